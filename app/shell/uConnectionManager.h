@@ -1,0 +1,40 @@
+#pragma once
+// Hands every thread its own database connection: the main thread gets an adapter over the
+// main connection (not owned, opened on first use); any other thread a clone of it, connected
+// at once and closed when that thread ends. DisconnectAll reaches every connection handed out.
+
+#include "Tarvik.Persistence.Connection.h"
+
+#include <QThread>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TConnectionManager {
+public:
+    // The thread that constructs the manager (the GUI thread in the program) is the main thread.
+    explicit TConnectionManager(Tarvik::TSqlConnection *mainConnection);
+    ~TConnectionManager();
+    TConnectionManager(const TConnectionManager &) = delete;
+    TConnectionManager &operator=(const TConnectionManager &) = delete;
+
+    // The calling thread's connection, made on its first request.
+    Tarvik::IDBConnectionPtr GetConnection();
+    // A new connection for the calling thread (what GetConnection makes on a first request).
+    Tarvik::IDBConnectionPtr GetNewConnectionInstance();
+    // Disconnects every handed-out connection that is connected.
+    void DisconnectAll();
+    // Connections handed out and not yet released by the end of their thread.
+    int ConnectionCount() const;
+
+private:
+    friend struct TThreadConnectionSlot;
+    void release(const Tarvik::IDBConnectionPtr &connection);
+
+    Tarvik::TSqlConnection *FMainConnection;
+    QThread *FMainThread;
+    Tarvik::IDBConnectionPtr FMainAdapter;
+    mutable std::mutex FLock;
+    std::vector<std::weak_ptr<Tarvik::IDBConnection>> FConnections;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// The database connection of the persistence layer.
+//
+// TSqlConnection holds a connection definition (the parameters "DriverID", "Server", "Port",
+// "Database", "User_Name", "Password", "Protocol", "CharacterSet", "ExtendedMetadata",
+// "ApplicationName") and the QtSql connection opened from it. DriverID "FB" is Firebird
+// (QIBASE): an empty, "localhost" or "127.0.0.1" server opens the file with the embedded
+// engine, any other server is reached over TCP/IP; "PG" is PostgreSQL (QPSQL).
+//
+// IDBConnection is what the ORM, the DAOs and the queries hold; TFireDacConnectionAdapter is
+// its implementation over a TSqlConnection, owned or not.
+//
+// A connection belongs to the thread that opened it: QtSql refuses use from other threads.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Tarvik {
+
+class TSqlConnection {
+public:
+    TSqlConnection();
+    ~TSqlConnection();
+    TSqlConnection(const TSqlConnection &) = delete;
+    TSqlConnection &operator=(const TSqlConnection &) = delete;
+
+    // Connection-definition parameters, kept in the order first set.
+    QString Param(const QString &name) const;
+    void SetParam(const QString &name, const QString &value);
+    bool HasParam(const QString &name) const;
+    QStringList ParamNames() const;
+
+    bool LoginPrompt = false;
+    // When false, closing the connection leaves an open transaction to the server (rolled back
+    // there); when true, Close commits it first. Clones always have it false.
+    bool CommitOnDisconnect = false;
+
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // "Firebird" or "PostgreSQL", from DriverID.
+    QString SqlDialect() const;
+    QString DriverID() const { return Param(QStringLiteral("DriverID")); }
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+
+    // The QtSql connection; opens it on first use.
+    QSqlDatabase &Database();
+
+    // True when a Firebird "Server" names this machine (the embedded engine is used).
+    static bool IsLocalHost(const QString &server);
+
+private:
+    std::vector<std::pair<QString, QString>> FParams;
+    QString FConnectionName;
+    QSqlDatabase FDatabase;
+    bool FInTransaction = false;
+};
+
+class IDBConnection {
+public:
+    virtual ~IDBConnection() = default;
+    virtual void Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual bool IsConnected() = 0;
+    virtual QString SqlDialect() = 0;
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() = 0;
+};
+
+using IDBConnectionPtr = std::shared_ptr<IDBConnection>;
+
+class TFireDacConnectionAdapter : public IDBConnection {
+public:
+    // Not owning: the connection must outlive the adapter.
+    explicit TFireDacConnectionAdapter(TSqlConnection *connection);
+    // Owning.
+    explicit TFireDacConnectionAdapter(std::unique_ptr<TSqlConnection> connection);
+
+    void Connect() override;
+    void Disconnect() override;
+    bool IsConnected() override;
+    QString SqlDialect() override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() override;
+
+    TSqlConnection &Connection() { return *FConnection; }
+
+private:
+    std::unique_ptr<TSqlConnection> FOwned;
+    TSqlConnection *FConnection;
+};
+
+// The adapter behind a connection, or nullptr when it is of another kind.
+TFireDacConnectionAdapter *AsFireDacAdapter(const IDBConnectionPtr &connection);
+
+} // namespace Tarvik
