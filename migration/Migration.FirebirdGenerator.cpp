@@ -408,7 +408,7 @@ QString TFirebirdGenerator::AddColumnStatement(const TColumn &_Column, const QSt
 QString TFirebirdGenerator::AddColumnStatement(const TColumn &_Column, const QString &_TableName,
                                                const QString &_AfterColumn)
 {
-    return AddColumnStatement(_Column, _TableName, PositionAfter(_TableName, _AfterColumn));
+    return AddColumnStatement(_Column, _TableName, PositionAfter(RequireSqlIdentifier(_TableName), _AfterColumn));
 }
 
 int32_t TFirebirdGenerator::PositionAfter(const QString &ATableName, const QString &AAfterColumn)

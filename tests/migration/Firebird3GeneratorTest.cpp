@@ -183,7 +183,8 @@ TEST_F(Firebird3Generator, SequencesViewsProceduresRenamesAndDrops)
     EXPECT_FALSE(G->SequenceExists("TB_X_PK"));
 
     run(G->CreateTableStatement(NewTable("TB_X", {NewColumn("ID", dtINTEGER, false), NewColumn("VELHO", dtVARCHAR, 10),
-                                                  NewColumn("HIST", dtTEXT), NewColumn("DT", dtTIMESTAMP)})));
+                                                  NewColumn("HIST", dtTEXT), NewColumn("DT", dtTIMESTAMP),
+                                                  NewColumn("FOTO", dtBLOB)})));
     Db->Exec("INSERT INTO TB_X (ID, VELHO, HIST) VALUES (1, 'a', 'texto longo')");
     run(G->RenameColumnStatement("NOVO", "VELHO", "TB_X"));
     EXPECT_FALSE(G->ColumnExists("VELHO", "TB_X"));
