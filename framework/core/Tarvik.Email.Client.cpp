@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 
@@ -183,7 +184,8 @@ public:
         try {
             std::size_t sent = 0;
             while (sent < data.size()) {
-                const int n = FSocket.sendBytes(data.data() + sent, static_cast<int>(std::min<std::size_t>(data.size() - sent, 65536)));
+                const std::size_t chunk = std::min<std::size_t>(data.size() - sent, 65536);
+                const int n = FSocket.sendBytes(data.data() + sent, static_cast<int>(chunk));
                 if (n <= 0)
                     throw Poco::Net::NetException("connection closed while sending the message");
                 sent += static_cast<std::size_t>(n);

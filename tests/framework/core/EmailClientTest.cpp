@@ -134,7 +134,9 @@ TEST(EmailClient, MessageWithCopiesBodyAndAttachments)
 {
     QTemporaryDir dir;
     const QString filePath = dir.filePath("guia.pdf");
-    const QByteArray fileContent("%PDF\x00\x01\r\n.\r\nfim", 16);
+    QByteArray fileContent("%PDF\x00\x01\r\n.\r\nfim", 16);
+    for (int i = 0; i < 300000; ++i) // larger than one write to the socket
+        fileContent.append(char(i * 7));
     {
         QFile file(filePath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -403,66 +405,43 @@ TEST(EmailClient, UnreadableAttachmentOrNoServer)
     EXPECT_EQ(failureOf(nobody), "SMTP ERROR: Login: \r\nPorta SMTP inválida: \"porta\".");
 }
 
-class EmailClientTls : public ::testing::Test {
-protected:
-    TTestCertificate Certificate;
-};
-
-TEST_F(EmailClientTls, StartTlsThenAuthenticationAndDelivery)
+TEST(EmailClient, TlsUpgradeOrFromTheStartWithVerifiedCertificate)
 {
-    TTrustedCertificates trust(Certificate.CertificateFile());
-    TSmtpScript script = offering({"AUTH PLAIN"});
-    script.OfferStartTls = true;
-    TTestSmtpServer server(script, &Certificate);
-    TEmail email;
-    email.Host = "localhost";
-    email.Port = server.Port();
-    email.User = "fiscal";
-    email.Password = "s3nh@";
-    email.TLS = true;
-    email.Body = QStringList{"texto"};
-    EXPECT_EQ(failureOf(email), "");
-    const TSmtpSession session = server.Finish();
-    EXPECT_TRUE(session.Tls);
-    EXPECT_EQ(verbs(session), Commands({"EHLO", "STARTTLS", "EHLO", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"}));
-    EXPECT_EQ(parse(session.Data)->Parts.at(0).Content, "texto");
-}
-
-TEST_F(EmailClientTls, ImplicitTls)
-{
-    TTrustedCertificates trust(Certificate.CertificateFile());
-    TSmtpScript script = offering({"AUTH PLAIN"});
-    script.ImplicitTls = true;
-    TTestSmtpServer server(script, &Certificate);
-    TEmail email;
-    email.Port = server.Port();
-    email.User = "fiscal";
-    email.Password = "s3nh@";
-    email.SSL = true;
-    EXPECT_EQ(failureOf(email), "");
-    const TSmtpSession session = server.Finish();
-    EXPECT_TRUE(session.Tls);
-    EXPECT_EQ(verbs(session), Commands({"EHLO", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"}));
-}
-
-TEST_F(EmailClientTls, UntrustedCertificateEndsTheLogin)
-{
-    TTrustedCertificates trustNothing("");
-    for (const bool implicit : {false, true}) {
+    const TTestCertificate certificate;
+    const struct {
+        bool Implicit, Trusted;
+        Commands Verbs;
+    } cases[] = {
+        {false, true, {"EHLO", "STARTTLS", "EHLO", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"}},
+        {true, true, {"EHLO", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"}},
+        {false, false, {"EHLO", "STARTTLS"}},
+        {true, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Implicit ? "implicit" : "STARTTLS") + (c.Trusted ? ", trusted" : ", untrusted"));
+        TTrustedCertificates trust(c.Trusted ? certificate.CertificateFile() : std::string());
         TSmtpScript script = offering({"AUTH PLAIN"});
-        script.OfferStartTls = !implicit;
-        script.ImplicitTls = implicit;
-        TTestSmtpServer server(script, &Certificate);
+        script.OfferStartTls = !c.Implicit;
+        script.ImplicitTls = c.Implicit;
+        TTestSmtpServer server(script, &certificate);
         TEmail email;
+        email.Host = "localhost";
         email.Port = server.Port();
         email.User = "fiscal";
         email.Password = "s3nh@";
-        email.TLS = !implicit;
-        email.SSL = implicit;
+        email.TLS = !c.Implicit;
+        email.SSL = c.Implicit;
+        email.Body = QStringList{"texto"};
         const QString failure = failureOf(email);
-        EXPECT_TRUE(failure.startsWith("SMTP ERROR: Login: \r\n")) << failure.toStdString();
-        EXPECT_TRUE(failure.contains("certificate verify failed")) << failure.toStdString();
         const TSmtpSession session = server.Finish();
-        EXPECT_EQ(verbs(session), implicit ? Commands() : Commands({"EHLO", "STARTTLS"}));
+        EXPECT_EQ(verbs(session), c.Verbs);
+        if (c.Trusted) {
+            EXPECT_EQ(failure, "");
+            EXPECT_TRUE(session.Tls);
+            EXPECT_EQ(parse(session.Data)->Parts.at(0).Content, "texto");
+        } else {
+            EXPECT_TRUE(failure.startsWith("SMTP ERROR: Login: \r\n")) << failure.toStdString();
+            EXPECT_TRUE(failure.contains("certificate verify failed")) << failure.toStdString();
+        }
     }
 }
