@@ -5,19 +5,24 @@
 
 namespace Tarvik {
 
-IDatabasePtr TDatabaseFactory::GetDatabase(const IDBConnectionPtr &AConnection, TDatabaseLog ALog)
+IDatabasePtr TDatabaseFactory::GetDatabase(const IDBConnectionPtr &AConnection, const QString &ASlug,
+                                           const TTkLogAppenderList &ALogAppenders, bool AUseQueueOnLogging)
 {
     if (!AConnection)
         throw EDBConnectionIsNull();
     const QString dialect = AConnection->SqlDialect();
     if (dialect != QStringLiteral("PostgreSQL"))
         throw ESqlDialectNotSupported(QStringLiteral("Sql Dialect \"%1\" not supported").arg(dialect));
-    return std::make_shared<TPostgresDatabase>(AConnection, std::move(ALog));
+    return std::make_shared<TPostgresDatabase>(AConnection, ASlug, ALogAppenders, AUseQueueOnLogging);
 }
 
-TPostgresDatabase::TPostgresDatabase(const IDBConnectionPtr &AConnection, TDatabaseLog ALog)
-    : FConnection(AConnection), FLogger(std::move(ALog))
+TPostgresDatabase::TPostgresDatabase(const IDBConnectionPtr &AConnection, const QString &ASlug,
+                                     const TTkLogAppenderList &ALogAppenders, bool AUseQueueOnLogging)
+    : FConnection(AConnection),
+      FLogger(TTkLogger::Create(ASlug, QStringLiteral("PostgresDatabase"), AUseQueueOnLogging))
 {
+    for (const ITkLogAppenderPtr &appender : ALogAppenders)
+        FLogger->AddAppender(appender);
 }
 
 QString TPostgresDatabase::QuotedIdentifier(const QString &AName)
@@ -40,8 +45,7 @@ QString TPostgresDatabase::QuotedLiteral(const QString &AText)
 
 void TPostgresDatabase::log(const QString &AText, const QString &AName)
 {
-    if (FLogger)
-        FLogger(AText.arg(AName));
+    FLogger->Debug(AText.arg(AName));
 }
 
 bool TPostgresDatabase::exists(const QString &ACatalogQuery, const QString &AName, const QString &AFoundText)

@@ -3,9 +3,9 @@
 // schemas and extensions, each with a test for whether it already exists. Names reach the server
 // as quoted identifiers or bound values, never spliced raw.
 
+#include "Tarvik.Logging.h"
 #include "Tarvik.Persistence.Connection.h"
 
-#include <functional>
 #include <memory>
 
 namespace Tarvik {
@@ -25,20 +25,20 @@ public:
 
 using IDatabasePtr = std::shared_ptr<IDatabase>;
 
-// Receives each provisioning step at debug level.
-using TDatabaseLog = std::function<void(const QString &AMessage)>;
-
 class TDatabaseFactory {
 public:
     // Raises ESqlDialectNotSupported unless the connection's dialect is "PostgreSQL".
-    static IDatabasePtr GetDatabase(const IDBConnectionPtr &AConnection, TDatabaseLog ALog);
+    static IDatabasePtr GetDatabase(const IDBConnectionPtr &AConnection, const QString &ASlug,
+                                    const TTkLogAppenderList &ALogAppenders, bool AUseQueueOnLogging);
 };
 
 // Used by one thread at a time, on its connection; statements run outside any transaction of
-// its own making (CREATE DATABASE refuses to run inside one).
+// its own making (CREATE DATABASE refuses to run inside one). Each step done or found is logged
+// at debug level by its logger "PostgresDatabase".
 class TPostgresDatabase : public IDatabase {
 public:
-    TPostgresDatabase(const IDBConnectionPtr &AConnection, TDatabaseLog ALog);
+    TPostgresDatabase(const IDBConnectionPtr &AConnection, const QString &ASlug,
+                      const TTkLogAppenderList &ALogAppenders, bool AUseQueueOnLogging);
 
     bool DatabaseExists(const QString &ADatabaseName) override;
     void CreateDatabase(const QString &ADatabaseName, const QString &AOwner) override;
@@ -60,7 +60,7 @@ private:
     void log(const QString &AText, const QString &AName);
 
     IDBConnectionPtr FConnection;
-    TDatabaseLog FLogger;
+    ITkLoggerPtr FLogger;
 };
 
 } // namespace Tarvik

@@ -1,10 +1,12 @@
 #include "TestPostgres.h"
 
+#include "Tarvik.Logging.Appenders.h"
 #include "Tarvik.Persistence.Database.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Exceptions.h"
 
 #include <QCryptographicHash>
+#include <QSemaphore>
 #include <QUuid>
 
 using namespace Tarvik;
@@ -16,6 +18,38 @@ QString uniqueName(const QString &prefix)
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
+// Records the messages it receives. Delivery happens on another thread: Wait blocks until a
+// number of messages came (the time-out only keeps a broken test from hanging).
+class TRecordingAppender : public TTkLogAppenderBase {
+public:
+    QStringList Wait(int total)
+    {
+        const int missing = total - FWaited;
+        if (missing > 0 && FDelivered.tryAcquire(missing, 10'000))
+            FWaited = total;
+        std::lock_guard lock(FMutex);
+        return FMessages;
+    }
+
+protected:
+    void DoSend(const TLogEvent &event) override
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FMessages << LogLevelLabel(event.Level) + QLatin1Char(' ') + event.Msg;
+        }
+        FDelivered.release();
+    }
+
+private:
+    std::mutex FMutex;
+    QStringList FMessages;
+    QSemaphore FDelivered;
+    int FWaited = 0;
+};
+
+QString debug(const QString &message) { return LogLevelLabel(TLogLevel::Debug) + QLatin1Char(' ') + message; }
+
 } // namespace
 
 class ProvisioningOnPostgres : public PostgresTest {
@@ -23,7 +57,9 @@ protected:
     void SetUp() override
     {
         PostgresTest::SetUp();
-        Database = TDatabaseFactory::GetDatabase(Connection(), [this](const QString &m) { Log << m; });
+        // Queued delivery keeps the messages in the order they were logged.
+        Log = std::make_shared<TRecordingAppender>();
+        Database = TDatabaseFactory::GetDatabase(Connection(), "prefeitura", {Log}, true);
     }
 
     QStringList column(const QString &sql, const QVariantMap &params = {})
@@ -42,20 +78,18 @@ protected:
     QStringList schemas() { return column("SELECT schema_name FROM information_schema.schemata ORDER BY 1"); }
 
     IDatabasePtr Database;
-    QStringList Log;
+    std::shared_ptr<TRecordingAppender> Log;
 };
 
 TEST_F(ProvisioningOnPostgres, SchemaCreatedThenReportedAsExisting)
 {
-    EXPECT_FALSE(Database->SchemaExists("modulo_tributos"));
-    EXPECT_TRUE(Log.isEmpty());
-
+    EXPECT_FALSE(Database->SchemaExists("modulo_tributos")); // logs nothing
     Database->CreateSchema("modulo_tributos");
     EXPECT_TRUE(Database->SchemaExists("modulo_tributos"));
-    EXPECT_EQ(Log, QStringList({"Schema modulo_tributos created.", "Schema modulo_tributos already exists."}));
-
     Database->CreateSchema("modulo_tributos"); // exists already: still succeeds
-    EXPECT_EQ(Log.size(), 3);
+    EXPECT_EQ(Log->Wait(3), QStringList({debug("Schema modulo_tributos created."),
+                                         debug("Schema modulo_tributos already exists."),
+                                         debug("Schema modulo_tributos created.")}));
 }
 
 TEST_F(ProvisioningOnPostgres, AwkwardNamesAreCreatedExactly)
@@ -66,6 +100,7 @@ TEST_F(ProvisioningOnPostgres, AwkwardNamesAreCreatedExactly)
         "d'Ávila",
         "%1 Maiúsculas",
     };
+    int logged = 0;
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QStringList before = schemas();
@@ -78,7 +113,8 @@ TEST_F(ProvisioningOnPostgres, AwkwardNamesAreCreatedExactly)
         after.sort();
         EXPECT_EQ(after, expected);
         EXPECT_TRUE(Database->SchemaExists(name));
-        EXPECT_EQ(Log.last(), QStringLiteral("Schema %1 already exists.").arg(name));
+        logged += 2;
+        EXPECT_EQ(Log->Wait(logged).last(), debug(QStringLiteral("Schema %1 already exists.").arg(name)));
     }
     EXPECT_TRUE(schemas().contains("public"));
 }
@@ -86,13 +122,15 @@ TEST_F(ProvisioningOnPostgres, AwkwardNamesAreCreatedExactly)
 TEST_F(ProvisioningOnPostgres, Extensions)
 {
     EXPECT_TRUE(Database->ExtensionExists("plpgsql"));
-    EXPECT_EQ(Log.last(), "Extension plpgsql already exists.");
     EXPECT_FALSE(Database->ExtensionExists("citext"));
     Database->CreateExtension("citext");
-    EXPECT_EQ(Log.last(), "Extension citext created.");
     EXPECT_TRUE(Database->ExtensionExists("citext"));
     Database->CreateExtension("citext");
     EXPECT_THROW(Database->CreateExtension("nao_existe"), ESqlError);
+    EXPECT_TRUE(Database->ExtensionExists("citext"));
+    EXPECT_EQ(Log->Wait(5), QStringList({debug("Extension plpgsql already exists."), debug("Extension citext created."),
+                                         debug("Extension citext already exists."), debug("Extension citext created."),
+                                         debug("Extension citext already exists.")}));
 }
 
 // Roles and databases belong to the whole cluster: each test uses names of its own and drops them.
@@ -128,9 +166,9 @@ TEST_F(ProvisioningRoles, UserWithQuotesInNameAndPassword)
     // An md5 verifier lets the test see the exact password the server stored.
     Pg->Exec("SET password_encryption = 'md5'");
     Database->CreateUser(user, password);
-    EXPECT_EQ(Log.last(), QStringLiteral("User %1 created.").arg(user));
     EXPECT_TRUE(Database->UserExists(user));
-    EXPECT_EQ(Log.last(), QStringLiteral("User %1 already exists.").arg(user));
+    EXPECT_EQ(Log->Wait(2), QStringList({debug(QStringLiteral("User %1 created.").arg(user)),
+                                         debug(QStringLiteral("User %1 already exists.").arg(user))}));
 
     const QString verifier = "md5" + QCryptographicHash::hash((password + user).toUtf8(), QCryptographicHash::Md5).toHex();
     EXPECT_EQ(column("SELECT rolpassword FROM pg_authid WHERE rolname = :NAME", {{"NAME", user}}),
@@ -155,18 +193,18 @@ TEST_F(ProvisioningRoles, DatabaseOwnedByTheOwnerAndMembershipUndone)
     EXPECT_FALSE(Database->DatabaseExists(name));
 
     Database->CreateDatabase(name, owner);
-    EXPECT_EQ(Log.last(), QStringLiteral("Database %1 created.").arg(name));
     EXPECT_TRUE(Database->DatabaseExists(name));
-    EXPECT_EQ(Log.last(), QStringLiteral("Database %1 already exists.").arg(name));
     EXPECT_EQ(column("SELECT pg_get_userbyid(datdba)::text FROM pg_database WHERE datname = :NAME", {{"NAME", name}}),
               QStringList({owner}));
     EXPECT_FALSE(currentUserIsMemberOf(owner));
 
     // Creating it again fails in the server; the membership granted for it is taken back.
-    const int logged = Log.size();
     EXPECT_THROW(Database->CreateDatabase(name, owner), ESqlError);
     EXPECT_FALSE(currentUserIsMemberOf(owner));
-    EXPECT_EQ(Log.size(), logged);
+    EXPECT_TRUE(Database->DatabaseExists(name));
+    EXPECT_EQ(Log->Wait(4).mid(1), QStringList({debug(QStringLiteral("Database %1 created.").arg(name)),
+                                                debug(QStringLiteral("Database %1 already exists.").arg(name)),
+                                                debug(QStringLiteral("Database %1 already exists.").arg(name))}));
 }
 
 TEST(Provisioning, OnlyPostgreSQLConnections)
@@ -174,7 +212,7 @@ TEST(Provisioning, OnlyPostgreSQLConnections)
     TSqlConnection firebird;
     firebird.SetParam("DriverID", "FB");
     try {
-        TDatabaseFactory::GetDatabase(std::make_shared<TFireDacConnectionAdapter>(&firebird), {});
+        TDatabaseFactory::GetDatabase(std::make_shared<TFireDacConnectionAdapter>(&firebird), "", {}, false);
         FAIL() << "no exception";
     } catch (const ESqlDialectNotSupported &e) {
         EXPECT_EQ(e.Message(), "Sql Dialect \"Firebird\" not supported");
