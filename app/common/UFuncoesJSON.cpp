@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
+#include <QVariant>
 
 #include <limits>
 #include <utility>
@@ -24,42 +25,9 @@ template <typename T> QJsonValue dateTimeText(const T &value)
     return Tarvik::FormatDateTime(DateTimePattern, value);
 }
 
-using TMembers = std::vector<std::pair<QString, QJsonValue>>;
-
-// Compact JSON text of one scalar value.
-QString scalarText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// Compact JSON object text with the members in the order given (QJsonObject would sort them).
-QString objectText(const TMembers &members)
-{
-    QStringList parts;
-    for (const auto &[name, value] : members)
-        parts << scalarText(name) + QLatin1Char(':') + scalarText(value);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-QString arrayText(const QStringList &items) { return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']'); }
-
-TMembers propertiesOf(const QObject &obj)
-{
-    TMembers members;
-    const QMetaObject *meta = obj.metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        if (qstrcmp(property.name(), "objectName") == 0 || !property.isReadable())
-            continue;
-        members.emplace_back(QString::fromLatin1(property.name()), TFuncoesSO::ValueToJSON(property.read(&obj)));
-    }
-    return members;
-}
-
-} // namespace
-
-QJsonValue TFuncoesSO::ValueToJSON(const QVariant &value)
+// A value by its kind: texts as strings, integers, booleans, dates and date-times as
+// "yyyy-mm-dd HH:nn:ss", real numbers with at most four decimals, anything else (blobs) null.
+QJsonValue valueToJson(const QVariant &value)
 {
     if (value.isNull())
         return QJsonValue::Null;
@@ -97,6 +65,41 @@ QJsonValue TFuncoesSO::ValueToJSON(const QVariant &value)
     }
 }
 
+using TMembers = std::vector<std::pair<QString, QJsonValue>>;
+
+// Compact JSON text of one scalar value.
+QString scalarText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Compact JSON object text with the members in the order given (QJsonObject would sort them).
+QString objectText(const TMembers &members)
+{
+    QStringList parts;
+    for (const auto &[name, value] : members)
+        parts << scalarText(name) + QLatin1Char(':') + scalarText(value);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString arrayText(const QStringList &items) { return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']'); }
+
+TMembers propertiesOf(const QObject &obj)
+{
+    TMembers members;
+    const QMetaObject *meta = obj.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (qstrcmp(property.name(), "objectName") == 0 || !property.isReadable())
+            continue;
+        members.emplace_back(QString::fromLatin1(property.name()), valueToJson(property.read(&obj)));
+    }
+    return members;
+}
+
+} // namespace
+
 QString TFuncoesSO::DatasetToJSON(Tarvik::TDataSet &Dataset)
 {
     QStringList records;
@@ -105,7 +108,7 @@ QString TFuncoesSO::DatasetToJSON(Tarvik::TDataSet &Dataset)
         for (Dataset.First(); !Dataset.Eof(); Dataset.Next()) {
             TMembers record;
             for (int i = 0; i < names.size(); ++i)
-                record.emplace_back(names[i], ValueToJSON(Dataset.CurrentValue(i)));
+                record.emplace_back(names[i], valueToJson(Dataset.CurrentValue(i)));
             records << objectText(record);
         }
     }

@@ -3,11 +3,9 @@
 
 #include "Tarvik.Persistence.DataSet.h"
 
-#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 class TFuncoesJSON {};
 
@@ -20,8 +18,4 @@ public:
     static QString ListToJSON(const QString &classname, const QList<const QObject *> &lista);
     // The object's properties (objectName aside) as one JSON object; "null" for no object.
     static QString ObjectToJSON(const QObject *obj);
-
-    // A value by its kind: texts as strings, integers, booleans, dates and date-times as
-    // "yyyy-mm-dd HH:nn:ss", real numbers with at most four decimals, anything else null.
-    static QJsonValue ValueToJSON(const QVariant &value);
 };

@@ -248,6 +248,22 @@ namespace {
 
 QString padded(int number, int width) { return QString::number(number).rightJustified(width, QLatin1Char('0')); }
 
+// A day or month by the length of its letter run: 1 the number, 2 two digits, 3 the short
+// name, 4 or more the long name.
+QString numberOrName(int count, int number, const QString &shortName, const QString &longName)
+{
+    switch (count) {
+    case 1:
+        return QString::number(number);
+    case 2:
+        return padded(number, 2);
+    case 3:
+        return shortName;
+    default:
+        return longName;
+    }
+}
+
 // Whether an am/pm marker follows in the pattern (outside quotes): then hours count to 12.
 bool twelveHourClock(const QString &pattern, int from)
 {
@@ -290,24 +306,13 @@ void appendDateTime(QString &out, const QString &pattern, const QDate &date, con
             out += count <= 2 ? padded(date.year() % 100, 2) : padded(date.year(), 4);
             break;
         case 'M':
-            if (count == 1)
-                out += QString::number(date.month());
-            else if (count == 2)
-                out += padded(date.month(), 2);
-            else if (count == 3)
-                out += fs.ShortMonthNames[date.month() - 1];
-            else
-                out += fs.LongMonthNames[date.month() - 1];
+            out += numberOrName(count, date.month(), fs.ShortMonthNames[date.month() - 1],
+                                fs.LongMonthNames[date.month() - 1]);
             break;
         case 'D':
-            if (count == 1)
-                out += QString::number(date.day());
-            else if (count == 2)
-                out += padded(date.day(), 2);
-            else if (count == 3)
-                out += fs.ShortDayNames[date.dayOfWeek() % 7];
-            else if (count == 4)
-                out += fs.LongDayNames[date.dayOfWeek() % 7];
+            if (count <= 4)
+                out += numberOrName(count, date.day(), fs.ShortDayNames[date.dayOfWeek() % 7],
+                                    fs.LongDayNames[date.dayOfWeek() % 7]);
             else if (count == 5)
                 appendDateTime(out, fs.ShortDateFormat, date, time);
             else

@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestHelpers.h"
 #include "TestDatabase.h"
 #include "UFuncoesJSON.h"
 

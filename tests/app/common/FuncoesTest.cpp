@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestHelpers.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Utils.Format.h"
 #include "UFuncoes.h"
@@ -9,16 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename E, typename F> QString messageOf(F &&f)
-{
-    try {
-        f();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 struct TValidity {
     const char *text;

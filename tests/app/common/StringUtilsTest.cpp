@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestHelpers.h"
 #include "UStringUtils.h"
 
 #include <gtest/gtest.h>

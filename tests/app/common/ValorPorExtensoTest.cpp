@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestHelpers.h"
 #include "UFuncoes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestHelpers.h"
 #include "Tarvik.Utils.h"
 
 #include <QRegularExpression>
