@@ -105,6 +105,19 @@ TDecimal TDecimal::Rounded(int places, TRoundMode mode) const
     return result;
 }
 
+std::optional<int64_t> TDecimal::ScaledInteger(int places) const
+{
+    const int length = FPointPos + places; // digits of the scaled whole number
+    if (FDigits.empty() || length <= 0)
+        return 0;
+    if (length > 18)
+        return std::nullopt;
+    int64_t result = 0;
+    for (int i = 0; i < length; ++i)
+        result = result * 10 + (i < static_cast<int>(FDigits.size()) ? FDigits[i] - '0' : 0);
+    return FNegative ? -result : result;
+}
+
 QString TDecimal::IntegerDigits() const
 {
     if (FPointPos <= 0 || FDigits.empty())

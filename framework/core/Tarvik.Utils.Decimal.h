@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Tarvik {
@@ -28,6 +30,10 @@ public:
 
     // The value rounded to `places` decimals (negative places round to tens, hundreds ...).
     TDecimal Rounded(int places, TRoundMode mode) const;
+
+    // The value x 10^places as a whole number, digits below that dropped (round first);
+    // nothing when it would pass 18 digits.
+    std::optional<int64_t> ScaledInteger(int places) const;
 
     // Digits of the integer part without leading zeros (empty for a value below 1).
     QString IntegerDigits() const;

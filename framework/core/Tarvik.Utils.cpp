@@ -1,10 +1,6 @@
 #include "Tarvik.Utils.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
-
-#include <malloc.h>
 
 namespace Tarvik {
 
@@ -48,16 +44,5 @@ QString TStringUtils::rpad(const QString &Str, int Count, QChar Chr)
     const QString trimmed = Trim(Str);
     return trimmed.size() >= Count ? trimmed : trimmed + QString(Count - trimmed.size(), Chr);
 }
-
-void TMemoryUtils::Clean()
-{
-    malloc_trim(0);
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
-QString TUtilsHelper::GuidToString(const QUuid &AGUID) { return AGUID.toString(QUuid::WithoutBraces).toLower(); }
-
-QString TUtilsHelper::NewStringGuid36() { return GuidToString(QUuid::createUuid()); }
 
 } // namespace Tarvik

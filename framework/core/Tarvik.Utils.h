@@ -1,9 +1,11 @@
 #pragma once
-// Small framework utilities: digit filters and padding of texts, trimming of the process's
-// memory, GUID texts. The desktop has a larger TStringUtils of its own (UStringUtils).
+// Small framework utilities: digit filters and padding of texts; the memory trim and GUID
+// texts (TMemoryUtils, TUtilsHelper) come with it from Tarvik.Utils.Helpers. The desktop has a
+// larger TStringUtils of its own (UStringUtils).
+
+#include "Tarvik.Utils.Helpers.h"
 
 #include <QString>
-#include <QUuid>
 
 namespace Tarvik {
 
@@ -18,21 +20,6 @@ public:
     static QString rpad(const QString &Str, int Count, QChar Chr);
     // Trims every character up to the blank (control characters too) from both ends.
     static QString Trim(const QString &Str);
-};
-
-class TMemoryUtils {
-public:
-    // Gives unused heap memory back to the system and lets the application process its
-    // pending events. Never fails.
-    static void Clean();
-};
-
-class TUtilsHelper {
-public:
-    // The GUID as 36 lower-case characters without braces.
-    static QString GuidToString(const QUuid &AGUID);
-    // A new random GUID in the same form.
-    static QString NewStringGuid36();
 };
 
 } // namespace Tarvik

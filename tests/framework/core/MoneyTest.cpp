@@ -90,3 +90,14 @@ TEST(Decimal, ReadsTheDecimalNumberADoubleStandsFor)
     EXPECT_EQ(TDecimal::FromDouble(99.5).Rounded(0, TRoundMode::HalfAwayFromZero).IntegerDigits(), "100");
     EXPECT_EQ(TDecimal::FromDouble(-99.5).Rounded(0, TRoundMode::HalfAwayFromZero).ToDouble(), -100);
 }
+
+TEST(Decimal, ScaledWholeNumbers)
+{
+    EXPECT_EQ(TDecimal::FromDouble(1.15).ScaledInteger(2), 115);
+    EXPECT_EQ(TDecimal::FromDouble(-2.5).ScaledInteger(4), -25000);
+    EXPECT_EQ(TDecimal::FromDouble(0.004).ScaledInteger(2), 0);
+    EXPECT_EQ(TDecimal::FromDouble(0).ScaledInteger(2), 0);
+    EXPECT_EQ(TDecimal::FromDouble(9999999999999.99).ScaledInteger(4), 99999999999999900);
+    EXPECT_EQ(TDecimal::FromDouble(99999999999999.9).ScaledInteger(4), 999999999999999000); // 18 digits
+    EXPECT_EQ(TDecimal::FromDouble(1e15).ScaledInteger(4), std::nullopt); // 20 digits
+}
