@@ -1,4 +1,4 @@
-#include "QStringPrinter.h"
+#include "TestHelpers.h"
 #include "RLBoleto.h"
 
 #include <QRegularExpression>

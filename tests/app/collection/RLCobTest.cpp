@@ -1,4 +1,4 @@
-#include "QStringPrinter.h"
+#include "TestHelpers.h"
 #include "RLCob001.h"
 #include "RLCob237.h"
 
