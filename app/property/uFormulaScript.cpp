@@ -96,7 +96,7 @@ void TFormulaScript::Execute(const TFormulaResolver &resolver)
     };
     for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
         FSlots[i].Clear();
-    TFormulaContext ctx{FSlots.data(), FFunctions.data(), resolver ? &resolver : &noResolver, &FProgram->Source};
+    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &noResolver, &FProgram->Source};
     struct TRunningFlag {
         bool &Flag;
         ~TRunningFlag() { Flag = false; }

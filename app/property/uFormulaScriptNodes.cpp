@@ -10,6 +10,19 @@
 // ---------------------------------------------------------------------------------------------
 // Types, slots, source positions
 
+namespace {
+
+template <class T>
+std::optional<T> Find(const QHash<QString, T> &table, const QString &key)
+{
+    const auto it = table.constFind(key);
+    if (it == table.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace
+
 QString FormulaTypeName(TFormulaType type)
 {
     switch (type) {
@@ -33,10 +46,7 @@ std::optional<TFormulaType> FormulaTypeFromName(const QString &upperName)
         {QStringLiteral("WORD"), TFormulaType::Integer},      {QStringLiteral("BOOLEAN"), TFormulaType::Boolean},
         {QStringLiteral("STRING"), TFormulaType::String},
     };
-    auto it = types.constFind(upperName);
-    if (it == types.constEnd())
-        return std::nullopt;
-    return *it;
+    return Find(types, upperName);
 }
 
 void TFormulaSlot::Clear()
@@ -160,10 +170,7 @@ std::optional<TFormulaBuiltin> FormulaBuiltinFromName(const QString &upperName)
         {QStringLiteral("MIN"), TFormulaBuiltin::Min},     {QStringLiteral("MAX"), TFormulaBuiltin::Max},
         {QStringLiteral("EXP"), TFormulaBuiltin::Exp},     {QStringLiteral("LN"), TFormulaBuiltin::Ln},
     };
-    auto it = builtins.constFind(upperName);
-    if (it == builtins.constEnd())
-        return std::nullopt;
-    return *it;
+    return Find(builtins, upperName);
 }
 
 namespace {
@@ -230,6 +237,7 @@ class TIntegerLiteral final : public TFormulaExpr {
 public:
     TIntegerLiteral(int64_t value, int pos) : TFormulaExpr(TFormulaType::Integer, pos, 1), FValue(value) {}
     int64_t Int(TFormulaContext &) const override { return FValue; }
+    int64_t Value() const { return FValue; }
 private:
     int64_t FValue;
 };
@@ -238,6 +246,7 @@ class TRealLiteral final : public TFormulaExpr {
 public:
     TRealLiteral(double value, int pos) : TFormulaExpr(TFormulaType::Real, pos, 1), FValue(value) {}
     double Real(TFormulaContext &) const override { return FValue; }
+    double Value() const { return FValue; }
 private:
     double FValue;
 };
@@ -265,19 +274,21 @@ public:
     int64_t Int(TFormulaContext &ctx) const override { return ctx.Slots[FSlot].Int; }
     bool Bool(TFormulaContext &ctx) const override { return ctx.Slots[FSlot].Bool; }
     QString Str(TFormulaContext &ctx) const override { return ctx.Slots[FSlot].Str; }
+    int Slot() const { return FSlot; }
 private:
     int FSlot;
 };
 
 class TInputCall final : public TFormulaExpr {
 public:
-    TInputCall(int function, int pos) : TFormulaExpr(TFormulaType::Real, pos, 1), FFunction(function) {}
-    double Real(TFormulaContext &ctx) const override
-    {
-        return (*ctx.Resolver)(FFunction, ctx.Functions[FFunction].UpperName);
-    }
+    TInputCall(int function, const QString &upperName, int pos)
+        : TFormulaExpr(TFormulaType::Real, pos, 1), FFunction(function), FUpperName(upperName) {}
+    double Real(TFormulaContext &ctx) const override { return (*ctx.Resolver)(FFunction, FUpperName); }
+    int Function() const { return FFunction; }
+    const QString &UpperName() const { return FUpperName; }
 private:
     int FFunction;
+    QString FUpperName;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +305,8 @@ private:
 
 TFormulaExprPtr AsReal(TFormulaExprPtr e)
 {
+    if (const auto *literal = dynamic_cast<const TIntegerLiteral *>(e.get()))
+        return std::make_unique<TRealLiteral>(double(literal->Value()), literal->Pos);
     if (e->Type == TFormulaType::Integer)
         return std::make_unique<TToReal>(std::move(e));
     return e;
@@ -308,28 +321,96 @@ protected:
     TFormulaExprPtr L, R;
 };
 
-template <TFormulaOp Op>
-class TRealBinary final : public TBinaryBase {
+// Real + - * / of a left-to-right run of operands ("a * b * c * d"), computed in a loop: the
+// usual shape of a formula costs one node instead of one per operator.
+class TRealArithmetic final : public TFormulaExpr {
 public:
-    using TBinaryBase::TBinaryBase;
+    TRealArithmetic(TFormulaExprPtr first, int pos)
+        : TFormulaExpr(TFormulaType::Real, pos, first->Depth + 1), FFirst(std::move(first)) {}
+
+    // An operand: constants, variables and inputs are read in place, other nodes are asked.
+    class TOperand {
+    public:
+        explicit TOperand(TFormulaExprPtr node) : FNode(std::move(node))
+        {
+            if (const auto *literal = dynamic_cast<const TRealLiteral *>(FNode.get())) {
+                FKind = Constant;
+                FConstant = literal->Value();
+            } else if (const auto *variable = dynamic_cast<const TVariable *>(FNode.get());
+                       variable && variable->Type == TFormulaType::Real) {
+                FKind = Variable;
+                FIndex = variable->Slot();
+            } else if (const auto *input = dynamic_cast<const TInputCall *>(FNode.get())) {
+                FKind = Input;
+                FIndex = input->Function();
+                FName = &input->UpperName();
+            }
+        }
+        double Value(TFormulaContext &ctx) const
+        {
+            switch (FKind) {
+            case Constant: return FConstant;
+            case Variable: return ctx.Slots[FIndex].Real;
+            case Input: return (*ctx.Resolver)(FIndex, *FName);
+            default: return FNode->Real(ctx);
+            }
+        }
+    private:
+        enum { Node, Constant, Variable, Input } FKind = Node;
+        double FConstant = 0.0;
+        int FIndex = 0;                  // slot of a variable, index of an input function
+        const QString *FName = nullptr;  // upper-case name of an input function, owned by FNode
+        TFormulaExprPtr FNode;
+    };
+
+    void Append(TFormulaOp op, TFormulaExprPtr operand, int pos)
+    {
+        // A run counts as deep as the tree of single operators it stands for.
+        Depth = HeightOf(pos, {Depth, operand->Depth});
+        FSteps.push_back({op, pos, TOperand(std::move(operand))});
+    }
+
     double Real(TFormulaContext &ctx) const override
     {
-        const double a = L->Real(ctx);
-        const double b = R->Real(ctx);
-        if constexpr (Op == TFormulaOp::Add)
-            return Checked(ctx, Pos, a + b);
-        else if constexpr (Op == TFormulaOp::Sub)
-            return Checked(ctx, Pos, a - b);
-        else if constexpr (Op == TFormulaOp::Mul)
-            return Checked(ctx, Pos, a * b);
-        else {
-            static_assert(Op == TFormulaOp::Divide);
-            if (b == 0.0)
-                ctx.Fail(Pos, DivisionByZero);
-            return Checked(ctx, Pos, a / b);
+        double result = FFirst.Value(ctx);
+        for (const TStep &step : FSteps) {
+            const double operand = step.Operand.Value(ctx);
+            switch (step.Op) {
+            case TFormulaOp::Add: result += operand; break;
+            case TFormulaOp::Sub: result -= operand; break;
+            case TFormulaOp::Mul: result *= operand; break;
+            default:
+                if (operand == 0.0)
+                    ctx.Fail(step.Pos, DivisionByZero);
+                result /= operand;
+                break;
+            }
+            result = Checked(ctx, step.Pos, result);
         }
+        return result;
     }
+
+private:
+    struct TStep {
+        TFormulaOp Op;
+        int Pos;
+        TOperand Operand;
+    };
+    TOperand FFirst;
+    std::vector<TStep> FSteps;
 };
+
+TFormulaExprPtr MakeRealArithmetic(TFormulaOp op, TFormulaExprPtr left, TFormulaExprPtr right, int pos)
+{
+    // (a * b) * c runs in the same order as a * b * c, so a run on the left is extended.
+    if (auto *run = dynamic_cast<TRealArithmetic *>(left.get())) {
+        run->Append(op, AsReal(std::move(right)), pos);
+        return left;
+    }
+    auto run = std::make_unique<TRealArithmetic>(AsReal(std::move(left)), pos);
+    run->Append(op, AsReal(std::move(right)), pos);
+    return run;
+}
 
 template <TFormulaOp Op>
 class TIntegerBinary final : public TBinaryBase {
@@ -405,8 +486,7 @@ auto Get(const TFormulaExpr &e, TFormulaContext &ctx)
 template <TFormulaType T, TFormulaOp Op>
 class TComparison final : public TBinaryBase {
 public:
-    TComparison(TFormulaExprPtr left, TFormulaExprPtr right, int pos)
-        : TBinaryBase(TFormulaType::Boolean, std::move(left), std::move(right), pos) {}
+    using TBinaryBase::TBinaryBase;
     bool Bool(TFormulaContext &ctx) const override
     {
         const auto a = Get<T>(*L, ctx);
@@ -420,17 +500,29 @@ public:
     }
 };
 
+// The node of the one operator among Ops that op is.
+template <template <TFormulaOp> class TNode, TFormulaOp... Ops>
+TFormulaExprPtr MakeNodeFor(TFormulaOp op, TFormulaType type, TFormulaExprPtr l, TFormulaExprPtr r, int pos)
+{
+    TFormulaExprPtr node;
+    ((op == Ops ? void(node = std::make_unique<TNode<Ops>>(type, std::move(l), std::move(r), pos)) : void()), ...);
+    if (!node)
+        throw std::logic_error("formula operator without node");
+    return node;
+}
+
+template <TFormulaType T>
+struct TComparisonOf {
+    template <TFormulaOp Op>
+    using Node = TComparison<T, Op>;
+};
+
 template <TFormulaType T>
 TFormulaExprPtr MakeComparison(TFormulaOp op, TFormulaExprPtr l, TFormulaExprPtr r, int pos)
 {
-    switch (op) {
-    case TFormulaOp::Eq: return std::make_unique<TComparison<T, TFormulaOp::Eq>>(std::move(l), std::move(r), pos);
-    case TFormulaOp::Ne: return std::make_unique<TComparison<T, TFormulaOp::Ne>>(std::move(l), std::move(r), pos);
-    case TFormulaOp::Lt: return std::make_unique<TComparison<T, TFormulaOp::Lt>>(std::move(l), std::move(r), pos);
-    case TFormulaOp::Le: return std::make_unique<TComparison<T, TFormulaOp::Le>>(std::move(l), std::move(r), pos);
-    case TFormulaOp::Gt: return std::make_unique<TComparison<T, TFormulaOp::Gt>>(std::move(l), std::move(r), pos);
-    default: return std::make_unique<TComparison<T, TFormulaOp::Ge>>(std::move(l), std::move(r), pos);
-    }
+    using O = TFormulaOp;
+    return MakeNodeFor<TComparisonOf<T>::template Node, O::Eq, O::Ne, O::Lt, O::Le, O::Gt, O::Ge>(
+        op, TFormulaType::Boolean, std::move(l), std::move(r), pos);
 }
 
 class TUnaryBase : public TFormulaExpr {
@@ -660,7 +752,10 @@ TFormulaExprPtr MakeVariable(int slot, TFormulaType type, int pos)
     return std::make_unique<TVariable>(slot, type, pos);
 }
 
-TFormulaExprPtr MakeInputCall(int function, int pos) { return std::make_unique<TInputCall>(function, pos); }
+TFormulaExprPtr MakeInputCall(int function, const QString &upperName, int pos)
+{
+    return std::make_unique<TInputCall>(function, upperName, pos);
+}
 
 TFormulaExprPtr MakeUnary(TFormulaOp op, TFormulaExprPtr operand, int pos)
 {
@@ -683,6 +778,7 @@ TFormulaExprPtr MakeUnary(TFormulaOp op, TFormulaExprPtr operand, int pos)
 
 TFormulaExprPtr MakeBinary(TFormulaOp op, TFormulaExprPtr left, TFormulaExprPtr right, int pos)
 {
+    using O = TFormulaOp;
     const TFormulaType a = left->Type;
     const TFormulaType b = right->Type;
     const bool integers = a == TFormulaType::Integer && b == TFormulaType::Integer;
@@ -698,34 +794,17 @@ TFormulaExprPtr MakeBinary(TFormulaOp op, TFormulaExprPtr left, TFormulaExprPtr 
         [[fallthrough]];
     case TFormulaOp::Sub:
     case TFormulaOp::Mul:
-        if (integers) {
-            if (op == TFormulaOp::Add)
-                return std::make_unique<TIntegerBinary<TFormulaOp::Add>>(a, std::move(l), std::move(r), pos);
-            if (op == TFormulaOp::Sub)
-                return std::make_unique<TIntegerBinary<TFormulaOp::Sub>>(a, std::move(l), std::move(r), pos);
-            return std::make_unique<TIntegerBinary<TFormulaOp::Mul>>(a, std::move(l), std::move(r), pos);
-        }
-        if (numbers) {
-            const auto real = TFormulaType::Real;
-            if (op == TFormulaOp::Add)
-                return std::make_unique<TRealBinary<TFormulaOp::Add>>(real, AsReal(std::move(l)), AsReal(std::move(r)), pos);
-            if (op == TFormulaOp::Sub)
-                return std::make_unique<TRealBinary<TFormulaOp::Sub>>(real, AsReal(std::move(l)), AsReal(std::move(r)), pos);
-            return std::make_unique<TRealBinary<TFormulaOp::Mul>>(real, AsReal(std::move(l)), AsReal(std::move(r)), pos);
-        }
-        break;
+        if (integers)
+            return MakeNodeFor<TIntegerBinary, O::Add, O::Sub, O::Mul>(op, a, std::move(l), std::move(r), pos);
+        [[fallthrough]];
     case TFormulaOp::Divide:
         if (numbers)
-            return std::make_unique<TRealBinary<TFormulaOp::Divide>>(TFormulaType::Real, AsReal(std::move(l)),
-                                                                     AsReal(std::move(r)), pos);
+            return MakeRealArithmetic(op, std::move(l), std::move(r), pos);
         break;
     case TFormulaOp::IntDiv:
     case TFormulaOp::Mod:
-        if (integers) {
-            if (op == TFormulaOp::IntDiv)
-                return std::make_unique<TIntegerBinary<TFormulaOp::IntDiv>>(a, std::move(l), std::move(r), pos);
-            return std::make_unique<TIntegerBinary<TFormulaOp::Mod>>(a, std::move(l), std::move(r), pos);
-        }
+        if (integers)
+            return MakeNodeFor<TIntegerBinary, O::IntDiv, O::Mod>(op, a, std::move(l), std::move(r), pos);
         if (numbers)
             throw TFormulaSyntaxError{pos, QStringLiteral("o operador '%1' exige operandos inteiros "
                                                           "(use '/' para a divisão real, ou Trunc/Round)")
@@ -734,20 +813,10 @@ TFormulaExprPtr MakeBinary(TFormulaOp op, TFormulaExprPtr left, TFormulaExprPtr 
     case TFormulaOp::And:
     case TFormulaOp::Or:
     case TFormulaOp::Xor:
-        if (same && a == TFormulaType::Boolean) {
-            if (op == TFormulaOp::And)
-                return std::make_unique<TBooleanBinary<TFormulaOp::And>>(a, std::move(l), std::move(r), pos);
-            if (op == TFormulaOp::Or)
-                return std::make_unique<TBooleanBinary<TFormulaOp::Or>>(a, std::move(l), std::move(r), pos);
-            return std::make_unique<TBooleanBinary<TFormulaOp::Xor>>(a, std::move(l), std::move(r), pos);
-        }
-        if (integers) {
-            if (op == TFormulaOp::And)
-                return std::make_unique<TIntegerBinary<TFormulaOp::And>>(a, std::move(l), std::move(r), pos);
-            if (op == TFormulaOp::Or)
-                return std::make_unique<TIntegerBinary<TFormulaOp::Or>>(a, std::move(l), std::move(r), pos);
-            return std::make_unique<TIntegerBinary<TFormulaOp::Xor>>(a, std::move(l), std::move(r), pos);
-        }
+        if (same && a == TFormulaType::Boolean)
+            return MakeNodeFor<TBooleanBinary, O::And, O::Or, O::Xor>(op, a, std::move(l), std::move(r), pos);
+        if (integers)
+            return MakeNodeFor<TIntegerBinary, O::And, O::Or, O::Xor>(op, a, std::move(l), std::move(r), pos);
         break;
     case TFormulaOp::Eq:
     case TFormulaOp::Ne:

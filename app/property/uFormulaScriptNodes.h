@@ -61,7 +61,6 @@ struct TFormulaSyntaxError {
 
 struct TFormulaContext {
     TFormulaSlot *Slots;
-    const TFormulaFunction *Functions;
     const TFormulaResolver *Resolver;
     const TFormulaSource *Source;
 
@@ -79,7 +78,7 @@ public:
 
     const TFormulaType Type;
     const int Pos;
-    const int Depth; // height of the tree under this node, bounded by MaxNesting
+    int Depth; // height of the tree under this node, bounded by MaxNesting
 };
 using TFormulaExprPtr = std::unique_ptr<TFormulaExpr>;
 
@@ -109,7 +108,7 @@ TFormulaExprPtr MakeRealLiteral(double value, int pos);
 TFormulaExprPtr MakeBooleanLiteral(bool value, int pos);
 TFormulaExprPtr MakeStringLiteral(const QString &value, int pos);
 TFormulaExprPtr MakeVariable(int slot, TFormulaType type, int pos);
-TFormulaExprPtr MakeInputCall(int function, int pos);
+TFormulaExprPtr MakeInputCall(int function, const QString &upperName, int pos);
 TFormulaExprPtr MakeUnary(TFormulaOp op, TFormulaExprPtr operand, int pos);
 TFormulaExprPtr MakeBinary(TFormulaOp op, TFormulaExprPtr left, TFormulaExprPtr right, int pos);
 TFormulaExprPtr MakeBuiltinCall(TFormulaBuiltin builtin, const QString &name,

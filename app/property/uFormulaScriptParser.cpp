@@ -20,7 +20,7 @@ class TParser {
 public:
     TParser(const TFormulaSource &source, std::vector<TFormulaSlot> &variables,
             const std::vector<TFormulaFunction> &functions)
-        : FSource(source), FLexer(source.Program), FSlots(variables)
+        : FSource(source), FLexer(source.Program), FSlots(variables), FFunctions(functions)
     {
         for (int i = 0; i < int(variables.size()); ++i)
             FSymbols.insert(variables[i].Name.toUpper(), {TSymbol::Variable, i});
@@ -304,7 +304,7 @@ private:
             }
             if (!arguments().empty())
                 fail(token.Pos, QStringLiteral("'%1' não recebe parâmetros").arg(token.Text));
-            return MakeInputCall(symbol->Index, token.Pos);
+            return MakeInputCall(symbol->Index, FFunctions[symbol->Index].UpperName, token.Pos);
         }
         if (token.UpperText == QLatin1String("TRUE") || token.UpperText == QLatin1String("FALSE"))
             return MakeBooleanLiteral(token.UpperText == QLatin1String("TRUE"), token.Pos);
@@ -317,6 +317,7 @@ private:
     TFormulaLexer FLexer;
     std::deque<TFormulaToken> FAhead;
     std::vector<TFormulaSlot> &FSlots;
+    const std::vector<TFormulaFunction> &FFunctions;
     QHash<QString, TSymbol> FSymbols;
     int FNesting = 0;
 };
