@@ -5,6 +5,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// Stands in for a missing resolver: a formula run without one may not call input functions.
+double NoResolver(int, const QString &name)
+{
+    throw EFormulaRuntimeError(QStringLiteral("Nenhum valor fornecido para '%1'.").arg(name));
+}
+const TFormulaResolver MissingResolver = &NoResolver;
+
+} // namespace
+
 TFormulaScript::TFormulaScript() = default;
 TFormulaScript::~TFormulaScript() = default;
 
@@ -91,12 +102,9 @@ void TFormulaScript::Execute(const TFormulaResolver &resolver)
                                        : QStringLiteral("A fórmula não compila: %1").arg(FErrorMsg));
     if (FRunning)
         throw EFormulaRuntimeError(QStringLiteral("A fórmula já está em execução."));
-    static const TFormulaResolver noResolver = [](int, const QString &name) -> double {
-        throw EFormulaRuntimeError(QStringLiteral("Nenhum valor fornecido para '%1'.").arg(name));
-    };
     for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
         FSlots[i].Clear();
-    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &noResolver, &FProgram->Source};
+    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &MissingResolver, &FProgram->Source};
     struct TRunningFlag {
         bool &Flag;
         ~TRunningFlag() { Flag = false; }

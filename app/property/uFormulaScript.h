@@ -1,9 +1,16 @@
 #pragma once
 // The interpreter of the IPTU formulas: a small Pascal dialect (var declarations, begin/end
 // blocks, assignments, if/then/else, Pascal's arithmetic, comparisons and boolean operators,
-// a few numeric built-ins). The host declares its variables and input functions, compiles a
-// formula once and runs it per property; input functions are answered by a resolver callback.
-// A formula reaches nothing outside its own variables and the resolver.
+// comments in the three Pascal forms, names in any letter case). The host declares its
+// variables and input functions, compiles a formula once and runs it per property; input
+// functions are answered by a resolver callback. A formula reaches nothing outside its own
+// variables and the resolver.
+//
+// Types follow Pascal: Integer (64 bits), Real, Boolean and String. Integer operands widen to
+// Real; "/" always gives a Real, "div" and "mod" take Integers only; and/or/xor/not are logical
+// on Booleans (and/or stop early) and bitwise on Integers. Mismatched types are compile errors.
+// Built-ins: Abs, Sqr, Sqrt, Round (halves to even), Trunc, Int, Frac, Power, Min, Max, Exp, Ln.
+// Division by zero, overflow and invalid real operations raise EFormulaRuntimeError.
 
 #include "Tarvik.Exceptions.h"
 

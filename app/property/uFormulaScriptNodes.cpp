@@ -932,6 +932,8 @@ TFormulaStmtPtr MakeIf(TFormulaExprPtr condition, TFormulaStmtPtr thenPart, TFor
 
 TFormulaStmtPtr MakeBlock(std::vector<TFormulaStmtPtr> statements, int pos)
 {
+    if (statements.size() == 1) // begin X end is X
+        return std::move(statements.front());
     int depth = 0;
     for (const auto &statement : statements)
         depth = std::max(depth, statement->Depth);
