@@ -433,8 +433,13 @@ public:
         } else if constexpr (Op == TFormulaOp::IntDiv || Op == TFormulaOp::Mod) {
             if (b == 0)
                 ctx.Fail(Pos, DivisionByZero);
-            if (b == -1) // the one quotient that overflows: the lowest Int64 div -1
-                return Op == TFormulaOp::Mod ? 0 : (a == INT64_MIN ? (ctx.Fail(Pos, IntegerOverflow), 0) : -a);
+            if (b == -1) { // C++ leaves the lowest Int64 div (and mod) -1 undefined
+                if (Op == TFormulaOp::Mod)
+                    return 0;
+                if (a == INT64_MIN)
+                    ctx.Fail(Pos, IntegerOverflow);
+                return -a;
+            }
             result = Op == TFormulaOp::IntDiv ? a / b : a % b;
         } else if constexpr (Op == TFormulaOp::And) {
             result = a & b;
