@@ -148,7 +148,7 @@ void TFormulaLexer::readNumber(TFormulaToken &token)
         fail(start, QStringLiteral("número fora da faixa: %1").arg(token.Text));
 }
 
-// 'text' with '' for a quote, #13 or #$0D for a character code, pieces written together.
+// 'text' with '' for a quote, #13 or #$0D for a character code, written one after another.
 void TFormulaLexer::readString(TFormulaToken &token)
 {
     token.Kind = K::StringLiteral;
