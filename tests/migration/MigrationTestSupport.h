@@ -1,22 +1,11 @@
 #pragma once
 // Helpers shared by the migration tests.
 
+#include "TestHelpers.h"
+
 #include "Tarvik.Persistence.Connection.h"
 
-#include <QString>
-
 #include <memory>
-
-// The message of the exception of type E that f raises; "<no exception>" when it raises none.
-template <typename E, typename F> QString messageOf(F &&f)
-{
-    try {
-        f();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // A connection that is never opened, for generators used only to build statement texts.
 inline Tarvik::IDBConnectionPtr UnopenedConnection()
