@@ -299,51 +299,42 @@ void TExecute::GenerateSchemaInformation()
                            Tarvik::RequireSqlIdentifier(configure.UpdatingField())));
 }
 
+void TExecute::RequireVersionColumn(const QString &AField, const QString &AReading)
+{
+    const QString table = Configure().VersionTable();
+    QString tableMissing, columnMissing;
+    if (!AReading.isEmpty()) {
+        const QString reason =
+            QStringLiteral("Não foi possível obter ") + AReading + QStringLiteral(" do banco de dados, pois ");
+        tableMissing = reason + QStringLiteral("a tabela ") + quoted(table) + QStringLiteral(" não existe.");
+        columnMissing = reason + QStringLiteral("o campo ") + quoted(AField) + QStringLiteral(" não existe na tabela ") +
+                        quoted(table) + QStringLiteral(".");
+    }
+    FValidator->TableExists(table, tableMissing);
+    FValidator->ColumnExists(AField, table, columnMissing);
+}
+
 int32_t TExecute::getCurrentVersion()
 {
-    const TConfigure &configure = Configure();
-    const QString table = configure.VersionTable();
-    const QString field = configure.VersionField();
-    FValidator->TableExists(table, QStringLiteral("Não foi possível obter a versão atual do banco de dados, "
-                                                  "pois a tabela ") +
-                                       quoted(table) + QStringLiteral(" não existe."));
-    FValidator->ColumnExists(field, table,
-                             QStringLiteral("Não foi possível obter a versão atual do banco de dados, "
-                                            "pois o campo ") +
-                                 quoted(field) + QStringLiteral(" não existe na tabela ") + quoted(table) +
-                                 QStringLiteral("."));
+    RequireVersionColumn(Configure().VersionField(), QStringLiteral("a versão atual"));
     return FGenerator->getCurrentVersion();
 }
 
 bool TExecute::getIsUpdating()
 {
-    const TConfigure &configure = Configure();
-    const QString table = configure.VersionTable();
-    const QString field = configure.UpdatingField();
-    FValidator->TableExists(table, QStringLiteral("Não foi possível obter o status de migração do banco de dados, "
-                                                  "pois a tabela ") +
-                                       quoted(table) + QStringLiteral(" não existe."));
-    FValidator->ColumnExists(field, table,
-                             QStringLiteral("Não foi possível obter o status de migração do banco de dados, "
-                                            "pois o campo ") +
-                                 quoted(field) + QStringLiteral(" não existe na tabela ") + quoted(table) +
-                                 QStringLiteral("."));
+    RequireVersionColumn(Configure().UpdatingField(), QStringLiteral("o status de migração"));
     return FGenerator->getIsUpdating();
 }
 
 void TExecute::updateCurrentVersion(int32_t _Version)
 {
-    const TConfigure &configure = Configure();
-    FValidator->TableExists(configure.VersionTable());
-    FValidator->ColumnExists(configure.VersionField(), configure.VersionTable());
+    RequireVersionColumn(Configure().VersionField());
     FGenerator->updateCurrentVersion(_Version);
 }
 
 void TExecute::updateIsUpdating(bool _IsUpdating)
 {
-    const TConfigure &configure = Configure();
-    FValidator->TableExists(configure.VersionTable());
-    FValidator->ColumnExists(configure.UpdatingField(), configure.VersionTable());
+    RequireVersionColumn(Configure().UpdatingField());
     FGenerator->updateIsUpdating(_IsUpdating);
 }
 

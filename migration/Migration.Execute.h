@@ -98,6 +98,9 @@ public:
 
 private:
     const TConfigure &Configure() const;
+    // The version table and that column of it must exist. A read names what it was reading
+    // ("a versão atual") and gets an explaining message; a write gets none.
+    void RequireVersionColumn(const QString &AField, const QString &AReading = QString());
     // Runs a query on the work query and answers the first field of its first row.
     int32_t QueryInteger(const QString &ASql);
 
