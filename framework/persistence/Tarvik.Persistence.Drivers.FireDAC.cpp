@@ -192,8 +192,9 @@ void TFireDacQuery::ExecuteRaw(TSqlConnection &connection, const QString &sql)
 {
     const QString text = withoutTerminator(sql);
     // Outside a transaction of the caller, Firebird statements commit on their own here, so that
-    // a commit the engine refuses is reported and rolled back.
+    // a commit the engine refuses is reported and rolled back (the text goes to the engine as UTF-8).
     if (connection.SqlDialect() == QStringLiteral("Firebird") && !connection.InTransaction() &&
+        connection.ClientCharacterSet().compare(QStringLiteral("UTF8"), Qt::CaseInsensitive) == 0 &&
         TFirebirdApi::ExecuteCommitted(connection.Database(), text))
         return;
     QSqlQuery query(connection.Database());
