@@ -171,6 +171,17 @@ TObjectManager::TEntry &TObjectManager::Register(const TEntityDescriptor &descri
         throw ETarvikPersistenceException(
             QStringLiteral("Já existe neste gerenciador outro objeto de %1 com a chave %2; use Merge.")
                 .arg(descriptor.ClassName, key.toString()));
+    Attach(descriptor, *entity, key);
+    TEntry &entry = Enter(descriptor, entity, key, id);
+    if (snapshot)
+        entry.Snapshot = Snapshot(descriptor, *entity);
+    return entry;
+}
+
+TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descriptor,
+                                              const std::shared_ptr<TEntity> &entity, const QVariant &key,
+                                              const TIdentity &id)
+{
     if (!FOwnsObjects && ++FRegistrations % 1024 == 0) {
         std::erase_if(FEntries, [](const auto &item) { return item.second.Weak.expired(); });
         std::erase_if(FByObject, [](const auto &item) { return item.second->Weak.expired(); });
@@ -181,12 +192,8 @@ TObjectManager::TEntry &TObjectManager::Register(const TEntityDescriptor &descri
     entry.Key = key;
     entry.Strong = FOwnsObjects ? entity : nullptr;
     entry.Weak = entity;
+    entry.Snapshot.clear();
     FByObject[entity.get()] = &entry;
-    Attach(descriptor, *entity, key);
-    if (snapshot)
-        entry.Snapshot = Snapshot(descriptor, *entity);
-    else
-        entry.Snapshot.clear();
     return entry;
 }
 
@@ -336,7 +343,8 @@ std::shared_ptr<TEntity> TObjectManager::Materialize(const TEntityDescriptor &de
                                                      bool overwrite)
 {
     const QVariant key = descriptor.Key().Normalize(values[0]);
-    if (TEntry *entry = LiveEntry(IdentityOf(descriptor, key))) {
+    const TIdentity id = IdentityOf(descriptor, key);
+    if (TEntry *entry = LiveEntry(id)) {
         std::shared_ptr<TEntity> known = entry->Weak.lock();
         if (overwrite) {
             Fill(descriptor, *known, values, key);
@@ -346,7 +354,7 @@ std::shared_ptr<TEntity> TObjectManager::Materialize(const TEntityDescriptor &de
     }
     std::shared_ptr<TEntity> entity = descriptor.Create();
     Fill(descriptor, *entity, values, key);
-    Register(descriptor, entity, true);
+    Enter(descriptor, entity, key, id).Snapshot = Snapshot(descriptor, *entity);
     return entity;
 }
 

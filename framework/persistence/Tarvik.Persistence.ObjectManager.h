@@ -136,7 +136,12 @@ private:
     TIdentity IdentityOf(const TEntityDescriptor &descriptor, const QVariant &key) const;
     TEntry *LiveEntry(const TIdentity &id);
     TEntry *EntryOf(const TEntity &entity) const;
+    // Takes an entity in (its lazy members read through this manager); raises when another
+    // instance has its key.
     TEntry &Register(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, bool snapshot);
+    // The identity-map entry alone.
+    TEntry &Enter(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, const QVariant &key,
+                  const TIdentity &id);
     void Unregister(TEntity &entity);
     void Attach(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant &key);
     void Detach(const TEntityDescriptor &descriptor, TEntity &entity);
