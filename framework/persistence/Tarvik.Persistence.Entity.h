@@ -50,6 +50,14 @@ public:
     // Refers to the target by its key alone; it is read when first used (once the owner belongs
     // to a manager). A null key means no target.
     void SetKey(const QVariant &key);
+    // Untyped access, for code that knows the association only through the mapping: the target
+    // (read when first used; null for none), and a new target of the association's class.
+    std::shared_ptr<TEntity> TargetEntity() const
+    {
+        Resolve();
+        return FTarget ? FTarget : FWeakTarget.lock();
+    }
+    void SetTargetEntity(std::shared_ptr<TEntity> target) { Assign(std::move(target)); }
 
 protected:
     TEntity *Resolve() const;
