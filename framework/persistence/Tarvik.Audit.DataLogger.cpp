@@ -2,9 +2,6 @@
 
 #include "Tarvik.Persistence.Explorer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace Tarvik {
 
@@ -18,6 +15,21 @@ QString valueText(const QVariant &value)
     if (value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toBase64());
     return value.toString();
+}
+
+// A JSON string with every character below 32 or above 127 written as a \u escape.
+QString jsonString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 32 || c.unicode() > 127)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
 }
 
 struct TTableAndKey {
@@ -42,7 +54,7 @@ QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const
         for (const QString &column : AOldState->keys())
             if (!columns.contains(column))
                 columns << column;
-    QJsonArray data;
+    QStringList items;
     for (const QString &column : columns) {
         if (column == QLatin1String("ARQUIVO_XML") || column == QLatin1String("CONTEUDO"))
             continue;
@@ -52,14 +64,13 @@ QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const
         if (ACommandType == TCommandType::ctUpdate && oldValue.isNull() == newValue.isNull() &&
             (oldValue.isNull() || oldValue == newValue))
             continue;
-        QJsonObject item;
-        item.insert(QStringLiteral("Column"), column);
+        QString item = QStringLiteral("{\"Column\":") + jsonString(column);
         if (!(oldValue.isValid() && oldValue.isNull()))
-            item.insert(QStringLiteral("Old"), valueText(oldValue));
-        item.insert(QStringLiteral("New"), valueText(newValue));
-        data.append(item);
+            item += QStringLiteral(",\"Old\":") + jsonString(valueText(oldValue));
+        item += QStringLiteral(",\"New\":") + jsonString(valueText(newValue)) + QLatin1Char('}');
+        items << item;
     }
-    return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 QString AuditActionWord(TCommandType ACommandType)

@@ -43,6 +43,39 @@ private:
     IDBConnectionPtr FConnection;
 };
 
+// A data-access interface of its own, and a service that works through it.
+class ICidadeDAO : public virtual IDAO<TTestCidade> {
+    TARVIK_INTERFACE(ICidadeDAO, IDAO<TTestCidade>, QStringLiteral("Teste.ICidadeDAO"))
+public:
+    virtual QString Origem() = 0;
+};
+
+class TCidadeDAO : public TGenericDAO<TTestCidade>, public virtual ICidadeDAO {
+public:
+    QString Origem() override { return QStringLiteral("TCidadeDAO"); }
+};
+
+class ICidadeTeste : public virtual IDataService<TTestCidade> {
+    TARVIK_INTERFACE(ICidadeTeste, IDataService<TTestCidade>, QStringLiteral("Teste.ICidadeTeste"))
+public:
+    virtual QString Origem() = 0;
+};
+
+class TCidadeTesteService : public TGenericDataService<TTestCidade, ICidadeDAO>, public ICidadeTeste {
+public:
+    QString Origem() override { return DAO().Origem(); }
+};
+
+void registerDataAccessClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TClassRegistry::Register<TCidadeDAO>(QStringLiteral("Teste.TCidadeDAO")).Implements<ICidadeDAO>();
+        TClassRegistry::Register<TCidadeTesteService>(QStringLiteral("Teste.TCidadeTesteService"))
+            .Implements<ICidadeTeste>();
+    });
+}
+
 } // namespace
 
 TEST_F(DaoOnFirebird, NestedLevelsCommitOnlyAtTheOutermost)
@@ -309,6 +342,35 @@ TEST_F(DaoOnFirebird, DataServiceForwardsAndTypedMergeBypassesOverrides)
     campinas.reset();
     service.reset();
     EXPECT_TRUE(cached.expired());
+}
+
+TEST_F(DaoOnFirebird, DataAccessClassesAreFoundAndRegistered)
+{
+    registerDataAccessClasses();
+    EXPECT_EQ(TReflectionUtils::GetTypeName<IDataService<TTestCidade>>(),
+              "Tarvik.Persistence.Interfaces.IDataService<TTestCidade>");
+    QStringList services;
+    for (const TClassInfo *info : TReflectionUtils::GetListImplementationsType(typeid(TDataServiceIdentity)))
+        services << info->Name;
+    EXPECT_EQ(services, QStringList{"Teste.TCidadeTesteService"});
+    QStringList daos;
+    for (const TClassInfo *info : TReflectionUtils::GetListImplementationsType(typeid(TTypedDAOIdentity)))
+        daos << info->Name;
+    EXPECT_EQ(daos, QStringList({"Teste.TCidadeDAO", "Teste.TCidadeTesteService"}));
+
+    // A service over a data-access interface of its own takes that interface's one class from
+    // the container, registering it when needed.
+    TCidadeTesteService direct;
+    EXPECT_EQ(direct.Origem(), "TCidadeDAO");
+    EXPECT_TRUE(GlobalContainer().HasRegistration<ICidadeDAO>());
+
+    // The start-up sweep: every such class serves its interfaces, a new instance each time.
+    RegisterDataAccessClasses();
+    const auto service = GlobalContainer().Resolve<ICidadeTeste>();
+    EXPECT_EQ(service->Origem(), "TCidadeDAO");
+    EXPECT_NE(GlobalContainer().Resolve<ICidadeTeste>(), service);
+    service->Save(cidade("Campinas"));
+    EXPECT_EQ(GlobalContainer().Resolve<IDataService<TTestCidade>>()->CountAll(), 1);
 }
 
 TEST(TListener, FormatsTheCommandWithItsParameters)
