@@ -1,21 +1,36 @@
 #include "Tarvik.Persistence.Id.SmartGuid36.h"
 
+#include "Tarvik.Utils.Helpers.h"
+
 #include <QUuid>
 
 namespace Tarvik {
 
-QString TSmartGuid36Generator::NewId() { return NewId(QDateTime::currentDateTime()); }
+namespace {
 
-QString TSmartGuid36Generator::NewId(const QDateTime &localNow)
+constexpr qint64 MillisecondsPerDay = 86'400'000;
+
+// Milliseconds counted as (days since 1 January of year 1, plus one) days plus the time of day.
+quint64 millisecondCount(const QDateTime &localNow)
 {
-    // Milliseconds counted from 1 January of year 1 (that day counting as day one).
-    const qint64 days = QDate(1, 1, 1).daysTo(localNow.date()) + 1;
-    const quint64 stamp = quint64(days) * 86400000ULL + quint64(localNow.time().msecsSinceStartOfDay());
-    QUuid uuid = QUuid::createUuid();
-    // The text shows data1 then data2 first: they take bits 47..16 and 15..0 of the stamp.
-    uuid.data1 = uint(stamp >> 16);
-    uuid.data2 = ushort(stamp & 0xFFFF);
-    return uuid.toString(QUuid::WithoutBraces).toLower();
+    const qint64 days = localNow.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
+    return static_cast<quint64>(days * MillisecondsPerDay + localNow.time().msecsSinceStartOfDay());
+}
+
+} // namespace
+
+QVariant TSmartGuid36Generator::GenerateId() const
+{
+    return NewKey(QDateTime::currentDateTime());
+}
+
+QString TSmartGuid36Generator::NewKey(const QDateTime &ALocalNow)
+{
+    const quint64 count = millisecondCount(ALocalNow) & 0xFFFF'FFFF'FFFFull;
+    QUuid guid = QUuid::createUuid();
+    guid.data1 = static_cast<uint>(count >> 16);
+    guid.data2 = static_cast<ushort>(count & 0xFFFF);
+    return TUtilsHelper::GuidToString(guid);
 }
 
 } // namespace Tarvik

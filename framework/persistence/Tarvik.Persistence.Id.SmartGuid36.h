@@ -1,17 +1,19 @@
 #pragma once
-// Keys of 36-character text: a GUID whose first twelve hexadecimal digits are the local time in
-// milliseconds, so that keys sort by creation time.
+// Text keys of 36 characters that sort by creation time: a random (version 4) GUID whose first
+// twelve hexadecimal digits are replaced by a millisecond count of the local clock.
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace Tarvik {
 
 class TSmartGuid36Generator {
 public:
-    // Lower-case 8-4-4-4-12 text without braces.
-    static QString NewId();
-    static QString NewId(const QDateTime &localNow);
+    // A new key for an entity being saved (the entity and the connection are not consulted).
+    QVariant GenerateId() const;
+    // The key for the given local time: lower case, groups 8-4-4-4-12, no braces.
+    static QString NewKey(const QDateTime &ALocalNow);
 };
 
 } // namespace Tarvik

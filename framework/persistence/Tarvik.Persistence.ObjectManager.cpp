@@ -470,7 +470,7 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
 
     const bool fromSequence = descriptor.KeyKind == TKeyKind::Sequence && !keepKey;
     if (descriptor.KeyKind == TKeyKind::Guid && !descriptor.HasIdValue(*entity))
-        descriptor.Key().Set(*entity, TSmartGuid36Generator::NewId());
+        descriptor.Key().Set(*entity, TSmartGuid36Generator().GenerateId());
 
     TManagerEvents &events = FExplorer->Events();
     if (events.Inserting.HasSubscribers()) {

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Exceptions.h"
@@ -22,16 +23,6 @@ public:
     void Rollback() override {}
     bool InTransaction() override { return false; }
 };
-
-template <typename E, typename F> QString messageOf(F &&f)
-{
-    try {
-        f();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 } // namespace
 

@@ -1,0 +1,501 @@
+#include "RLBoleto.h"
+
+#include "RLCob001.h"
+#include "RLCob237.h"
+#include "UValorMonetario.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <map>
+
+namespace {
+
+bool DigitoAscii(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool LetraAscii(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+[[noreturn]] void ErroConversao(const QString &texto)
+{
+    throw ERLBoleto(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+}
+
+int ValorDigito(QChar c)
+{
+    if (!DigitoAscii(c))
+        ErroConversao(QString(c));
+    return c.unicode() - '0';
+}
+
+// ---- registry of bank rules classes ----
+
+struct TRegistroBancos {
+    QMutex Trava;
+    std::map<QString, TRLFabricaRegrasBanco> Fabricas;
+
+    TRegistroBancos()
+    {
+        Fabricas[QStringLiteral("TRLBanco001")] = [] { return std::make_unique<TRLBanco001>(); };
+        Fabricas[QStringLiteral("TRLBanco237")] = [] { return std::make_unique<TRLBanco237>(); };
+    }
+};
+
+// Built on first use (a static registrar object in a static library may never be linked in).
+TRegistroBancos &RegistroBancos()
+{
+    static TRegistroBancos registro;
+    return registro;
+}
+
+QString CodigoBancoDoTitulo(const TRLBTitulo &titulo)
+{
+    return CampoNumerico(titulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
+}
+
+std::unique_ptr<TRLRegrasBanco> RegrasDoBanco(const QString &codigoBanco)
+{
+    auto regras = CriarClasseBanco(QStringLiteral("TRLBanco") + codigoBanco);
+    if (!regras)
+        throw ERLBoleto(
+            QStringLiteral("Os boletos para o banco %1 não estão disponíveis").arg(codigoBanco));
+    return regras;
+}
+
+// Whole cents of the title's value, ten digits.
+QString CampoValor(TRLMoeda valor)
+{
+    const TRLMoeda centavos = (valor + 50) / 100;
+    if (valor < 0 || centavos > 9999999999LL)
+        throw ERLBoleto(QStringLiteral("O valor do documento %1 não cabe no código de barras "
+                                       "(de 0,00 a 99.999.999,99).")
+                            .arg(ValorMonetario::FormatarCentavos(valor / 100)));
+    return QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0'));
+}
+
+// ---- Interleaved 2 of 5 ----
+
+const char *const PadroesI2of5[10] = {"00110", "10001", "01001", "11000", "00101",
+                                       "10100", "01100", "00011", "10010", "01010"};
+const QString PadraoErro = QStringLiteral("Erro");
+constexpr int AlturaBarras = 50;
+constexpr int LarguraEstreita = 1;
+constexpr int LarguraLarga = 3;
+
+} // namespace
+
+// ---- Field helpers and check digits ----
+
+int ConverterInteiro(const QString &texto)
+{
+    bool ok = false;
+    const int valor = texto.toInt(&ok);
+    if (!ok)
+        ErroConversao(texto);
+    return valor;
+}
+
+QString TextoDoCodigo(const std::map<int, QString> &tabela, const QString &codigo)
+{
+    if (codigo == QLatin1String("  "))
+        return QString();
+    const auto linha = tabela.find(ConverterInteiro(codigo));
+    return linha == tabela.end() ? QString() : linha->second;
+}
+
+QString CalcularFatorVencimento(const QDate &vencimento)
+{
+    static const QDate DataBase(1997, 10, 7);
+    if (!vencimento.isValid())
+        throw ERLBoleto(QStringLiteral("O título não tem data de vencimento."));
+    int64_t dias = DataBase.daysTo(vencimento);
+    if (dias < 0)
+        throw ERLBoleto(QStringLiteral("A data de vencimento %1 é anterior a 07/10/1997 e não "
+                                       "tem fator de vencimento.")
+                            .arg(vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+    // The four-digit factor ran out on 21/02/2025 (9999); it restarts at 1000 the next day.
+    if (dias > 9999)
+        dias = 1000 + (dias - 10000) % 9000;
+    return QString::number(dias);
+}
+
+QString CalcularModulo10(const QString &digitos)
+{
+    int soma = 0;
+    int peso = 2;
+    for (int i = digitos.size() - 1; i >= 0; --i) {
+        const int produto = ValorDigito(digitos[i]) * peso;
+        soma += produto > 9 ? produto - 9 : produto;
+        peso = 3 - peso;
+    }
+    const int resto = soma % 10;
+    return QString::number(resto == 0 ? 0 : 10 - resto);
+}
+
+QString CalcularModulo11(const QString &digitos, int base, bool resto)
+{
+    const bool decrescente = base == 2;
+    int peso = decrescente ? 9 : 2;
+    int soma = 0;
+    for (int i = digitos.size() - 1; i >= 0; --i) {
+        soma += ValorDigito(digitos[i]) * peso;
+        if (decrescente)
+            peso = peso == 2 ? 9 : peso - 1;
+        else
+            peso = peso >= base ? 2 : peso + 1;
+    }
+    int digito = resto ? soma % 11 : 11 - soma % 11;
+    if (digito > 9 && base != 2 && base != 7)
+        digito = 0;
+    return QString::number(digito);
+}
+
+QString FormatarCampo(const QString &texto, int tamanho, bool alinharEsquerda, QChar preenchimento)
+{
+    static const QString Permitidos = QStringLiteral("`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>");
+    const QChar enchimento =
+        DigitoAscii(preenchimento) || LetraAscii(preenchimento) ? preenchimento : QLatin1Char(' ');
+
+    QString campo = texto.toUpper();
+    int inicio = 0;
+    int fim = campo.size();
+    while (inicio < fim && campo[inicio] <= QLatin1Char(' '))
+        ++inicio;
+    while (fim > inicio && campo[fim - 1] <= QLatin1Char(' '))
+        --fim;
+    campo = campo.mid(inicio, fim - inicio);
+
+    for (QChar &c : campo) {
+        if (c == QLatin1Char(' ') || DigitoAscii(c) || LetraAscii(c) || Permitidos.contains(c))
+            continue;
+        const ushort u = c.unicode();
+        if (u >= 0xC0 && u <= 0xC4)
+            c = QLatin1Char('A');
+        else if (u == 0xC7)
+            c = QLatin1Char('C');
+        else if (u >= 0xC8 && u <= 0xCB)
+            c = QLatin1Char('E');
+        else if (u >= 0xCC && u <= 0xCF)
+            c = QLatin1Char('I');
+        else if (u == 0xD1)
+            c = QLatin1Char('N');
+        else if (u >= 0xD2 && u <= 0xD6)
+            c = QLatin1Char('O');
+        else if (u >= 0xD9 && u <= 0xDC)
+            c = QLatin1Char('U');
+        else
+            c = QLatin1Char(' ');
+    }
+
+    if (tamanho <= 0)
+        return QString();
+    const int falta = tamanho - static_cast<int>(campo.size());
+    if (alinharEsquerda)
+        campo = falta > 0 ? campo + QString(falta, enchimento) : campo.left(tamanho);
+    else
+        campo = falta > 0 ? QString(falta, enchimento) + campo : campo.right(tamanho);
+    return campo.toUpper();
+}
+
+QString AplicarMascara(const QString &mascara, const QString &texto)
+{
+    // Sections: the mask proper, whether literals are saved with the text, the blank character.
+    const QStringList secoes = mascara.split(QLatin1Char(';'));
+    const QString &modelo = secoes.value(0);
+    const bool textoComLiterais = secoes.size() < 2 || secoes[1] != QLatin1String("0");
+    const QChar branco = QLatin1Char(' ');
+    static const QString Posicoes = QStringLiteral("09#LlAaCc");
+
+    // (is a position for the text, literal character) in mask order.
+    std::vector<std::pair<bool, QChar>> elementos;
+    bool inverso = false;
+    for (int i = 0; i < modelo.size(); ++i) {
+        const QChar c = modelo[i];
+        if (c == QLatin1Char('!'))
+            inverso = true;
+        else if (c == QLatin1Char('>') || c == QLatin1Char('<'))
+            continue;
+        else if (c == QLatin1Char('\\') && i + 1 < modelo.size())
+            elementos.emplace_back(false, modelo[++i]);
+        else
+            elementos.emplace_back(Posicoes.contains(c), c);
+    }
+
+    QString caracteres = texto;
+    if (textoComLiterais) {
+        // Keep only what falls on the positions for the text.
+        QString soTexto;
+        int t = 0;
+        for (const auto &[posicao, literal] : elementos) {
+            if (t >= caracteres.size())
+                break;
+            if (posicao)
+                soTexto += caracteres[t++];
+            else if (caracteres[t] == literal)
+                ++t;
+        }
+        caracteres = soTexto;
+    }
+
+    int posicoes = 0;
+    for (const auto &elemento : elementos)
+        posicoes += elemento.first ? 1 : 0;
+    const int faltam = std::max(0, posicoes - static_cast<int>(caracteres.size()));
+    caracteres = inverso ? QString(faltam, branco) + caracteres.right(posicoes)
+                         : caracteres.left(posicoes) + QString(faltam, branco);
+
+    QString resultado;
+    int t = 0;
+    for (const auto &[posicao, literal] : elementos)
+        resultado += posicao ? caracteres[t++] : literal;
+    return resultado;
+}
+
+// ---- Records ----
+
+void TRLBanco::SetCodigo(const QString &codigo)
+{
+    FCodigo = CampoNumerico(codigo, 3);
+    if (FCodigo == QLatin1String("000"))
+        FCodigo.clear();
+}
+
+QString TRLBanco::Digito() const
+{
+    return FCodigo.isEmpty() ? QString() : CalcularModulo11(FCodigo, 9, false);
+}
+
+QString TRLBanco::Nome()
+{
+    const QString codigo = CampoNumerico(FCodigo, 3);
+    const auto regras = CriarClasseBanco(QStringLiteral("TRLBanco") + codigo);
+    if (!regras)
+        throw ERLBoleto(QStringLiteral("O banco %1 não está disponível").arg(codigo));
+    FImagemBanco = regras->GetImagem();
+    const auto nome = regras->GetNomeBanco();
+    if (!nome)
+        throw ERLBoleto(QStringLiteral("O nome do banco %1 não está disponível").arg(codigo));
+    return *nome;
+}
+
+void TRLContaBancaria::Assign(const TRLContaBancaria &origem)
+{
+    Banco.Assign(origem.Banco);
+    CodigoAgencia = origem.CodigoAgencia;
+    DigitoAgencia = origem.DigitoAgencia;
+    NumeroConta = origem.NumeroConta;
+    DigitoConta = origem.DigitoConta;
+    Convenio = origem.Convenio;
+    NomeCliente = origem.NomeCliente;
+    ContasRateioCred = origem.ContasRateioCred;
+    TipoRateioCred = origem.TipoRateioCred;
+}
+
+void TrlPessoa::Assign(const TrlPessoa &origem)
+{
+    TipoInscricao = origem.TipoInscricao;
+    NumeroCPFCGC = origem.NumeroCPFCGC;
+    Nome = origem.Nome;
+    DDD = origem.DDD;
+    Telefone = origem.Telefone;
+    Endereco.Assign(origem.Endereco);
+    ContaBancaria.Assign(origem.ContaBancaria);
+}
+
+void TrlCedente::Assign(const TrlCedente &origem)
+{
+    TrlPessoa::Assign(origem);
+    CodigoCedente = origem.CodigoCedente;
+    DigitoCodigoCedente = origem.DigitoCodigoCedente;
+    NrContratoCaucao = origem.NrContratoCaucao;
+}
+
+// ---- Bar code holder ----
+
+QString TRLCobCodBar::MontarLinhaDigitavel() const
+{
+    const QString &c = fCodigo;
+    const auto campo = [](const QString &digitos, bool comPonto) {
+        const QString comDigito = digitos + CalcularModulo10(digitos);
+        return comPonto ? comDigito.left(5) + QLatin1Char('.') + comDigito.mid(5) : comDigito;
+    };
+    return QStringList{campo(c.mid(0, 4) + c.mid(19, 5), true), campo(c.mid(24, 10), true),
+                       campo(c.mid(34, 10), FTamanhoNossoNumero != 17), c.mid(4, 1),
+                       c.mid(5, 14)}
+        .join(QLatin1Char(' '));
+}
+
+QString TRLCobCodBar::MontarPadraoBarras() const
+{
+    for (const QChar c : fCodigo)
+        if (!DigitoAscii(c))
+            return PadraoErro;
+    const QString digitos = fCodigo.size() % 2 ? QLatin1Char('0') + fCodigo : fCodigo;
+
+    QString padrao;
+    padrao.reserve(4 + digitos.size() * 5 + 3);
+    padrao += QLatin1String("0000");
+    for (int i = 0; i < digitos.size(); i += 2) {
+        const char *barras = PadroesI2of5[digitos[i].unicode() - '0'];
+        const char *espacos = PadroesI2of5[digitos[i + 1].unicode() - '0'];
+        for (int k = 0; k < 5; ++k) {
+            padrao += QLatin1Char(barras[k]);
+            padrao += QLatin1Char(espacos[k]);
+        }
+    }
+    padrao += QLatin1String("100");
+    return padrao;
+}
+
+QImage TRLCobCodBar::MontarImagem() const
+{
+    const QString padrao = MontarPadraoBarras();
+    if (padrao == PadraoErro) {
+        const QFont fonte = QGuiApplication::font();
+        const QFontMetrics medidas(fonte);
+        QImage imagem(medidas.horizontalAdvance(padrao) + 2, AlturaBarras, QImage::Format_RGB32);
+        imagem.fill(Qt::white);
+        QPainter pintor(&imagem);
+        pintor.setFont(fonte);
+        pintor.setPen(Qt::black);
+        pintor.drawText(0, medidas.ascent(), padrao);
+        return imagem;
+    }
+
+    int largura = 0;
+    for (const QChar c : padrao)
+        largura += c == QLatin1Char('1') ? LarguraLarga : LarguraEstreita;
+    QImage imagem(largura, AlturaBarras, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+
+    // Draw the first line, then copy it to every other one.
+    auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(0));
+    int x = 0;
+    for (int i = 0; i < padrao.size(); ++i) {
+        const int larguraElemento = padrao[i] == QLatin1Char('1') ? LarguraLarga : LarguraEstreita;
+        if (i % 2 == 0)
+            for (int k = 0; k < larguraElemento; ++k)
+                linha[x + k] = qRgb(0, 0, 0);
+        x += larguraElemento;
+    }
+    for (int y = 1; y < AlturaBarras; ++y)
+        std::copy(linha, linha + largura, reinterpret_cast<QRgb *>(imagem.scanLine(y)));
+    return imagem;
+}
+
+// ---- Title ----
+
+void TRLBTitulo::Assign(const TRLBTitulo &origem)
+{
+    if (&origem == this)
+        return;
+    const QString versao = Versao;
+    const TrlCedente cedente = Cedente;
+    const TrlPessoa sacadorAvalista = SacadorAvalista;
+    const TrlPessoa sacado = Sacado;
+    *this = origem;
+    Versao = versao;
+    // The parties keep what their own Assign does not copy.
+    Cedente = cedente;
+    Cedente.Assign(origem.Cedente);
+    SacadorAvalista = sacadorAvalista;
+    SacadorAvalista.Assign(origem.SacadorAvalista);
+    Sacado = sacado;
+    Sacado.Assign(origem.Sacado);
+}
+
+std::unique_ptr<TRLCobCodBar> TRLBTitulo::MontarCodigoBarras() const
+{
+    const QString banco = CodigoBancoDoTitulo(*this);
+    const auto regras = RegrasDoBanco(banco);
+    const auto campoLivre = regras->GetCampoLivreCodigoBarra(*this);
+    if (!campoLivre)
+        throw ERLBoleto(QStringLiteral("A geração de código de barras para títulos do banco %1 "
+                                       "não está disponível")
+                            .arg(banco));
+
+    const QString corpo = banco + QLatin1Char('9') +
+                          CampoNumerico(CalcularFatorVencimento(DataVencimento), 4) +
+                          CampoValor(ValorDocumento) + *campoLivre;
+    QString digito = CalcularModulo11(corpo, 9, false);
+    if (digito == QLatin1String("0"))
+        digito = QStringLiteral("1");
+    return std::make_unique<TRLCobCodBar>(corpo.left(4) + digito + corpo.mid(4));
+}
+
+QString TRLBTitulo::ObterDigitoNossoNumero() const
+{
+    const QString banco = CodigoBancoDoTitulo(*this);
+    const auto digito = RegrasDoBanco(banco)->CalcularDigitoNossoNumero(*this);
+    if (!digito)
+        throw ERLBoleto(QStringLiteral("O cálculo do dígito do nosso número para o banco %1 não "
+                                       "está disponível")
+                            .arg(banco));
+    return *digito;
+}
+
+// ---- Title list ----
+
+int TRLTituloList::Add(const TRLBTitulo &titulo)
+{
+    auto copia = std::make_unique<TRLBTitulo>();
+    copia->Assign(titulo);
+    FItens.push_back(std::move(copia));
+    return Count() - 1;
+}
+
+void TRLTituloList::Insert(int indice, std::unique_ptr<TRLBTitulo> titulo)
+{
+    if (indice < 0 || indice > Count())
+        throw ERLBoleto(QStringLiteral("Índice de título fora da lista: %1").arg(indice));
+    FItens.insert(FItens.begin() + indice, std::move(titulo));
+}
+
+void TRLTituloList::SetItem(int indice, std::unique_ptr<TRLBTitulo> titulo)
+{
+    FItens.at(indice) = std::move(titulo);
+}
+
+int TRLTituloList::IndexOf(const TRLBTitulo *titulo) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItens[i].get() == titulo)
+            return i;
+    return -1;
+}
+
+int TRLTituloList::Remove(const TRLBTitulo *titulo)
+{
+    const int indice = IndexOf(titulo);
+    if (indice >= 0)
+        FItens.erase(FItens.begin() + indice);
+    return indice;
+}
+
+// ---- Bank rules registry ----
+
+void RegistrarClasseBanco(const QString &nomeClasse, TRLFabricaRegrasBanco fabrica)
+{
+    TRegistroBancos &registro = RegistroBancos();
+    QMutexLocker trava(&registro.Trava);
+    registro.Fabricas[nomeClasse] = std::move(fabrica);
+}
+
+std::unique_ptr<TRLRegrasBanco> CriarClasseBanco(const QString &nomeClasse)
+{
+    TRegistroBancos &registro = RegistroBancos();
+    TRLFabricaRegrasBanco fabrica;
+    {
+        QMutexLocker trava(&registro.Trava);
+        const auto encontrada = registro.Fabricas.find(nomeClasse);
+        if (encontrada == registro.Fabricas.end())
+            return nullptr;
+        fabrica = encontrada->second;
+    }
+    return fabrica();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Bank rules of Banco do Brasil (001): nosso-número check digit, bar-code free field, the texts
+// of the printed boleto, and the texts of the bank's return occurrences and rejection motives.
+
+#include "RLBoleto.h"
+
+class TRLBanco001 : public TRLRegrasBanco {
+public:
+    std::optional<QString> GetNomeBanco() const override;
+    std::optional<QString> GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const override;
+    std::optional<QString> CalcularDigitoNossoNumero(const TRLBTitulo &titulo) const override;
+    void FormatarBoleto(const TRLBTitulo &titulo, QString &agenciaCodigoCedente,
+                        QString &especieDocumento, QString &carteira,
+                        QString &nossoNumero) const override;
+    uint8_t GetImagem() const override { return 0; }
+
+    // The occurrence text of a return line; layout "laCNAB150" is the automatic-debit return,
+    // every other layout a collection return.
+    static QString TextoOcorrencia(const QString &layout, const QString &codigo);
+    static QString TextoMotivoRejeicao(const QString &codigo);
+};

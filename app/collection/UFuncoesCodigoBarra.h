@@ -1,0 +1,91 @@
+#pragma once
+// The bar code and typeable line of a DAM: the FEBRABAN collection layout (product 8) built
+// here, or a bank boleto asked of the boleto engine, as the DAM's collection agreement says.
+// The caller loads the agreement (and its bank's code) and passes it in; no database here.
+
+#include "Tarvik.Exceptions.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// A DAM whose bar code cannot be built: a field missing, or a value that does not fit.
+class ECodigoBarra : public Tarvik::Exception {
+public:
+    using Tarvik::Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("ECodigoBarra"); }
+};
+
+// What the bar code reads of a DAM.
+struct TDamCodigoBarra {
+    int64_t IdDam = 0; // assigned on the DAM's first save
+    std::optional<double> ValorTotal;
+    std::optional<QDate> DataVencimento;
+    std::optional<QString> CodigoBarras; // read by the FEBRABAN typeable line
+};
+
+// What the bar code reads of the DAM's collection agreement, of its bank and of the
+// municipality.
+struct TConvenioCodigoBarra {
+    QString Tipo; // "FEBRABAN" or "BACEN", compared exactly
+    // FEBRABAN
+    std::optional<QString> FebrabanProduto;
+    std::optional<QString> FebrabanSegmento;
+    std::optional<QString> FebrabanValor;
+    std::optional<QString> FebrabanEmpresa; // used when the segment is not "9"
+    QString CnpjMunicipio;                  // 14 digits; its first 8 with segment "9"
+    // BACEN
+    QString BancoCodigo; // the FEBRABAN code of the agreement's bank
+    QString BacenAgencia;
+    QString BacenAgenciaDv;
+    QString BacenConta;
+    QString BacenContaDv;
+    QString BacenCedente;
+    QString BacenCedenteDv;
+    QString BacenCarteira;
+};
+
+// The fields of a FEBRABAN collection bar code built by CodigoBarraFEBRABAN.
+struct TCamposCodigoBarraFEBRABAN {
+    QString Produto;
+    QString Segmento;
+    QString TipoValor;
+    QString DigitoGeral;
+    QString Empresa; // the company code, or with segment "9" the first 8 digits of the CNPJ
+    int64_t ValorCentavos = 0;
+    QDate DataVencimento; // invalid when the eight digits are no date
+    int32_t IdDam = 0;
+    // The free field ends in the zeros this system writes after the DAM id.
+    bool GeradoPeloSistema = false;
+};
+
+class TFuncoesCodigoBarra {
+public:
+    // By the agreement's Tipo: "FEBRABAN" or "BACEN"; empty text without an agreement or for
+    // any other Tipo.
+    static QString CodigoBarra(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio);
+    // The 44-digit FEBRABAN collection bar code; empty text without an agreement.
+    static QString CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,
+                                       const TConvenioCodigoBarra *convenio);
+    static QString CodigoBarraBACEN(const TDamCodigoBarra &dam,
+                                    const TConvenioCodigoBarra *convenio);
+
+    // The typeable line with every blank replaced by separador (callers pass two blanks).
+    static QString LinhaDigitavel(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio,
+                                  const QString &separador);
+    // The FEBRABAN line of the DAM's CodigoBarras, which must be set.
+    static QString LinhaDigitavelFEBRABAN(const TDamCodigoBarra &dam);
+    // Four blocks of 11 digits, each followed by "-" and its check digit, separated by a blank.
+    static QString LinhaDigitavelFEBRABAN(const QString &codigoBarra);
+    static QString LinhaDigitavelBACEN(const TDamCodigoBarra &dam,
+                                       const TConvenioCodigoBarra *convenio);
+
+    // Reads the fields back out of a 44-digit FEBRABAN bar code; ECodigoBarra for any other text.
+    static TCamposCodigoBarraFEBRABAN LerCodigoBarraFEBRABAN(const QString &codigoBarra);
+
+private:
+    enum class TResultadoBACEN { CodigoBarra, LinhaDigitavel };
+    static QString GerarBACEN(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio,
+                              TResultadoBACEN resultado);
+};

@@ -1,0 +1,152 @@
+#include "uFormulaScript.h"
+
+#include "uFormulaScriptNodes.h"
+#include "uFormulaScriptParser.h"
+
+#include <algorithm>
+
+namespace {
+
+// Stands in for a missing resolver: a formula run without one may not call input functions.
+double NoResolver(int, const QString &name)
+{
+    throw EFormulaRuntimeError(QStringLiteral("Nenhum valor fornecido para '%1'.").arg(name));
+}
+const TFormulaResolver MissingResolver = &NoResolver;
+
+} // namespace
+
+TFormulaScript::TFormulaScript() = default;
+TFormulaScript::~TFormulaScript() = default;
+
+void TFormulaScript::requireNewName(const QString &name) const
+{
+    if (!IsFormulaName(name))
+        throw EFormulaDeclarationError(QStringLiteral("Nome inválido para a fórmula: '%1'").arg(name));
+    const bool taken =
+        findSlot(name) >= 0 || std::any_of(FFunctions.begin(), FFunctions.end(), [&](const TFormulaFunction &f) {
+            return f.Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    if (taken)
+        throw EFormulaDeclarationError(QStringLiteral("Nome declarado duas vezes na fórmula: '%1'").arg(name));
+}
+
+void TFormulaScript::dropProgram()
+{
+    // A resolver must not change the script it is answering for.
+    if (FRunning)
+        throw EFormulaRuntimeError(QStringLiteral("A fórmula não pode ser alterada durante a sua execução."));
+    FProgram.reset();
+    FSlots.resize(FHostSlotCount);
+}
+
+void TFormulaScript::AddVariable(const QString &name, const QString &typeName, const QVariant &initialValue)
+{
+    dropProgram();
+    requireNewName(name);
+    const auto type = FormulaTypeFromName(typeName.toUpper());
+    if (!type)
+        throw EFormulaDeclarationError(QStringLiteral("Tipo desconhecido na fórmula: '%1'").arg(typeName));
+    TFormulaSlot slot;
+    slot.Name = name;
+    slot.Type = *type;
+    if (!slot.Assign(initialValue))
+        throw EFormulaDeclarationError(
+            QStringLiteral("Valor inicial de '%1' não é do tipo %2").arg(name, FormulaTypeName(*type)));
+    FSlots.push_back(std::move(slot));
+    ++FHostSlotCount;
+}
+
+int TFormulaScript::AddFunction(const QString &declaration)
+{
+    dropProgram();
+    QString name;
+    try {
+        name = ParseFunctionDeclaration(declaration);
+    } catch (const TFormulaSyntaxError &error) {
+        throw EFormulaDeclarationError(error.Message);
+    }
+    requireNewName(name);
+    FFunctions.push_back({name, name.toUpper()});
+    return int(FFunctions.size()) - 1;
+}
+
+QString TFormulaScript::ProgramText(const QString &formula) { return TFormulaSource::FromFormula(formula).Program; }
+
+bool TFormulaScript::Compile(const QString &formula)
+{
+    dropProgram();
+    FErrorMsg.clear();
+    FErrorLine = FErrorColumn = 0;
+    auto program = std::make_unique<TFormulaProgram>();
+    program->Source = TFormulaSource::FromFormula(formula);
+    try {
+        program->Body = ParseFormulaProgram(program->Source, FSlots, FFunctions);
+    } catch (const TFormulaSyntaxError &error) {
+        FSlots.resize(FHostSlotCount);
+        std::tie(FErrorLine, FErrorColumn) = program->Source.LineColumn(error.Pos);
+        FErrorMsg = QStringLiteral("Linha %1, coluna %2: %3").arg(FErrorLine).arg(FErrorColumn).arg(error.Message);
+        return false;
+    }
+    FProgram = std::move(program);
+    return true;
+}
+
+bool TFormulaScript::IsCompiled() const { return FProgram != nullptr; }
+
+void TFormulaScript::Execute(const TFormulaResolver &resolver)
+{
+    if (!FProgram)
+        throw EFormulaRuntimeError(FErrorMsg.isEmpty()
+                                       ? QStringLiteral("A fórmula não foi compilada.")
+                                       : QStringLiteral("A fórmula não compila: %1").arg(FErrorMsg));
+    if (FRunning)
+        throw EFormulaRuntimeError(QStringLiteral("A fórmula já está em execução."));
+    for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
+        FSlots[i].Clear();
+    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &MissingResolver, &FProgram->Source};
+    struct TRunningFlag {
+        bool &Flag;
+        ~TRunningFlag() { Flag = false; }
+    } runningFlag{FRunning};
+    FRunning = true;
+    FProgram->Body->Exec(ctx);
+}
+
+int TFormulaScript::findSlot(const QString &name) const
+{
+    for (size_t i = 0; i < FSlots.size(); ++i)
+        if (FSlots[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant TFormulaScript::Variable(const QString &name) const
+{
+    const int slot = findSlot(name);
+    return slot < 0 ? QVariant() : FSlots[slot].Value();
+}
+
+QList<TFormulaItem> TFormulaScript::Items(const TFormulaResolver &resolver) const
+{
+    // Slots first, then functions; sorted by name before any function is asked for its value.
+    std::vector<int> order(FSlots.size() + FFunctions.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        order[i] = i;
+    auto nameOf = [&](int i) -> const QString & {
+        return i < int(FSlots.size()) ? FSlots[i].Name : FFunctions[i - FSlots.size()].Name;
+    };
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0; });
+    QList<TFormulaItem> items;
+    for (int i : order) {
+        if (i < int(FSlots.size())) {
+            items.append({FSlots[i].Name, FSlots[i].Value()});
+        } else {
+            const TFormulaFunction &function = FFunctions[i - FSlots.size()];
+            const int index = i - int(FSlots.size());
+            items.append({function.Name, resolver ? QVariant(resolver(index, function.UpperName)) : QVariant()});
+        }
+    }
+    return items;
+}

@@ -1,0 +1,109 @@
+#include "Tarvik.Utils.EventLog.h"
+
+#include "Tarvik.Core.Settings.h"
+#include "Tarvik.Exceptions.h"
+
+#include <QByteArray>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+
+namespace Tarvik {
+
+namespace {
+
+struct TThreadLogHandle {
+    int Socket = -1;
+    QByteArray Source;
+
+    void close()
+    {
+        if (Socket >= 0)
+            ::close(Socket);
+        Socket = -1;
+        Source.clear();
+    }
+    ~TThreadLogHandle() { close(); }
+};
+
+thread_local TThreadLogHandle threadHandle;
+
+int openSystemLog(const QString &path)
+{
+    const QByteArray encoded = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || static_cast<size_t>(encoded.size()) >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// "Mar  5 14:07:09", in English whatever the locale, as the syslog protocol expects.
+QByteArray syslogTimestamp()
+{
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%s %2d %02d:%02d:%02d", months[local.tm_mon], local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+} // namespace
+
+TEventLog::TEventLog(const QString &ASource) : FSource(ASource) {}
+
+TEventLog::~TEventLog()
+{
+    threadHandle.close();
+}
+
+void TEventLog::WriteInfo(const QString &AMessage)
+{
+    write(LOG_INFO, AMessage);
+}
+
+void TEventLog::WriteWarning(const QString &AMessage)
+{
+    write(LOG_WARNING, AMessage);
+}
+
+void TEventLog::WriteError(const QString &AMessage)
+{
+    write(LOG_ERR, AMessage);
+}
+
+void TEventLog::AddEventSourceToRegistry() {}
+
+void TEventLog::write(int severity, const QString &message)
+{
+    if (threadHandle.Socket < 0) {
+        threadHandle.Socket = openSystemLog(CoreSettings().EventLogSocket);
+        if (threadHandle.Socket < 0)
+            throw Exception(QStringLiteral("Could not obtain Event Log handle."));
+        threadHandle.Source = FSource.toUtf8();
+    }
+    const QByteArray entry = '<' + QByteArray::number(LOG_USER | severity) + '>' + syslogTimestamp() + ' '
+                             + threadHandle.Source + '[' + QByteArray::number(getpid()) + "]: "
+                             + message.toUtf8();
+    // As with the Windows event log, a refused entry is not the caller's failure.
+    (void)::send(threadHandle.Socket, entry.constData(), static_cast<size_t>(entry.size()), MSG_NOSIGNAL);
+}
+
+} // namespace Tarvik

@@ -1,0 +1,31 @@
+#pragma once
+// Entries in the system log under a source name (syslog stands in for the Windows event log).
+// Each thread writes through a handle of its own, opened at its first write with the source of
+// the object that writes first, and closed when a TEventLog is destroyed on that thread.
+
+#include <QString>
+
+namespace Tarvik {
+
+class TEventLog {
+public:
+    explicit TEventLog(const QString &ASource);
+    ~TEventLog();
+    TEventLog(const TEventLog &) = delete;
+    TEventLog &operator=(const TEventLog &) = delete;
+
+    // Raise Exception "Could not obtain Event Log handle." when the system log cannot be reached.
+    void WriteInfo(const QString &AMessage);
+    void WriteWarning(const QString &AMessage);
+    void WriteError(const QString &AMessage);
+
+    // The system log needs no registration of sources: nothing to do.
+    void AddEventSourceToRegistry();
+
+private:
+    void write(int severity, const QString &message);
+
+    QString FSource;
+};
+
+} // namespace Tarvik
