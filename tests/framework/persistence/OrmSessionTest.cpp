@@ -485,3 +485,45 @@ TEST_P(OrmOnDatabase, StatementsSurviveTransactionBoundaries)
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 3);
 }
+
+TEST_P(OrmOnDatabase, MergeOfADetachedOwnerWithItsList)
+{
+    auto alvara = Make<TTestAlvara>();
+    alvara->DataInicio = QDate(2024, 1, 1);
+    alvara->Tipo = SavedTipo();
+    for (const char *cnae : {"1111-1/11", "2222-2/22"}) {
+        auto linha = Make<TTestAlvaraLinha>();
+        linha->Cnae = QString::fromLatin1(cnae);
+        linha->Principal = QStringLiteral("N");
+        alvara->Linhas.Add(linha);
+    }
+    Manager->Save(alvara);
+    const int keptId = alvara->Linhas[0]->Id;
+    const int droppedId = alvara->Linhas[1]->Id;
+
+    // What a client sends back: the owner with one line changed, one dropped and one new.
+    TTestAlvara detached;
+    detached.IdAlvara = alvara->IdAlvara;
+    detached.DataInicio = QDate(2024, 2, 1);
+    detached.Tipo = alvara->Tipo.Get() ? Manager->Find<TTestTipo>(alvara->Tipo->IdTipo) : nullptr;
+    auto changed = Make<TTestAlvaraLinha>();
+    changed->Id = keptId;
+    changed->Cnae = QStringLiteral("1111-1/99");
+    changed->Principal = QStringLiteral("S");
+    detached.Linhas.Add(changed);
+    auto added = Make<TTestAlvaraLinha>();
+    added->Cnae = QStringLiteral("3333-3/33");
+    added->Principal = QStringLiteral("N");
+    detached.Linhas.Add(added);
+
+    auto other = NewManager();
+    auto merged = other->Merge(detached);
+    other->Flush();
+    EXPECT_EQ(merged->DataInicio, QDate(2024, 2, 1));
+    EXPECT_EQ(merged->Linhas.size(), 2u);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", QStringLiteral("ID = %1 AND CNAE = '1111-1/99'").arg(keptId)), 1);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", QStringLiteral("ID = %1").arg(droppedId)), 0);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", "CNAE = '3333-3/33'"), 1);
+    EXPECT_EQ(Count("T_ALVARA_LINHA"), 2);
+    EXPECT_EQ(Count("T_ALVARA", "DATA_INICIO = '2024-02-01'"), 1);
+}
