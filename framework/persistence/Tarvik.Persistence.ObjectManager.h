@@ -161,7 +161,9 @@ private:
     // Loading.
     std::shared_ptr<TEntity> Materialize(const TEntityDescriptor &descriptor, const QVariant *values,
                                          bool overwrite);
-    void Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values, const QVariant &key);
+    // Sets an entity's members from a row; refresh: the entity was read before and is read again.
+    void Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values, const QVariant &key,
+              bool refresh);
     void LoadList(TEntity &owner, const TListInfo &list);
     QByteArray LoadBlob(const TEntityDescriptor &descriptor, const TColumnInfo &column, const QVariant &key);
     std::vector<std::shared_ptr<TEntity>> Run(const TEntityDescriptor &descriptor, const TSqlCommand &command);
