@@ -32,6 +32,17 @@ public:
     }
 };
 
+// Takes the innermost level off the stack, before it is ended: an error while ending it leaves it
+// off too.
+template <class EEmpty> IDBTransactionPtr popLevel(std::stack<IDBTransactionPtr> &stack)
+{
+    if (stack.empty())
+        throw EEmpty();
+    IDBTransactionPtr transaction = stack.top();
+    stack.pop();
+    return transaction;
+}
+
 int32_t countOf(const TCriteriaBase &criteria)
 {
     return criteria.UniqueValue().toInt();
@@ -146,20 +157,12 @@ void TGenericDAO<TEntity>::StartTransaction()
 
 void TGenericDAO<TEntity>::Commit()
 {
-    if (FTransactionStack.empty())
-        throw ECommitWithoutStartTransaction();
-    const IDBTransactionPtr transaction = FTransactionStack.top();
-    FTransactionStack.pop();
-    transaction->Commit();
+    popLevel<ECommitWithoutStartTransaction>(FTransactionStack)->Commit();
 }
 
 void TGenericDAO<TEntity>::Rollback()
 {
-    if (FTransactionStack.empty())
-        throw ERollbackWithoutStartTransaction();
-    const IDBTransactionPtr transaction = FTransactionStack.top();
-    FTransactionStack.pop();
-    transaction->Rollback();
+    popLevel<ERollbackWithoutStartTransaction>(FTransactionStack)->Rollback();
 }
 
 IDBTransactionPtr TGenericDAO<TEntity>::BeginTransaction()

@@ -106,23 +106,14 @@ protected:
     std::unique_ptr<TAuditManager> Manager;
 };
 
-std::shared_ptr<TTestCidade> cidade(const QString &nome)
-{
-    auto city = std::make_shared<TTestCidade>();
-    city->Codigo = QStringLiteral("3550308");
-    city->Descricao = nome;
-    city->Uf = QStringLiteral("SP");
-    return city;
-}
-
 } // namespace
 
 TEST_F(AuditOnFirebird, InsertUpdateAndDeletePassTheirStates)
 {
     TGenericDAO<TTestCidade> dao;
-    auto campinas = cidade("Campinas");
+    auto campinas = NewTestCidade("Campinas");
     dao.Save(campinas);
-    dao.Save(cidade("Santos"));
+    dao.Save(NewTestCidade("Santos"));
     ASSERT_EQ(Record.Calls.size(), 2u);
     EXPECT_EQ(Record.Resolutions, 2); // a writer per change
     EXPECT_EQ(Record.Slug, "prefeitura");
@@ -212,12 +203,12 @@ TEST_F(AuditOnFirebird, WriterErrorsReachTheCallerAndAGoneManagerHearsNothing)
     TGenericDAO<TTestCidade> dao;
     Record.Fail = true;
     dao.StartTransaction();
-    EXPECT_EQ(messageOf<ETarvikCoreException>([&] { dao.Save(cidade("Campinas")); }), "gravação da auditoria falhou");
+    EXPECT_EQ(messageOf<ETarvikCoreException>([&] { dao.Save(NewTestCidade("Campinas")); }), "gravação da auditoria falhou");
     dao.Rollback();
     Record.Fail = false;
 
     Manager.reset();
-    dao.Save(cidade("Santos"));
+    dao.Save(NewTestCidade("Santos"));
     EXPECT_EQ(Record.Resolutions, 1);
     EXPECT_TRUE(Record.Calls.empty());
 }

@@ -5,15 +5,6 @@ using namespace Tarvik;
 
 namespace {
 
-std::shared_ptr<TTestCidade> cidade(const QString &nome)
-{
-    auto city = std::make_shared<TTestCidade>();
-    city->Codigo = QStringLiteral("3550308");
-    city->Descricao = nome;
-    city->Uf = QStringLiteral("SP");
-    return city;
-}
-
 // A data service whose untyped Merge is its own.
 class TCidadeService : public TGenericDataService<TTestCidade> {
 public:
@@ -82,9 +73,9 @@ TEST_F(DaoOnFirebird, NestedLevelsCommitOnlyAtTheOutermost)
 {
     TGenericDAO<TTestCidade> dao;
     dao.StartTransaction();
-    dao.Save(cidade("Campinas"));
+    dao.Save(NewTestCidade("Campinas"));
     dao.StartTransaction();
-    dao.Save(cidade("Santos"));
+    dao.Save(NewTestCidade("Santos"));
     dao.Commit();
     EXPECT_TRUE(dao.Connection()->InTransaction());
     EXPECT_EQ(CommittedRows("T_CIDADE"), 0);
@@ -94,16 +85,16 @@ TEST_F(DaoOnFirebird, NestedLevelsCommitOnlyAtTheOutermost)
 
     // An inner rollback discards nothing; the outer commit commits all.
     dao.StartTransaction();
-    dao.Save(cidade("Sorocaba"));
+    dao.Save(NewTestCidade("Sorocaba"));
     dao.StartTransaction();
-    dao.Save(cidade("Jundiaí"));
+    dao.Save(NewTestCidade("Jundiaí"));
     dao.Rollback();
     dao.Commit();
     EXPECT_EQ(CommittedRows("T_CIDADE"), 4);
 
     // The outermost rollback discards the work of every level.
     dao.StartTransaction();
-    dao.Save(cidade("Bauru"));
+    dao.Save(NewTestCidade("Bauru"));
     dao.StartTransaction();
     dao.Commit();
     dao.Rollback();
@@ -118,9 +109,9 @@ TEST_F(DaoOnFirebird, DataServicesOfOneThreadShareOneTransaction)
     EXPECT_EQ(a.Connection(), b.Connection());
 
     a.StartTransaction();
-    a.Save(cidade("Campinas"));
+    a.Save(NewTestCidade("Campinas"));
     b.StartTransaction();
-    b.Save(cidade("Santos"));
+    b.Save(NewTestCidade("Santos"));
     b.Rollback();
     EXPECT_EQ(CommittedRows("T_CIDADE"), 0);
     a.Commit();
@@ -145,12 +136,12 @@ TEST_F(DaoOnFirebird, DestroyedDaoRollsBackTheTransactionItBegan)
 {
     auto outer = std::make_unique<TGenericDAO<TTestCidade>>();
     outer->StartTransaction();
-    outer->Save(cidade("Campinas"));
+    outer->Save(NewTestCidade("Campinas"));
     {
         // An inner level left open changes nothing when its DAO goes.
         TGenericDAO<TTestCidade> inner;
         inner.StartTransaction();
-        inner.Save(cidade("Santos"));
+        inner.Save(NewTestCidade("Santos"));
     }
     EXPECT_TRUE(Connection()->InTransaction());
     outer.reset();
@@ -160,7 +151,7 @@ TEST_F(DaoOnFirebird, DestroyedDaoRollsBackTheTransactionItBegan)
     // A level that already ended is not touched again.
     TGenericDAO<TTestCidade> dao;
     dao.StartTransaction();
-    dao.Save(cidade("Bauru"));
+    dao.Save(NewTestCidade("Bauru"));
     IDBTransactionPtr own = dao.BeginTransaction(); // nested: outside the stack, does nothing
     EXPECT_FALSE(own->Active());
     dao.Commit();
@@ -177,10 +168,10 @@ TEST_F(DaoOnFirebird, FindCountAndExists)
     EXPECT_EQ(dao.Find(1), nullptr);
     EXPECT_FALSE(dao.Exists(1));
 
-    auto campinas = cidade("Campinas");
+    auto campinas = NewTestCidade("Campinas");
     dao.Save(campinas);
-    dao.Save(cidade("Santos"));
-    dao.Save(cidade("Sorocaba"));
+    dao.Save(NewTestCidade("Santos"));
+    dao.Save(NewTestCidade("Sorocaba"));
     EXPECT_EQ(dao.Find(campinas->IdCidade), campinas);
     EXPECT_EQ(dao.Find(typeid(TTestCidade), campinas->IdCidade), campinas);
     EXPECT_TRUE(dao.Exists(campinas->IdCidade));
@@ -221,7 +212,7 @@ TEST_F(DaoOnFirebird, EvictLoadsDirectAssociationsFirst)
         TGenericDAO<TTestBairro> writer;
         auto bairro = std::make_shared<TTestBairro>();
         bairro->Descricao = QStringLiteral("Centro");
-        bairro->Cidade = cidade("Campinas");
+        bairro->Cidade = NewTestCidade("Campinas");
         writer.Save(bairro);
         bairroId = bairro->IdBairro;
     }
@@ -243,7 +234,7 @@ TEST_F(DaoOnFirebird, LoadProxiesWalksAssociationsAndLists)
         auto tipo = std::make_shared<TTestTipo>();
         tipo->Descricao = QStringLiteral("Comércio");
         writer.Save(tipo);
-        auto campinas = cidade("Campinas");
+        auto campinas = NewTestCidade("Campinas");
         writer.Save(campinas);
         auto alvara = std::make_shared<TTestAlvara>();
         alvara->DataInicio = QDate(2024, 3, 5);
@@ -279,7 +270,7 @@ TEST_F(DaoOnFirebird, ConstructorsChooseTheirManager)
 
     // A given manager stays the caller's.
     TObjectManager manager(Connection());
-    auto campinas = cidade("Campinas");
+    auto campinas = NewTestCidade("Campinas");
     {
         TGenericDAO<TTestCidade> wrapping(true, &manager);
         EXPECT_EQ(&wrapping.Manager(), &manager);
@@ -316,7 +307,7 @@ TEST_F(DaoOnFirebird, DataServiceForwardsAndTypedMergeBypassesOverrides)
 {
     auto service = std::make_shared<TCidadeService>();
     IDataService<TTestCidade> &asService = *service;
-    auto campinas = cidade("Campinas");
+    auto campinas = NewTestCidade("Campinas");
     asService.Save(campinas);
 
     TTestCidade changed;
@@ -369,7 +360,7 @@ TEST_F(DaoOnFirebird, DataAccessClassesAreFoundAndRegistered)
     const auto service = GlobalContainer().Resolve<ICidadeTeste>();
     EXPECT_EQ(service->Origem(), "TCidadeDAO");
     EXPECT_NE(GlobalContainer().Resolve<ICidadeTeste>(), service);
-    service->Save(cidade("Campinas"));
+    service->Save(NewTestCidade("Campinas"));
     EXPECT_EQ(GlobalContainer().Resolve<IDataService<TTestCidade>>()->CountAll(), 1);
 }
 

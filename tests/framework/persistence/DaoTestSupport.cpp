@@ -91,6 +91,15 @@ void TTestDocumento::Map(TEntityMap<TTestDocumento> &m)
     m.Column<&TTestDocumento::Titulo>("TITULO").Length(60);
 }
 
+std::shared_ptr<TTestCidade> NewTestCidade(const QString &nome)
+{
+    auto city = std::make_shared<TTestCidade>();
+    city->Codigo = QStringLiteral("3550308");
+    city->Descricao = nome;
+    city->Uf = QStringLiteral("SP");
+    return city;
+}
+
 std::shared_ptr<TMappingExplorer> DaoTestExplorer()
 {
     static const std::shared_ptr<TMappingExplorer> explorer = [] {

@@ -77,6 +77,9 @@ struct TTestTenant {
     }
 };
 
+// A new city, not saved.
+std::shared_ptr<TTestCidade> NewTestCidade(const QString &nome);
+
 // The default mapping: the object-relational tests' entities and these.
 std::shared_ptr<Tarvik::TMappingExplorer> DaoTestExplorer();
 
