@@ -14,9 +14,6 @@ public:
     QVariant GenerateId() const;
     // The key for the given local time: lower case, groups 8-4-4-4-12, no braces.
     static QString NewKey(const QDateTime &ALocalNow);
-    // The same keys under the names the object manager uses.
-    static QString NewId() { return NewKey(QDateTime::currentDateTime()); }
-    static QString NewId(const QDateTime &localNow) { return NewKey(localNow); }
 };
 
 } // namespace Tarvik

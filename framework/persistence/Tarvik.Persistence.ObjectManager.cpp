@@ -171,6 +171,17 @@ TObjectManager::TEntry &TObjectManager::Register(const TEntityDescriptor &descri
         throw ETarvikPersistenceException(
             QStringLiteral("Já existe neste gerenciador outro objeto de %1 com a chave %2; use Merge.")
                 .arg(descriptor.ClassName, key.toString()));
+    Attach(descriptor, *entity, key);
+    TEntry &entry = Enter(descriptor, entity, key, id);
+    if (snapshot)
+        entry.Snapshot = Snapshot(descriptor, *entity);
+    return entry;
+}
+
+TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descriptor,
+                                              const std::shared_ptr<TEntity> &entity, const QVariant &key,
+                                              const TIdentity &id)
+{
     if (!FOwnsObjects && ++FRegistrations % 1024 == 0) {
         std::erase_if(FEntries, [](const auto &item) { return item.second.Weak.expired(); });
         std::erase_if(FByObject, [](const auto &item) { return item.second->Weak.expired(); });
@@ -181,12 +192,8 @@ TObjectManager::TEntry &TObjectManager::Register(const TEntityDescriptor &descri
     entry.Key = key;
     entry.Strong = FOwnsObjects ? entity : nullptr;
     entry.Weak = entity;
+    entry.Snapshot.clear();
     FByObject[entity.get()] = &entry;
-    Attach(descriptor, *entity, key);
-    if (snapshot)
-        entry.Snapshot = Snapshot(descriptor, *entity);
-    else
-        entry.Snapshot.clear();
     return entry;
 }
 
@@ -336,22 +343,23 @@ std::shared_ptr<TEntity> TObjectManager::Materialize(const TEntityDescriptor &de
                                                      bool overwrite)
 {
     const QVariant key = descriptor.Key().Normalize(values[0]);
-    if (TEntry *entry = LiveEntry(IdentityOf(descriptor, key))) {
+    const TIdentity id = IdentityOf(descriptor, key);
+    if (TEntry *entry = LiveEntry(id)) {
         std::shared_ptr<TEntity> known = entry->Weak.lock();
         if (overwrite) {
-            Fill(descriptor, *known, values, key);
+            Fill(descriptor, *known, values, key, true);
             entry->Snapshot = Snapshot(descriptor, *known);
         }
         return known;
     }
     std::shared_ptr<TEntity> entity = descriptor.Create();
-    Fill(descriptor, *entity, values, key);
-    Register(descriptor, entity, true);
+    Fill(descriptor, *entity, values, key, false);
+    Enter(descriptor, entity, key, id).Snapshot = Snapshot(descriptor, *entity);
     return entity;
 }
 
 void TObjectManager::Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values,
-                          const QVariant &key)
+                          const QVariant &key, bool refresh)
 {
     const int columns = int(descriptor.Columns.size());
     for (std::size_t i = 0; i < descriptor.SelectSlots.size(); ++i) {
@@ -377,11 +385,11 @@ void TObjectManager::Fill(const TEntityDescriptor &descriptor, TEntity &entity, 
         }
     for (const TListInfo &list : descriptor.Lists) {
         TOwnedListBase &items = list.List(entity);
-        const bool wasLoaded = items.FLoaded;
+        // A refreshed owner's children are read afresh too when the list cascades refresh.
+        items.FRefresh = refresh && (items.FLoaded || items.FRefresh) && list.Cascade.testFlag(TCascadeType::Refresh);
         items.FItems.clear();
         items.FRemoved.clear();
         items.FLoaded = false;
-        items.FRefresh = wasLoaded && list.Cascade.testFlag(TCascadeType::Refresh);
     }
     Attach(descriptor, entity, key);
 }
@@ -462,7 +470,7 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
 
     const bool fromSequence = descriptor.KeyKind == TKeyKind::Sequence && !keepKey;
     if (descriptor.KeyKind == TKeyKind::Guid && !descriptor.HasIdValue(*entity))
-        descriptor.Key().Set(*entity, TSmartGuid36Generator::NewId());
+        descriptor.Key().Set(*entity, TSmartGuid36Generator().GenerateId());
 
     TManagerEvents &events = FExplorer->Events();
     if (events.Inserting.HasSubscribers()) {
@@ -801,7 +809,7 @@ void TObjectManager::Refresh(TEntity &entity)
     if (row.empty())
         throw ETarvikPersistenceException(QStringLiteral("O registro de %1 com a chave %2 não existe mais.")
                                               .arg(descriptor.ClassName, key.toString()));
-    Fill(descriptor, entity, row.data(), key);
+    Fill(descriptor, entity, row.data(), key, true);
     EntryOf(entity)->Snapshot = Snapshot(descriptor, entity);
     for (const std::shared_ptr<TEntity> &target : targets)
         Refresh(*target);
@@ -948,6 +956,10 @@ void TObjectManager::CopyState(const TEntityDescriptor &descriptor, const TEntit
                 }
             children.push_back(Copy(item, *child));
         }
+        // Merged children refer back to the managed owner, whatever the sent ones said.
+        if (const std::shared_ptr<TEntity> owner = list.Back ? SharedOf(target) : nullptr)
+            for (const std::shared_ptr<TEntity> &child : children)
+                SetBackReference(list, *child, owner);
         TOwnedListBase &into = list.List(target);
         into.Items();
         for (const std::shared_ptr<TEntity> &old : into.FItems)

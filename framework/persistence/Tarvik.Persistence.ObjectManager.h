@@ -136,7 +136,12 @@ private:
     TIdentity IdentityOf(const TEntityDescriptor &descriptor, const QVariant &key) const;
     TEntry *LiveEntry(const TIdentity &id);
     TEntry *EntryOf(const TEntity &entity) const;
+    // Takes an entity in (its lazy members read through this manager); raises when another
+    // instance has its key.
     TEntry &Register(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, bool snapshot);
+    // The identity-map entry alone.
+    TEntry &Enter(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, const QVariant &key,
+                  const TIdentity &id);
     void Unregister(TEntity &entity);
     void Attach(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant &key);
     void Detach(const TEntityDescriptor &descriptor, TEntity &entity);
@@ -156,7 +161,9 @@ private:
     // Loading.
     std::shared_ptr<TEntity> Materialize(const TEntityDescriptor &descriptor, const QVariant *values,
                                          bool overwrite);
-    void Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values, const QVariant &key);
+    // Sets an entity's members from a row; refresh: the entity was read before and is read again.
+    void Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values, const QVariant &key,
+              bool refresh);
     void LoadList(TEntity &owner, const TListInfo &list);
     QByteArray LoadBlob(const TEntityDescriptor &descriptor, const TColumnInfo &column, const QVariant &key);
     std::vector<std::shared_ptr<TEntity>> Run(const TEntityDescriptor &descriptor, const TSqlCommand &command);

@@ -5,12 +5,9 @@
 #include "Tarvik.Persistence.Criteria.h"
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Explorer.h"
-#include "Tarvik.Persistence.Id.SmartGuid36.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
 
 #include <gtest/gtest.h>
-
-#include <QRegularExpression>
 
 using namespace Tarvik;
 
@@ -214,7 +211,7 @@ TEST(OrmMapping, CriteriaRendering)
         {TExpression::In("IdCidade", {1, 2}), "A.ID_CIDADE IN (?, ?)", {1, 2}},
         {TExpression::In("IdCidade", {}), "1 = 0", {}},
         {TExpression::IdEq(5), "A.ID_CIDADE = ?", {5}},
-        {TExpression::Eq("Uf", "SP") || !TExpression::IsNull("Cep") && TExpression::Lt("IdCidade", 9),
+        {TExpression::Eq("Uf", "SP") || (!TExpression::IsNull("Cep") && TExpression::Lt("IdCidade", 9)),
          "(A.UF = ? OR (NOT (A.CEP IS NULL) AND A.ID_CIDADE < ?))",
          {"SP", 9}},
     };
@@ -228,18 +225,4 @@ TEST(OrmMapping, CriteriaRendering)
     EXPECT_EQ(TExpression::Eq("Descricao", "x' OR '1'='1").Render(cidade, params), "A.DESCRICAO = ?");
     EXPECT_EQ(ErrorOf([&] { TExpression::Eq("Nada", 1).Render(cidade, params); }),
               "Membro \"Nada\" não mapeado na classe \"TTestCidade\".");
-}
-
-TEST(SmartGuid36, TimestampPrefixAndShape)
-{
-    const QDateTime when(QDate(2024, 3, 5), QTime(10, 20, 30, 400));
-    const QString id = TSmartGuid36Generator::NewId(when);
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").match(id).hasMatch())
-        << id.toStdString();
-    const quint64 stamp = quint64(QDate(1, 1, 1).daysTo(when.date()) + 1) * 86400000ULL +
-                          quint64(when.time().msecsSinceStartOfDay());
-    EXPECT_EQ(id.left(8) + id.mid(9, 4), QString::number(stamp & 0xFFFFFFFFFFFFULL, 16).rightJustified(12, '0'));
-    // Later keys sort after earlier ones; keys of one millisecond differ.
-    EXPECT_LT(id, TSmartGuid36Generator::NewId(when.addMSecs(1)));
-    EXPECT_NE(id, TSmartGuid36Generator::NewId(when));
 }

@@ -1,10 +1,12 @@
-// The object manager on a real Firebird database.
+// The object manager on real Firebird and PostgreSQL databases.
 
 #include "OrmTestSupport.h"
 
 using namespace Tarvik;
 
-TEST_F(OrmOnFirebird, SaveTakesTheKeyAndFindGivesTheSameInstance)
+ORM_ON_BOTH_DATABASES(OrmOnDatabase);
+
+TEST_P(OrmOnDatabase, SaveTakesTheKeyAndFindGivesTheSameInstance)
 {
     auto cidade = NewCidade("São Paulo");
     Manager->Save(cidade);
@@ -31,7 +33,7 @@ TEST_F(OrmOnFirebird, SaveTakesTheKeyAndFindGivesTheSameInstance)
     EXPECT_EQ(ErrorOf([&] { Manager->Save(cidade); }), "O objeto de TTestCidade já está salvo neste gerenciador.");
 }
 
-TEST_F(OrmOnFirebird, EveryMemberTypeRoundTrips)
+TEST_P(OrmOnDatabase, EveryMemberTypeRoundTrips)
 {
     auto row = Make<TTestTipos>();
     row->Exercicio = QDate(2024, 1, 1);
@@ -84,7 +86,7 @@ TEST_F(OrmOnFirebird, EveryMemberTypeRoundTrips)
     EXPECT_EQ(Statements, 0);
 }
 
-TEST_F(OrmOnFirebird, NullJoinColumnGivesNoTargetAndNoQuery)
+TEST_P(OrmOnDatabase, NullJoinColumnGivesNoTargetAndNoQuery)
 {
     auto alvara = Make<TTestAlvara>();
     alvara->DataInicio = QDate(2024, 5, 1);
@@ -101,7 +103,7 @@ TEST_F(OrmOnFirebird, NullJoinColumnGivesNoTargetAndNoQuery)
     EXPECT_EQ(Statements, 0);
 }
 
-TEST_F(OrmOnFirebird, LazyAssociationLoadsOnceOnFirstRead)
+TEST_P(OrmOnDatabase, LazyAssociationLoadsOnceOnFirstRead)
 {
     auto bairro = Make<TTestBairro>();
     bairro->Descricao = QStringLiteral("Centro");
@@ -121,7 +123,7 @@ TEST_F(OrmOnFirebird, LazyAssociationLoadsOnceOnFirstRead)
     EXPECT_EQ(Statements, 1);
 }
 
-TEST_F(OrmOnFirebird, CascadeSaveAndUnsavedTargets)
+TEST_P(OrmOnDatabase, CascadeSaveAndUnsavedTargets)
 {
     // Saving a neighbourhood whose city is new also saves the city.
     auto bairro = Make<TTestBairro>();
@@ -154,7 +156,7 @@ TEST_F(OrmOnFirebird, CascadeSaveAndUnsavedTargets)
     EXPECT_FALSE(Manager->IsAttached(*alvara));
 }
 
-TEST_F(OrmOnFirebird, OwnedListWithBackReference)
+TEST_P(OrmOnDatabase, OwnedListWithBackReference)
 {
     auto alvara = Make<TTestAlvara>();
     EXPECT_TRUE(alvara->Linhas.Loaded()); // a new owner has an empty list, not a missing one
@@ -199,7 +201,7 @@ TEST_F(OrmOnFirebird, OwnedListWithBackReference)
     EXPECT_FALSE(third->IsAttached(*again));
 }
 
-TEST_F(OrmOnFirebird, OwnedListWithoutBackReferenceOrderedByKeyDescending)
+TEST_P(OrmOnDatabase, OwnedListWithoutBackReferenceOrderedByKeyDescending)
 {
     auto ativa = Make<TTestSituacao>();
     ativa->Codigo = QStringLiteral("01");
@@ -242,7 +244,7 @@ TEST_F(OrmOnFirebird, OwnedListWithoutBackReferenceOrderedByKeyDescending)
     EXPECT_EQ(Count("T_PESSOA"), 1);
 }
 
-TEST_F(OrmOnFirebird, FlushWritesOnlyChangedColumns)
+TEST_P(OrmOnDatabase, FlushWritesOnlyChangedColumns)
 {
     auto cidade = NewCidade("Santos");
     Manager->Save(cidade);
@@ -277,7 +279,7 @@ TEST_F(OrmOnFirebird, FlushWritesOnlyChangedColumns)
     EXPECT_EQ(Count("T_BAIRRO", QStringLiteral("ID_CIDADE = %1").arg(outra->IdCidade)), 1);
 }
 
-TEST_F(OrmOnFirebird, UpdateMergeAndReplicate)
+TEST_P(OrmOnDatabase, UpdateMergeAndReplicate)
 {
     auto cidade = NewCidade("Sorocaba");
     Manager->Save(cidade);
@@ -330,7 +332,7 @@ TEST_F(OrmOnFirebird, UpdateMergeAndReplicate)
     EXPECT_EQ(Count("T_CIDADE", "ID_CIDADE = 500 AND DESCRICAO = 'Réplica 2'"), 1);
 }
 
-TEST_F(OrmOnFirebird, RefreshEvictAndClear)
+TEST_P(OrmOnDatabase, RefreshEvictAndClear)
 {
     auto pessoa = Make<TTestPessoa>();
     pessoa->Nome = QStringLiteral("Ana");
@@ -346,7 +348,7 @@ TEST_F(OrmOnFirebird, RefreshEvictAndClear)
 
     // Refresh reads the row again and drops unsaved changes; its list is read afresh.
     pessoa->Nome = QStringLiteral("Alterado");
-    Db->Exec(QStringLiteral("UPDATE T_HISTORICO SET SITUACAO = '09'"));
+    Exec(QStringLiteral("UPDATE T_HISTORICO SET SITUACAO = '09'"));
     Manager->Refresh(*pessoa);
     EXPECT_EQ(pessoa->Nome, "Ana");
     EXPECT_FALSE(pessoa->Historico.Loaded());
@@ -372,7 +374,7 @@ TEST_F(OrmOnFirebird, RefreshEvictAndClear)
               "O objeto de TTestPessoa não está sendo gerenciado por este gerenciador.");
 }
 
-TEST_F(OrmOnFirebird, OwnershipAndLifetime)
+TEST_P(OrmOnDatabase, OwnershipAndLifetime)
 {
     auto cidade = NewCidade("Jundiaí");
     Manager->Save(cidade);
@@ -410,7 +412,7 @@ TEST_F(OrmOnFirebird, OwnershipAndLifetime)
               "A associação não pode ser carregada: o objeto não está ligado a um gerenciador de objetos.");
 }
 
-TEST_F(OrmOnFirebird, GuidKeyAndTwoClassesOnOneTable)
+TEST_P(OrmOnDatabase, GuidKeyAndTwoClassesOnOneTable)
 {
     auto parametro = Make<TTestParametro>();
     parametro->Cnpj = QStringLiteral("12345678000199");
@@ -442,7 +444,7 @@ TEST_F(OrmOnFirebird, GuidKeyAndTwoClassesOnOneTable)
     EXPECT_FALSE(Executed.join(' ').contains("LOGO"));
 }
 
-TEST_F(OrmOnFirebird, UniqueKeyRefusedByTheDatabase)
+TEST_P(OrmOnDatabase, UniqueKeyRefusedByTheDatabase)
 {
     auto banco = Make<TTestBanco>();
     banco->Codigo = QStringLiteral("001");
@@ -456,10 +458,10 @@ TEST_F(OrmOnFirebird, UniqueKeyRefusedByTheDatabase)
     EXPECT_EQ(Count("T_BANCO"), 1);
 }
 
-TEST_F(OrmOnFirebird, StatementsSurviveTransactionBoundaries)
+TEST_P(OrmOnDatabase, StatementsSurviveTransactionBoundaries)
 {
     // Firebird binds a prepared statement to its transaction; the manager must not reuse one
-    // across a commit or rollback.
+    // across a commit or rollback. Another connection sees what was committed.
     Connection()->StartTransaction();
     Manager->Save(NewCidade("A"));
     Connection()->Commit();
@@ -476,10 +478,52 @@ TEST_F(OrmOnFirebird, StatementsSurviveTransactionBoundaries)
     EXPECT_EQ(Count("T_CIDADE"), 3);
     EXPECT_EQ(Count("T_CIDADE", "DESCRICAO = 'B'"), 0);
     EXPECT_EQ(Count("T_CIDADE", "CEP = '1'"), 1);
-    auto other = Db->NewSqlConnection();
+    auto other = NewSqlConnection();
     other->Open();
     QSqlQuery query(other->Database());
     ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM T_CIDADE"));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 3);
+}
+
+TEST_P(OrmOnDatabase, MergeOfADetachedOwnerWithItsList)
+{
+    auto alvara = Make<TTestAlvara>();
+    alvara->DataInicio = QDate(2024, 1, 1);
+    alvara->Tipo = SavedTipo();
+    for (const char *cnae : {"1111-1/11", "2222-2/22"}) {
+        auto linha = Make<TTestAlvaraLinha>();
+        linha->Cnae = QString::fromLatin1(cnae);
+        linha->Principal = QStringLiteral("N");
+        alvara->Linhas.Add(linha);
+    }
+    Manager->Save(alvara);
+    const int keptId = alvara->Linhas[0]->Id;
+    const int droppedId = alvara->Linhas[1]->Id;
+
+    // What a client sends back: the owner with one line changed, one dropped and one new.
+    TTestAlvara detached;
+    detached.IdAlvara = alvara->IdAlvara;
+    detached.DataInicio = QDate(2024, 2, 1);
+    detached.Tipo = alvara->Tipo.Get() ? Manager->Find<TTestTipo>(alvara->Tipo->IdTipo) : nullptr;
+    auto changed = Make<TTestAlvaraLinha>();
+    changed->Id = keptId;
+    changed->Cnae = QStringLiteral("1111-1/99");
+    changed->Principal = QStringLiteral("S");
+    detached.Linhas.Add(changed);
+    auto added = Make<TTestAlvaraLinha>();
+    added->Cnae = QStringLiteral("3333-3/33");
+    added->Principal = QStringLiteral("N");
+    detached.Linhas.Add(added);
+
+    auto other = NewManager();
+    auto merged = other->Merge(detached);
+    other->Flush();
+    EXPECT_EQ(merged->DataInicio, QDate(2024, 2, 1));
+    EXPECT_EQ(merged->Linhas.size(), 2u);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", QStringLiteral("ID = %1 AND CNAE = '1111-1/99'").arg(keptId)), 1);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", QStringLiteral("ID = %1").arg(droppedId)), 0);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", "CNAE = '3333-3/33'"), 1);
+    EXPECT_EQ(Count("T_ALVARA_LINHA"), 2);
+    EXPECT_EQ(Count("T_ALVARA", "DATA_INICIO = '2024-02-01'"), 1);
 }

@@ -6,6 +6,8 @@
 // natural key and the full cascade), parameters and their logo on one table (GUID key, a lazy
 // large object, not audited, no model), a bank (unique key) and a row of every member type.
 
+#include "TestHelpers.h"
+
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Entity.h"
 #include "Tarvik.Persistence.Mapping.h"
@@ -132,12 +134,4 @@ struct TTestTipos : Tarvik::TEntity {
 std::shared_ptr<Tarvik::TMappingExplorer> OrmTestExplorer();
 
 // The message of the framework exception that f raises.
-template <class F> QString ErrorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Tarvik::Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
+template <class F> QString ErrorOf(F &&f) { return messageOf<Tarvik::Exception>(std::forward<F>(f)); }

@@ -1,9 +1,10 @@
 #pragma once
-// A database with the test entities' schema and an object manager on it, counting the statements
-// the layer runs.
+// A fresh database (Firebird or PostgreSQL, by the test's parameter) with the test entities'
+// schema and an object manager on it, counting the statements the layer runs.
 
 #include "OrmTestEntities.h"
 #include "TestDatabase.h"
+#include "TestPostgres.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Exceptions.h"
@@ -14,24 +15,52 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-// Runs the same checks on any database: the fixture's subclass gives the connection.
-class OrmSession {
+enum class TTestDatabaseKind { Firebird, PostgreSQL };
+
+inline void PrintTo(TTestDatabaseKind kind, std::ostream *os)
+{
+    *os << (kind == TTestDatabaseKind::Firebird ? "Firebird" : "PostgreSQL");
+}
+
+// Instantiates a suite of TEST_P tests on both databases.
+#define ORM_ON_BOTH_DATABASES(Suite)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(TTestDatabaseKind::Firebird, TTestDatabaseKind::PostgreSQL), \
+                             [](const auto &info) { return ::testing::PrintToString(info.param); })
+
+class OrmOnDatabase : public ::testing::TestWithParam<TTestDatabaseKind> {
 protected:
-    void Start(const Tarvik::IDBConnectionPtr &connection)
+    void SetUp() override
     {
-        FConnection = connection;
+        if (GetParam() == TTestDatabaseKind::Firebird) {
+            FFirebird = std::make_unique<TTestFirebirdDatabase>();
+            FConnection = FFirebird->Connection();
+        } else {
+            FPostgres = std::make_unique<TTestPostgresDatabase>();
+            FConnection = FPostgres->Connection();
+        }
         Explorer = OrmTestExplorer();
-        Tarvik::TSchemaCreator(*Explorer).CreateSchema(connection);
+        Tarvik::TSchemaCreator(*Explorer).CreateSchema(FConnection);
         FSubscription = Explorer->Events().SqlExecuting.Subscribe([this](const Tarvik::TSqlExecutingArgs &args) {
             ++Statements;
             Executed << args.Sql;
         });
         Manager = NewManager();
     }
-    void Stop()
+
+    void TearDown() override
     {
         Explorer->Events().SqlExecuting.Unsubscribe(FSubscription);
         Manager.reset();
+        FConnection.reset();
+        FFirebird.reset();
+        FPostgres.reset();
+    }
+
+    const Tarvik::IDBConnectionPtr &Connection() const { return FConnection; }
+    void Exec(const QString &script) { FFirebird ? FFirebird->Exec(script) : FPostgres->Exec(script); }
+    std::unique_ptr<Tarvik::TSqlConnection> NewSqlConnection() const
+    {
+        return FFirebird ? FFirebird->NewSqlConnection() : FPostgres->NewSqlConnection();
     }
 
     std::unique_ptr<Tarvik::TObjectManager> NewManager(bool ownsObjects = true)
@@ -48,16 +77,17 @@ protected:
         return query->Fields()[0].AsInteger();
     }
 
-    template <class T> std::shared_ptr<T> Make() { return std::make_shared<T>(); }
+    template <class T> static std::shared_ptr<T> Make() { return std::make_shared<T>(); }
 
-    std::shared_ptr<TTestCidade> NewCidade(const QString &nome)
+    static std::shared_ptr<TTestCidade> NewCidade(const QString &nome, const QString &uf = QStringLiteral("SP"))
     {
         auto cidade = Make<TTestCidade>();
         cidade->Codigo = QStringLiteral("3550308");
         cidade->Descricao = nome;
-        cidade->Uf = QStringLiteral("SP");
+        cidade->Uf = uf;
         return cidade;
     }
+
     std::shared_ptr<TTestTipo> SavedTipo()
     {
         auto tipo = Make<TTestTipo>();
@@ -72,21 +102,8 @@ protected:
     QStringList Executed;
 
 private:
+    std::unique_ptr<TTestFirebirdDatabase> FFirebird;
+    std::unique_ptr<TTestPostgresDatabase> FPostgres;
     Tarvik::IDBConnectionPtr FConnection;
     int FSubscription = 0;
 };
-
-class OrmOnFirebird : public FirebirdTest, protected OrmSession {
-protected:
-    void SetUp() override
-    {
-        FirebirdTest::SetUp();
-        Start(Connection());
-    }
-    void TearDown() override
-    {
-        Stop();
-        FirebirdTest::TearDown();
-    }
-};
-
