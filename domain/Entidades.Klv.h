@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <QStringList>
 
 #include <cstdint>
