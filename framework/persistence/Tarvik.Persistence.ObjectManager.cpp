@@ -28,6 +28,28 @@ bool sameValue(const QVariant &a, const QVariant &b)
         QStringLiteral("O objeto de %1 não está sendo gerenciado por este gerenciador.").arg(descriptor.ClassName));
 }
 
+// Marks an entity as being worked on, so that cascades that come back to it stop there.
+class TBusyGuard {
+public:
+    TBusyGuard(std::vector<const TEntity *> &busy, const TEntity *entity) : FBusy(busy), FEntity(entity)
+    {
+        FEntered = std::find(busy.begin(), busy.end(), entity) == busy.end();
+        if (FEntered)
+            busy.push_back(entity);
+    }
+    ~TBusyGuard()
+    {
+        if (FEntered)
+            FBusy.erase(std::find(FBusy.begin(), FBusy.end(), FEntity));
+    }
+    bool Entered() const { return FEntered; }
+
+private:
+    std::vector<const TEntity *> &FBusy;
+    const TEntity *FEntity;
+    bool FEntered;
+};
+
 } // namespace
 
 std::shared_ptr<TEntity> TObjectManager::TargetOf(const TLazyBase &lazy)
@@ -62,28 +84,6 @@ TObjectManager::TStatement::~TStatement()
     if (FQuery && FCached)
         FQuery->finish();
 }
-
-// Marks an entity as being worked on, so that cascades that come back to it stop there.
-class TBusyGuard {
-public:
-    TBusyGuard(std::vector<const TEntity *> &busy, const TEntity *entity) : FBusy(busy), FEntity(entity)
-    {
-        FEntered = std::find(busy.begin(), busy.end(), entity) == busy.end();
-        if (FEntered)
-            busy.push_back(entity);
-    }
-    ~TBusyGuard()
-    {
-        if (FEntered)
-            FBusy.erase(std::find(FBusy.begin(), FBusy.end(), FEntity));
-    }
-    bool Entered() const { return FEntered; }
-
-private:
-    std::vector<const TEntity *> &FBusy;
-    const TEntity *FEntity;
-    bool FEntered;
-};
 
 std::size_t TObjectManager::TIdentityHash::operator()(const TIdentity &id) const noexcept
 {
@@ -138,7 +138,7 @@ TObjectManager::TEntry *TObjectManager::LiveEntry(const TIdentity &id)
     if (it == FEntries.end())
         return nullptr;
     if (it->second.Weak.expired()) {
-        FEntries.erase(it);
+        Forget(it->second);
         return nullptr;
     }
     return &it->second;
@@ -182,9 +182,10 @@ TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descripto
                                               const std::shared_ptr<TEntity> &entity, const QVariant &key,
                                               const TIdentity &id)
 {
+    // Entries of entities that the caller has let go of (a manager that does not own them).
     if (!FOwnsObjects && ++FRegistrations % 1024 == 0) {
-        std::erase_if(FEntries, [](const auto &item) { return item.second.Weak.expired(); });
         std::erase_if(FByObject, [](const auto &item) { return item.second->Weak.expired(); });
+        std::erase_if(FEntries, [](const auto &item) { return item.second.Weak.expired(); });
     }
     TEntry &entry = FEntries[id];
     entry.Descriptor = &descriptor;
@@ -192,9 +193,18 @@ TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descripto
     entry.Key = key;
     entry.Strong = FOwnsObjects ? entity : nullptr;
     entry.Weak = entity;
+    entry.Object = entity.get();
     entry.Snapshot.clear();
     FByObject[entity.get()] = &entry;
     return entry;
+}
+
+void TObjectManager::Forget(TEntry &entry)
+{
+    auto byObject = FByObject.find(entry.Object);
+    if (byObject != FByObject.end() && byObject->second == &entry)
+        FByObject.erase(byObject);
+    FEntries.erase(entry.Id);
 }
 
 void TObjectManager::Unregister(TEntity &entity)
@@ -203,9 +213,7 @@ void TObjectManager::Unregister(TEntity &entity)
     if (!entry)
         return;
     Detach(*entry->Descriptor, entity);
-    const TIdentity id = entry->Id;
-    FByObject.erase(&entity);
-    FEntries.erase(id);
+    Forget(*entry);
 }
 
 void TObjectManager::Attach(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant &key)

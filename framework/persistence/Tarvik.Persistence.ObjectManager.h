@@ -109,8 +109,9 @@ private:
         const TEntityDescriptor *Descriptor = nullptr;
         TIdentity Id;
         QVariant Key;
-        std::shared_ptr<TEntity> Strong;
+        std::shared_ptr<TEntity> Strong; // only when the manager owns its objects
         std::weak_ptr<TEntity> Weak;
+        const TEntity *Object = nullptr;
         // Values as loaded or last written; empty: every column is written at the next flush.
         std::vector<QVariant> Snapshot;
     };
@@ -143,6 +144,8 @@ private:
     TEntry &Enter(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, const QVariant &key,
                   const TIdentity &id);
     void Unregister(TEntity &entity);
+    // Drops an entry from both maps.
+    void Forget(TEntry &entry);
     void Attach(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant &key);
     void Detach(const TEntityDescriptor &descriptor, TEntity &entity);
     std::vector<QVariant> Snapshot(const TEntityDescriptor &descriptor, const TEntity &entity) const;
