@@ -28,7 +28,16 @@
 // a long text), QDate DATE, QDateTime TIMESTAMP, QTime TIME, QByteArray a large object, TBlob a
 // large object read when first used; std::optional<T> of these allows NULL. TLazy<T> is a single
 // association (Association), TOwnedList<T> a list of owned children (List), a plain integer that
-// holds another row's key is an ordinary Column.
+// holds another row's key is an ordinary Column. Keys: Sequence("GEN"), Guid(), or a natural key
+// (the default). Lists own their children (cascade everything, orphans removed) unless Cascade
+// says otherwise:
+//
+//     m.List<&TAlvara::Cnaes>().MappedBy<&TAlvaraCnae::Alvara>();          // back reference
+//     m.List<&TContribuinte::Historico>("CONTRIBUINTE_ID").Required()      // no back reference
+//         .OrderBy("Id", TSortOrder::Descending);
+//
+// Class marks: Unique({"COL_A", "COL_B"}), NotAudited(), Model() once per model (none: a class
+// of no model), Schema("x") for PostgreSQL. Construction defaults are member initialisers.
 
 #include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Entity.h"

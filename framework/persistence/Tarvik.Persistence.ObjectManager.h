@@ -55,7 +55,10 @@ public:
     template <class T> TCriteria<T> CreateCriteria() { return TCriteria<T>(*this, Mapped(typeid(T))); }
 
     // Inserts a new entity (and, by cascade, new associated objects and its list's children);
-    // from then on the manager manages it.
+    // from then on the manager manages it. An associated object that cascades save and is not
+    // managed here is inserted when it has no key (or no row has its key), else its state goes
+    // into the managed instance of its row and only what differs is written. A non-cascading
+    // association to an object without a key is refused.
     void Save(const std::shared_ptr<TEntity> &entity);
     // Takes in an entity that already has a row (loaded elsewhere, or built with its key); the
     // next Flush writes all of its columns.
