@@ -78,7 +78,10 @@ private:
 };
 
 // A single association: the target entity, loaded on first read through the manager that loaded
-// the owner (at most one query; none for a NULL join column).
+// the owner (at most one query; none for a NULL join column). Assigning a std::shared_ptr holds
+// the target; a list child's reference back to its owner is turned into a weak one by the manager
+// when the child is loaded or saved with the owner, so owner and children do not keep each other
+// alive.
 template <class T> class TLazy : public TLazyBase {
 public:
     using Target = T;

@@ -28,7 +28,16 @@
 // a long text), QDate DATE, QDateTime TIMESTAMP, QTime TIME, QByteArray a large object, TBlob a
 // large object read when first used; std::optional<T> of these allows NULL. TLazy<T> is a single
 // association (Association), TOwnedList<T> a list of owned children (List), a plain integer that
-// holds another row's key is an ordinary Column.
+// holds another row's key is an ordinary Column. Keys: Sequence("GEN"), Guid(), or a natural key
+// (the default). Lists own their children (cascade everything, orphans removed) unless Cascade
+// says otherwise:
+//
+//     m.List<&TAlvara::Cnaes>().MappedBy<&TAlvaraCnae::Alvara>();          // back reference
+//     m.List<&TContribuinte::Historico>("CONTRIBUINTE_ID").Required()      // no back reference
+//         .OrderBy("Id", TSortOrder::Descending);
+//
+// Class marks: Unique({"COL_A", "COL_B"}), NotAudited(), Model() once per model (none: a class
+// of no model), Schema("x") for PostgreSQL. Construction defaults are member initialisers.
 
 #include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Entity.h"
@@ -95,7 +104,8 @@ struct TColumnInfo {
     int Slot = 0;          // index in the descriptor's value slots
     std::function<QVariant(const TEntity &)> Get;
     std::function<void(TEntity &, const QVariant &)> Set;
-    // A database value as the member would give it back (types and NULL as Get gives them).
+    // A database value as the member would give it back once set from it (its type; NULL as a
+    // NULL for an optional member, as the empty value for a plain one).
     std::function<QVariant(const QVariant &)> Normalize;
     std::function<TBlob &(TEntity &)> Blob; // lazy columns only
 };
@@ -454,7 +464,7 @@ public:
         info.Get = [](const TEntity &entity) { return Traits::Get(static_cast<const E &>(entity).*M); };
         info.Set = [](TEntity &entity, const QVariant &value) { Traits::Set(static_cast<E &>(entity).*M, value); };
         info.Normalize = [](const QVariant &value) {
-            if (value.isNull())
+            if (value.isNull() && Traits::Nullable)
                 return Traits::Null();
             Value member{};
             Traits::Set(member, value);
