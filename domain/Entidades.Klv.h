@@ -1254,6 +1254,8 @@ struct TSelic : public Tarvik::TEntity {
 };
 
 // ------------------------------------------------------------------------------------------------
+// Mapping of the revenue lines, called from the Map of each class that holds them.
+
 template <class E> void TLinhasReceita::MapLinhasReceita(Tarvik::TEntityMap<E> &m)
 {
     m.template Column<&E::Rec1TipoValor>("REC1_TIPO_VALOR").Length(1);
