@@ -165,11 +165,13 @@ struct TBenchDatabase {
     }
 };
 
-// Times of all iterations, reported as averages.
+// Times of all iterations, reported as averages. Iterations alternate which side runs first.
 struct TTimes {
     double Hand = 0;
     double Orm = 0;
     int Count = 0;
+
+    bool HandFirst() const { return Count % 2 == 0; }
 
     void Add(benchmark::State &state, double hand, double orm)
     {
@@ -191,8 +193,12 @@ void BM_Save10000(benchmark::State &state)
     TTimes times;
     for (auto _ : state) {
         TBenchDatabase bench;
-        const double hand = millisecondsOf([&] { bench.SaveByHand(); });
-        const double orm = millisecondsOf([&] { bench.SaveByOrm(); });
+        double hand = 0, orm = 0;
+        if (times.HandFirst())
+            hand = millisecondsOf([&] { bench.SaveByHand(); });
+        orm = millisecondsOf([&] { bench.SaveByOrm(); });
+        if (!times.HandFirst())
+            hand = millisecondsOf([&] { bench.SaveByHand(); });
         times.Add(state, hand, orm);
     }
     times.Report(state);
@@ -205,8 +211,12 @@ void BM_Find10000(benchmark::State &state)
         TBenchDatabase bench;
         const std::vector<int> handIds = bench.SaveByHand();
         const std::vector<int> ormIds = bench.SaveByOrm();
-        const double hand = millisecondsOf([&] { bench.FindByHand(handIds); });
-        const double orm = millisecondsOf([&] { bench.FindByOrm(ormIds); });
+        double hand = 0, orm = 0;
+        if (times.HandFirst())
+            hand = millisecondsOf([&] { bench.FindByHand(handIds); });
+        orm = millisecondsOf([&] { bench.FindByOrm(ormIds); });
+        if (!times.HandFirst())
+            hand = millisecondsOf([&] { bench.FindByHand(handIds); });
         times.Add(state, hand, orm);
     }
     times.Report(state);
@@ -214,7 +224,7 @@ void BM_Find10000(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Save10000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Find10000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save10000)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find10000)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -95,7 +95,8 @@ struct TColumnInfo {
     int Slot = 0;          // index in the descriptor's value slots
     std::function<QVariant(const TEntity &)> Get;
     std::function<void(TEntity &, const QVariant &)> Set;
-    // A database value as the member would give it back (types and NULL as Get gives them).
+    // A database value as the member would give it back once set from it (its type; NULL as a
+    // NULL for an optional member, as the empty value for a plain one).
     std::function<QVariant(const QVariant &)> Normalize;
     std::function<TBlob &(TEntity &)> Blob; // lazy columns only
 };
@@ -454,7 +455,7 @@ public:
         info.Get = [](const TEntity &entity) { return Traits::Get(static_cast<const E &>(entity).*M); };
         info.Set = [](TEntity &entity, const QVariant &value) { Traits::Set(static_cast<E &>(entity).*M, value); };
         info.Normalize = [](const QVariant &value) {
-            if (value.isNull())
+            if (value.isNull() && Traits::Nullable)
                 return Traits::Null();
             Value member{};
             Traits::Set(member, value);

@@ -28,6 +28,28 @@ bool sameValue(const QVariant &a, const QVariant &b)
         QStringLiteral("O objeto de %1 não está sendo gerenciado por este gerenciador.").arg(descriptor.ClassName));
 }
 
+// Marks an entity as being worked on, so that cascades that come back to it stop there.
+class TBusyGuard {
+public:
+    TBusyGuard(std::vector<const TEntity *> &busy, const TEntity *entity) : FBusy(busy), FEntity(entity)
+    {
+        FEntered = std::find(busy.begin(), busy.end(), entity) == busy.end();
+        if (FEntered)
+            busy.push_back(entity);
+    }
+    ~TBusyGuard()
+    {
+        if (FEntered)
+            FBusy.erase(std::find(FBusy.begin(), FBusy.end(), FEntity));
+    }
+    bool Entered() const { return FEntered; }
+
+private:
+    std::vector<const TEntity *> &FBusy;
+    const TEntity *FEntity;
+    bool FEntered;
+};
+
 } // namespace
 
 std::shared_ptr<TEntity> TObjectManager::TargetOf(const TLazyBase &lazy)
@@ -62,28 +84,6 @@ TObjectManager::TStatement::~TStatement()
     if (FQuery && FCached)
         FQuery->finish();
 }
-
-// Marks an entity as being worked on, so that cascades that come back to it stop there.
-class TBusyGuard {
-public:
-    TBusyGuard(std::vector<const TEntity *> &busy, const TEntity *entity) : FBusy(busy), FEntity(entity)
-    {
-        FEntered = std::find(busy.begin(), busy.end(), entity) == busy.end();
-        if (FEntered)
-            busy.push_back(entity);
-    }
-    ~TBusyGuard()
-    {
-        if (FEntered)
-            FBusy.erase(std::find(FBusy.begin(), FBusy.end(), FEntity));
-    }
-    bool Entered() const { return FEntered; }
-
-private:
-    std::vector<const TEntity *> &FBusy;
-    const TEntity *FEntity;
-    bool FEntered;
-};
 
 std::size_t TObjectManager::TIdentityHash::operator()(const TIdentity &id) const noexcept
 {
@@ -138,7 +138,7 @@ TObjectManager::TEntry *TObjectManager::LiveEntry(const TIdentity &id)
     if (it == FEntries.end())
         return nullptr;
     if (it->second.Weak.expired()) {
-        FEntries.erase(it);
+        Forget(it->second);
         return nullptr;
     }
     return &it->second;
@@ -182,9 +182,10 @@ TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descripto
                                               const std::shared_ptr<TEntity> &entity, const QVariant &key,
                                               const TIdentity &id)
 {
+    // Entries of entities that the caller has let go of (a manager that does not own them).
     if (!FOwnsObjects && ++FRegistrations % 1024 == 0) {
-        std::erase_if(FEntries, [](const auto &item) { return item.second.Weak.expired(); });
         std::erase_if(FByObject, [](const auto &item) { return item.second->Weak.expired(); });
+        std::erase_if(FEntries, [](const auto &item) { return item.second.Weak.expired(); });
     }
     TEntry &entry = FEntries[id];
     entry.Descriptor = &descriptor;
@@ -192,9 +193,19 @@ TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descripto
     entry.Key = key;
     entry.Strong = FOwnsObjects ? entity : nullptr;
     entry.Weak = entity;
+    entry.Object = entity.get();
     entry.Snapshot.clear();
+    entry.RawSnapshot = false;
     FByObject[entity.get()] = &entry;
     return entry;
+}
+
+void TObjectManager::Forget(TEntry &entry)
+{
+    auto byObject = FByObject.find(entry.Object);
+    if (byObject != FByObject.end() && byObject->second == &entry)
+        FByObject.erase(byObject);
+    FEntries.erase(entry.Id);
 }
 
 void TObjectManager::Unregister(TEntity &entity)
@@ -203,9 +214,7 @@ void TObjectManager::Unregister(TEntity &entity)
     if (!entry)
         return;
     Detach(*entry->Descriptor, entity);
-    const TIdentity id = entry->Id;
-    FByObject.erase(&entity);
-    FEntries.erase(id);
+    Forget(*entry);
 }
 
 void TObjectManager::Attach(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant &key)
@@ -319,13 +328,28 @@ bool TObjectManager::Exists(const TEntityDescriptor &descriptor, const QVariant 
 
 std::shared_ptr<TEntity> TObjectManager::Find(const TEntityDescriptor &descriptor, const QVariant &id)
 {
+    if (FExplorer->Find(descriptor.Type) != &descriptor)
+        FExplorer->Descriptor(descriptor.Type); // raises: not mapped here
+    return FindMapped(descriptor, id);
+}
+
+const TEntityDescriptor &TObjectManager::Mapped(const std::type_info &type)
+{
+    if (!FLastType || *FLastType != type) {
+        FLastDescriptor = &FExplorer->Descriptor(type);
+        FLastType = &type;
+    }
+    return *FLastDescriptor;
+}
+
+std::shared_ptr<TEntity> TObjectManager::FindMapped(const TEntityDescriptor &descriptor, const QVariant &id)
+{
     if (id.isNull())
         return nullptr;
     const QVariant key = descriptor.Key().Normalize(id);
-    if (TEntry *entry = LiveEntry(IdentityOf(descriptor, key)))
+    const TIdentity identity = IdentityOf(descriptor, key);
+    if (TEntry *entry = LiveEntry(identity))
         return entry->Weak.lock();
-    if (FExplorer->Find(descriptor.Type) != &descriptor)
-        FExplorer->Descriptor(descriptor.Type); // raises: not mapped here
     const QString &sql = descriptor.Sql(FDialect).FindById;
     TStatement statement = Prepare(sql, TCache::ByAddress);
     statement->bindValue(0, key);
@@ -336,7 +360,7 @@ std::shared_ptr<TEntity> TObjectManager::Find(const TEntityDescriptor &descripto
     std::vector<QVariant> row(width);
     for (std::size_t i = 0; i < width; ++i)
         row[i] = statement->value(int(i));
-    return Materialize(descriptor, row.data(), false);
+    return Adopt(descriptor, std::move(row), key, identity);
 }
 
 std::shared_ptr<TEntity> TObjectManager::Materialize(const TEntityDescriptor &descriptor, const QVariant *values,
@@ -344,18 +368,49 @@ std::shared_ptr<TEntity> TObjectManager::Materialize(const TEntityDescriptor &de
 {
     const QVariant key = descriptor.Key().Normalize(values[0]);
     const TIdentity id = IdentityOf(descriptor, key);
+    const std::size_t width = descriptor.SelectSlots.size();
     if (TEntry *entry = LiveEntry(id)) {
         std::shared_ptr<TEntity> known = entry->Weak.lock();
         if (overwrite) {
             Fill(descriptor, *known, values, key, true);
-            entry->Snapshot = Snapshot(descriptor, *known);
+            entry->Snapshot.assign(values, values + width);
+            entry->RawSnapshot = true;
         }
         return known;
     }
+    return Adopt(descriptor, std::vector<QVariant>(values, values + width), key, id);
+}
+
+std::shared_ptr<TEntity> TObjectManager::Adopt(const TEntityDescriptor &descriptor, std::vector<QVariant> row,
+                                               const QVariant &key, const TIdentity &id)
+{
     std::shared_ptr<TEntity> entity = descriptor.Create();
-    Fill(descriptor, *entity, values, key, false);
-    Enter(descriptor, entity, key, id).Snapshot = Snapshot(descriptor, *entity);
+    Fill(descriptor, *entity, row.data(), key, false);
+    TEntry &entry = Enter(descriptor, entity, key, id);
+    entry.Snapshot = std::move(row);
+    entry.RawSnapshot = true;
     return entity;
+}
+
+const std::vector<QVariant> &TObjectManager::SnapshotOf(TEntry &entry) const
+{
+    if (entry.RawSnapshot) {
+        // The row as read, in SELECT order: now in slot order, each value as its member gives it.
+        const TEntityDescriptor &descriptor = *entry.Descriptor;
+        const int columns = int(descriptor.Columns.size());
+        std::vector<QVariant> values(descriptor.SlotCount());
+        for (std::size_t i = 0; i < descriptor.SelectSlots.size(); ++i) {
+            const int slot = descriptor.SelectSlots[i];
+            const QVariant &raw = entry.Snapshot[i];
+            if (slot < columns)
+                values[slot] = descriptor.Columns[slot].Normalize(raw);
+            else if (!raw.isNull())
+                values[slot] = descriptor.Associations[slot - columns].Target->Key().Normalize(raw);
+        }
+        entry.Snapshot = std::move(values);
+        entry.RawSnapshot = false;
+    }
+    return entry.Snapshot;
 }
 
 void TObjectManager::Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values,
@@ -574,7 +629,8 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
 
     const int count = descriptor.SlotCount();
     const int columns = int(descriptor.Columns.size());
-    const bool all = entry->Snapshot.empty();
+    const std::vector<QVariant> &snapshot = SnapshotOf(*entry);
+    const bool all = snapshot.empty();
     std::vector<QVariant> current(count);
     std::vector<int> changed;
     for (int slot = 1; slot < count; ++slot) {
@@ -587,7 +643,7 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
             continue;
         }
         current[slot] = descriptor.SlotValue(entity, slot);
-        if (all || !sameValue(current[slot], entry->Snapshot[slot]))
+        if (all || !sameValue(current[slot], snapshot[slot]))
             changed.push_back(slot);
     }
 
@@ -600,7 +656,7 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
             if (!all)
                 for (int slot = 0; slot < count; ++slot)
                     if (slot >= columns || !descriptor.Columns[slot].Lazy)
-                        oldState.insert(descriptor.SlotColumn(slot), entry->Snapshot[slot]);
+                        oldState.insert(descriptor.SlotColumn(slot), snapshot[slot]);
             newState = descriptor.ColumnValues(entity);
             for (int slot : changed)
                 changedColumns << descriptor.SlotColumn(slot);
@@ -810,7 +866,9 @@ void TObjectManager::Refresh(TEntity &entity)
         throw ETarvikPersistenceException(QStringLiteral("O registro de %1 com a chave %2 não existe mais.")
                                               .arg(descriptor.ClassName, key.toString()));
     Fill(descriptor, entity, row.data(), key, true);
-    EntryOf(entity)->Snapshot = Snapshot(descriptor, entity);
+    TEntry *refreshed = EntryOf(entity);
+    refreshed->Snapshot = row;
+    refreshed->RawSnapshot = true;
     for (const std::shared_ptr<TEntity> &target : targets)
         Refresh(*target);
 }

@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -47,11 +48,11 @@ public:
     std::shared_ptr<TEntity> Find(const TEntityDescriptor &descriptor, const QVariant &id);
     template <class T> std::shared_ptr<T> Find(const QVariant &id)
     {
-        return std::static_pointer_cast<T>(Find(FExplorer->Descriptor<T>(), id));
+        return std::static_pointer_cast<T>(FindMapped(Mapped(typeid(T)), id));
     }
 
     TCriteria<> CreateCriteria(const TEntityDescriptor &descriptor) { return TCriteria<>(*this, descriptor); }
-    template <class T> TCriteria<T> CreateCriteria() { return TCriteria<T>(*this, FExplorer->Descriptor<T>()); }
+    template <class T> TCriteria<T> CreateCriteria() { return TCriteria<T>(*this, Mapped(typeid(T))); }
 
     // Inserts a new entity (and, by cascade, new associated objects and its list's children);
     // from then on the manager manages it.
@@ -109,10 +110,13 @@ private:
         const TEntityDescriptor *Descriptor = nullptr;
         TIdentity Id;
         QVariant Key;
-        std::shared_ptr<TEntity> Strong;
+        std::shared_ptr<TEntity> Strong; // only when the manager owns its objects
         std::weak_ptr<TEntity> Weak;
-        // Values as loaded or last written; empty: every column is written at the next flush.
+        const TEntity *Object = nullptr;
+        // Values as loaded or last written, by slot; empty: every column is written at the next
+        // flush. RawSnapshot: still the row as read (see SnapshotOf).
         std::vector<QVariant> Snapshot;
+        bool RawSnapshot = false;
     };
     // A prepared statement in use; a cached one is released for its next use when this goes.
     class TStatement {
@@ -143,11 +147,16 @@ private:
     TEntry &Enter(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, const QVariant &key,
                   const TIdentity &id);
     void Unregister(TEntity &entity);
+    // Drops an entry from both maps.
+    void Forget(TEntry &entry);
     void Attach(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant &key);
     void Detach(const TEntityDescriptor &descriptor, TEntity &entity);
     std::vector<QVariant> Snapshot(const TEntityDescriptor &descriptor, const TEntity &entity) const;
     std::shared_ptr<TEntity> SharedOf(const TEntity &entity) const;
-    const TEntityDescriptor &DescriptorOf(const TEntity &entity) const { return FExplorer->DescriptorOf(entity); }
+    const TEntityDescriptor &DescriptorOf(const TEntity &entity) { return Mapped(typeid(entity)); }
+    // The explorer's descriptor of a class; the last one asked is remembered.
+    const TEntityDescriptor &Mapped(const std::type_info &type);
+    const std::vector<QVariant> &SnapshotOf(TEntry &entry) const;
 
     // Statements. A descriptor's own texts are cached by their address, other texts by content.
     enum class TCache { ByAddress, ByText, None };
@@ -159,8 +168,13 @@ private:
     bool Exists(const TEntityDescriptor &descriptor, const QVariant &key);
 
     // Loading.
+    std::shared_ptr<TEntity> FindMapped(const TEntityDescriptor &descriptor, const QVariant &id);
+    // The entity of a row: the managed instance of its key (overwritten when asked), else a new one.
     std::shared_ptr<TEntity> Materialize(const TEntityDescriptor &descriptor, const QVariant *values,
                                          bool overwrite);
+    // A new entity from a row whose key is not in the identity map.
+    std::shared_ptr<TEntity> Adopt(const TEntityDescriptor &descriptor, std::vector<QVariant> row, const QVariant &key,
+                                   const TIdentity &id);
     // Sets an entity's members from a row; refresh: the entity was read before and is read again.
     void Fill(const TEntityDescriptor &descriptor, TEntity &entity, const QVariant *values, const QVariant &key,
               bool refresh);
@@ -199,6 +213,9 @@ private:
     std::unordered_map<const QString *, std::shared_ptr<QSqlQuery>> FStatements;
     QHash<QString, std::shared_ptr<QSqlQuery>> FTextStatements;
     quint64 FStatementSerial = 0;
+
+    const std::type_info *FLastType = nullptr;
+    const TEntityDescriptor *FLastDescriptor = nullptr;
 
     // Entities being written, and entities a public operation is cascading from: cascades that
     // come back to one of them stop there.

@@ -203,12 +203,7 @@ TEST_P(OrmOnDatabase, OwnedListWithBackReference)
 
 TEST_P(OrmOnDatabase, OwnedListWithoutBackReferenceOrderedByKeyDescending)
 {
-    auto ativa = Make<TTestSituacao>();
-    ativa->Codigo = QStringLiteral("01");
-    ativa->Descricao = QStringLiteral("Ativa");
-    auto pessoa = Make<TTestPessoa>();
-    pessoa->Nome = QStringLiteral("Maria");
-    pessoa->Status = ativa; // a new natural-key target: saved by cascade
+    auto pessoa = NewPessoa("Maria", "01", "Ativa"); // a new natural-key target: saved by cascade
     for (int i = 0; i < 3; ++i) {
         auto item = Make<TTestHistorico>();
         item->Situacao = QStringLiteral("0%1").arg(i);
@@ -229,12 +224,7 @@ TEST_P(OrmOnDatabase, OwnedListWithoutBackReferenceOrderedByKeyDescending)
     EXPECT_EQ(loaded->Status->Descricao, "Ativa");
 
     // An existing natural-key target is referred to, not inserted again.
-    auto outra = Make<TTestPessoa>();
-    outra->Nome = QStringLiteral("João");
-    auto mesma = Make<TTestSituacao>();
-    mesma->Codigo = QStringLiteral("01");
-    mesma->Descricao = QStringLiteral("Ativa");
-    outra->Status = mesma;
+    auto outra = NewPessoa("João", "01", "Ativa");
     fresh->Save(outra);
     EXPECT_EQ(Count("T_SITUACAO"), 1);
     EXPECT_EQ(outra->Status.Get(), loaded->Status.Get());
@@ -334,12 +324,7 @@ TEST_P(OrmOnDatabase, UpdateMergeAndReplicate)
 
 TEST_P(OrmOnDatabase, RefreshEvictAndClear)
 {
-    auto pessoa = Make<TTestPessoa>();
-    pessoa->Nome = QStringLiteral("Ana");
-    auto situacao = Make<TTestSituacao>();
-    situacao->Codigo = QStringLiteral("02");
-    situacao->Descricao = QStringLiteral("Baixada");
-    pessoa->Status = situacao;
+    auto pessoa = NewPessoa("Ana", "02", "Baixada");
     auto item = Make<TTestHistorico>();
     item->Situacao = QStringLiteral("02");
     item->DataHora = QDateTime(QDate(2024, 1, 1), QTime(8, 0));
@@ -389,6 +374,10 @@ TEST_P(OrmOnDatabase, OwnershipAndLifetime)
     auto again = loose->Find<TTestCidade>(id);
     EXPECT_EQ(Statements, 1);
     EXPECT_EQ(loose->Find<TTestCidade>(id), again);
+    // Entries of objects let go of are dropped along the way.
+    again.reset();
+    for (int i = 0; i < 1100; ++i)
+        EXPECT_EQ(loose->Find<TTestCidade>(id)->IdCidade, id);
 
     // An owning manager keeps them for its own life.
     auto owning = NewManager(true);

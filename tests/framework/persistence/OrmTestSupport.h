@@ -88,6 +88,18 @@ protected:
         return cidade;
     }
 
+    // A person in a status that is new to the manager (saved with the person by cascade).
+    static std::shared_ptr<TTestPessoa> NewPessoa(const QString &nome, const QString &situacao, const QString &descricao)
+    {
+        auto status = Make<TTestSituacao>();
+        status->Codigo = situacao;
+        status->Descricao = descricao;
+        auto pessoa = Make<TTestPessoa>();
+        pessoa->Nome = nome;
+        pessoa->Status = status;
+        return pessoa;
+    }
+
     std::shared_ptr<TTestTipo> SavedTipo()
     {
         auto tipo = Make<TTestTipo>();
