@@ -511,7 +511,52 @@ struct TIptuLancamento : public Tarvik::TEntity {
 // ------------------------------------------------------------------------------------------------
 // Collection documents (DAM), banks, agreements, revenue codes and bank return files.
 
-struct TDam : public Tarvik::TEntity {
+// The five revenue lines that make up a charge (columns REC1_... to REC5_...): the value type of
+// the line ("I" index, a rate in percent on the base; "V" a fixed value; "U" a number of UFM/UFIR
+// units), its base, the rate, value or units applied, the resulting amount and the revenue code
+// (TB_RECEITA.ID_RECEITA).
+struct TLinhasReceita {
+    std::optional<QString> Rec1TipoValor;
+    std::optional<QString> Rec2TipoValor;
+    std::optional<QString> Rec3TipoValor;
+    std::optional<QString> Rec4TipoValor;
+    std::optional<QString> Rec5TipoValor;
+    std::optional<double> Rec1BaseCalculo;
+    std::optional<double> Rec2BaseCalculo;
+    std::optional<double> Rec3BaseCalculo;
+    std::optional<double> Rec4BaseCalculo;
+    std::optional<double> Rec5BaseCalculo;
+    std::optional<double> Rec1Referencia;
+    std::optional<double> Rec2Referencia;
+    std::optional<double> Rec3Referencia;
+    std::optional<double> Rec4Referencia;
+    std::optional<double> Rec5Referencia;
+    std::optional<double> Rec1Valor;
+    std::optional<double> Rec2Valor;
+    std::optional<double> Rec3Valor;
+    std::optional<double> Rec4Valor;
+    std::optional<double> Rec5Valor;
+    std::optional<int32_t> Rec1Id;
+    std::optional<int32_t> Rec2Id;
+    std::optional<int32_t> Rec3Id;
+    std::optional<int32_t> Rec4Id;
+    std::optional<int32_t> Rec5Id;
+protected:
+    template <class E> static void MapLinhasReceita(Tarvik::TEntityMap<E> &m);
+};
+
+// Permits, occupancy permits and ITBI also record each line's tax kind, as their screens set it.
+struct TLinhasReceitaDocumento : public TLinhasReceita {
+    std::optional<QString> Rec1TipoReceita;
+    std::optional<QString> Rec2TipoReceita;
+    std::optional<QString> Rec3TipoReceita;
+    std::optional<QString> Rec4TipoReceita;
+    std::optional<QString> Rec5TipoReceita;
+protected:
+    template <class E> static void MapLinhasReceitaDocumento(Tarvik::TEntityMap<E> &m);
+};
+
+struct TDam : public Tarvik::TEntity, public TLinhasReceita {
     int32_t IdDam = 0; // DAM number; part of the DAM's bar code
     std::optional<QDate> DataLancamento; // issue date
     std::optional<QDate> DataPagamento; // payment date
@@ -535,43 +580,12 @@ struct TDam : public Tarvik::TEntity {
     std::optional<QString> CodigoBarras; // bar-code digits
     std::optional<QString> LinhaDigitavel; // typeable line (the bar code's digits grouped with their check digits)
     std::optional<int32_t> QtdImpressao; // number of times the DAM was printed
-    // revenue lines 1 to 5: value type of the revenue, "I" index (rate in percent on the base), "V" fixed value, "U"
-    // amount of UFM/UFIR units
-    std::optional<QString> Rec1TipoValor;
-    std::optional<QString> Rec2TipoValor;
-    std::optional<QString> Rec3TipoValor;
-    std::optional<QString> Rec4TipoValor;
-    std::optional<QString> Rec5TipoValor;
-    // revenue lines 1 to 5: calculation base
-    std::optional<double> Rec1BaseCalculo;
-    std::optional<double> Rec2BaseCalculo;
-    std::optional<double> Rec3BaseCalculo;
-    std::optional<double> Rec4BaseCalculo;
-    std::optional<double> Rec5BaseCalculo;
-    // revenue lines 1 to 5: rate, value or number of units applied (as the value type says)
-    std::optional<double> Rec1Referencia;
-    std::optional<double> Rec2Referencia;
-    std::optional<double> Rec3Referencia;
-    std::optional<double> Rec4Referencia;
-    std::optional<double> Rec5Referencia;
-    // revenue lines 1 to 5: resulting amount
-    std::optional<double> Rec1Valor;
-    std::optional<double> Rec2Valor;
-    std::optional<double> Rec3Valor;
-    std::optional<double> Rec4Valor;
-    std::optional<double> Rec5Valor;
     std::optional<QString> Status; // "L" launched, "P" paid, "C" cancelled
     std::optional<QDateTime> CancelamentoData; // when the DAM was cancelled
     std::optional<QString> CancelamentoMotivo; // reason typed at cancellation
     std::optional<QString> TipoBaixa; // how the payment was posted: "M" manual, "R" bank return file, "P" Pix
     std::optional<int32_t> RetornoId; // bank return file that posted the payment (TB_RETORNO_BANCARIO.ID)
     std::optional<int32_t> RetornoSequencialRegistro; // record of that file that posted the payment
-    // revenue lines 1 to 5: key of the revenue code (TB_RECEITA.ID_RECEITA)
-    std::optional<int32_t> Rec1Id;
-    std::optional<int32_t> Rec2Id;
-    std::optional<int32_t> Rec3Id;
-    std::optional<int32_t> Rec4Id;
-    std::optional<int32_t> Rec5Id;
     Tarvik::TLazy<TDamTipo> TipoDam; // DAM type
     Tarvik::TLazy<TContribuinte> Contribuinte; // taxpayer who owes the DAM
     Tarvik::TLazy<TConvenio> Convenio; // bank collection agreement whose layout the bar code follows
@@ -920,7 +934,7 @@ struct TNotaNumeracao : public Tarvik::TEntity {
 // ------------------------------------------------------------------------------------------------
 // Business permits, occupancy permits, ITBI and clearance certificates.
 
-struct TAlvara : public Tarvik::TEntity {
+struct TAlvara : public Tarvik::TEntity, public TLinhasReceitaDocumento {
     int32_t IdAlvara = 0; // permit number (shown and printed as the permit's number)
     QDate DataLancamento; // issue date
     QDate DataVencimento; // due date of the permit's DAM
@@ -935,44 +949,7 @@ struct TAlvara : public Tarvik::TEntity {
     std::optional<QString> Status; // "L" launched, "E" emitted, "C" cancelled
     std::optional<QDate> CancelamentoData; // when the document was cancelled
     std::optional<QString> CancelamentoMotivo; // reason typed at cancellation
-    // revenue lines 1 to 5: tax kind of the line, as the document's screen records it
-    std::optional<QString> Rec1TipoReceita;
-    std::optional<QString> Rec2TipoReceita;
-    std::optional<QString> Rec3TipoReceita;
-    std::optional<QString> Rec4TipoReceita;
-    std::optional<QString> Rec5TipoReceita;
-    // revenue lines 1 to 5: value type of the revenue, "I" index (rate in percent on the base), "V" fixed value, "U"
-    // amount of UFM/UFIR units
-    std::optional<QString> Rec1TipoValor;
-    std::optional<QString> Rec2TipoValor;
-    std::optional<QString> Rec3TipoValor;
-    std::optional<QString> Rec4TipoValor;
-    std::optional<QString> Rec5TipoValor;
-    // revenue lines 1 to 5: calculation base
-    std::optional<double> Rec1BaseCalculo;
-    std::optional<double> Rec2BaseCalculo;
-    std::optional<double> Rec3BaseCalculo;
-    std::optional<double> Rec4BaseCalculo;
-    std::optional<double> Rec5BaseCalculo;
-    // revenue lines 1 to 5: rate, value or number of units applied (as the value type says)
-    std::optional<double> Rec1Referencia;
-    std::optional<double> Rec2Referencia;
-    std::optional<double> Rec3Referencia;
-    std::optional<double> Rec4Referencia;
-    std::optional<double> Rec5Referencia;
-    // revenue lines 1 to 5: resulting amount
-    std::optional<double> Rec1Valor;
-    std::optional<double> Rec2Valor;
-    std::optional<double> Rec3Valor;
-    std::optional<double> Rec4Valor;
-    std::optional<double> Rec5Valor;
     std::optional<double> ValorTotalReceitas; // sum of the amounts of the revenue lines
-    // revenue lines 1 to 5: key of the revenue code (TB_RECEITA.ID_RECEITA)
-    std::optional<int32_t> Rec1Id;
-    std::optional<int32_t> Rec2Id;
-    std::optional<int32_t> Rec3Id;
-    std::optional<int32_t> Rec4Id;
-    std::optional<int32_t> Rec5Id;
     Tarvik::TLazy<TAlvaraTipo> TipoAlvara; // permit type
     Tarvik::TLazy<TContribuinte> Contribuinte; // taxpayer holding the permit
     Tarvik::TOwnedList<TAlvaraCnae> Cnaes; // CNAE activities licensed by the permit
@@ -1011,7 +988,7 @@ struct TAlvaraTipo : public Tarvik::TEntity {
     static void Map(Tarvik::TEntityMap<TAlvaraTipo> &m);
 };
 
-struct THabite : public Tarvik::TEntity {
+struct THabite : public Tarvik::TEntity, public TLinhasReceitaDocumento {
     // occupancy-permit number: taken from the generator TB_HABITE_PK, whose current value the parameters screen can
     // move
     int32_t IdHabite = 0;
@@ -1034,48 +1011,11 @@ struct THabite : public Tarvik::TEntity {
     QString Especificacao; // specification of the construction, printed on the permit
     std::optional<QString> Observacao; // free remarks
     std::optional<double> BaseCalculo; // calculation base
-    // revenue lines 1 to 5: tax kind of the line, as the document's screen records it
-    std::optional<QString> Rec1TipoReceita;
-    std::optional<QString> Rec2TipoReceita;
-    std::optional<QString> Rec3TipoReceita;
-    std::optional<QString> Rec4TipoReceita;
-    std::optional<QString> Rec5TipoReceita;
-    // revenue lines 1 to 5: value type of the revenue, "I" index (rate in percent on the base), "V" fixed value, "U"
-    // amount of UFM/UFIR units
-    std::optional<QString> Rec1TipoValor;
-    std::optional<QString> Rec2TipoValor;
-    std::optional<QString> Rec3TipoValor;
-    std::optional<QString> Rec4TipoValor;
-    std::optional<QString> Rec5TipoValor;
-    // revenue lines 1 to 5: calculation base
-    std::optional<double> Rec1BaseCalculo;
-    std::optional<double> Rec2BaseCalculo;
-    std::optional<double> Rec3BaseCalculo;
-    std::optional<double> Rec4BaseCalculo;
-    std::optional<double> Rec5BaseCalculo;
-    // revenue lines 1 to 5: rate, value or number of units applied (as the value type says)
-    std::optional<double> Rec1Referencia;
-    std::optional<double> Rec2Referencia;
-    std::optional<double> Rec3Referencia;
-    std::optional<double> Rec4Referencia;
-    std::optional<double> Rec5Referencia;
-    // revenue lines 1 to 5: resulting amount
-    std::optional<double> Rec1Valor;
-    std::optional<double> Rec2Valor;
-    std::optional<double> Rec3Valor;
-    std::optional<double> Rec4Valor;
-    std::optional<double> Rec5Valor;
     std::optional<double> ValorTotalReceitas; // sum of the amounts of the revenue lines
     std::optional<int32_t> QtdImpressao; // number of times the permit was emitted
     std::optional<QString> Status; // "L" launched, "E" emitted, "C" cancelled
     std::optional<QDateTime> CancelamentoData; // when the document was cancelled
     std::optional<QString> CancelamentoMotivo; // reason typed at cancellation
-    // revenue lines 1 to 5: key of the revenue code (TB_RECEITA.ID_RECEITA)
-    std::optional<int32_t> Rec1Id;
-    std::optional<int32_t> Rec2Id;
-    std::optional<int32_t> Rec3Id;
-    std::optional<int32_t> Rec4Id;
-    std::optional<int32_t> Rec5Id;
     Tarvik::TLazy<TContribuinte> Contribuinte; // taxpayer who requested the permit
     Tarvik::TLazy<TLogradouro> Logradouro; // street of the construction
     Tarvik::TLazy<TBairro> Bairro; // neighbourhood of the construction
@@ -1083,7 +1023,7 @@ struct THabite : public Tarvik::TEntity {
     static void Map(Tarvik::TEntityMap<THabite> &m);
 };
 
-struct TItbi : public Tarvik::TEntity {
+struct TItbi : public Tarvik::TEntity, public TLinhasReceitaDocumento {
     int32_t IdItbi = 0; // ITBI number
     QDate DataTransacao; // date of the transaction
     QDate DataVencimento; // due date of the DAM
@@ -1102,37 +1042,6 @@ struct TItbi : public Tarvik::TEntity {
     std::optional<double> ValorTransacao; // declared value of the transaction
     std::optional<double> ValorFinanciado; // financed value
     std::optional<double> BaseCalculo; // calculation base of the tax
-    // revenue lines 1 to 5: tax kind of the line, as the document's screen records it
-    std::optional<QString> Rec1TipoReceita;
-    std::optional<QString> Rec2TipoReceita;
-    std::optional<QString> Rec3TipoReceita;
-    std::optional<QString> Rec4TipoReceita;
-    std::optional<QString> Rec5TipoReceita;
-    // revenue lines 1 to 5: value type of the revenue, "I" index (rate in percent on the base), "V" fixed value, "U"
-    // amount of UFM/UFIR units
-    std::optional<QString> Rec1TipoValor;
-    std::optional<QString> Rec2TipoValor;
-    std::optional<QString> Rec3TipoValor;
-    std::optional<QString> Rec4TipoValor;
-    std::optional<QString> Rec5TipoValor;
-    // revenue lines 1 to 5: calculation base
-    std::optional<double> Rec1BaseCalculo;
-    std::optional<double> Rec2BaseCalculo;
-    std::optional<double> Rec3BaseCalculo;
-    std::optional<double> Rec4BaseCalculo;
-    std::optional<double> Rec5BaseCalculo;
-    // revenue lines 1 to 5: rate, value or number of units applied (as the value type says)
-    std::optional<double> Rec1Referencia;
-    std::optional<double> Rec2Referencia;
-    std::optional<double> Rec3Referencia;
-    std::optional<double> Rec4Referencia;
-    std::optional<double> Rec5Referencia;
-    // revenue lines 1 to 5: resulting amount
-    std::optional<double> Rec1Valor;
-    std::optional<double> Rec2Valor;
-    std::optional<double> Rec3Valor;
-    std::optional<double> Rec4Valor;
-    std::optional<double> Rec5Valor;
     std::optional<double> ValorTotalReceitas; // sum of the amounts of the revenue lines
     std::optional<int32_t> QtdImpressao; // number of times the ITBI was emitted
     std::optional<QString> Status; // "L" launched, "E" emitted, "C" cancelled
@@ -1144,12 +1053,6 @@ struct TItbi : public Tarvik::TEntity {
     std::optional<int32_t> IdTransmitente; // transmitter (taxpayer), when the nature allows one
     QString NaturezaTransacao; // nature of the transaction (TB_NATUREZA_ITBI.CODIGO)
     int32_t IdCartorio = 0; // registry office (TB_CARTORIO.ID_CARTORIO)
-    // revenue lines 1 to 5: key of the revenue code (TB_RECEITA.ID_RECEITA)
-    std::optional<int32_t> Rec1Id;
-    std::optional<int32_t> Rec2Id;
-    std::optional<int32_t> Rec3Id;
-    std::optional<int32_t> Rec4Id;
-    std::optional<int32_t> Rec5Id;
 
     static void Map(Tarvik::TEntityMap<TItbi> &m);
 };
@@ -1349,6 +1252,48 @@ struct TSelic : public Tarvik::TEntity {
 
     static void Map(Tarvik::TEntityMap<TSelic> &m);
 };
+
+// ------------------------------------------------------------------------------------------------
+// Mapping of the revenue lines, called from the Map of each class that holds them.
+
+template <class E> void TLinhasReceita::MapLinhasReceita(Tarvik::TEntityMap<E> &m)
+{
+    m.template Column<&E::Rec1TipoValor>("REC1_TIPO_VALOR").Length(1);
+    m.template Column<&E::Rec2TipoValor>("REC2_TIPO_VALOR").Length(1);
+    m.template Column<&E::Rec3TipoValor>("REC3_TIPO_VALOR").Length(1);
+    m.template Column<&E::Rec4TipoValor>("REC4_TIPO_VALOR").Length(1);
+    m.template Column<&E::Rec5TipoValor>("REC5_TIPO_VALOR").Length(1);
+    m.template Column<&E::Rec1BaseCalculo>("REC1_BASE_CALCULO").Precision(10, 2);
+    m.template Column<&E::Rec2BaseCalculo>("REC2_BASE_CALCULO").Precision(10, 2);
+    m.template Column<&E::Rec3BaseCalculo>("REC3_BASE_CALCULO").Precision(10, 2);
+    m.template Column<&E::Rec4BaseCalculo>("REC4_BASE_CALCULO").Precision(10, 2);
+    m.template Column<&E::Rec5BaseCalculo>("REC5_BASE_CALCULO").Precision(10, 2);
+    m.template Column<&E::Rec1Referencia>("REC1_REFERENCIA").Precision(10, 2);
+    m.template Column<&E::Rec2Referencia>("REC2_REFERENCIA").Precision(10, 2);
+    m.template Column<&E::Rec3Referencia>("REC3_REFERENCIA").Precision(10, 2);
+    m.template Column<&E::Rec4Referencia>("REC4_REFERENCIA").Precision(10, 2);
+    m.template Column<&E::Rec5Referencia>("REC5_REFERENCIA").Precision(10, 2);
+    m.template Column<&E::Rec1Valor>("REC1_VALOR").Precision(15, 2);
+    m.template Column<&E::Rec2Valor>("REC2_VALOR").Precision(15, 2);
+    m.template Column<&E::Rec3Valor>("REC3_VALOR").Precision(15, 2);
+    m.template Column<&E::Rec4Valor>("REC4_VALOR").Precision(15, 2);
+    m.template Column<&E::Rec5Valor>("REC5_VALOR").Precision(15, 2);
+    m.template Column<&E::Rec1Id>("REC1_ID");
+    m.template Column<&E::Rec2Id>("REC2_ID");
+    m.template Column<&E::Rec3Id>("REC3_ID");
+    m.template Column<&E::Rec4Id>("REC4_ID");
+    m.template Column<&E::Rec5Id>("REC5_ID");
+}
+
+template <class E> void TLinhasReceitaDocumento::MapLinhasReceitaDocumento(Tarvik::TEntityMap<E> &m)
+{
+    MapLinhasReceita(m);
+    m.template Column<&E::Rec1TipoReceita>("REC1_TIPO_RECEITA").Length(10);
+    m.template Column<&E::Rec2TipoReceita>("REC2_TIPO_RECEITA").Length(10);
+    m.template Column<&E::Rec3TipoReceita>("REC3_TIPO_RECEITA").Length(10);
+    m.template Column<&E::Rec4TipoReceita>("REC4_TIPO_RECEITA").Length(10);
+    m.template Column<&E::Rec5TipoReceita>("REC5_TIPO_RECEITA").Length(10);
+}
 
 // Generator of the run number of an IPTU calculation (TB_IPTU_LANCAMENTOS.SEQUENCIAL_PROCESSAMENTO).
 inline const QString SeqProcessamentoIptu = QStringLiteral("SEQ_PROCESSAMENTO_IPTU");
