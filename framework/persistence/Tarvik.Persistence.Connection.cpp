@@ -129,6 +129,7 @@ void TSqlConnection::Open()
     if (!FDatabase.open())
         raiseSqlError(QStringLiteral("Falha ao conectar ao banco de dados"), FDatabase.lastError());
     FInTransaction = false;
+    ++FTransactionSerial;
 }
 
 void TSqlConnection::Close()
@@ -142,6 +143,7 @@ void TSqlConnection::Close()
             FDatabase.rollback();
         FInTransaction = false;
     }
+    ++FTransactionSerial;
     FDatabase.close();
 }
 
@@ -163,6 +165,7 @@ void TSqlConnection::StartTransaction()
     if (!Database().transaction())
         raiseSqlError(QStringLiteral("Falha ao iniciar a transação"), FDatabase.lastError());
     FInTransaction = true;
+    ++FTransactionSerial;
 }
 
 void TSqlConnection::Commit()
@@ -171,6 +174,7 @@ void TSqlConnection::Commit()
         throw ETarvikPersistenceException(QStringLiteral("A conexão não possui transação ativa."));
     const bool ok = FDatabase.commit();
     FInTransaction = false;
+    ++FTransactionSerial;
     if (!ok)
         raiseSqlError(QStringLiteral("Falha ao confirmar a transação"), FDatabase.lastError());
 }
@@ -181,6 +185,7 @@ void TSqlConnection::Rollback()
         throw ETarvikPersistenceException(QStringLiteral("A conexão não possui transação ativa."));
     const bool ok = FDatabase.rollback();
     FInTransaction = false;
+    ++FTransactionSerial;
     if (!ok)
         raiseSqlError(QStringLiteral("Falha ao desfazer a transação"), FDatabase.lastError());
 }
@@ -204,6 +209,17 @@ bool TFireDacConnectionAdapter::InTransaction() { return FConnection->InTransact
 TFireDacConnectionAdapter *AsFireDacAdapter(const IDBConnectionPtr &connection)
 {
     return dynamic_cast<TFireDacConnectionAdapter *>(connection.get());
+}
+
+TFireDacConnectionAdapter &RequireFireDacAdapter(const IDBConnectionPtr &connection)
+{
+    if (!connection)
+        throw EDBConnectionIsNull();
+    TFireDacConnectionAdapter *adapter = AsFireDacAdapter(connection);
+    if (!adapter)
+        throw ETarvikPersistenceException(
+            QStringLiteral("A conexão atribuída não é do tipo \"TFireDacConnectionAdapter\"."));
+    return *adapter;
 }
 
 } // namespace Tarvik

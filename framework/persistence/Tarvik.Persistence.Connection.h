@@ -54,6 +54,10 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // Changes whenever a transaction starts or ends or the connection opens or closes. A Firebird
+    // statement stays bound to the transaction it was prepared in, so prepared statements kept
+    // across calls are valid only while this value holds.
+    quint64 TransactionSerial() const { return FTransactionSerial; }
 
     // The QtSql connection; opens it on first use.
     QSqlDatabase &Database();
@@ -66,6 +70,7 @@ private:
     QString FConnectionName;
     QSqlDatabase FDatabase;
     bool FInTransaction = false;
+    quint64 FTransactionSerial = 0;
 };
 
 class IDBConnection {
@@ -108,5 +113,8 @@ private:
 
 // The adapter behind a connection, or nullptr when it is of another kind.
 TFireDacConnectionAdapter *AsFireDacAdapter(const IDBConnectionPtr &connection);
+// The same, raising EDBConnectionIsNull for no connection and ETarvikPersistenceException for a
+// connection of another kind.
+TFireDacConnectionAdapter &RequireFireDacAdapter(const IDBConnectionPtr &connection);
 
 } // namespace Tarvik

@@ -19,7 +19,9 @@ QString withoutTerminator(QString sql)
     return sql;
 }
 
-[[noreturn]] void raiseQueryError(const QSqlQuery &query, const QString &sql)
+} // namespace
+
+void RaiseQueryError(const QSqlQuery &query, const QString &sql)
 {
     const QSqlError error = query.lastError();
     QString text = error.databaseText().trimmed();
@@ -27,8 +29,6 @@ QString withoutTerminator(QString sql)
         text = error.text().trimmed();
     throw ESqlError(text, error.nativeErrorCode(), sql);
 }
-
-} // namespace
 
 IQueryPtr TFireDacQuery::New(const IDBConnectionPtr &AConnection) { return New(AConnection, false); }
 
@@ -45,15 +45,10 @@ TFireDacQuery::TFireDacQuery(const IDBConnectionPtr &AConnection, bool ARecordCo
 
 void TFireDacQuery::SetConnection(const IDBConnectionPtr &Value)
 {
-    if (!Value)
-        throw EDBConnectionIsNull();
-    TFireDacConnectionAdapter *adapter = AsFireDacAdapter(Value);
-    if (!adapter)
-        throw ETarvikPersistenceException(
-            QStringLiteral("A conexão atribuída não é do tipo \"TFireDacConnectionAdapter\"."));
+    TFireDacConnectionAdapter &adapter = RequireFireDacAdapter(Value);
     Close();
     FConnectionRef = Value;
-    FConnection = adapter;
+    FConnection = &adapter;
 }
 
 const TParsedSql &TFireDacQuery::parsed()
@@ -74,11 +69,11 @@ QSqlQuery TFireDacQuery::prepareAndExecute(const QString &positionalSql, bool fo
     query.setForwardOnly(forwardOnly);
     const QString sql = withoutTerminator(positionalSql);
     if (!query.prepare(sql))
-        raiseQueryError(query, sql);
+        RaiseQueryError(query, sql);
     for (int index : p.Occurrences)
         query.addBindValue(FParamValues.value(p.Names[index].toUpper()));
     if (!query.exec())
-        raiseQueryError(query, sql);
+        RaiseQueryError(query, sql);
     return query;
 }
 
@@ -181,11 +176,11 @@ void TFireDacQuery::ExecuteProcedure(const QString &AProcName, const QVariantLis
     QSqlQuery query(FConnection->Connection().Database());
     const QString sql = TSQLBuilder::getSqlExecuteProcedureBound(AProcName, AParamValues.size());
     if (!query.prepare(sql))
-        raiseQueryError(query, sql);
+        RaiseQueryError(query, sql);
     for (const QVariant &value : AParamValues)
         query.addBindValue(value);
     if (!query.exec())
-        raiseQueryError(query, sql);
+        RaiseQueryError(query, sql);
 }
 
 void TFireDacQuery::ExecuteRaw(TSqlConnection &connection, const QString &sql)
@@ -199,7 +194,7 @@ void TFireDacQuery::ExecuteRaw(TSqlConnection &connection, const QString &sql)
         return;
     QSqlQuery query(connection.Database());
     if (!query.exec(text))
-        raiseQueryError(query, text);
+        RaiseQueryError(query, text);
 }
 
 } // namespace Tarvik

@@ -5,7 +5,12 @@
 #include "Tarvik.Persistence.Drivers.Interfaces.h"
 #include "Tarvik.Persistence.SqlText.h"
 
+class QSqlQuery;
+
 namespace Tarvik {
+
+// Raises ESqlError with the database's text for a statement that failed on `query`.
+[[noreturn]] void RaiseQueryError(const QSqlQuery &query, const QString &sql);
 
 class TFireDacQuery : public IQuery {
 public:

@@ -1,0 +1,219 @@
+#include "Tarvik.Persistence.Criteria.h"
+
+#include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.ObjectManager.h"
+
+#include <QSqlQuery>
+
+namespace Tarvik {
+
+struct TCondition::Node {
+    enum class Kind { Compare, Like, IsNull, IsNotNull, In, IdEq, And, Or, Not };
+    Kind Type;
+    QString Member;
+    QString Operator;
+    QVariant Value;
+    QVariantList Values;
+    std::vector<TCondition> Children;
+};
+
+namespace {
+
+using Node = TCondition::Node;
+
+TCondition make(Node node) { return TCondition(std::make_shared<const Node>(std::move(node))); }
+
+TCondition compare(const QString &member, const char *op, const QVariant &value)
+{
+    return make({Node::Kind::Compare, member, QString::fromLatin1(op), value, {}, {}});
+}
+
+QString columnOf(const TEntityDescriptor &descriptor, const QString &member)
+{
+    const QString column = descriptor.ColumnOfMember(member);
+    if (column.isEmpty())
+        throw ETarvikPersistenceException(
+            QStringLiteral("Membro \"%1\" não mapeado na classe \"%2\".").arg(member, descriptor.ClassName));
+    return QStringLiteral("A.") + column;
+}
+
+} // namespace
+
+TCondition TExpression::Eq(const QString &member, const QVariant &value) { return compare(member, "=", value); }
+TCondition TExpression::Ne(const QString &member, const QVariant &value) { return compare(member, "<>", value); }
+TCondition TExpression::Gt(const QString &member, const QVariant &value) { return compare(member, ">", value); }
+TCondition TExpression::Ge(const QString &member, const QVariant &value) { return compare(member, ">=", value); }
+TCondition TExpression::Lt(const QString &member, const QVariant &value) { return compare(member, "<", value); }
+TCondition TExpression::Le(const QString &member, const QVariant &value) { return compare(member, "<=", value); }
+
+TCondition TExpression::Like(const QString &member, const QString &pattern)
+{
+    return make({Node::Kind::Like, member, {}, pattern, {}, {}});
+}
+
+TCondition TExpression::IsNull(const QString &member) { return make({Node::Kind::IsNull, member, {}, {}, {}, {}}); }
+
+TCondition TExpression::IsNotNull(const QString &member)
+{
+    return make({Node::Kind::IsNotNull, member, {}, {}, {}, {}});
+}
+
+TCondition TExpression::In(const QString &member, const QVariantList &values)
+{
+    return make({Node::Kind::In, member, {}, {}, values, {}});
+}
+
+TCondition TExpression::IdEq(const QVariant &id) { return make({Node::Kind::IdEq, {}, {}, id, {}, {}}); }
+
+TCondition TExpression::And(const TCondition &left, const TCondition &right)
+{
+    return make({Node::Kind::And, {}, {}, {}, {}, {left, right}});
+}
+
+TCondition TExpression::Or(const TCondition &left, const TCondition &right)
+{
+    return make({Node::Kind::Or, {}, {}, {}, {}, {left, right}});
+}
+
+TCondition TExpression::Not(const TCondition &condition)
+{
+    return make({Node::Kind::Not, {}, {}, {}, {}, {condition}});
+}
+
+QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &params) const
+{
+    const Node &node = *FNode;
+    switch (node.Type) {
+    case Node::Kind::Compare:
+        // A comparison with NULL is written as the null test it means.
+        if (node.Value.isNull() && (node.Operator == QLatin1String("=") || node.Operator == QLatin1String("<>")))
+            return columnOf(descriptor, node.Member) +
+                   (node.Operator == QLatin1String("=") ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        params << node.Value;
+        return columnOf(descriptor, node.Member) + QLatin1Char(' ') + node.Operator + QStringLiteral(" ?");
+    case Node::Kind::Like:
+        params << node.Value;
+        return columnOf(descriptor, node.Member) + QStringLiteral(" LIKE ?");
+    case Node::Kind::IsNull:
+        return columnOf(descriptor, node.Member) + QStringLiteral(" IS NULL");
+    case Node::Kind::IsNotNull:
+        return columnOf(descriptor, node.Member) + QStringLiteral(" IS NOT NULL");
+    case Node::Kind::In: {
+        if (node.Values.isEmpty())
+            return QStringLiteral("1 = 0");
+        QStringList marks;
+        for (const QVariant &value : node.Values) {
+            params << value;
+            marks << QStringLiteral("?");
+        }
+        return columnOf(descriptor, node.Member) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+    }
+    case Node::Kind::IdEq:
+        params << descriptor.Key().Normalize(node.Value);
+        return QStringLiteral("A.") + descriptor.Key().Name + QStringLiteral(" = ?");
+    case Node::Kind::And:
+    case Node::Kind::Or: {
+        const QString left = node.Children[0].Render(descriptor, params);
+        const QString right = node.Children[1].Render(descriptor, params);
+        return QLatin1Char('(') + left + (node.Type == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+               right + QLatin1Char(')');
+    }
+    case Node::Kind::Not:
+        return QStringLiteral("NOT (") + node.Children[0].Render(descriptor, params) + QLatin1Char(')');
+    }
+    return {};
+}
+
+TProjection TProjection::Count() { return TProjection(QStringLiteral("COUNT"), QString()); }
+TProjection TProjection::Max(const QString &member) { return TProjection(QStringLiteral("MAX"), member); }
+TProjection TProjection::Min(const QString &member) { return TProjection(QStringLiteral("MIN"), member); }
+TProjection TProjection::Sum(const QString &member) { return TProjection(QStringLiteral("SUM"), member); }
+
+QString TProjection::Render(const TEntityDescriptor &descriptor) const
+{
+    if (FMember.isEmpty())
+        return FFunction + QStringLiteral("(*)");
+    return FFunction + QLatin1Char('(') + columnOf(descriptor, FMember) + QLatin1Char(')');
+}
+
+TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
+{
+    const TEntitySql &sql = FDescriptor->Sql(dialect);
+    TSqlCommand command;
+    QString &text = command.Text;
+    text = QStringLiteral("SELECT ");
+    if (FTake >= 0 && dialect == TSqlDialect::Firebird)
+        text += QStringLiteral("FIRST %1 ").arg(FTake);
+    text += (FProjection ? FProjection->Render(*FDescriptor) : sql.SelectList) + QStringLiteral(" FROM ") + sql.From;
+    QStringList where;
+    for (const TCondition &condition : FConditions)
+        where << condition.Render(*FDescriptor, command.Params);
+    if (!where.isEmpty())
+        text += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!FProjection && !FOrders.empty()) {
+        QStringList order;
+        for (const TOrderBy &item : FOrders)
+            order << columnOf(*FDescriptor, item.Member) +
+                         (item.Order == TSortOrder::Descending ? QStringLiteral(" DESC") : QString());
+        text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    if (FTake >= 0 && dialect == TSqlDialect::PostgreSQL)
+        text += QStringLiteral(" LIMIT %1").arg(FTake);
+    return command;
+}
+
+std::vector<std::shared_ptr<TEntity>> TCriteriaBase::ListEntities() const
+{
+    if (FProjection)
+        throw ETarvikPersistenceException(
+            QStringLiteral("Uma consulta com projeção devolve um valor (UniqueValue), não objetos."));
+    return FManager->Run(*FDescriptor, Sql(FManager->Dialect()));
+}
+
+std::shared_ptr<TEntity> TCriteriaBase::UniqueEntity() const
+{
+    const std::vector<std::shared_ptr<TEntity>> found = ListEntities();
+    if (found.empty())
+        return nullptr;
+    for (const std::shared_ptr<TEntity> &entity : found)
+        if (entity != found.front())
+            throw ETarvikPersistenceException(
+                QStringLiteral("A consulta de %1 devolveu mais de um resultado.").arg(FDescriptor->ClassName));
+    return found.front();
+}
+
+QVariant TCriteriaBase::UniqueValue() const
+{
+    if (!FProjection)
+        throw ETarvikPersistenceException(QStringLiteral("UniqueValue pede uma consulta com projeção."));
+    const TSqlCommand command = Sql(FManager->Dialect());
+    const std::vector<QVariant> values = FManager->FetchRows(command.Text, command.Params, 1);
+    return values.empty() ? QVariant() : values.front();
+}
+
+TCursorBase::TCursorBase(TObjectManager &manager, const TEntityDescriptor &descriptor, const TSqlCommand &command)
+    : FManager(&manager), FDescriptor(&descriptor)
+{
+    TObjectManager::TStatement statement = manager.Prepare(command.Text, TObjectManager::TCache::None);
+    for (int i = 0; i < command.Params.size(); ++i)
+        statement->bindValue(i, command.Params[i]);
+    manager.Execute(statement.Query(), command.Text);
+    FQuery = statement.Release();
+}
+
+TCursorBase::~TCursorBase() = default;
+TCursorBase::TCursorBase(TCursorBase &&) noexcept = default;
+
+bool TCursorBase::Next() { return FQuery->next(); }
+
+std::shared_ptr<TEntity> TCursorBase::FetchEntity()
+{
+    const std::size_t width = FDescriptor->SelectSlots.size();
+    std::vector<QVariant> row(width);
+    for (std::size_t i = 0; i < width; ++i)
+        row[i] = FQuery->value(int(i));
+    return FManager->Materialize(*FDescriptor, row.data(), false);
+}
+
+} // namespace Tarvik

@@ -1,0 +1,200 @@
+#pragma once
+// Criteria: queries over one entity class built from conditions on member names, rendered as
+// parameterised SQL for Firebird and PostgreSQL and run by the object manager.
+//
+//     auto cidades = manager.CreateCriteria<TCidade>()
+//                        .Add(TExpression::Eq("Uf", "SP") && TExpression::Like("Descricao", "S%"))
+//                        .AddOrder("Descricao")
+//                        .Take(10)
+//                        .List();
+//
+// A criteria is a value: a copy can be given another projection (a count, a maximum) and run
+// while the original still lists entities.
+
+#include "Tarvik.Persistence.Dialect.h"
+#include "Tarvik.Persistence.Mapping.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace Tarvik {
+
+class TObjectManager;
+
+class TCondition {
+public:
+    // Renders the condition for a descriptor, appending its values to params; member names
+    // that the descriptor does not map raise ETarvikPersistenceException.
+    QString Render(const TEntityDescriptor &descriptor, QVariantList &params) const;
+
+    struct Node;
+    explicit TCondition(std::shared_ptr<const Node> node) : FNode(std::move(node)) {}
+
+private:
+    std::shared_ptr<const Node> FNode;
+};
+
+// Builders of conditions; members by name ("Nome" or "FNome"). An association member compares
+// its join column with a key value.
+class TExpression {
+public:
+    static TCondition Eq(const QString &member, const QVariant &value);
+    static TCondition Ne(const QString &member, const QVariant &value);
+    static TCondition Gt(const QString &member, const QVariant &value);
+    static TCondition Ge(const QString &member, const QVariant &value);
+    static TCondition Lt(const QString &member, const QVariant &value);
+    static TCondition Le(const QString &member, const QVariant &value);
+    static TCondition Like(const QString &member, const QString &pattern);
+    static TCondition IsNull(const QString &member);
+    static TCondition IsNotNull(const QString &member);
+    static TCondition In(const QString &member, const QVariantList &values);
+    static TCondition IdEq(const QVariant &id);
+    static TCondition And(const TCondition &left, const TCondition &right);
+    static TCondition Or(const TCondition &left, const TCondition &right);
+    static TCondition Not(const TCondition &condition);
+};
+
+inline TCondition operator&&(const TCondition &left, const TCondition &right) { return TExpression::And(left, right); }
+inline TCondition operator||(const TCondition &left, const TCondition &right) { return TExpression::Or(left, right); }
+inline TCondition operator!(const TCondition &condition) { return TExpression::Not(condition); }
+
+// What a criteria selects instead of entities: one aggregate value.
+class TProjection {
+public:
+    static TProjection Count(); // COUNT(*)
+    static TProjection Max(const QString &member);
+    static TProjection Min(const QString &member);
+    static TProjection Sum(const QString &member);
+
+    QString Render(const TEntityDescriptor &descriptor) const;
+
+private:
+    TProjection(QString function, QString member) : FFunction(std::move(function)), FMember(std::move(member)) {}
+    QString FFunction;
+    QString FMember;
+};
+
+struct TSqlCommand {
+    QString Text;
+    QVariantList Params;
+};
+
+class TCriteriaBase {
+public:
+    TCriteriaBase(TObjectManager &manager, const TEntityDescriptor &descriptor)
+        : FManager(&manager), FDescriptor(&descriptor)
+    {
+    }
+
+    const TEntityDescriptor &Descriptor() const { return *FDescriptor; }
+    TObjectManager &Manager() const { return *FManager; }
+    bool HasProjection() const { return FProjection != nullptr; }
+
+    TSqlCommand Sql(TSqlDialect dialect) const;
+    // The projected value (a criteria with a projection); null when there is no row.
+    QVariant UniqueValue() const;
+
+protected:
+    void AddCondition(const TCondition &condition) { FConditions.push_back(condition); }
+    void AddOrderBy(const QString &member, TSortOrder order) { FOrders.push_back({member, order}); }
+    void SetTake(int count) { FTake = count; }
+    void SetProjection(const TProjection &projection) { FProjection = std::make_shared<TProjection>(projection); }
+    std::vector<std::shared_ptr<TEntity>> ListEntities() const;
+    // The single match; null when none; raises when several rows match.
+    std::shared_ptr<TEntity> UniqueEntity() const;
+
+private:
+    struct TOrderBy {
+        QString Member;
+        TSortOrder Order;
+    };
+    TObjectManager *FManager;
+    const TEntityDescriptor *FDescriptor;
+    std::vector<TCondition> FConditions;
+    std::vector<TOrderBy> FOrders;
+    int FTake = -1;
+    std::shared_ptr<const TProjection> FProjection;
+};
+
+// A forward cursor over the entities a criteria selects.
+class TCursorBase {
+public:
+    TCursorBase(TObjectManager &manager, const TEntityDescriptor &descriptor, const TSqlCommand &command);
+    ~TCursorBase();
+    TCursorBase(TCursorBase &&) noexcept;
+    TCursorBase(const TCursorBase &) = delete;
+    TCursorBase &operator=(const TCursorBase &) = delete;
+
+    // Moves to the next row; false after the last.
+    bool Next();
+
+protected:
+    std::shared_ptr<TEntity> FetchEntity();
+
+private:
+    TObjectManager *FManager;
+    const TEntityDescriptor *FDescriptor;
+    std::shared_ptr<QSqlQuery> FQuery;
+};
+
+template <class T> class TCursor : public TCursorBase {
+public:
+    using TCursorBase::TCursorBase;
+    // The entity of the current row.
+    std::shared_ptr<T> Fetch() { return std::static_pointer_cast<T>(FetchEntity()); }
+};
+
+// A criteria over T; TCriteria<> is the untyped form over any entity class.
+template <class T = TEntity> class TCriteria : public TCriteriaBase {
+public:
+    using TCriteriaBase::TCriteriaBase;
+
+    TCriteria &Add(const TCondition &condition)
+    {
+        AddCondition(condition);
+        return *this;
+    }
+    TCriteria &Where(const TCondition &condition) { return Add(condition); }
+    TCriteria &AddOrder(const QString &member, TSortOrder order = TSortOrder::Ascending)
+    {
+        AddOrderBy(member, order);
+        return *this;
+    }
+    // At most count rows.
+    TCriteria &Take(int count)
+    {
+        SetTake(count);
+        return *this;
+    }
+    TCriteria &Select(const TProjection &projection)
+    {
+        SetProjection(projection);
+        return *this;
+    }
+
+    std::vector<std::shared_ptr<T>> List() const
+    {
+        std::vector<std::shared_ptr<T>> list;
+        for (auto &entity : ListEntities())
+            list.push_back(std::static_pointer_cast<T>(std::move(entity)));
+        return list;
+    }
+    std::shared_ptr<T> UniqueResult() const { return std::static_pointer_cast<T>(UniqueEntity()); }
+    TCursor<T> Open() const { return TCursor<T>(Manager(), Descriptor(), Sql(CurrentDialect())); }
+
+private:
+    TSqlDialect CurrentDialect() const;
+};
+
+// The dialect of a manager's connection (for the template above).
+TSqlDialect ManagerDialect(const TObjectManager &manager);
+
+template <class T> TSqlDialect TCriteria<T>::CurrentDialect() const { return ManagerDialect(Manager()); }
+
+} // namespace Tarvik

@@ -1,0 +1,127 @@
+#include "Tarvik.Persistence.Explorer.h"
+
+#include "Tarvik.Persistence.Exceptions.h"
+
+#include <QHash>
+
+namespace Tarvik {
+
+namespace {
+
+struct TExplorerRegistry {
+    std::mutex Mutex;
+    std::shared_ptr<TMappingExplorer> Default;
+    QHash<QString, std::shared_ptr<TMappingExplorer>> ByModel;
+};
+
+TExplorerRegistry &registry()
+{
+    static TExplorerRegistry data;
+    return data;
+}
+
+} // namespace
+
+TMappingExplorer::TMappingExplorer(const QStringList &models, const std::vector<const TEntityDescriptor *> &classes,
+                                   const QString &name)
+    : FName(name.isEmpty() ? models.join(QLatin1Char(',')) : name)
+{
+    std::vector<const TEntityDescriptor *> all;
+    for (const TEntityDescriptor *descriptor : TEntityCatalog::All())
+        for (const QString &model : models)
+            if (descriptor->InModel(model)) {
+                all.push_back(descriptor);
+                break;
+            }
+    all.insert(all.end(), classes.begin(), classes.end());
+    Build(all);
+}
+
+TMappingExplorer::TMappingExplorer(const std::vector<const TEntityDescriptor *> &classes, const QString &name)
+    : FName(name)
+{
+    Build(classes);
+}
+
+void TMappingExplorer::Build(const std::vector<const TEntityDescriptor *> &classes)
+{
+    for (const TEntityDescriptor *descriptor : classes)
+        if (FByType.emplace(descriptor->Type, descriptor).second)
+            FDescriptors.push_back(descriptor);
+    for (const TEntityDescriptor *descriptor : FDescriptors) {
+        TEntityCatalog::Resolve(*descriptor);
+        auto require = [&](std::type_index type, const QString &member) {
+            if (!Find(type))
+                throw ETarvikPersistenceException(
+                    QStringLiteral("Mapeamento de %1: a classe referida por \"%2\" não está no explorer %3.")
+                        .arg(descriptor->ClassName, member, FName));
+        };
+        for (const TAssociationInfo &association : descriptor->Associations)
+            require(association.TargetType, association.Member);
+        for (const TListInfo &list : descriptor->Lists)
+            require(list.ItemType, list.Member);
+    }
+}
+
+std::shared_ptr<TMappingExplorer> TMappingExplorer::Default()
+{
+    TExplorerRegistry &data = registry();
+    std::lock_guard lock(data.Mutex);
+    if (!data.Default)
+        throw ETarvikPersistenceException(QStringLiteral("Nenhum mapeamento padrão foi definido."));
+    return data.Default;
+}
+
+void TMappingExplorer::SetDefault(std::shared_ptr<TMappingExplorer> explorer)
+{
+    TExplorerRegistry &data = registry();
+    std::lock_guard lock(data.Mutex);
+    data.Default = std::move(explorer);
+}
+
+std::shared_ptr<TMappingExplorer> TMappingExplorer::ForModel(const QString &model)
+{
+    if (model.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0)
+        return Default();
+    TExplorerRegistry &data = registry();
+    std::lock_guard lock(data.Mutex);
+    std::shared_ptr<TMappingExplorer> &explorer = data.ByModel[model.toUpper()];
+    if (!explorer)
+        explorer = std::make_shared<TMappingExplorer>(QStringList{model});
+    return explorer;
+}
+
+const TEntityDescriptor *TMappingExplorer::Find(std::type_index type) const
+{
+    auto it = FByType.find(type);
+    return it == FByType.end() ? nullptr : it->second;
+}
+
+const TEntityDescriptor &TMappingExplorer::Descriptor(std::type_index type) const
+{
+    if (const TEntityDescriptor *descriptor = Find(type))
+        return *descriptor;
+    const TEntityDescriptor *known = TEntityCatalog::Find(type);
+    const QString className = known ? known->ClassName : QString::fromUtf8(type.name());
+    throw ETarvikPersistenceException(QStringLiteral("Classe %1 não mapeada no explorer %2").arg(className, FName));
+}
+
+const TEntityDescriptor *TMappingExplorer::FindByClassName(const QString &className) const
+{
+    for (const TEntityDescriptor *descriptor : FDescriptors)
+        if (descriptor->ClassName.compare(className, Qt::CaseInsensitive) == 0)
+            return descriptor;
+    return nullptr;
+}
+
+std::vector<const TEntityDescriptor *> TMappingExplorer::FindByTable(const QString &table) const
+{
+    std::vector<const TEntityDescriptor *> found;
+    for (const TEntityDescriptor *descriptor : FDescriptors)
+        if (descriptor->Table.compare(table, Qt::CaseInsensitive) == 0 ||
+            descriptor->QualifiedTable().compare(table, Qt::CaseInsensitive) == 0)
+            found.push_back(descriptor);
+    return found;
+}
+
+} // namespace Tarvik

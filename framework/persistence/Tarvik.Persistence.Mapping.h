@@ -1,0 +1,558 @@
+#pragma once
+// Entity mapping: what each entity class declares once, and the descriptors that the object
+// manager, the criteria, the schema creator and reflection read.
+//
+// An entity is a struct derived from TEntity with public members and a static Map function:
+//
+//     struct TBairro : Tarvik::TEntity {
+//         int32_t IdBairro = 0;
+//         QString Descricao;
+//         Tarvik::TLazy<TCidade> Cidade;
+//         static void Map(Tarvik::TEntityMap<TBairro> &m);
+//     };
+//
+//     void TBairro::Map(TEntityMap<TBairro> &m)
+//     {
+//         m.Table("TB_BAIRRO").Model("Klv");
+//         m.Key<&TBairro::IdBairro>("ID_BAIRRO").Sequence("TB_BAIRRO_PK");
+//         m.Column<&TBairro::Descricao>("DESCRICAO").Length(100).Required();
+//         m.Association<&TBairro::Cidade>("ID_CIDADE").Required().Cascade(TCascadeType::Save);
+//     }
+//
+// and is registered by its module's registrar with TEntityCatalog::Register<TBairro>().
+// Member names come from the member pointers; the mapping also answers to the field name
+// ("FDescricao" for "Descricao").
+//
+// Member types and their columns: int32_t INTEGER, int64_t BIGINT, double NUMERIC(p,s) with
+// Precision(p, s) (else DOUBLE PRECISION), bool BOOLEAN, QString VARCHAR(n) with Length(n) (else
+// a long text), QDate DATE, QDateTime TIMESTAMP, QTime TIME, QByteArray a large object, TBlob a
+// large object read when first used; std::optional<T> of these allows NULL. TLazy<T> is a single
+// association (Association), TOwnedList<T> a list of owned children (List), a plain integer that
+// holds another row's key is an ordinary Column. Keys: Sequence("GEN"), Guid(), or a natural key
+// (the default). Lists own their children (cascade everything, orphans removed) unless Cascade
+// says otherwise:
+//
+//     m.List<&TAlvara::Cnaes>().MappedBy<&TAlvaraCnae::Alvara>();          // back reference
+//     m.List<&TContribuinte::Historico>("CONTRIBUINTE_ID").Required()      // no back reference
+//         .OrderBy("Id", TSortOrder::Descending);
+//
+// Class marks: Unique({"COL_A", "COL_B"}), NotAudited(), Model() once per model (none: a class
+// of no model), Schema("x") for PostgreSQL. Construction defaults are member initialisers.
+
+#include "Tarvik.Persistence.Dialect.h"
+#include "Tarvik.Persistence.Entity.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFlags>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+namespace Tarvik {
+
+enum class TFieldType { Integer, BigInt, Float, Numeric, String, Memo, Date, DateTime, Time, Boolean, Blob };
+
+enum class TSortOrder { Ascending, Descending };
+
+enum class TKeyKind {
+    Sequence, // next value of a database sequence (generator) at the first save
+    Natural,  // set by the caller before the first save
+    Guid      // 36-character text from TSmartGuid36Generator at the first save
+};
+
+// Which operations on an owner also apply to the target of an association or to the children of
+// a list.
+enum class TCascadeType : unsigned {
+    Save = 0x01,
+    Merge = 0x02,
+    Remove = 0x04,
+    RemoveOrphans = 0x08,
+    Refresh = 0x10,
+    Evict = 0x20,
+    Flush = 0x40,
+};
+Q_DECLARE_FLAGS(TCascade, TCascadeType)
+
+// save, merge, refresh, evict and flush.
+TCascade CascadeAllButRemove();
+// Everything: what an owned list does unless declared otherwise.
+TCascade CascadeAll();
+
+struct TColumnInfo {
+    QString Member;
+    QString Name;
+    TFieldType Type = TFieldType::Integer;
+    int Length = 0;
+    int Precision = 0;
+    int Scale = 0;
+    bool Required = false;
+    bool Nullable = false; // the member can hold no value (std::optional, TBlob)
+    bool Lazy = false;     // TBlob: not in the SELECT, read when first used
+    int Slot = 0;          // index in the descriptor's value slots
+    std::function<QVariant(const TEntity &)> Get;
+    std::function<void(TEntity &, const QVariant &)> Set;
+    // A database value as the member would give it back once set from it (its type; NULL as a
+    // NULL for an optional member, as the empty value for a plain one).
+    std::function<QVariant(const QVariant &)> Normalize;
+    std::function<TBlob &(TEntity &)> Blob; // lazy columns only
+};
+
+struct TAssociationInfo {
+    QString Member;
+    QString Column; // join column of the owner's table, holding the target's key
+    bool Required = false;
+    TCascade Cascade;
+    std::type_index TargetType = typeid(void);
+    const class TEntityDescriptor *Target = nullptr; // resolved when an explorer is built
+    int Slot = 0;
+    std::function<TLazyBase &(TEntity &)> Lazy;
+};
+
+struct TListOrder {
+    QString Member;
+    TSortOrder Order = TSortOrder::Ascending;
+};
+
+struct TListInfo {
+    QString Member;
+    std::type_index ItemType = typeid(void);
+    const class TEntityDescriptor *Owner = nullptr;
+    const class TEntityDescriptor *Item = nullptr; // resolved when an explorer is built
+    // The child's association that refers back to the owner, when there is one; its join column
+    // is the foreign column.
+    QString BackReference;
+    const TAssociationInfo *Back = nullptr;
+    // The foreign column in the child's table (taken from the back reference when there is one).
+    QString ForeignColumn;
+    bool Required = false;
+    TCascade Cascade;
+    QList<TListOrder> Order;
+    std::function<TOwnedListBase &(TEntity &)> List;
+
+    // Per dialect: the children of one owner; a child's insert with the foreign column; the
+    // foreign column cleared (a child taken out of a list that does not remove orphans).
+    QString LoadSql[2];
+    QString InsertSql[2];
+    QString UnlinkSql[2];
+};
+
+// SQL texts of one entity for one dialect, built once.
+struct TEntitySql {
+    QString SelectList; // "A.ID, A.NOME, ..." in SelectSlots order
+    QString From;       // "TB_X A"
+    QString FindById;
+    QString Insert;        // sequence keys: the key from the sequence, "... RETURNING <key>"
+    QString InsertWithKey; // the key as the first parameter (any key kind)
+    QString Delete;
+    QString Exists; // SELECT COUNT(*) ... WHERE <key> = ?
+};
+
+class TEntityDescriptor {
+public:
+    QString ClassName;
+    QString Table;
+    QString Schema; // PostgreSQL schema, empty for none
+    QStringList Models;
+    bool Audited = true;
+    TKeyKind KeyKind = TKeyKind::Natural;
+    QString Generator;
+    std::vector<TColumnInfo> Columns; // the key first
+    std::vector<TAssociationInfo> Associations;
+    std::vector<TListInfo> Lists;
+    std::vector<QStringList> UniqueKeys; // column names
+    std::type_index Type = typeid(void);
+    std::function<std::shared_ptr<TEntity>()> Create;
+
+    // Value slots: one per column (in Columns order), then one per association (its join key).
+    int SlotCount() const { return int(Columns.size() + Associations.size()); }
+    // The slots that the SELECT reads, in order (every slot but the lazy columns).
+    std::vector<int> SelectSlots;
+
+    const TColumnInfo &Key() const { return Columns.front(); }
+    // "SCHEMA.TABLE" or "TABLE".
+    QString QualifiedTable() const;
+    const TEntitySql &Sql(TSqlDialect dialect) const { return FSql[int(dialect)]; }
+    bool InModel(const QString &model) const;
+
+    // Members by name ("Nome", or the field name "FNome"); nullptr when there is none.
+    const TColumnInfo *FindColumn(const QString &member) const;
+    const TAssociationInfo *FindAssociation(const QString &member) const;
+    const TListInfo *FindList(const QString &member) const;
+    // The column of a column member or the join column of an association; empty when none.
+    QString ColumnOfMember(const QString &member) const;
+
+    QVariant IdValue(const TEntity &entity) const;
+    bool HasIdValue(const TEntity &entity) const;
+    static bool IsEmptyId(const QVariant &id);
+    // The value of a slot: a column's value, or an association's join key (without loading it).
+    QVariant SlotValue(const TEntity &entity, int slot) const;
+    QString SlotColumn(int slot) const;
+
+    // Member values by name. An association gives its target's key; a list is not a value.
+    // Unknown members raise ETarvikPersistenceException.
+    QVariant MemberValue(const TEntity &entity, const QString &member) const;
+    void SetMemberValue(TEntity &entity, const QString &member, const QVariant &value) const;
+    // Column name -> value of every column and join column (lazy columns not yet read are left
+    // out): the state maps of the manager's events.
+    QVariantMap ColumnValues(const TEntity &entity) const;
+
+private:
+    friend class TEntityCatalog;
+    template <class> friend class TEntityMap;
+    void Finish();
+    void BuildSql();
+    TEntitySql FSql[2];
+    int FDeclaredKey = -1;
+};
+
+namespace Internal {
+
+// Member and type names from the compiler's signature of a template; "TCidade::Codigo" for
+// &TCidade::Codigo, "TCidade" for TCidade.
+constexpr std::string_view LastName(std::string_view qualified)
+{
+    const auto pos = qualified.rfind("::");
+    return pos == std::string_view::npos ? qualified : qualified.substr(pos + 2);
+}
+
+constexpr std::string_view TemplateArgument(std::string_view signature, std::string_view marker)
+{
+    const auto start = signature.find(marker);
+    if (start == std::string_view::npos)
+        return {};
+    const auto from = start + marker.size();
+    const auto end = signature.find_first_of(";]", from);
+    return signature.substr(from, end - from);
+}
+
+template <auto M> constexpr std::string_view MemberName()
+{
+    return LastName(TemplateArgument(__PRETTY_FUNCTION__, "M = &"));
+}
+
+template <class T> constexpr std::string_view TypeName()
+{
+    return LastName(TemplateArgument(__PRETTY_FUNCTION__, "T = "));
+}
+
+constexpr bool IsIdentifier(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return !(name[0] >= '0' && name[0] <= '9');
+}
+
+// An insert text with one more column (and parameter) at the end.
+QString InsertWithForeignColumn(const QString &insert, const QString &column);
+
+template <auto M> struct MemberPointer;
+template <class C, class V, V C::*P> struct MemberPointer<P> {
+    using Class = C;
+    using Value = V;
+};
+
+template <class V> struct ColumnTraits;
+
+template <class V> struct ScalarTraits {
+    static constexpr bool Nullable = false;
+    static QVariant Get(const V &value) { return QVariant::fromValue(value); }
+    static QVariant Null() { return QVariant(QMetaType::fromType<V>()); }
+};
+
+template <> struct ColumnTraits<int32_t> : ScalarTraits<int32_t> {
+    static constexpr TFieldType Type = TFieldType::Integer;
+    static void Set(int32_t &m, const QVariant &v) { m = v.toInt(); }
+};
+template <> struct ColumnTraits<int64_t> : ScalarTraits<int64_t> {
+    static constexpr TFieldType Type = TFieldType::BigInt;
+    static QVariant Get(const int64_t &value) { return QVariant(qlonglong(value)); }
+    static QVariant Null() { return QVariant(QMetaType::fromType<qlonglong>()); }
+    static void Set(int64_t &m, const QVariant &v) { m = v.toLongLong(); }
+};
+template <> struct ColumnTraits<double> : ScalarTraits<double> {
+    static constexpr TFieldType Type = TFieldType::Float;
+    static void Set(double &m, const QVariant &v) { m = v.toDouble(); }
+};
+template <> struct ColumnTraits<bool> : ScalarTraits<bool> {
+    static constexpr TFieldType Type = TFieldType::Boolean;
+    static void Set(bool &m, const QVariant &v) { m = v.toBool(); }
+};
+template <> struct ColumnTraits<QString> : ScalarTraits<QString> {
+    static constexpr TFieldType Type = TFieldType::String;
+    // A plain text member never writes NULL: an empty member is stored as ''.
+    static QVariant Get(const QString &value) { return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value); }
+    static void Set(QString &m, const QVariant &v)
+    {
+        m = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    }
+};
+template <> struct ColumnTraits<QDate> : ScalarTraits<QDate> {
+    static constexpr TFieldType Type = TFieldType::Date;
+    static void Set(QDate &m, const QVariant &v) { m = v.toDate(); }
+};
+template <> struct ColumnTraits<QDateTime> : ScalarTraits<QDateTime> {
+    static constexpr TFieldType Type = TFieldType::DateTime;
+    static void Set(QDateTime &m, const QVariant &v) { m = v.toDateTime(); }
+};
+template <> struct ColumnTraits<QTime> : ScalarTraits<QTime> {
+    static constexpr TFieldType Type = TFieldType::Time;
+    static void Set(QTime &m, const QVariant &v) { m = v.toTime(); }
+};
+template <> struct ColumnTraits<QByteArray> : ScalarTraits<QByteArray> {
+    static constexpr TFieldType Type = TFieldType::Blob;
+    static void Set(QByteArray &m, const QVariant &v) { m = v.toByteArray(); }
+};
+template <class V> struct ColumnTraits<std::optional<V>> {
+    static constexpr TFieldType Type = ColumnTraits<V>::Type;
+    static constexpr bool Nullable = true;
+    static QVariant Get(const std::optional<V> &value)
+    {
+        return value ? ColumnTraits<V>::Get(*value) : ColumnTraits<V>::Null();
+    }
+    static QVariant Null() { return ColumnTraits<V>::Null(); }
+    static void Set(std::optional<V> &m, const QVariant &v)
+    {
+        if (v.isNull()) {
+            m.reset();
+            return;
+        }
+        V value{};
+        ColumnTraits<V>::Set(value, v);
+        m = std::move(value);
+    }
+};
+template <> struct ColumnTraits<TBlob> {
+    static constexpr TFieldType Type = TFieldType::Blob;
+    static constexpr bool Nullable = true;
+    static QVariant Get(const TBlob &value)
+    {
+        const QByteArray &data = value.Data();
+        return data.isNull() ? Null() : QVariant(data);
+    }
+    static QVariant Null() { return QVariant(QMetaType::fromType<QByteArray>()); }
+    static void Set(TBlob &m, const QVariant &v) { m.SetData(v.isNull() ? QByteArray() : v.toByteArray()); }
+};
+
+template <class V> struct IsLazy : std::false_type {};
+template <class T> struct IsLazy<TLazy<T>> : std::true_type {};
+template <class V> struct IsOwnedList : std::false_type {};
+template <class T> struct IsOwnedList<TOwnedList<T>> : std::true_type {};
+
+} // namespace Internal
+
+// Chained settings of one column.
+class TColumnMap {
+public:
+    TColumnMap(TEntityDescriptor &descriptor, std::size_t index) : FDescriptor(descriptor), FIndex(index) {}
+    TColumnMap &Length(int length);
+    TColumnMap &Precision(int precision, int scale);
+    TColumnMap &Required();
+    // Key kinds (keys only).
+    TColumnMap &Sequence(const QString &generator);
+    TColumnMap &Natural();
+    TColumnMap &Guid();
+
+private:
+    TColumnInfo &Info() { return FDescriptor.Columns[FIndex]; }
+    TEntityDescriptor &FDescriptor;
+    std::size_t FIndex;
+};
+
+class TAssociationMap {
+public:
+    TAssociationMap(TEntityDescriptor &descriptor, std::size_t index) : FDescriptor(descriptor), FIndex(index) {}
+    TAssociationMap &Required();
+    TAssociationMap &Cascade(TCascade cascade);
+
+private:
+    TEntityDescriptor &FDescriptor;
+    std::size_t FIndex;
+};
+
+class TListMap {
+public:
+    TListMap(TEntityDescriptor &descriptor, std::size_t index) : FDescriptor(descriptor), FIndex(index) {}
+    // The child's association that refers back to the owner; its join column is the list's
+    // foreign column.
+    template <auto M> TListMap &MappedBy()
+    {
+        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
+        const auto name = Internal::MemberName<M>();
+        return MappedBy(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    }
+    TListMap &MappedBy(const QString &member);
+    // The foreign column is NOT NULL (lists without a back reference).
+    TListMap &Required();
+    TListMap &OrderBy(const QString &member, TSortOrder order = TSortOrder::Ascending);
+    TListMap &Cascade(TCascade cascade);
+
+private:
+    TListInfo &Info() { return FDescriptor.Lists[FIndex]; }
+    TEntityDescriptor &FDescriptor;
+    std::size_t FIndex;
+};
+
+template <class E> class TEntityMap {
+public:
+    explicit TEntityMap(TEntityDescriptor &descriptor) : FDescriptor(descriptor) {}
+
+    TEntityMap &Table(const QString &name)
+    {
+        FDescriptor.Table = name;
+        return *this;
+    }
+    TEntityMap &Schema(const QString &schema)
+    {
+        FDescriptor.Schema = schema;
+        return *this;
+    }
+    TEntityMap &Model(const QString &model)
+    {
+        FDescriptor.Models << model;
+        return *this;
+    }
+    // Excluded from the audit trail.
+    TEntityMap &NotAudited()
+    {
+        FDescriptor.Audited = false;
+        return *this;
+    }
+    TEntityMap &Unique(const QStringList &columns)
+    {
+        FDescriptor.UniqueKeys.push_back(columns);
+        return *this;
+    }
+
+    template <auto M> TColumnMap Key(const QString &column)
+    {
+        TColumnMap map = Column<M>(column);
+        FDescriptor.Columns.back().Required = true;
+        FDescriptor.FDeclaredKey = int(FDescriptor.Columns.size()) - 1;
+        return map;
+    }
+
+    template <auto M> TColumnMap Column(const QString &column)
+    {
+        using Member = Internal::MemberPointer<M>;
+        using Value = typename Member::Value;
+        using Traits = Internal::ColumnTraits<Value>;
+        static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
+        static_assert(!Internal::IsLazy<Value>::value, "a TLazy member is declared with Association");
+        static_assert(!Internal::IsOwnedList<Value>::value, "a TOwnedList member is declared with List");
+        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
+        TColumnInfo info;
+        info.Member = memberName<M>();
+        info.Name = column;
+        info.Type = Traits::Type;
+        info.Nullable = Traits::Nullable;
+        info.Get = [](const TEntity &entity) { return Traits::Get(static_cast<const E &>(entity).*M); };
+        info.Set = [](TEntity &entity, const QVariant &value) { Traits::Set(static_cast<E &>(entity).*M, value); };
+        info.Normalize = [](const QVariant &value) {
+            if (value.isNull() && Traits::Nullable)
+                return Traits::Null();
+            Value member{};
+            Traits::Set(member, value);
+            return Traits::Get(member);
+        };
+        if constexpr (std::is_same_v<Value, TBlob>) {
+            info.Lazy = true;
+            info.Blob = [](TEntity &entity) -> TBlob & { return static_cast<E &>(entity).*M; };
+        }
+        FDescriptor.Columns.push_back(std::move(info));
+        return TColumnMap(FDescriptor, FDescriptor.Columns.size() - 1);
+    }
+
+    template <auto M> TAssociationMap Association(const QString &joinColumn)
+    {
+        using Member = Internal::MemberPointer<M>;
+        using Value = typename Member::Value;
+        static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
+        static_assert(Internal::IsLazy<Value>::value, "an association member is a TLazy<T>");
+        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
+        TAssociationInfo info;
+        info.Member = memberName<M>();
+        info.Column = joinColumn;
+        info.TargetType = typeid(typename Value::Target);
+        info.Lazy = [](TEntity &entity) -> TLazyBase & { return static_cast<E &>(entity).*M; };
+        FDescriptor.Associations.push_back(std::move(info));
+        return TAssociationMap(FDescriptor, FDescriptor.Associations.size() - 1);
+    }
+
+    // A list of owned children. Without MappedBy, foreignColumn names the column of the child's
+    // table that holds the owner's key (the child has no member for it).
+    template <auto M> TListMap List(const QString &foreignColumn = QString())
+    {
+        using Member = Internal::MemberPointer<M>;
+        using Value = typename Member::Value;
+        static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
+        static_assert(Internal::IsOwnedList<Value>::value, "a list member is a TOwnedList<T>");
+        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
+        TListInfo info;
+        info.Member = memberName<M>();
+        info.ItemType = typeid(typename Value::Item);
+        info.ForeignColumn = foreignColumn;
+        info.Cascade = CascadeAll();
+        info.List = [](TEntity &entity) -> TOwnedListBase & { return static_cast<E &>(entity).*M; };
+        FDescriptor.Lists.push_back(std::move(info));
+        return TListMap(FDescriptor, FDescriptor.Lists.size() - 1);
+    }
+
+private:
+    template <auto M> static QString memberName()
+    {
+        constexpr std::string_view name = Internal::MemberName<M>();
+        return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+
+    TEntityDescriptor &FDescriptor;
+};
+
+// Every registered entity class, one descriptor each, for the life of the process. Registration
+// happens at start-up through each module's registrar; lookups may come from any thread.
+class TEntityCatalog {
+public:
+    template <class E> static const TEntityDescriptor &Register()
+    {
+        static_assert(std::is_base_of_v<TEntity, E>, "an entity derives from Tarvik::TEntity");
+        if (const TEntityDescriptor *known = Find(typeid(E)))
+            return *known;
+        auto descriptor = std::make_unique<TEntityDescriptor>();
+        descriptor->Type = typeid(E);
+        constexpr std::string_view name = Internal::TypeName<E>();
+        descriptor->ClassName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        descriptor->Create = [] { return std::static_pointer_cast<TEntity>(std::make_shared<E>()); };
+        TEntityMap<E> map(*descriptor);
+        E::Map(map);
+        return Add(std::move(descriptor));
+    }
+
+    static const TEntityDescriptor *Find(std::type_index type);
+    static const TEntityDescriptor *FindByClassName(const QString &className);
+    static std::vector<const TEntityDescriptor *> All();
+    // Links associations and lists to their targets' descriptors; raises when a target class is
+    // not registered.
+    static void Resolve(const TEntityDescriptor &descriptor);
+
+private:
+    static const TEntityDescriptor &Add(std::unique_ptr<TEntityDescriptor> descriptor);
+};
+
+} // namespace Tarvik
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Tarvik::TCascade)

@@ -1,0 +1,152 @@
+#include "Tarvik.Persistence.SchemaCreator.h"
+
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.Explorer.h"
+
+namespace Tarvik {
+
+namespace {
+
+struct TTableColumn {
+    QString Name;
+    QString Type;
+    bool Required = false;
+};
+
+struct TTable {
+    QString Name; // qualified
+    QString Key;
+    std::vector<TTableColumn> Columns;
+    QStringList Unique;
+
+    void Add(const QString &name, const QString &type, bool required)
+    {
+        for (const TTableColumn &column : Columns)
+            if (column.Name.compare(name, Qt::CaseInsensitive) == 0)
+                return;
+        Columns.push_back({name, type, required});
+    }
+};
+
+} // namespace
+
+TSchemaCreator::TSchemaCreator(std::vector<const TEntityDescriptor *> descriptors) : FDescriptors(std::move(descriptors))
+{
+    for (const TEntityDescriptor *descriptor : FDescriptors)
+        TEntityCatalog::Resolve(*descriptor);
+}
+
+TSchemaCreator::TSchemaCreator(const TMappingExplorer &explorer) : TSchemaCreator(explorer.Descriptors()) {}
+
+QString TSchemaCreator::ColumnType(TSqlDialect dialect, const TColumnInfo &column)
+{
+    const bool postgres = dialect == TSqlDialect::PostgreSQL;
+    switch (column.Type) {
+    case TFieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case TFieldType::BigInt:
+        return QStringLiteral("BIGINT");
+    case TFieldType::Float:
+        return QStringLiteral("DOUBLE PRECISION");
+    case TFieldType::Numeric:
+        return QStringLiteral("NUMERIC(%1,%2)").arg(column.Precision).arg(column.Scale);
+    case TFieldType::String:
+        return QStringLiteral("VARCHAR(%1)").arg(column.Length);
+    case TFieldType::Memo:
+        return postgres ? QStringLiteral("TEXT") : QStringLiteral("BLOB SUB_TYPE TEXT");
+    case TFieldType::Date:
+        return QStringLiteral("DATE");
+    case TFieldType::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case TFieldType::Time:
+        return QStringLiteral("TIME");
+    case TFieldType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case TFieldType::Blob:
+        return postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    }
+    return {};
+}
+
+QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
+{
+    std::vector<TTable> tables;
+    auto tableOf = [&](const TEntityDescriptor &descriptor) -> TTable & {
+        const QString name = descriptor.QualifiedTable();
+        for (TTable &table : tables)
+            if (table.Name.compare(name, Qt::CaseInsensitive) == 0)
+                return table;
+        tables.push_back({name, descriptor.Key().Name, {}, {}});
+        return tables.back();
+    };
+    auto inSet = [&](const TEntityDescriptor *descriptor) {
+        return std::find(FDescriptors.begin(), FDescriptors.end(), descriptor) != FDescriptors.end();
+    };
+
+    QStringList schemas, sequences, foreignKeys;
+    for (const TEntityDescriptor *descriptor : FDescriptors) {
+        if (!descriptor->Schema.isEmpty()) {
+            if (dialect == TSqlDialect::Firebird)
+                throw ESqlDialectNotSupported(
+                    QStringLiteral("Firebird não tem esquemas (classe %1).").arg(descriptor->ClassName));
+            const QString schema = QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + descriptor->Schema;
+            if (!schemas.contains(schema))
+                schemas << schema;
+        }
+        TTable &table = tableOf(*descriptor);
+        for (const TColumnInfo &column : descriptor->Columns)
+            table.Add(column.Name, ColumnType(dialect, column), column.Required);
+        for (const TAssociationInfo &association : descriptor->Associations) {
+            const TEntityDescriptor &target = *association.Target;
+            table.Add(association.Column, ColumnType(dialect, target.Key()), association.Required);
+            if (inSet(&target))
+                foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
+                                   .arg(table.Name, association.Column, target.QualifiedTable(), target.Key().Name);
+        }
+        for (const QStringList &unique : descriptor->UniqueKeys) {
+            const QString constraint = QStringLiteral("UNIQUE (%1)").arg(unique.join(QStringLiteral(", ")));
+            if (!table.Unique.contains(constraint))
+                table.Unique << constraint;
+        }
+        if (descriptor->KeyKind == TKeyKind::Sequence) {
+            const QString sequence = QStringLiteral("CREATE SEQUENCE ") +
+                                     (descriptor->Schema.isEmpty() ? QString() : descriptor->Schema + QLatin1Char('.')) +
+                                     descriptor->Generator;
+            if (!sequences.contains(sequence))
+                sequences << sequence;
+        }
+    }
+    // Foreign columns that only the child's table has (lists without a back reference).
+    for (const TEntityDescriptor *descriptor : FDescriptors)
+        for (const TListInfo &list : descriptor->Lists) {
+            if (list.Back || !inSet(list.Item))
+                continue;
+            TTable &child = tableOf(*list.Item);
+            child.Add(list.ForeignColumn, ColumnType(dialect, descriptor->Key()), list.Required);
+            foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
+                               .arg(child.Name, list.ForeignColumn, descriptor->QualifiedTable(), descriptor->Key().Name);
+        }
+    foreignKeys.removeDuplicates();
+
+    QStringList statements = schemas;
+    for (const TTable &table : tables) {
+        QStringList parts;
+        for (const TTableColumn &column : table.Columns)
+            parts << column.Name + QLatin1Char(' ') + column.Type + (column.Required ? QStringLiteral(" NOT NULL") : QString());
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.Key);
+        parts << table.Unique;
+        statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table.Name, parts.join(QStringLiteral(", ")));
+    }
+    statements << sequences << foreignKeys;
+    return statements;
+}
+
+void TSchemaCreator::CreateSchema(const IDBConnectionPtr &connection) const
+{
+    TSqlConnection &sql = RequireFireDacAdapter(connection).Connection();
+    for (const QString &statement : Statements(SqlDialectFromName(connection->SqlDialect())))
+        TFireDacQuery::ExecuteRaw(sql, statement);
+}
+
+} // namespace Tarvik

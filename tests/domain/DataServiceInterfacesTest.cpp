@@ -1,0 +1,117 @@
+#include "DesktopDatabase.h"
+#include "TestHelpers.h"
+
+#include "DataService.Interfaces.h"
+
+#include "Tarvik.Core.Interfaces.h"
+#include "Tarvik.Persistence.DAO.h"
+
+using namespace Tarvik;
+
+namespace {
+
+static_assert(std::is_base_of_v<IDocumentoService<TNotaFiscal>, INotaFiscalService>);
+static_assert(std::is_base_of_v<IDataService<TItbi>, IItbiService>);
+static_assert(std::is_abstract_v<IReceitaService>);
+
+// What the area subsystems will do for each interface: a data service implementing it, entered
+// in the class registry.
+class TCidadeService : public TGenericDataService<TCidade>, public ICidadeService {
+public:
+    std::shared_ptr<TCidade> GetCidadeByIbge(const QString &ACodigoIbge) override
+    {
+        return CreateCriteria().Add(TExpression::Eq("Codigo", ACodigoIbge)).UniqueResult();
+    }
+};
+
+class TDesktopController : public IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
+};
+
+class DataServiceInterfaces : public DesktopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DesktopDatabaseTest::SetUp();
+        TMappingExplorer::SetDefault(DesktopExplorer());
+        GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TDesktopController>(); },
+                                                                  TLifetime::Singleton);
+        const IDBConnectionPtr connection = Connection();
+        GlobalContainer().RegisterFactory<IDBConnection>([connection] { return connection; }, TLifetime::Transient);
+    }
+    void TearDown() override
+    {
+        GlobalContainer().RegisterFactory<IDBConnection>([]() -> IDBConnectionPtr { return nullptr; },
+                                                         TLifetime::Transient);
+        DesktopDatabaseTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST(DataServiceInterfaceNames, AreQualifiedByTheirUnit)
+{
+    const QStringList names = {
+        TReflectionUtils::GetTypeName<IUsuarioService>(),        TReflectionUtils::GetTypeName<IGrupoService>(),
+        TReflectionUtils::GetTypeName<IParametroService>(),      TReflectionUtils::GetTypeName<ILogService>(),
+        TReflectionUtils::GetTypeName<IContribuinteService>(),   TReflectionUtils::GetTypeName<IDocumentoService<TAlvara>>(),
+        TReflectionUtils::GetTypeName<INotaFiscalService>(),     TReflectionUtils::GetTypeName<IAlvaraService>(),
+        TReflectionUtils::GetTypeName<IItbiService>(),           TReflectionUtils::GetTypeName<IHabiteService>(),
+        TReflectionUtils::GetTypeName<IDamService>(),            TReflectionUtils::GetTypeName<IImovelService>(),
+        TReflectionUtils::GetTypeName<IParametroIptuService>(),  TReflectionUtils::GetTypeName<IIptuLoteService>(),
+        TReflectionUtils::GetTypeName<IIptuLancamentoService>(), TReflectionUtils::GetTypeName<ICidadeService>(),
+        TReflectionUtils::GetTypeName<IReceitaService>(),
+    };
+    EXPECT_EQ(names, QStringList({"DataService.Interfaces.IUsuarioService",
+                                  "DataService.Interfaces.IGrupoService",
+                                  "DataService.Interfaces.IParametroService",
+                                  "DataService.Interfaces.ILogService",
+                                  "DataService.Interfaces.IContribuinteService",
+                                  "DataService.Interfaces.IDocumentoService<TAlvara>",
+                                  "DataService.Interfaces.INotaFiscalService",
+                                  "DataService.Interfaces.IAlvaraService",
+                                  "DataService.Interfaces.IItbiService",
+                                  "DataService.Interfaces.IHabiteService",
+                                  "DataService.Interfaces.IDamService",
+                                  "DataService.Interfaces.IImovelService",
+                                  "DataService.Interfaces.IParametroIptuService",
+                                  "DataService.Interfaces.IIptuLoteService",
+                                  "DataService.Interfaces.IIptuLancamentoService",
+                                  "DataService.Interfaces.ICidadeService",
+                                  "DataService.Interfaces.IReceitaService"}));
+    // No area implements them in this library.
+    EXPECT_EQ(messageOf<ETarvikCoreException>([] { TReflectionUtils::CheckSingleImplementation<IDamService>(); }),
+              QStringLiteral("Não foi encontrada uma classe que implemente a interface DataService.Interfaces.IDamService."));
+}
+
+TEST(CancellationReason, NeedsFifteenCharacters)
+{
+    EXPECT_EQ(messageOf<EBusinessException>([] { ValidarMotivo(QStringLiteral("motivo curto..")); }),
+              QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
+    EXPECT_NO_THROW(ValidarMotivo(QStringLiteral("motivo completo")));
+}
+
+TEST_F(DataServiceInterfaces, AnImplementationIsFoundRegisteredAndResolved)
+{
+    TClassRegistry::Register<TCidadeService>(QStringLiteral("DataService.Cidade.TCidadeService")).Implements<ICidadeService>();
+    TReflectionUtils::CheckSingleImplementation<ICidadeService>();
+    RegisterDataAccessClasses();
+
+    const auto service = GlobalContainer().Resolve<ICidadeService>();
+    auto cidade = std::make_shared<TCidade>();
+    cidade->Codigo = QStringLiteral("3509502");
+    cidade->Descricao = QStringLiteral("Campinas");
+    cidade->Uf = QStringLiteral("SP");
+    service->StartTransaction();
+    service->Save(cidade);
+    service->Commit();
+    EXPECT_EQ(service->GetCidadeByIbge("3509502"), cidade);
+    EXPECT_EQ(service->GetCidadeByIbge("0000000"), nullptr);
+    // Another resolution is another service with its own manager, on the same connection.
+    const auto other = GlobalContainer().Resolve<IDataService<TCidade>>();
+    EXPECT_NE(&other->Manager(), &service->Manager());
+    EXPECT_EQ(other->CountAll(), 1);
+}
