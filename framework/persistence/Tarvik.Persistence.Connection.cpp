@@ -86,6 +86,14 @@ QString TSqlConnection::SqlDialect() const
     return driver;
 }
 
+QString TSqlConnection::ClientCharacterSet() const
+{
+    const QString charset = Param(QStringLiteral("CharacterSet"));
+    return charset.isEmpty() || charset.compare(QStringLiteral("WIN1252"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("UTF8")
+               : charset;
+}
+
 void TSqlConnection::Open()
 {
     if (Connected())
@@ -116,11 +124,7 @@ void TSqlConnection::Open()
         // The embedded engine serves a local file; a remote server is reached over TCP/IP.
         FDatabase.setHostName(IsLocalHost(server) ? QString() : server);
         FDatabase.setPort(IsLocalHost(server) ? -1 : (port > 0 ? port : -1));
-        const QString charset = Param(QStringLiteral("CharacterSet"));
-        FDatabase.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=%1").arg(
-            charset.isEmpty() || charset.compare(QStringLiteral("WIN1252"), Qt::CaseInsensitive) == 0
-                ? QStringLiteral("UTF8")
-                : charset));
+        FDatabase.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=%1").arg(ClientCharacterSet()));
     }
     if (!FDatabase.open())
         raiseSqlError(QStringLiteral("Falha ao conectar ao banco de dados"), FDatabase.lastError());

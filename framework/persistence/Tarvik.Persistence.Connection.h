@@ -47,6 +47,8 @@ public:
     // "Firebird" or "PostgreSQL", from DriverID.
     QString SqlDialect() const;
     QString DriverID() const { return Param(QStringLiteral("DriverID")); }
+    // The character set a Firebird connection talks in (UTF8 unless another one is configured).
+    QString ClientCharacterSet() const;
 
     void StartTransaction();
     void Commit();

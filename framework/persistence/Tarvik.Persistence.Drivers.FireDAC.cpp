@@ -1,6 +1,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 
 #include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Persistence.SqlBuilder.h"
 
 #include <QSqlError>
@@ -184,8 +185,14 @@ void TFireDacQuery::ExecuteProcedure(const QString &AProcName, const QVariantLis
 
 void TFireDacQuery::ExecuteRaw(TSqlConnection &connection, const QString &sql)
 {
-    QSqlQuery query(connection.Database());
     const QString text = withoutTerminator(sql);
+    // Outside a transaction of the caller, Firebird statements commit on their own here, so that
+    // a commit the engine refuses is reported and rolled back (the text goes to the engine as UTF-8).
+    if (connection.SqlDialect() == QStringLiteral("Firebird") && !connection.InTransaction() &&
+        connection.ClientCharacterSet().compare(QStringLiteral("UTF8"), Qt::CaseInsensitive) == 0 &&
+        TFirebirdApi::ExecuteCommitted(connection.Database(), text))
+        return;
+    QSqlQuery query(connection.Database());
     if (!query.exec(text))
         RaiseQueryError(query, text);
 }

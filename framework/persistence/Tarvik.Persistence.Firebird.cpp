@@ -6,6 +6,9 @@
 #include <ibase.h>
 
 #include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
 #include <vector>
 
 namespace Tarvik {
@@ -23,6 +26,20 @@ QString statusText(const ISC_STATUS *status)
         text += QString::fromLocal8Bit(buffer);
     }
     return text;
+}
+
+// The engine's messages joined as QtSql joins them, so both paths report alike.
+QString statementErrorText(const ISC_STATUS *status)
+{
+    return statusText(status).replace(QLatin1Char('\n'), QStringLiteral(" - "));
+}
+
+bool hasCode(const ISC_STATUS *status, ISC_STATUS code)
+{
+    for (const ISC_STATUS *p = status; *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
+        if (*p == isc_arg_gds && p[1] == code)
+            return true;
+    return false;
 }
 
 QByteArray quoted(const QString &text)
@@ -87,6 +104,35 @@ void TFirebirdApi::DropDatabase(const TFirebirdDatabaseSpec &spec)
         throw ETarvikPersistenceException(
             QStringLiteral("Falha ao excluir o banco de dados \"%1\": %2").arg(spec.Database, text));
     }
+}
+
+bool TFirebirdApi::ExecuteCommitted(QSqlDatabase &database, const QString &sql)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(isc_db_handle)))
+        return false;
+    isc_db_handle db = *static_cast<const isc_db_handle *>(handle.constData());
+    if (!db)
+        return false;
+
+    static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb))
+        throw ESqlError(statementErrorText(status), QString::number(isc_sqlcode(status)), sql);
+    const QByteArray text = sql.toUtf8();
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr) ||
+        isc_commit_transaction(status, &tr)) {
+        const bool returnsRows = hasCode(status, isc_dsql_no_output_sqlda);
+        const QString message = statementErrorText(status);
+        const QString code = QString::number(isc_sqlcode(status));
+        ISC_STATUS_ARRAY ignored{};
+        isc_rollback_transaction(ignored, &tr);
+        if (returnsRows)
+            return false;
+        throw ESqlError(message, code, sql);
+    }
+    return true;
 }
 
 } // namespace Tarvik

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 namespace Tarvik {
 
 struct TFirebirdDatabaseSpec {
@@ -21,6 +23,13 @@ public:
     // Creates the database file; raises ETarvikPersistenceException with the engine's text.
     static void CreateDatabase(const TFirebirdDatabaseSpec &spec);
     static void DropDatabase(const TFirebirdDatabaseSpec &spec);
+    // Runs one statement in a transaction of its own and commits it, on an open Firebird
+    // connection outside any transaction of the caller. QtSql's Firebird driver ignores a failing
+    // automatic commit, which is where Firebird checks DDL (NOT NULL over rows holding nulls, a
+    // unique key over duplicates, an object in use), and leaves that transaction open; here such a
+    // commit is rolled back and raised as ESqlError, like an error of the statement itself.
+    // Returns false, having changed nothing, for a statement that returns rows.
+    static bool ExecuteCommitted(QSqlDatabase &database, const QString &sql);
     // The "host/port:path" (or the bare path) the client library is given.
     static QString ConnectionString(const TFirebirdDatabaseSpec &spec);
 };

@@ -1,0 +1,13 @@
+#include "Migration.Schema.Column.h"
+
+TColumn::TColumn(const QString &_ColumnName, TDefine::DataTypes _ColumnType)
+    : FColumnType(_ColumnType), FColumnName(_ColumnName)
+{
+}
+
+TColumn::TColumn(const QString &_ColumnName, TDefine::DataTypes _ColumnType, int32_t _Length, int32_t _Precision,
+                 bool _Nullable, bool _AutoIncrement, const QVariant &_DefaultValue)
+    : FLength(_Length), FPrecision(_Precision), FDefaultValue(_DefaultValue), FColumnType(_ColumnType),
+      FAutoIncrement(_AutoIncrement), FNullable(_Nullable), FColumnName(_ColumnName)
+{
+}
