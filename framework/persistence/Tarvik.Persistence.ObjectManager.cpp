@@ -163,7 +163,7 @@ std::shared_ptr<TEntity> TObjectManager::SharedOf(const TEntity &entity) const
 }
 
 TObjectManager::TEntry &TObjectManager::Register(const TEntityDescriptor &descriptor,
-                                                 const std::shared_ptr<TEntity> &entity, bool snapshot)
+                                                 const std::shared_ptr<TEntity> &entity)
 {
     const QVariant key = descriptor.Key().Normalize(descriptor.IdValue(*entity));
     const TIdentity id = IdentityOf(descriptor, key);
@@ -172,10 +172,7 @@ TObjectManager::TEntry &TObjectManager::Register(const TEntityDescriptor &descri
             QStringLiteral("Já existe neste gerenciador outro objeto de %1 com a chave %2; use Merge.")
                 .arg(descriptor.ClassName, key.toString()));
     Attach(descriptor, *entity, key);
-    TEntry &entry = Enter(descriptor, entity, key, id);
-    if (snapshot)
-        entry.Snapshot = Snapshot(descriptor, *entity);
-    return entry;
+    return Enter(descriptor, entity, key, id);
 }
 
 TObjectManager::TEntry &TObjectManager::Enter(const TEntityDescriptor &descriptor,
@@ -543,9 +540,13 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
     else
         statement.emplace(
             Prepare(Internal::InsertWithForeignColumn(sql.InsertWithKey, list->ForeignColumn), TCache::ByText));
+    // The values written are the new entry's snapshot.
+    std::vector<QVariant> values(descriptor.SlotCount());
     int param = 0;
-    for (int slot = fromSequence ? 1 : 0; slot < descriptor.SlotCount(); ++slot)
-        (*statement)->bindValue(param++, descriptor.SlotValue(*entity, slot));
+    for (int slot = fromSequence ? 1 : 0; slot < descriptor.SlotCount(); ++slot) {
+        values[slot] = descriptor.SlotValue(*entity, slot);
+        (*statement)->bindValue(param++, values[slot]);
+    }
     if (withForeignColumn)
         (*statement)->bindValue(param++, ownerKey);
     Execute(statement->Query(), statement->Sql());
@@ -560,7 +561,8 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
     for (const TColumnInfo &column : descriptor.Columns)
         if (column.Lazy)
             column.Blob(*entity).FModified = false;
-    Register(descriptor, entity, true);
+    values[0] = descriptor.IdValue(*entity);
+    Register(descriptor, entity).Snapshot = std::move(values);
     if (events.Inserted.HasSubscribers()) {
         const QVariantMap state = descriptor.ColumnValues(*entity);
         events.Inserted.Invoke({*this, descriptor, *entity, &state});
@@ -756,7 +758,7 @@ void TObjectManager::Update(const std::shared_ptr<TEntity> &entity)
     if (!descriptor.HasIdValue(*entity))
         throw ETarvikPersistenceException(
             QStringLiteral("O objeto de %1 não tem chave; use Save para incluí-lo.").arg(descriptor.ClassName));
-    Register(descriptor, entity, false);
+    Register(descriptor, entity);
 }
 
 void TObjectManager::Flush()

@@ -143,9 +143,9 @@ private:
     TIdentity IdentityOf(const TEntityDescriptor &descriptor, const QVariant &key) const;
     TEntry *LiveEntry(const TIdentity &id);
     TEntry *EntryOf(const TEntity &entity) const;
-    // Takes an entity in (its lazy members read through this manager); raises when another
-    // instance has its key.
-    TEntry &Register(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, bool snapshot);
+    // Takes an entity in (its lazy members read through this manager) with no snapshot yet;
+    // raises when another instance has its key.
+    TEntry &Register(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity);
     // The identity-map entry alone.
     TEntry &Enter(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, const QVariant &key,
                   const TIdentity &id);

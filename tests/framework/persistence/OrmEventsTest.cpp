@@ -28,7 +28,9 @@ protected:
         TManagerEvents &events = Explorer->Events();
         auto entity = [this](const char *name) {
             return [this, name](const TEntityEventArgs &args) {
-                TSeen seen{QString::fromLatin1(name), args.Descriptor.ClassName};
+                TSeen seen;
+                seen.Event = QString::fromLatin1(name);
+                seen.Class = args.Descriptor.ClassName;
                 seen.HasNew = args.NewState != nullptr;
                 seen.HasOld = args.OldState != nullptr;
                 if (args.NewState)
@@ -42,7 +44,9 @@ protected:
         };
         auto collection = [this](const char *name) {
             return [this, name](const TCollectionEventArgs &args) {
-                TSeen seen{QString::fromLatin1(name), args.Descriptor.ClassName};
+                TSeen seen;
+                seen.Event = QString::fromLatin1(name);
+                seen.Class = args.Descriptor.ClassName;
                 seen.Item = args.List.Item->ClassName + QLatin1Char('#') +
                             args.List.Item->IdValue(args.Item).toString();
                 Seen.push_back(seen);
