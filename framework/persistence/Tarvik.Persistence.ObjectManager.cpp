@@ -629,6 +629,13 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
     CascadeAssociations(descriptor, entity);
     entry = EntryOf(entity);
 
+    // The UPDATE addresses the row by the key it was read with; a changed key would silently
+    // write the other columns to the old row and drop the change.
+    if (const QVariant key = descriptor.IdValue(entity); !sameValue(key, entry->Key))
+        throw ETarvikPersistenceException(
+            QStringLiteral("A chave de %1 não pode ser alterada (de \"%2\" para \"%3\").")
+                .arg(descriptor.ClassName, entry->Key.toString(), key.toString()));
+
     const int count = descriptor.SlotCount();
     const int columns = int(descriptor.Columns.size());
     const std::vector<QVariant> &snapshot = SnapshotOf(*entry);

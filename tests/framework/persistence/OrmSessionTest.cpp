@@ -516,3 +516,20 @@ TEST_P(OrmOnDatabase, MergeOfADetachedOwnerWithItsList)
     EXPECT_EQ(Count("T_ALVARA_LINHA"), 2);
     EXPECT_EQ(Count("T_ALVARA", "DATA_INICIO = '2024-02-01'"), 1);
 }
+
+TEST_P(OrmOnDatabase, ChangingTheKeyOfAManagedEntityIsRefusedNotLost)
+{
+    auto row = Make<TTestTipos>();
+    row->Exercicio = QDate(2024, 1, 1);
+    row->Inteiro = 1;
+    Manager->Save(row);
+    row->Exercicio = QDate(2030, 1, 1);
+    row->Inteiro = 2;
+    EXPECT_TRUE(ErrorOf([&] { Manager->Flush(); }).startsWith(QStringLiteral("A chave de TTestTipos não pode ser alterada")));
+
+    // Nothing was written to the old row.
+    auto fresh = NewManager();
+    auto stored = fresh->Find<TTestTipos>(QDate(2024, 1, 1));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Inteiro, 1);
+}
