@@ -1008,7 +1008,7 @@ struct THabite : public Tarvik::TEntity, public TLinhasReceitaDocumento {
     QString ResponsavelTecnico; // name of the technical manager
     QString CreaNum; // technical manager's professional registration number (CREA)
     QString CreaUf; // state of the registration
-    QString Especificacao; // specification of the construction, printed on the permit
+    QString Especificacao; // description of the construction, printed on the permit
     std::optional<QString> Observacao; // free remarks
     std::optional<double> BaseCalculo; // calculation base
     std::optional<double> ValorTotalReceitas; // sum of the amounts of the revenue lines
