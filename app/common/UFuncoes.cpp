@@ -183,12 +183,12 @@ QString TFuncoes::ValorPorExtenso(double vlr, bool monetario)
     // Cents that round up to a whole real are carried into the integer part.
     const Tarvik::TDecimal amount = Tarvik::TDecimal::FromDouble(vlr).Rounded(
         monetario ? 2 : 0, monetario ? Tarvik::TRoundMode::HalfEven : Tarvik::TRoundMode::TowardZero);
-    if (amount.IsZero())
-        return QStringLiteral("zero");
-
+    // Infinity reads as zero, so it is caught before the zero test.
     const QString integer = amount.IntegerDigits();
     if (integer.size() >= 16 || std::isinf(vlr))
         return QStringLiteral("Erro: valor superior a 999 trilhões.");
+    if (amount.IsZero())
+        return QStringLiteral("zero");
 
     // Groups of three digits from the right: 0 units, 1 thousands, 2 millions ...
     QStringList parts;

@@ -159,6 +159,10 @@ struct TNumberPattern {
                 break;
             case Kind::Point:
                 afterPoint = true;
+                // A pattern without integer placeholders (".00") still shows the integer digits.
+                if (integerPlaceholders == 0)
+                    for (int i = 0; i < count; ++i)
+                        putIntegerDigit(i);
                 if (shownDecimals > 0)
                     out += fs.DecimalSeparator;
                 break;

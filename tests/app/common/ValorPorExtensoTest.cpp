@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 TEST(ValorPorExtenso, Amounts)
 {
@@ -45,6 +46,8 @@ TEST(ValorPorExtenso, ErrorTexts)
     EXPECT_EQ(TFuncoes::ValorPorExtenso(-0.01), "Erro: valor menor que zero.");
     EXPECT_EQ(TFuncoes::ValorPorExtenso(-5), "Erro: valor menor que zero.");
     EXPECT_EQ(TFuncoes::ValorPorExtenso(1e15), "Erro: valor superior a 999 trilhões.");
+    EXPECT_EQ(TFuncoes::ValorPorExtenso(std::numeric_limits<double>::infinity()),
+              "Erro: valor superior a 999 trilhões.");
     EXPECT_EQ(TFuncoes::ValorPorExtenso(int64_t(1000000000000000)), "Erro: valor superior a 999 trilhões.");
 }
 
