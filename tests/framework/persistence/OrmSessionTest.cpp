@@ -477,16 +477,7 @@ TEST_P(OrmOnDatabase, StatementsSurviveTransactionBoundaries)
 
 TEST_P(OrmOnDatabase, MergeOfADetachedOwnerWithItsList)
 {
-    auto alvara = Make<TTestAlvara>();
-    alvara->DataInicio = QDate(2024, 1, 1);
-    alvara->Tipo = SavedTipo();
-    for (const char *cnae : {"1111-1/11", "2222-2/22"}) {
-        auto linha = Make<TTestAlvaraLinha>();
-        linha->Cnae = QString::fromLatin1(cnae);
-        linha->Principal = QStringLiteral("N");
-        alvara->Linhas.Add(linha);
-    }
-    Manager->Save(alvara);
+    auto alvara = SavedAlvara({"1111-1/11", "2222-2/22"});
     const int keptId = alvara->Linhas[0]->Id;
     const int droppedId = alvara->Linhas[1]->Id;
 
@@ -537,16 +528,7 @@ TEST_P(OrmOnDatabase, ChangingTheKeyOfAManagedEntityIsRefusedNotLost)
 TEST_P(OrmOnDatabase, ARemovedChildIsNotWrittenBackByItsOwner)
 {
     // With a back reference and without one: the owner's next flush must not insert the row again.
-    auto alvara = Make<TTestAlvara>();
-    alvara->DataInicio = QDate(2024, 1, 1);
-    alvara->Tipo = SavedTipo();
-    for (const char *cnae : {"4711-3/01", "4712-1/00"}) {
-        auto linha = Make<TTestAlvaraLinha>();
-        linha->Cnae = QString::fromLatin1(cnae);
-        linha->Principal = QStringLiteral("N");
-        alvara->Linhas.Add(linha);
-    }
-    Manager->Save(alvara);
+    auto alvara = SavedAlvara({"4711-3/01", "4712-1/00"});
     auto pessoa = NewPessoa("Rita", "01", "Ativa");
     for (const char *situacao : {"01", "02"}) {
         auto item = Make<TTestHistorico>();
@@ -576,16 +558,7 @@ TEST_P(OrmOnDatabase, ARemovedChildIsNotWrittenBackByItsOwner)
 
 TEST_P(OrmOnDatabase, AMergedListKeepsAChildTakenOutBeforeTheMerge)
 {
-    auto alvara = Make<TTestAlvara>();
-    alvara->DataInicio = QDate(2024, 1, 1);
-    alvara->Tipo = SavedTipo();
-    for (const char *cnae : {"1111-1/11", "2222-2/22"}) {
-        auto linha = Make<TTestAlvaraLinha>();
-        linha->Cnae = QString::fromLatin1(cnae);
-        linha->Principal = QStringLiteral("N");
-        alvara->Linhas.Add(linha);
-    }
-    Manager->Save(alvara);
+    auto alvara = SavedAlvara({"1111-1/11", "2222-2/22"});
 
     auto fresh = NewManager();
     auto loaded = fresh->Find<TTestAlvara>(alvara->IdAlvara);
