@@ -80,7 +80,7 @@ TCondition TExpression::Not(const TCondition &condition)
     return make({Node::Kind::Not, {}, {}, {}, {}, {condition}});
 }
 
-QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &params) const
+QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &params, TSqlDialect dialect) const
 {
     const Node &node = *FNode;
     switch (node.Type) {
@@ -93,7 +93,10 @@ QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &pa
         return columnOf(descriptor, node.Member) + QLatin1Char(' ') + node.Operator + QStringLiteral(" ?");
     case Node::Kind::Like:
         params << node.Value;
-        return columnOf(descriptor, node.Member) + QStringLiteral(" LIKE ?");
+        // PostgreSQL takes a backslash as LIKE's escape character unless told otherwise; Firebird
+        // has none, and a pattern means the same on both.
+        return columnOf(descriptor, node.Member) +
+               (dialect == TSqlDialect::PostgreSQL ? QStringLiteral(" LIKE ? ESCAPE ''") : QStringLiteral(" LIKE ?"));
     case Node::Kind::IsNull:
         return columnOf(descriptor, node.Member) + QStringLiteral(" IS NULL");
     case Node::Kind::IsNotNull:
@@ -114,13 +117,13 @@ QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &pa
         return QStringLiteral("A.") + descriptor.Key().Name + QStringLiteral(" = ?");
     case Node::Kind::And:
     case Node::Kind::Or: {
-        const QString left = node.Children[0].Render(descriptor, params);
-        const QString right = node.Children[1].Render(descriptor, params);
+        const QString left = node.Children[0].Render(descriptor, params, dialect);
+        const QString right = node.Children[1].Render(descriptor, params, dialect);
         return QLatin1Char('(') + left + (node.Type == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
                right + QLatin1Char(')');
     }
     case Node::Kind::Not:
-        return QStringLiteral("NOT (") + node.Children[0].Render(descriptor, params) + QLatin1Char(')');
+        return QStringLiteral("NOT (") + node.Children[0].Render(descriptor, params, dialect) + QLatin1Char(')');
     }
     return {};
 }
@@ -148,7 +151,7 @@ TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
     text += (FProjection ? FProjection->Render(*FDescriptor) : sql.SelectList) + QStringLiteral(" FROM ") + sql.From;
     QStringList where;
     for (const TCondition &condition : FConditions)
-        where << condition.Render(*FDescriptor, command.Params);
+        where << condition.Render(*FDescriptor, command.Params, dialect);
     if (!where.isEmpty())
         text += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!FProjection && !FOrders.empty()) {

@@ -31,7 +31,7 @@ class TCondition {
 public:
     // Renders the condition for a descriptor, appending its values to params; member names
     // that the descriptor does not map raise ETarvikPersistenceException.
-    QString Render(const TEntityDescriptor &descriptor, QVariantList &params) const;
+    QString Render(const TEntityDescriptor &descriptor, QVariantList &params, TSqlDialect dialect) const;
 
     struct Node;
     explicit TCondition(std::shared_ptr<const Node> node) : FNode(std::move(node)) {}

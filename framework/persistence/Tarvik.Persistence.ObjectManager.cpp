@@ -803,7 +803,17 @@ void TObjectManager::Remove(TEntity &entity)
     const TEntry *entry = EntryOf(entity);
     if (!entry)
         raiseNotManaged(DescriptorOf(entity));
-    RemoveEntity(*entry->Descriptor, entity);
+    const TEntityDescriptor &descriptor = *entry->Descriptor;
+    // A removed child leaves the loaded lists that hold it; else its owner's next flush would
+    // insert it again.
+    for (auto &[id, owner] : FEntries)
+        for (const TListInfo &list : owner.Descriptor->Lists) {
+            const std::shared_ptr<TEntity> object = list.Item == &descriptor ? owner.Weak.lock() : nullptr;
+            if (!object || !list.List(*object).FLoaded)
+                continue;
+            std::erase_if(list.List(*object).FItems, [&](const auto &item) { return item.get() == &entity; });
+        }
+    RemoveEntity(descriptor, entity);
 }
 
 void TObjectManager::RemoveEntity(const TEntityDescriptor &descriptor, TEntity &entity)
@@ -1032,6 +1042,10 @@ void TObjectManager::CopyState(const TEntityDescriptor &descriptor, const TEntit
         for (const std::shared_ptr<TEntity> &old : into.FItems)
             if (std::find(children.begin(), children.end(), old) == children.end())
                 into.FRemoved.push_back(old);
+        // A child taken out earlier and listed again is kept, not deleted as an orphan.
+        std::erase_if(into.FRemoved, [&](const std::shared_ptr<TEntity> &old) {
+            return std::find(children.begin(), children.end(), old) != children.end();
+        });
         into.FItems = std::move(children);
     }
 }

@@ -133,3 +133,11 @@ TEST_P(OrmCriteria, AssociationsDatesAndTheUntypedForm)
     EXPECT_EQ(static_cast<TTestTipos &>(*recent[0]).Texto, "2023");
     EXPECT_EQ(tipos.MemberValue(*recent[1], "Texto").toString(), "2024");
 }
+
+TEST_P(OrmCriteria, LikeTreatsABackslashAsAnOrdinaryCharacter)
+{
+    auto cidade = NewCidade(QStringLiteral("Vila\\Nova"), QStringLiteral("PR"));
+    Manager->Save(cidade);
+    EXPECT_EQ(namesOf(Cidades().Add(TExpression::Like("Descricao", "Vila\\N%")).List()), QStringList{"Vila\\Nova"});
+    EXPECT_EQ(namesOf(Cidades().Add(TExpression::Like("Descricao", "%\\%")).List()), QStringList{"Vila\\Nova"});
+}

@@ -217,12 +217,16 @@ TEST(OrmMapping, CriteriaRendering)
     };
     for (const Case &c : cases) {
         QVariantList params;
-        EXPECT_EQ(c.Condition.Render(cidade, params), c.Sql);
+        EXPECT_EQ(c.Condition.Render(cidade, params, TSqlDialect::Firebird), c.Sql);
         EXPECT_EQ(params, c.Params) << c.Sql;
     }
+    // PostgreSQL would otherwise take a backslash in the pattern as an escape.
+    QVariantList likeParams;
+    EXPECT_EQ(TExpression::Like("Descricao", "S%").Render(cidade, likeParams, TSqlDialect::PostgreSQL),
+              "A.DESCRICAO LIKE ? ESCAPE ''");
     // Values are never spliced into the text: a quote stays a parameter.
     QVariantList params;
-    EXPECT_EQ(TExpression::Eq("Descricao", "x' OR '1'='1").Render(cidade, params), "A.DESCRICAO = ?");
-    EXPECT_EQ(ErrorOf([&] { TExpression::Eq("Nada", 1).Render(cidade, params); }),
+    EXPECT_EQ(TExpression::Eq("Descricao", "x' OR '1'='1").Render(cidade, params, TSqlDialect::Firebird), "A.DESCRICAO = ?");
+    EXPECT_EQ(ErrorOf([&] { TExpression::Eq("Nada", 1).Render(cidade, params, TSqlDialect::Firebird); }),
               "Membro \"Nada\" não mapeado na classe \"TTestCidade\".");
 }

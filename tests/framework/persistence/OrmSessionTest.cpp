@@ -477,16 +477,7 @@ TEST_P(OrmOnDatabase, StatementsSurviveTransactionBoundaries)
 
 TEST_P(OrmOnDatabase, MergeOfADetachedOwnerWithItsList)
 {
-    auto alvara = Make<TTestAlvara>();
-    alvara->DataInicio = QDate(2024, 1, 1);
-    alvara->Tipo = SavedTipo();
-    for (const char *cnae : {"1111-1/11", "2222-2/22"}) {
-        auto linha = Make<TTestAlvaraLinha>();
-        linha->Cnae = QString::fromLatin1(cnae);
-        linha->Principal = QStringLiteral("N");
-        alvara->Linhas.Add(linha);
-    }
-    Manager->Save(alvara);
+    auto alvara = SavedAlvara({"1111-1/11", "2222-2/22"});
     const int keptId = alvara->Linhas[0]->Id;
     const int droppedId = alvara->Linhas[1]->Id;
 
@@ -532,4 +523,62 @@ TEST_P(OrmOnDatabase, ChangingTheKeyOfAManagedEntityIsRefusedNotLost)
     auto stored = fresh->Find<TTestTipos>(QDate(2024, 1, 1));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Inteiro, 1);
+}
+
+TEST_P(OrmOnDatabase, ARemovedChildIsNotWrittenBackByItsOwner)
+{
+    // With a back reference and without one: the owner's next flush must not insert the row again.
+    auto alvara = SavedAlvara({"4711-3/01", "4712-1/00"});
+    auto pessoa = NewPessoa("Rita", "01", "Ativa");
+    for (const char *situacao : {"01", "02"}) {
+        auto item = Make<TTestHistorico>();
+        item->Situacao = QString::fromLatin1(situacao);
+        item->DataHora = QDateTime(QDate(2024, 1, 1), QTime(8, 0));
+        pessoa->Historico.Add(item);
+    }
+    Manager->Save(pessoa);
+
+    auto fresh = NewManager();
+    auto loadedAlvara = fresh->Find<TTestAlvara>(alvara->IdAlvara);
+    auto loadedPessoa = fresh->Find<TTestPessoa>(pessoa->IdPessoa);
+    ASSERT_EQ(loadedAlvara->Linhas.size(), 2u);
+    ASSERT_EQ(loadedPessoa->Historico.size(), 2u);
+    const int linhaId = loadedAlvara->Linhas[0]->Id;
+    const int historicoId = loadedPessoa->Historico[0]->Id;
+    fresh->Remove(*loadedAlvara->Linhas[0]);
+    fresh->Remove(*loadedPessoa->Historico[0]);
+    fresh->Flush();
+    EXPECT_EQ(Count("T_ALVARA_LINHA", QStringLiteral("ID = %1").arg(linhaId)), 0);
+    EXPECT_EQ(Count("T_HISTORICO", QStringLiteral("ID = %1").arg(historicoId)), 0);
+    EXPECT_EQ(Count("T_ALVARA_LINHA"), 1);
+    EXPECT_EQ(Count("T_HISTORICO"), 1);
+    EXPECT_EQ(loadedAlvara->Linhas.size(), 1u);
+    EXPECT_EQ(loadedPessoa->Historico.size(), 1u);
+}
+
+TEST_P(OrmOnDatabase, AMergedListKeepsAChildTakenOutBeforeTheMerge)
+{
+    auto alvara = SavedAlvara({"1111-1/11", "2222-2/22"});
+
+    auto fresh = NewManager();
+    auto loaded = fresh->Find<TTestAlvara>(alvara->IdAlvara);
+    const int firstId = loaded->Linhas[0]->Id;
+    loaded->Linhas.Remove(loaded->Linhas[0]);
+    // The merged state lists both lines again: the one taken out is kept, not deleted.
+    TTestAlvara detached;
+    detached.IdAlvara = alvara->IdAlvara;
+    detached.DataInicio = QDate(2024, 1, 1);
+    detached.Tipo = fresh->Find<TTestTipo>(alvara->Tipo->IdTipo);
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto copy = Make<TTestAlvaraLinha>();
+        copy->Id = alvara->Linhas[i]->Id;
+        copy->Cnae = alvara->Linhas[i]->Cnae;
+        copy->Principal = QStringLiteral("N");
+        detached.Linhas.Add(copy);
+    }
+    auto merged = fresh->Merge(detached);
+    fresh->Flush();
+    EXPECT_EQ(merged->Linhas.size(), 2u);
+    EXPECT_EQ(Count("T_ALVARA_LINHA", QStringLiteral("ID = %1").arg(firstId)), 1);
+    EXPECT_EQ(Count("T_ALVARA_LINHA"), 2);
 }

@@ -108,6 +108,22 @@ protected:
         return tipo;
     }
 
+    // A saved permit with one line per CNAE.
+    std::shared_ptr<TTestAlvara> SavedAlvara(const QStringList &cnaes)
+    {
+        auto alvara = Make<TTestAlvara>();
+        alvara->DataInicio = QDate(2024, 1, 1);
+        alvara->Tipo = SavedTipo();
+        for (const QString &cnae : cnaes) {
+            auto linha = Make<TTestAlvaraLinha>();
+            linha->Cnae = cnae;
+            linha->Principal = QStringLiteral("N");
+            alvara->Linhas.Add(linha);
+        }
+        Manager->Save(alvara);
+        return alvara;
+    }
+
     std::shared_ptr<Tarvik::TMappingExplorer> Explorer;
     std::unique_ptr<Tarvik::TObjectManager> Manager;
     int Statements = 0;
