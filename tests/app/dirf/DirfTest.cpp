@@ -158,7 +158,7 @@ TEST(Dirf, GoldenFilesOfEveryYear)
 {
     int compared = 0;
     ForEachYear([&]<int Ano>() {
-        QFile file(QStringLiteral(DIRF_TEST_DATA_DIR "/dirf%1.txt").arg(Ano));
+        QFile file(QStringLiteral(TARVIK_TEST_SOURCE_DIR "/data/dirf%1.txt").arg(Ano));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QByteArray rendered = (GoldenTree<Ano>()->getLinhaRegistro().join(u'\n') + u'\n').toUtf8();
         EXPECT_EQ(rendered, file.readAll()) << Ano;
