@@ -26,5 +26,5 @@ function(tarvik_test lib)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} tarvik_test_support ${ARG_DEPS})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED postgres)
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED servers)
 endfunction()
