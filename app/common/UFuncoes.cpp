@@ -340,3 +340,27 @@ int64_t TFuncoesData::DiasEntre(const QDateTime &data1, const QDateTime &data2)
     const int64_t msecs = data1.date().daysTo(data2.date()) * msecsPerDay + data1.time().msecsTo(data2.time());
     return std::llabs(msecs) / msecsPerDay;
 }
+
+QString TFuncoesVersao::VersaoSistema() { return QStringLiteral("1.34.0"); }
+
+bool TFuncoesVersao::IsNewVersion(const QString &version)
+{
+    const QStringList given = version.split(QLatin1Char('.'));
+    const QStringList running = VersaoSistema().split(QLatin1Char('.'));
+    const auto partOf = [](const QStringList &parts, qsizetype i) -> int64_t {
+        return i < parts.size() ? Tarvik::StrToInt(parts.at(i)) : 0;
+    };
+    for (qsizetype i = 0; i < running.size(); ++i) {
+        const int64_t mine = partOf(running, i);
+        const int64_t theirs = partOf(given, i);
+        if (mine != theirs)
+            return mine < theirs;
+    }
+    return false;
+}
+
+#ifndef TARVIK_BUILD_NUMBER
+#define TARVIK_BUILD_NUMBER 0
+#endif
+
+int TFuncoesVersao::getBuildNumber() { return TARVIK_BUILD_NUMBER; }

@@ -97,3 +97,15 @@ public:
     static int64_t DiasEntre(const QDate &data1, const QDate &data2);
     static int64_t DiasEntre(const QDateTime &data1, const QDateTime &data2);
 };
+
+class TFuncoesVersao {
+public:
+    // The version of this build.
+    static QString VersaoSistema();
+    // True when the dotted version is newer than this build's, part by part as integers; parts
+    // missing from a shorter version read as 0, parts beyond this build's count are not looked
+    // at. A part that is no number raises Tarvik::EConvertError.
+    static bool IsNewVersion(const QString &version);
+    // The build number given at build time (TARVIK_BUILD_NUMBER), 0 by default.
+    static int getBuildNumber();
+};

@@ -1,7 +1,12 @@
 // The desktop program. Until the shell's start-up and login are in place it opens (creating on
 // first run) the local database with the embedded engine and shows the main window.
+#include "Tarvik.Config.Interfaces.h"
+#include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
+#include "Tarvik.Utils.Helpers.h"
+#include "uProcessSettings.h"
+#include "uShellRegistrar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +20,12 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QString dataFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dados"));
+    RegisterShellClasses();
+    Tarvik::TContainerManager::RegisterType<Tarvik::IXDataConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
+    Tarvik::TContainerManager::RegisterType<Tarvik::IUIConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
+    Tarvik::TContainerManager::RegisterType<Tarvik::IApplicationConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
+    ApplyProcessSettings();
+    const QString dataFolder = Tarvik::TUtilsHelper::InstallFilePath(QStringLiteral("dados"));
     QDir().mkpath(dataFolder);
     const QString databasePath = QDir(dataFolder).filePath(QStringLiteral("klv.fdb"));
 

@@ -1,6 +1,7 @@
 #include "Tarvik.Utils.Helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <malloc.h>
 
@@ -21,6 +22,20 @@ QString TUtilsHelper::GuidToString(const QUuid &AGUID)
 QString TUtilsHelper::NewStringGuid36()
 {
     return GuidToString(QUuid::createUuid());
+}
+
+QString TUtilsHelper::InstallFolder()
+{
+    QString folder = qEnvironmentVariable("TARVIK_HOME");
+    if (folder.isEmpty())
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString TUtilsHelper::InstallFilePath(const QString &AFileName)
+{
+    return InstallFolder() + AFileName;
 }
 
 } // namespace Tarvik

@@ -1,5 +1,5 @@
 #pragma once
-// TMemoryUtils and TUtilsHelper: the memory trim and the GUID texts of the framework.
+// TMemoryUtils and TUtilsHelper: the memory trim, the GUID texts and the install folder.
 
 #include <QString>
 #include <QUuid>
@@ -19,6 +19,13 @@ public:
     static QString GuidToString(const QUuid &AGUID);
     // A new random GUID as such a text.
     static QString NewStringGuid36();
+
+    // The folder of the program's companion files (configuration, backups, error report), with a
+    // trailing "/": the executable's folder, or the folder the environment variable TARVIK_HOME
+    // names (tests, packaged installs).
+    static QString InstallFolder();
+    // A file of that folder.
+    static QString InstallFilePath(const QString &AFileName);
 };
 
 } // namespace Tarvik

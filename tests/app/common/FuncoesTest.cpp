@@ -225,3 +225,21 @@ TEST(FuncoesRelatorios, StateNamesAndPrepositions)
     EXPECT_EQ(TFuncoesRelatorios::getPreposicaoEstado("XX"), "");
     EXPECT_EQ(TFuncoesRelatorios::getNomeEstado(""), "");
 }
+
+TEST(FuncoesVersao, IsNewVersionComparesPartsAsIntegers)
+{
+    const struct {
+        const char *version;
+        bool newer;
+    } cases[] = {
+        {"1.34.1", true}, {"1.35.0", true},  {"2.0.0", true},  {"1.34.0", false}, {"1.33.9", false},
+        {"0.99.99", false}, {"1.4.0", false}, {"1.34.0.1", false}, {" 1. 35.0", true},
+        {"1.35", true},     {"2", true},      {"1.34", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TFuncoesVersao::IsNewVersion(QString::fromUtf8(c.version)), c.newer) << c.version;
+    EXPECT_THROW(TFuncoesVersao::IsNewVersion(QStringLiteral("1.x.0")), Tarvik::EConvertError);
+    EXPECT_THROW(TFuncoesVersao::IsNewVersion(QString()), Tarvik::EConvertError);
+    EXPECT_EQ(TFuncoesVersao::VersaoSistema(), QStringLiteral("1.34.0"));
+    EXPECT_EQ(TFuncoesVersao::getBuildNumber(), 0);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The product's constant configuration, served from the container: the application's names,
+// versions and files, the maker's REST server and the editors' colours.
+
+#include "Tarvik.Core.ClassRegistry.h"
+
+#include <QDate>
+#include <QString>
+
+namespace Tarvik {
+
+class IApplicationConfig {
+    TARVIK_INTERFACE(IApplicationConfig, void, QStringLiteral("Tarvik.Config.Interfaces.IApplicationConfig"))
+public:
+    virtual ~IApplicationConfig() = default;
+    virtual bool InProduction() const = 0;
+    virtual QString SistemaNome() const = 0;
+    virtual QString SistemaDescricao() const = 0;
+    virtual QString SistemaVersao() const = 0;
+    // The schema version this build expects.
+    virtual int SistemaVersaoBanco() const = 0;
+    virtual QString SistemaVersionTable() const = 0;
+    virtual QString SistemaNomeExecutavel() const = 0;
+    virtual QString SistemaNomeExecutavelAtualizador() const = 0;
+    virtual QString SistemaBancoPrincipal() const = 0;
+    virtual QString SistemaBancoServicoTarvik() const = 0;
+    virtual QString SistemaBancoServicoDefault() const = 0;
+    virtual QString ArquivoIniConexao() const = 0;
+    virtual QString ArquivoIniDB() const = 0;
+    virtual QString ArquivoIniPreferencias() const = 0;
+    // The salt of the row hashes; never logged or shown.
+    virtual QString ChavePrivada() const = 0;
+    virtual QDate ReferenceDate() const = 0;
+};
+
+class IXDataConfig {
+    TARVIK_INTERFACE(IXDataConfig, void, QStringLiteral("Tarvik.Config.Interfaces.IXDataConfig"))
+public:
+    virtual ~IXDataConfig() = default;
+    virtual QString ProdServer() const = 0;
+    virtual int ProdPort() const = 0;
+    virtual QString TestServer() const = 0;
+    virtual int TestPort() const = 0;
+};
+
+// A colour as 0xRRGGBB; QColor takes it as it is (a QRgb with the alpha ignored).
+using TRgbColor = unsigned int;
+
+class IUIConfig {
+    TARVIK_INTERFACE(IUIConfig, void, QStringLiteral("Tarvik.Config.Interfaces.IUIConfig"))
+public:
+    virtual ~IUIConfig() = default;
+    virtual TRgbColor CorDesabilitado() const = 0;
+    virtual TRgbColor CorBordaDesabilitado() const = 0;
+    virtual TRgbColor CorBordaHabilitado() const = 0;
+    virtual TRgbColor CorPreenchimentoFocused() const = 0;
+    virtual TRgbColor CorBordaFocused() const = 0;
+    virtual TRgbColor CorPreenchimento() const = 0;
+    virtual TRgbColor CorBorda() const = 0;
+};
+
+} // namespace Tarvik
