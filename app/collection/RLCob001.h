@@ -1,10 +1,12 @@
 #pragma once
 // Bank rules of Banco do Brasil (001): nosso-número check digit, bar-code free field, the texts
-// of the printed boleto, and the texts of the bank's return occurrences and rejection motives.
+// of the printed boleto, the texts of the bank's return occurrences and rejection motives, and
+// its remittance (CNAB240, CNAB400) and return files (CNAB240, CNAB400, automatic-debit CNAB150).
 
 #include "RLBoleto.h"
+#include "RLBRemessa.h"
 
-class TRLBanco001 : public TRLRegrasBanco {
+class TRLBanco001 : public TRLRegrasBanco, public TRLArquivosBanco {
 public:
     std::optional<QString> GetNomeBanco() const override;
     std::optional<QString> GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const override;
@@ -18,4 +20,13 @@ public:
     // every other layout a collection return.
     static QString TextoOcorrencia(const QString &layout, const QString &codigo);
     static QString TextoMotivoRejeicao(const QString &codigo);
+
+    std::optional<bool> GerarRemessa(TRLBRemessa &remessa, QStringList &linhas) const override;
+    std::optional<bool> LerRetorno(TRLBRemessa &remessa, const QStringList &linhas) const override;
+
+    static void MontarRemessaCNAB240(TRLBRemessa &remessa, QStringList &linhas);
+    static void MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas);
+    static void LerArquivoCNAB150(TRLBRemessa &remessa, const QStringList &linhas);
+    static void LerArquivoCNAB240(TRLBRemessa &remessa, const QStringList &linhas);
+    static void LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &linhas);
 };

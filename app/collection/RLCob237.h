@@ -1,10 +1,12 @@
 #pragma once
 // Bank rules of Bradesco (237): nosso-número check digit, bar-code free field, the texts of
-// the printed boleto, and the texts of the bank's return occurrences.
+// the printed boleto, the texts of the bank's return occurrences, and its CNAB400 remittance and
+// return files.
 
 #include "RLBoleto.h"
+#include "RLBRemessa.h"
 
-class TRLBanco237 : public TRLRegrasBanco {
+class TRLBanco237 : public TRLRegrasBanco, public TRLArquivosBanco {
 public:
     std::optional<QString> GetNomeBanco() const override;
     std::optional<QString> GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const override;
@@ -15,4 +17,10 @@ public:
     uint8_t GetImagem() const override { return 6; }
 
     static QString TextoOcorrencia(const QString &codigo);
+
+    std::optional<bool> GerarRemessa(TRLBRemessa &remessa, QStringList &linhas) const override;
+    std::optional<bool> LerRetorno(TRLBRemessa &remessa, const QStringList &linhas) const override;
+
+    static void MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas);
+    static void LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &linhas);
 };
