@@ -30,6 +30,7 @@ void TEngine::Notify(const IMigrateMessagePtr &AMessage)
 void TEngine::Migrate(int32_t _Version)
 {
     int32_t running = -1;
+    std::optional<int32_t> completed; // the version recorded by the last migration of this run
     try {
         Notify(std::make_shared<TMessageStart>());
         const int32_t current = getCurrentVersion();
@@ -48,13 +49,33 @@ void TEngine::Migrate(int32_t _Version)
                 migration->Up();
             else
                 migration->Down();
-            FExecute->updateCurrentVersion(FRegistry.getVersionNumber(*migration, up));
+            const int32_t recorded = FRegistry.getVersionNumber(*migration, up);
+            FExecute->updateCurrentVersion(recorded);
+            completed = recorded;
         }
         FExecute->updateIsUpdating(false);
         Notify(std::make_shared<TMessageFinish>());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        FExecute->updateIsUpdating(false);
+        RecordFailure(completed);
         Notify(std::make_shared<TMessageError>(running, error));
+    }
+}
+
+void TEngine::RecordFailure(std::optional<int32_t> ACompleted)
+{
+    const Tarvik::IDBConnectionPtr &connection = FExecute->Connection();
+    if (connection->InTransaction())
+        connection->Rollback();
+    connection->StartTransaction();
+    try {
+        if (ACompleted)
+            FExecute->updateCurrentVersion(*ACompleted);
+        FExecute->updateIsUpdating(false);
+        connection->Commit();
+    } catch (...) {
+        if (connection->InTransaction())
+            connection->Rollback();
+        throw;
     }
 }

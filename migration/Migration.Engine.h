@@ -9,6 +9,7 @@
 #include "Migration.Reflection.h"
 
 #include <cstdint>
+#include <optional>
 
 class TEngine {
 public:
@@ -38,6 +39,10 @@ public:
 
 private:
     void Notify(const IMigrateMessagePtr &AMessage);
+    // After a failure: rolls back what the failing migration left open, then commits the last
+    // completed version (when the run completed any) and the cleared flag in a transaction of
+    // its own, so every other attachment sees them.
+    void RecordFailure(std::optional<int32_t> ACompleted);
 
     TExecute *FExecute;
     const TReflection &FRegistry;

@@ -6,6 +6,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Script.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
+#include "Tarvik.Persistence.SqlText.h"
 
 namespace {
 
@@ -166,6 +167,12 @@ void TExecute::DropForeignKey(const QString &_ForeignKeyName, const QString &_Ch
 
 void TExecute::AddCheck(const QString &_CheckName, const QString &_TableName, const QString &_Source)
 {
+    // The source goes into the constraint's text; a ";" there would end it and run what follows.
+    if (Tarvik::HasStatementSeparator(_Source))
+        throw Tarvik::Exception(
+            QStringLiteral("A condição da restrição \"%1\" deve ser uma única expressão: \";\" fora de texto entre "
+                           "aspas não é aceito.")
+                .arg(_CheckName));
     ExecuteScript(FGenerator->AddCheckStatement(_CheckName, _TableName, _Source));
 }
 

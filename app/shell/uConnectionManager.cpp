@@ -3,6 +3,7 @@
 #include "Tarvik.Persistence.Utils.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QThreadStorage>
 #include <algorithm>
 #include <set>
@@ -24,7 +25,11 @@ struct TThreadConnectionSlot {
     ~TThreadConnectionSlot()
     {
         for (auto &[manager, connection] : Entries) {
-            connection->Disconnect();
+            try {
+                connection->Disconnect();
+            } catch (const std::exception &e) {
+                qWarning("%s", e.what());
+            }
             std::lock_guard guard(liveManagersLock);
             if (liveManagers.count(manager))
                 manager->release(connection);
@@ -73,8 +78,10 @@ IDBConnectionPtr TConnectionManager::GetConnection()
             FMainAdapter = GetNewConnectionInstance();
         return FMainAdapter;
     }
-    if (IDBConnectionPtr existing = threadSlot().find(this))
+    if (IDBConnectionPtr existing = threadSlot().find(this)) {
+        disconnectIfPending(existing);
         return existing;
+    }
     IDBConnectionPtr connection = GetNewConnectionInstance();
     threadSlot().Entries.emplace_back(this, connection);
     return connection;
@@ -90,38 +97,62 @@ IDBConnectionPtr TConnectionManager::GetNewConnectionInstance()
         connection->Connect();
     }
     std::lock_guard guard(FLock);
-    FConnections.push_back(connection);
+    FConnections.push_back({connection, QThread::currentThread()});
     return connection;
 }
 
 void TConnectionManager::DisconnectAll()
 {
-    std::vector<IDBConnectionPtr> connections;
+    std::vector<IDBConnectionPtr> own;
     {
         std::lock_guard guard(FLock);
-        for (const auto &weak : FConnections)
-            if (IDBConnectionPtr c = weak.lock())
-                connections.push_back(c);
+        for (THandedOut &entry : FConnections) {
+            if (entry.Thread != QThread::currentThread())
+                entry.DisconnectPending = !entry.Connection.expired();
+            else if (IDBConnectionPtr c = entry.Connection.lock())
+                own.push_back(c);
+        }
     }
-    for (const IDBConnectionPtr &c : connections)
-        if (c->IsConnected())
-            c->Disconnect();
+    std::exception_ptr failure;
+    for (const IDBConnectionPtr &c : own) {
+        try {
+            if (c->IsConnected())
+                c->Disconnect();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TConnectionManager::disconnectIfPending(const IDBConnectionPtr &connection)
+{
+    {
+        std::lock_guard guard(FLock);
+        auto entry = std::find_if(FConnections.begin(), FConnections.end(),
+                                  [&](const THandedOut &e) { return e.Connection.lock() == connection; });
+        if (entry == FConnections.end() || !entry->DisconnectPending)
+            return;
+        entry->DisconnectPending = false;
+    }
+    if (connection->IsConnected())
+        connection->Disconnect();
 }
 
 int TConnectionManager::ConnectionCount() const
 {
     std::lock_guard guard(FLock);
     return static_cast<int>(std::count_if(FConnections.begin(), FConnections.end(),
-                                          [](const auto &weak) { return !weak.expired(); }));
+                                          [](const THandedOut &entry) { return !entry.Connection.expired(); }));
 }
 
 void TConnectionManager::release(const IDBConnectionPtr &connection)
 {
     std::lock_guard guard(FLock);
-    FConnections.erase(std::remove_if(FConnections.begin(), FConnections.end(),
-                                      [&](const auto &weak) {
-                                          IDBConnectionPtr c = weak.lock();
-                                          return !c || c == connection;
-                                      }),
-                       FConnections.end());
+    std::erase_if(FConnections, [&](const THandedOut &entry) {
+        IDBConnectionPtr c = entry.Connection.lock();
+        return !c || c == connection;
+    });
 }

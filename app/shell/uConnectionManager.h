@@ -1,7 +1,9 @@
 #pragma once
 // Hands every thread its own database connection: the main thread gets an adapter over the
 // main connection (not owned, opened on first use); any other thread a clone of it, connected
-// at once and closed when that thread ends. DisconnectAll reaches every connection handed out.
+// at once and closed when that thread ends. DisconnectAll reaches every connection handed out,
+// each on its own thread as QtSql requires: the caller's at once, another thread's at that
+// thread's next request or end.
 
 #include "Tarvik.Persistence.Connection.h"
 
@@ -23,7 +25,9 @@ public:
     Tarvik::IDBConnectionPtr GetConnection();
     // A new connection for the calling thread (what GetConnection makes on a first request).
     Tarvik::IDBConnectionPtr GetNewConnectionInstance();
-    // Disconnects every handed-out connection that is connected.
+    // Disconnects the calling thread's connections now and marks those of other threads for
+    // disconnecting on their own thread. A connection whose commit on closing fails is still
+    // closed (its work rolled back); the first such failure is raised at the end.
     void DisconnectAll();
     // Connections handed out and not yet released by the end of their thread.
     int ConnectionCount() const;
@@ -35,6 +39,14 @@ private:
     Tarvik::TSqlConnection *FMainConnection;
     QThread *FMainThread;
     Tarvik::IDBConnectionPtr FMainAdapter;
+    struct THandedOut {
+        std::weak_ptr<Tarvik::IDBConnection> Connection;
+        QThread *Thread = nullptr;
+        bool DisconnectPending = false;
+    };
+    // Disconnects the calling thread's connection when DisconnectAll marked it.
+    void disconnectIfPending(const Tarvik::IDBConnectionPtr &connection);
+
     mutable std::mutex FLock;
-    std::vector<std::weak_ptr<Tarvik::IDBConnection>> FConnections;
+    std::vector<THandedOut> FConnections;
 };

@@ -3,6 +3,7 @@
 #include "Tarvik.Persistence.Exceptions.h"
 
 #include <QSqlError>
+#include <QtGlobal>
 #include <atomic>
 
 namespace Tarvik {
@@ -28,7 +29,11 @@ TSqlConnection::TSqlConnection()
 
 TSqlConnection::~TSqlConnection()
 {
-    Close();
+    try {
+        Close();
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+    }
     if (FDatabase.isValid()) {
         FDatabase = QSqlDatabase();
         QSqlDatabase::removeDatabase(FConnectionName);
@@ -136,15 +141,25 @@ void TSqlConnection::Close()
 {
     if (!FDatabase.isValid() || !FDatabase.isOpen())
         return;
+    bool committed = false;
+    QSqlError commitError;
     if (FInTransaction) {
-        if (CommitOnDisconnect)
-            FDatabase.commit();
-        else
+        if (CommitOnDisconnect) {
+            committed = FDatabase.commit();
+            if (!committed) {
+                commitError = FDatabase.lastError();
+                FDatabase.rollback();
+            }
+        } else {
             FDatabase.rollback();
+        }
         FInTransaction = false;
+        TransactionEnded(committed);
     }
     ++FTransactionSerial;
     FDatabase.close();
+    if (commitError.isValid())
+        raiseSqlError(QStringLiteral("Falha ao confirmar a transação ao desconectar"), commitError);
 }
 
 bool TSqlConnection::Connected() const
@@ -173,10 +188,14 @@ void TSqlConnection::Commit()
     if (!FInTransaction)
         throw ETarvikPersistenceException(QStringLiteral("A conexão não possui transação ativa."));
     const bool ok = FDatabase.commit();
+    const QSqlError error = FDatabase.lastError();
+    if (!ok)
+        FDatabase.rollback(); // a refused commit leaves nothing half-done
     FInTransaction = false;
     ++FTransactionSerial;
+    TransactionEnded(ok);
     if (!ok)
-        raiseSqlError(QStringLiteral("Falha ao confirmar a transação"), FDatabase.lastError());
+        raiseSqlError(QStringLiteral("Falha ao confirmar a transação"), error);
 }
 
 void TSqlConnection::Rollback()
@@ -186,8 +205,27 @@ void TSqlConnection::Rollback()
     const bool ok = FDatabase.rollback();
     FInTransaction = false;
     ++FTransactionSerial;
+    TransactionEnded(false);
     if (!ok)
         raiseSqlError(QStringLiteral("Falha ao desfazer a transação"), FDatabase.lastError());
+}
+
+std::shared_ptr<TSqlConnection::TTransactionListener> TSqlConnection::OnTransactionEnd(TTransactionListener listener)
+{
+    std::erase_if(FTransactionListeners, [](const auto &weak) { return weak.expired(); });
+    auto handle = std::make_shared<TTransactionListener>(std::move(listener));
+    FTransactionListeners.push_back(handle);
+    return handle;
+}
+
+void TSqlConnection::TransactionEnded(bool committed)
+{
+    std::vector<std::shared_ptr<TTransactionListener>> listeners;
+    for (const auto &weak : FTransactionListeners)
+        if (auto listener = weak.lock())
+            listeners.push_back(std::move(listener));
+    for (const auto &listener : listeners)
+        (*listener)(committed);
 }
 
 TFireDacConnectionAdapter::TFireDacConnectionAdapter(TSqlConnection *connection) : FConnection(connection) {}

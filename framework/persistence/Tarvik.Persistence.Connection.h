@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,8 +37,9 @@ public:
     QStringList ParamNames() const;
 
     bool LoginPrompt = false;
-    // When false, closing the connection leaves an open transaction to the server (rolled back
-    // there); when true, Close commits it first. Clones always have it false.
+    // When false, closing the connection rolls an open transaction back; when true, Close
+    // commits it first (and raises, the work rolled back, when that commit fails). Clones always
+    // have it false.
     bool CommitOnDisconnect = false;
 
     void Open();
@@ -59,6 +61,12 @@ public:
     // across calls are valid only while this value holds.
     quint64 TransactionSerial() const { return FTransactionSerial; }
 
+    // Whenever a database transaction ends, the listener is told true when it was committed,
+    // false when it was rolled back (or its commit failed, or the connection closed with it
+    // open) - for as long as the caller keeps the answered handle.
+    using TTransactionListener = std::function<void(bool committed)>;
+    [[nodiscard]] std::shared_ptr<TTransactionListener> OnTransactionEnd(TTransactionListener listener);
+
     // The QtSql connection; opens it on first use.
     QSqlDatabase &Database();
 
@@ -66,11 +74,14 @@ public:
     static bool IsLocalHost(const QString &server);
 
 private:
+    void TransactionEnded(bool committed);
+
     std::vector<std::pair<QString, QString>> FParams;
     QString FConnectionName;
     QSqlDatabase FDatabase;
     bool FInTransaction = false;
     quint64 FTransactionSerial = 0;
+    std::vector<std::weak_ptr<TTransactionListener>> FTransactionListeners;
 };
 
 class IDBConnection {

@@ -37,6 +37,15 @@ QString columnOf(const TEntityDescriptor &descriptor, const QString &member)
     return QStringLiteral("A.") + column;
 }
 
+// False when the member is a text column shorter than the value: an equality can never hold.
+bool canHold(const TEntityDescriptor &descriptor, const QString &member, const QVariant &value)
+{
+    const TColumnInfo *column = descriptor.FindColumn(member);
+    return !column || column->CanHold(value);
+}
+
+const QString NeverTrue = QStringLiteral("1 = 0");
+
 } // namespace
 
 TCondition TExpression::Eq(const QString &member, const QVariant &value) { return compare(member, "=", value); }
@@ -89,6 +98,10 @@ QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &pa
         if (node.Value.isNull() && (node.Operator == QLatin1String("=") || node.Operator == QLatin1String("<>")))
             return columnOf(descriptor, node.Member) +
                    (node.Operator == QLatin1String("=") ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        if (node.Operator == QLatin1String("=") && !canHold(descriptor, node.Member, node.Value)) {
+            columnOf(descriptor, node.Member); // an unmapped member still raises
+            return NeverTrue;
+        }
         params << node.Value;
         return columnOf(descriptor, node.Member) + QLatin1Char(' ') + node.Operator + QStringLiteral(" ?");
     case Node::Kind::Like:
@@ -102,17 +115,21 @@ QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &pa
     case Node::Kind::IsNotNull:
         return columnOf(descriptor, node.Member) + QStringLiteral(" IS NOT NULL");
     case Node::Kind::In: {
-        if (node.Values.isEmpty())
-            return QStringLiteral("1 = 0");
+        const QString column = columnOf(descriptor, node.Member);
         QStringList marks;
         for (const QVariant &value : node.Values) {
+            if (!canHold(descriptor, node.Member, value))
+                continue;
             params << value;
             marks << QStringLiteral("?");
         }
-        return columnOf(descriptor, node.Member) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
-               QLatin1Char(')');
+        if (marks.isEmpty())
+            return NeverTrue;
+        return column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     case Node::Kind::IdEq:
+        if (!descriptor.Key().CanHold(node.Value))
+            return NeverTrue;
         params << descriptor.Key().Normalize(node.Value);
         return QStringLiteral("A.") + descriptor.Key().Name + QStringLiteral(" = ?");
     case Node::Kind::And:
@@ -138,6 +155,20 @@ QString TProjection::Render(const TEntityDescriptor &descriptor) const
     if (FMember.isEmpty())
         return FFunction + QStringLiteral("(*)");
     return FFunction + QLatin1Char('(') + columnOf(descriptor, FMember) + QLatin1Char(')');
+}
+
+TCriteriaBase::TCriteriaBase(TObjectManager &manager, const TEntityDescriptor &descriptor)
+    : FManager(&manager), FManagerAlive(manager.AliveToken()), FDescriptor(&descriptor)
+{
+}
+
+TObjectManager &TCriteriaBase::Manager() const
+{
+    if (FManagerAlive.expired())
+        throw ETarvikPersistenceException(
+            QStringLiteral("A consulta de %1 não pode ser executada: o gerenciador de objetos que a criou não existe mais.")
+                .arg(FDescriptor->ClassName));
+    return *FManager;
 }
 
 TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
@@ -171,7 +202,8 @@ std::vector<std::shared_ptr<TEntity>> TCriteriaBase::ListEntities() const
     if (FProjection)
         throw ETarvikPersistenceException(
             QStringLiteral("Uma consulta com projeção devolve um valor (UniqueValue), não objetos."));
-    return FManager->Run(*FDescriptor, Sql(FManager->Dialect()));
+    TObjectManager &manager = Manager();
+    return manager.Run(*FDescriptor, Sql(manager.Dialect()));
 }
 
 std::shared_ptr<TEntity> TCriteriaBase::UniqueEntity() const
@@ -190,13 +222,14 @@ QVariant TCriteriaBase::UniqueValue() const
 {
     if (!FProjection)
         throw ETarvikPersistenceException(QStringLiteral("UniqueValue pede uma consulta com projeção."));
-    const TSqlCommand command = Sql(FManager->Dialect());
-    const std::vector<QVariant> values = FManager->FetchRows(command.Text, command.Params, 1);
+    TObjectManager &manager = Manager();
+    const TSqlCommand command = Sql(manager.Dialect());
+    const std::vector<QVariant> values = manager.FetchRows(command.Text, command.Params, 1);
     return values.empty() ? QVariant() : values.front();
 }
 
 TCursorBase::TCursorBase(TObjectManager &manager, const TEntityDescriptor &descriptor, const TSqlCommand &command)
-    : FManager(&manager), FDescriptor(&descriptor)
+    : FManager(&manager), FManagerAlive(manager.AliveToken()), FDescriptor(&descriptor)
 {
     TObjectManager::TStatement statement = manager.Prepare(command.Text, TObjectManager::TCache::None);
     for (int i = 0; i < command.Params.size(); ++i)
@@ -216,6 +249,9 @@ std::shared_ptr<TEntity> TCursorBase::FetchEntity()
     std::vector<QVariant> row(width);
     for (std::size_t i = 0; i < width; ++i)
         row[i] = FQuery->value(int(i));
+    if (FManagerAlive.expired())
+        throw ETarvikPersistenceException(
+            QStringLiteral("O gerenciador de objetos desta consulta de %1 não existe mais.").arg(FDescriptor->ClassName));
     return FManager->Materialize(*FDescriptor, row.data(), false);
 }
 

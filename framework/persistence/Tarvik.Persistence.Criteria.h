@@ -9,7 +9,8 @@
 //                        .List();
 //
 // A criteria is a value: a copy can be given another projection (a count, a maximum) and run
-// while the original still lists entities.
+// while the original still lists entities. It runs on the object manager that made it; once that
+// manager is gone, running it raises.
 
 #include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Mapping.h"
@@ -87,13 +88,11 @@ struct TSqlCommand {
 
 class TCriteriaBase {
 public:
-    TCriteriaBase(TObjectManager &manager, const TEntityDescriptor &descriptor)
-        : FManager(&manager), FDescriptor(&descriptor)
-    {
-    }
+    TCriteriaBase(TObjectManager &manager, const TEntityDescriptor &descriptor);
 
     const TEntityDescriptor &Descriptor() const { return *FDescriptor; }
-    TObjectManager &Manager() const { return *FManager; }
+    // Raises when the manager is gone.
+    TObjectManager &Manager() const;
     bool HasProjection() const { return FProjection != nullptr; }
 
     TSqlCommand Sql(TSqlDialect dialect) const;
@@ -115,6 +114,7 @@ private:
         TSortOrder Order;
     };
     TObjectManager *FManager;
+    std::weak_ptr<const void> FManagerAlive;
     const TEntityDescriptor *FDescriptor;
     std::vector<TCondition> FConditions;
     std::vector<TOrderBy> FOrders;
@@ -139,6 +139,7 @@ protected:
 
 private:
     TObjectManager *FManager;
+    std::weak_ptr<const void> FManagerAlive;
     const TEntityDescriptor *FDescriptor;
     std::shared_ptr<QSqlQuery> FQuery;
 };

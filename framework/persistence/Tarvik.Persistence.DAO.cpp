@@ -1,6 +1,7 @@
 #include "Tarvik.Persistence.DAO.h"
 
 #include "Tarvik.Core.Interfaces.h"
+#include "Tarvik.Utils.Helpers.h"
 
 #include <QDebug>
 
@@ -199,7 +200,8 @@ const TEntityDescriptor &TGenericDAO<TEntity>::DescriptorOf(std::type_index Claz
 
 QString TGenericDAO<TEntity>::GuidId(const QUuid &Id)
 {
-    return Id.toString(QUuid::WithBraces).toUpper();
+    // The text the layer's GUID keys are saved with, or no saved key could ever match.
+    return TUtilsHelper::GuidToString(Id);
 }
 
 std::shared_ptr<TEntity> TGenericDAO<TEntity>::Find(std::type_index Clazz, const QVariant &Id)

@@ -76,7 +76,7 @@ public:
     void Evict(TEntity &Entity) override;
     void Flush() override;
 
-    // The 38-character text of a GUID key: braces, upper-case digits.
+    // The text of a GUID key as the layer saves it: 36 characters, lower-case, no braces.
     static QString GuidId(const QUuid &Id);
 
 protected:

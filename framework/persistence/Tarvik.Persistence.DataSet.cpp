@@ -1,7 +1,9 @@
 #include "Tarvik.Persistence.DataSet.h"
 
 #include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.Numeric.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace Tarvik {
@@ -84,8 +86,13 @@ void TDataSet::Attach(QSqlQuery &&query)
     Close();
     FQuery = std::make_unique<QSqlQuery>(std::move(query));
     const QSqlRecord record = FQuery->record();
-    for (int i = 0; i < record.count(); ++i)
+    FScales = QVector<int>(record.count(), 0);
+    for (int i = 0; i < record.count(); ++i) {
         FFieldNames << record.fieldName(i);
+        // A scaled NUMERIC: its precision is the number of decimals.
+        if (record.field(i).metaType().id() == QMetaType::Double && record.field(i).precision() > 0)
+            FScales[i] = record.field(i).precision();
+    }
     FActive = true;
     FAllFetched = false;
     fetchMore(RowsetSize);
@@ -98,6 +105,7 @@ void TDataSet::Close()
 {
     FQuery.reset();
     FFieldNames.clear();
+    FScales.clear();
     FRows.clear();
     FCursor = 0;
     FActive = false;
@@ -119,7 +127,7 @@ bool TDataSet::fetchMore(int count)
         }
         QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c)
-            row[c] = FQuery->value(c);
+            row[c] = ScaledDecimal(FQuery->value(c), FScales[c]);
         FRows.push_back(std::move(row));
         ++fetched;
     }

@@ -103,6 +103,7 @@ private:
 
     std::unique_ptr<QSqlQuery> FQuery;
     QStringList FFieldNames;
+    QVector<int> FScales; // decimals of each scaled NUMERIC field, else 0
     QVector<QVector<QVariant>> FRows;
     TFields FFields;
     int FCursor = 0;

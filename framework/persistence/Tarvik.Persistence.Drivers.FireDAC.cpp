@@ -2,6 +2,7 @@
 
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Firebird.h"
+#include "Tarvik.Persistence.Numeric.h"
 #include "Tarvik.Persistence.SqlBuilder.h"
 
 #include <QSqlError>
@@ -70,8 +71,22 @@ QSqlQuery TFireDacQuery::prepareAndExecute(const QString &positionalSql, bool fo
     const QString sql = withoutTerminator(positionalSql);
     if (!query.prepare(sql))
         RaiseQueryError(query, sql);
-    for (int index : p.Occurrences)
-        query.addBindValue(FParamValues.value(p.Names[index].toUpper()));
+    QVariantList values;
+    bool anyDouble = false;
+    for (int index : p.Occurrences) {
+        values << FParamValues.value(p.Names[index].toUpper());
+        anyDouble = anyDouble || values.back().typeId() == QMetaType::Double;
+    }
+    // A double bound to a scaled NUMERIC is stored as the one rounding rule gives it; the
+    // Firebird driver would round a negative tie toward zero. (PostgreSQL receives the double's
+    // exact decimal; no one knows the column's scale before the server assigns it.)
+    if (anyDouble && FConnection->Connection().SqlDialect() == QStringLiteral("Firebird")) {
+        const QVector<int> scales = TFirebirdApi::ParameterScales(query);
+        for (int i = 0; i < values.size() && i < scales.size(); ++i)
+            values[i] = ScaledDecimal(values[i], scales[i]);
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
     if (!query.exec())
         RaiseQueryError(query, sql);
     return query;

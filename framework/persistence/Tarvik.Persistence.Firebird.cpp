@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 #include <vector>
 
@@ -133,6 +135,40 @@ bool TFirebirdApi::ExecuteCommitted(QSqlDatabase &database, const QString &sql)
         throw ESqlError(message, code, sql);
     }
     return true;
+}
+
+QVector<int> TFirebirdApi::ParameterScales(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(isc_stmt_handle)))
+        return {};
+    isc_stmt_handle statement = *static_cast<const isc_stmt_handle *>(handle.constData());
+    if (!statement)
+        return {};
+    short capacity = 8;
+    std::vector<char> buffer;
+    XSQLDA *sqlda = nullptr;
+    for (;;) {
+        buffer.assign(XSQLDA_LENGTH(capacity), 0);
+        sqlda = reinterpret_cast<XSQLDA *>(buffer.data());
+        sqlda->version = SQLDA_VERSION1;
+        sqlda->sqln = capacity;
+        ISC_STATUS_ARRAY status{};
+        if (isc_dsql_describe_bind(status, &statement, SQL_DIALECT_V6, sqlda))
+            return {};
+        if (sqlda->sqld <= sqlda->sqln)
+            break;
+        capacity = sqlda->sqld;
+    }
+    QVector<int> scales(sqlda->sqld, 0);
+    for (int i = 0; i < sqlda->sqld; ++i) {
+        const XSQLVAR &parameter = sqlda->sqlvar[i];
+        const int type = parameter.sqltype & ~1;
+        if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && parameter.sqlscale < 0)
+            scales[i] = -parameter.sqlscale;
+    }
+    return scales;
 }
 
 } // namespace Tarvik

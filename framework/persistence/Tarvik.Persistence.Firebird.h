@@ -3,8 +3,10 @@
 // database files. A local path (no host) uses the embedded engine.
 
 #include <QString>
+#include <QVector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace Tarvik {
 
@@ -30,6 +32,9 @@ public:
     // commit is rolled back and raised as ESqlError, like an error of the statement itself.
     // Returns false, having changed nothing, for a statement that returns rows.
     static bool ExecuteCommitted(QSqlDatabase &database, const QString &sql);
+    // The number of decimals of each input parameter of a prepared Firebird statement (0 where
+    // it is not a scaled number); empty when they cannot be told.
+    static QVector<int> ParameterScales(const QSqlQuery &query);
     // The "host/port:path" (or the bare path) the client library is given.
     static QString ConnectionString(const TFirebirdDatabaseSpec &spec);
 };

@@ -1,5 +1,7 @@
 #include "Tarvik.Persistence.Mapping.h"
 
+#include "Tarvik.Persistence.Numeric.h"
+
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
 
@@ -183,6 +185,13 @@ QString TEntityDescriptor::SlotColumn(int slot) const
     return slot < columns ? Columns[slot].Name : Associations[slot - columns].Column;
 }
 
+bool TColumnInfo::CanHold(const QVariant &value) const
+{
+    if (Type != TFieldType::String || Length <= 0 || value.isNull())
+        return true;
+    return value.toString().size() <= Length;
+}
+
 QVariant TEntityDescriptor::SlotValue(const TEntity &entity, int slot) const
 {
     const int columns = int(Columns.size());
@@ -282,8 +291,22 @@ void TEntityDescriptor::Finish()
     for (TColumnInfo &column : Columns) {
         if (column.Type == TFieldType::String && column.Length == 0)
             column.Type = TFieldType::Memo;
-        if (column.Type == TFieldType::Float && column.Precision > 0)
+        if (column.Type == TFieldType::Float && column.Precision > 0) {
             column.Type = TFieldType::Numeric;
+            if (column.Scale > 0) {
+                // What is written, compared and read back is the decimal the column holds.
+                const int scale = column.Scale;
+                column.Get = [scale, get = std::move(column.Get)](const TEntity &entity) {
+                    return ScaledDecimal(get(entity), scale);
+                };
+                column.Set = [scale, set = std::move(column.Set)](TEntity &entity, const QVariant &value) {
+                    set(entity, ScaledDecimal(value, scale));
+                };
+                column.Normalize = [scale, normalize = std::move(column.Normalize)](const QVariant &value) {
+                    return normalize(ScaledDecimal(value, scale));
+                };
+            }
+        }
         column.Slot = slot++;
         members << column.Member;
     }

@@ -108,6 +108,10 @@ struct TColumnInfo {
     // NULL for an optional member, as the empty value for a plain one).
     std::function<QVariant(const QVariant &)> Normalize;
     std::function<TBlob &(TEntity &)> Blob; // lazy columns only
+
+    // False for a text longer than the column: no row can hold it, so a lookup by it matches
+    // nothing (and must not reach the database, which refuses it as a truncation).
+    bool CanHold(const QVariant &value) const;
 };
 
 struct TAssociationInfo {

@@ -22,6 +22,52 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+[[noreturn]] void raiseRowGone(const TEntityDescriptor &descriptor, const QVariant &key)
+{
+    throw ETarvikPersistenceException(
+        QStringLiteral("O registro de %1 com a chave %2 não existe mais.").arg(descriptor.ClassName, key.toString()));
+}
+
+// An UPDATE or DELETE by key that touched no row: the row was deleted by someone else or rolled
+// back; passing in silence would lose the write.
+void requireRowTouched(QSqlQuery &query, const TEntityDescriptor &descriptor, const QVariant &key)
+{
+    if (query.numRowsAffected() == 0)
+        raiseRowGone(descriptor, key);
+}
+
+// A transaction begun for one write operation when the caller has none open; rolled back unless
+// committed.
+class TOwnTransaction {
+public:
+    explicit TOwnTransaction(TSqlConnection &connection) : FConnection(connection), FOwn(!connection.InTransaction())
+    {
+        if (FOwn)
+            connection.StartTransaction();
+    }
+    ~TOwnTransaction()
+    {
+        if (FOwn && FConnection.InTransaction()) {
+            try {
+                FConnection.Rollback();
+            } catch (const std::exception &) {
+                // the write's own error is the one the caller gets
+            }
+        }
+    }
+    void Commit()
+    {
+        if (FOwn) {
+            FOwn = false;
+            FConnection.Commit();
+        }
+    }
+
+private:
+    TSqlConnection &FConnection;
+    bool FOwn;
+};
+
 [[noreturn]] void raiseNotManaged(const TEntityDescriptor &descriptor)
 {
     throw ETarvikPersistenceException(
@@ -98,11 +144,54 @@ TObjectManager::TObjectManager(IDBConnectionPtr connection, std::shared_ptr<TMap
     FExplorer = explorer ? std::move(explorer) : TMappingExplorer::Default();
     FDialect = SqlDialectFromName(FConnection->SqlDialect());
     FLoader = std::make_shared<TLoader>(*this);
+    FTransactionListener = FSqlConnection->OnTransactionEnd([this](bool committed) { TransactionEnded(committed); });
+}
+
+template <class F> auto TObjectManager::Atomically(F &&write)
+{
+    TOwnTransaction transaction(*FSqlConnection);
+    if constexpr (std::is_void_v<decltype(write())>) {
+        write();
+        transaction.Commit();
+    } else {
+        auto result = write();
+        transaction.Commit();
+        return result;
+    }
+}
+
+void TObjectManager::Written(const std::shared_ptr<TEntity> &entity, bool inserted)
+{
+    if (FSqlConnection->InTransaction())
+        FWrites.push_back({entity, inserted});
+}
+
+void TObjectManager::TransactionEnded(bool committed)
+{
+    std::vector<TWrite> writes;
+    writes.swap(FWrites);
+    if (committed)
+        return;
+    // The rows are as they were before the transaction: an object it inserted has no row, one it
+    // updated has its old values there.
+    for (const TWrite &write : writes) {
+        const std::shared_ptr<TEntity> entity = write.Entity.lock();
+        TEntry *entry = entity ? EntryOf(*entity) : nullptr;
+        if (!entry)
+            continue;
+        if (write.Inserted) {
+            Unregister(*entity);
+        } else {
+            entry->Snapshot.clear();
+            entry->RawSnapshot = false;
+        }
+    }
 }
 
 TObjectManager::~TObjectManager()
 {
     // Entities that outlive the manager keep working; their unread lazy members fail from now.
+    FTransactionListener.reset();
     FLoader.reset();
     FStatements.clear();
     FTextStatements.clear();
@@ -315,6 +404,8 @@ std::vector<QVariant> TObjectManager::FetchRows(const QString &sql, const QVaria
 
 bool TObjectManager::Exists(const TEntityDescriptor &descriptor, const QVariant &key)
 {
+    if (!descriptor.Key().CanHold(key))
+        return false;
     TStatement statement = Prepare(descriptor.Sql(FDialect).Exists, TCache::ByAddress);
     statement->bindValue(0, key);
     Execute(statement.Query(), statement.Sql());
@@ -341,7 +432,7 @@ const TEntityDescriptor &TObjectManager::Mapped(const std::type_info &type)
 
 std::shared_ptr<TEntity> TObjectManager::FindMapped(const TEntityDescriptor &descriptor, const QVariant &id)
 {
-    if (id.isNull())
+    if (id.isNull() || !descriptor.Key().CanHold(id))
         return nullptr;
     const QVariant key = descriptor.Key().Normalize(id);
     const TIdentity identity = IdentityOf(descriptor, key);
@@ -509,7 +600,7 @@ void TObjectManager::Save(const std::shared_ptr<TEntity> &entity)
     if (EntryOf(*entity))
         throw ETarvikPersistenceException(
             QStringLiteral("O objeto de %1 já está salvo neste gerenciador.").arg(descriptor.ClassName));
-    Insert(descriptor, entity);
+    Atomically([&] { Insert(descriptor, entity); });
 }
 
 void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity,
@@ -563,6 +654,7 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
             column.Blob(*entity).FModified = false;
     values[0] = descriptor.IdValue(*entity);
     Register(descriptor, entity).Snapshot = std::move(values);
+    Written(entity, true);
     if (events.Inserted.HasSubscribers()) {
         const QVariantMap state = descriptor.ColumnValues(*entity);
         events.Inserted.Invoke({*this, descriptor, *entity, &state});
@@ -684,7 +776,9 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
                 statement->bindValue(param++, current[slot]);
             statement->bindValue(param, entry->Key);
             Execute(statement.Query(), sql);
+            requireRowTouched(statement.Query(), descriptor, entry->Key);
         }
+        Written(SharedOf(entity), false);
         if (all) {
             entry->Snapshot = Snapshot(descriptor, entity);
         } else {
@@ -743,6 +837,7 @@ void TObjectManager::FlushLists(const TEntityDescriptor &descriptor, TEntity &en
                 TStatement statement = Prepare(list.UnlinkSql[int(FDialect)], TCache::ByAddress);
                 statement->bindValue(0, childEntry->Key);
                 Execute(statement.Query(), statement.Sql());
+                requireRowTouched(statement.Query(), item, childEntry->Key);
             }
             RaiseCollectionEvent(false, list, entity, *child);
         }
@@ -770,50 +865,56 @@ void TObjectManager::Update(const std::shared_ptr<TEntity> &entity)
 
 void TObjectManager::Flush()
 {
-    std::vector<std::pair<const TEntityDescriptor *, std::shared_ptr<TEntity>>> live;
-    live.reserve(FEntries.size());
-    for (auto &[id, entry] : FEntries)
-        if (std::shared_ptr<TEntity> entity = entry.Weak.lock())
-            live.emplace_back(entry.Descriptor, std::move(entity));
-    for (auto &[descriptor, entity] : live)
-        FlushEntity(*descriptor, *entity);
+    Atomically([&] {
+        std::vector<std::pair<const TEntityDescriptor *, std::shared_ptr<TEntity>>> live;
+        live.reserve(FEntries.size());
+        for (auto &[id, entry] : FEntries)
+            if (std::shared_ptr<TEntity> entity = entry.Weak.lock())
+                live.emplace_back(entry.Descriptor, std::move(entity));
+        for (auto &[descriptor, entity] : live)
+            FlushEntity(*descriptor, *entity);
+    });
 }
 
 void TObjectManager::Flush(TEntity &entity)
 {
-    const TEntry *entry = EntryOf(entity);
-    if (!entry)
-        raiseNotManaged(DescriptorOf(entity));
-    const TEntityDescriptor &descriptor = *entry->Descriptor;
-    TBusyGuard busy(FCascading, &entity);
-    if (!busy.Entered())
-        return;
-    FlushEntity(descriptor, entity);
-    for (const TAssociationInfo &association : descriptor.Associations) {
-        TLazyBase &lazy = association.Lazy(entity);
-        if (!lazy.Loaded() || !association.Cascade.testFlag(TCascadeType::Flush))
-            continue;
-        if (std::shared_ptr<TEntity> target = TargetOf(lazy); target && EntryOf(*target))
-            Flush(*target);
-    }
+    Atomically([&] {
+        const TEntry *entry = EntryOf(entity);
+        if (!entry)
+            raiseNotManaged(DescriptorOf(entity));
+        const TEntityDescriptor &descriptor = *entry->Descriptor;
+        TBusyGuard busy(FCascading, &entity);
+        if (!busy.Entered())
+            return;
+        FlushEntity(descriptor, entity);
+        for (const TAssociationInfo &association : descriptor.Associations) {
+            TLazyBase &lazy = association.Lazy(entity);
+            if (!lazy.Loaded() || !association.Cascade.testFlag(TCascadeType::Flush))
+                continue;
+            if (std::shared_ptr<TEntity> target = TargetOf(lazy); target && EntryOf(*target))
+                Flush(*target);
+        }
+    });
 }
 
 void TObjectManager::Remove(TEntity &entity)
 {
-    const TEntry *entry = EntryOf(entity);
-    if (!entry)
-        raiseNotManaged(DescriptorOf(entity));
-    const TEntityDescriptor &descriptor = *entry->Descriptor;
-    // A removed child leaves the loaded lists that hold it; else its owner's next flush would
-    // insert it again.
-    for (auto &[id, owner] : FEntries)
-        for (const TListInfo &list : owner.Descriptor->Lists) {
-            const std::shared_ptr<TEntity> object = list.Item == &descriptor ? owner.Weak.lock() : nullptr;
-            if (!object || !list.List(*object).FLoaded)
-                continue;
-            std::erase_if(list.List(*object).FItems, [&](const auto &item) { return item.get() == &entity; });
-        }
-    RemoveEntity(descriptor, entity);
+    Atomically([&] {
+        const TEntry *entry = EntryOf(entity);
+        if (!entry)
+            raiseNotManaged(DescriptorOf(entity));
+        const TEntityDescriptor &descriptor = *entry->Descriptor;
+        // A removed child leaves the loaded lists that hold it; else its owner's next flush would
+        // insert it again.
+        for (auto &[id, owner] : FEntries)
+            for (const TListInfo &list : owner.Descriptor->Lists) {
+                const std::shared_ptr<TEntity> object = list.Item == &descriptor ? owner.Weak.lock() : nullptr;
+                if (!object || !list.List(*object).FLoaded)
+                    continue;
+                std::erase_if(list.List(*object).FItems, [&](const auto &item) { return item.get() == &entity; });
+            }
+        RemoveEntity(descriptor, entity);
+    });
 }
 
 void TObjectManager::RemoveEntity(const TEntityDescriptor &descriptor, TEntity &entity)
@@ -854,6 +955,7 @@ void TObjectManager::RemoveEntity(const TEntityDescriptor &descriptor, TEntity &
         TStatement statement = Prepare(descriptor.Sql(FDialect).Delete, TCache::ByAddress);
         statement->bindValue(0, key);
         Execute(statement.Query(), statement.Sql());
+        requireRowTouched(statement.Query(), descriptor, key);
     }
     Unregister(entity);
     if (events.Deleted.HasSubscribers())
@@ -882,8 +984,7 @@ void TObjectManager::Refresh(TEntity &entity)
     const int width = int(descriptor.SelectSlots.size());
     const std::vector<QVariant> row = FetchRows(descriptor.Sql(FDialect).FindById, {key}, width);
     if (row.empty())
-        throw ETarvikPersistenceException(QStringLiteral("O registro de %1 com a chave %2 não existe mais.")
-                                              .arg(descriptor.ClassName, key.toString()));
+        raiseRowGone(descriptor, key);
     Fill(descriptor, entity, row.data(), key, true);
     TEntry *refreshed = EntryOf(entity);
     refreshed->Snapshot = row;
@@ -932,40 +1033,44 @@ void TObjectManager::Clear()
 
 std::shared_ptr<TEntity> TObjectManager::Merge(const TEntity &source)
 {
-    const TEntityDescriptor &descriptor = DescriptorOf(source);
-    if (const TEntry *entry = EntryOf(source))
-        return entry->Weak.lock();
-    if (!descriptor.HasIdValue(source)) {
-        std::shared_ptr<TEntity> copy = Copy(descriptor, source);
-        Insert(descriptor, copy);
-        return copy;
-    }
-    std::shared_ptr<TEntity> managed = Find(descriptor, descriptor.IdValue(source));
-    if (!managed)
-        throw ETarvikPersistenceException(QStringLiteral("Objeto de %1 com a chave %2 não encontrado.")
-                                              .arg(descriptor.ClassName, descriptor.IdValue(source).toString()));
-    CopyState(descriptor, source, *managed, true);
-    return managed;
+    return Atomically([&]() -> std::shared_ptr<TEntity> {
+        const TEntityDescriptor &descriptor = DescriptorOf(source);
+        if (const TEntry *entry = EntryOf(source))
+            return entry->Weak.lock();
+        if (!descriptor.HasIdValue(source)) {
+            std::shared_ptr<TEntity> copy = Copy(descriptor, source);
+            Insert(descriptor, copy);
+            return copy;
+        }
+        std::shared_ptr<TEntity> managed = Find(descriptor, descriptor.IdValue(source));
+        if (!managed)
+            throw ETarvikPersistenceException(QStringLiteral("Objeto de %1 com a chave %2 não encontrado.")
+                                                  .arg(descriptor.ClassName, descriptor.IdValue(source).toString()));
+        CopyState(descriptor, source, *managed, true);
+        return managed;
+    });
 }
 
 std::shared_ptr<TEntity> TObjectManager::Replicate(const TEntity &source)
 {
-    const TEntityDescriptor &descriptor = DescriptorOf(source);
-    if (const TEntry *entry = EntryOf(source)) {
-        std::shared_ptr<TEntity> managed = entry->Weak.lock();
-        FlushEntity(descriptor, *managed);
-        return managed;
-    }
-    if (!descriptor.HasIdValue(source))
-        return Merge(source);
-    if (std::shared_ptr<TEntity> existing = Find(descriptor, descriptor.IdValue(source))) {
-        CopyState(descriptor, source, *existing, true);
-        FlushEntity(descriptor, *existing);
-        return existing;
-    }
-    std::shared_ptr<TEntity> copy = Copy(descriptor, source);
-    Insert(descriptor, copy, nullptr, QVariant(), true);
-    return copy;
+    return Atomically([&]() -> std::shared_ptr<TEntity> {
+        const TEntityDescriptor &descriptor = DescriptorOf(source);
+        if (const TEntry *entry = EntryOf(source)) {
+            std::shared_ptr<TEntity> managed = entry->Weak.lock();
+            FlushEntity(descriptor, *managed);
+            return managed;
+        }
+        if (!descriptor.HasIdValue(source))
+            return Merge(source);
+        if (std::shared_ptr<TEntity> existing = Find(descriptor, descriptor.IdValue(source))) {
+            CopyState(descriptor, source, *existing, true);
+            FlushEntity(descriptor, *existing);
+            return existing;
+        }
+        std::shared_ptr<TEntity> copy = Copy(descriptor, source);
+        Insert(descriptor, copy, nullptr, QVariant(), true);
+        return copy;
+    });
 }
 
 std::shared_ptr<TEntity> TObjectManager::Copy(const TEntityDescriptor &descriptor, const TEntity &source)

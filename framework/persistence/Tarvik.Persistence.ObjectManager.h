@@ -12,8 +12,12 @@
 // lives as long as the caller holds it. Either way a reference the caller keeps stays valid after
 // the manager is gone; only lazy members that still need the database fail then.
 //
-// Transactions belong to the caller (IDBConnection::StartTransaction/Commit/Rollback); statements
-// are prepared once per transaction and reused. A manager is used by the thread that created it.
+// Transactions belong to the caller (IDBConnection::StartTransaction/Commit/Rollback); a write
+// made while none is open runs in a transaction of the manager's own, so a cascade that fails
+// halfway leaves nothing written. When a transaction is rolled back, what it inserted is evicted
+// (no longer saved: Save it again) and what it updated is written whole by the next Flush. An
+// UPDATE or DELETE that finds no row raises instead of passing. Statements are prepared once per
+// transaction and reused. A manager is used by the thread that created it.
 
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Criteria.h"
@@ -92,6 +96,8 @@ public:
     // Evicts every managed entity.
     void Clear();
     bool IsAttached(const TEntity &entity) const;
+    // Alive while the manager is; criteria hold it weakly to notice a manager that is gone.
+    std::weak_ptr<const void> AliveToken() const { return FAlive; }
 
 private:
     friend class TCriteriaBase;
@@ -200,6 +206,11 @@ private:
     std::shared_ptr<TEntity> Copy(const TEntityDescriptor &descriptor, const TEntity &source);
     void SetBackReference(const TListInfo &list, TEntity &child, const std::shared_ptr<TEntity> &owner);
     void RaiseCollectionEvent(bool added, const TListInfo &list, TEntity &owner, TEntity &item);
+    // Runs a write in a transaction of its own when the caller has none open.
+    template <class F> auto Atomically(F &&write);
+    // Remembers a write made inside a database transaction, to undo its effect here on rollback.
+    void Written(const std::shared_ptr<TEntity> &entity, bool inserted);
+    void TransactionEnded(bool committed);
 
     IDBConnectionPtr FConnection;
     TSqlConnection *FSqlConnection = nullptr;
@@ -224,6 +235,15 @@ private:
     // come back to one of them stop there.
     std::vector<const TEntity *> FBusy;
     std::vector<const TEntity *> FCascading;
+
+    struct TWrite {
+        std::weak_ptr<TEntity> Entity;
+        bool Inserted = false;
+    };
+    // Writes of the open database transaction.
+    std::vector<TWrite> FWrites;
+    std::shared_ptr<TSqlConnection::TTransactionListener> FTransactionListener;
+    std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
 };
 
 } // namespace Tarvik

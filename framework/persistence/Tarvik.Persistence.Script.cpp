@@ -11,18 +11,17 @@ TScriptResult TSqlScriptRunner::Run(TSqlConnection &connection, const QString &s
     TScriptResult result;
     const QStringList commands = SplitSqlScript(script);
     result.CommandCount = commands.size();
+    // The commands are part of the caller's transaction when one is open: its outcome is the
+    // caller's to decide, and after a failure the rest must not run.
+    const bool callersTransaction = connection.InTransaction();
     for (const QString &command : commands) {
-        const bool inTransaction = connection.InTransaction();
         try {
             TFireDacQuery::ExecuteRaw(connection, command);
         } catch (const Exception &e) {
             ++result.ErrorCount;
             result.Errors << e.Message();
-        }
-        // One commit per command, also inside a caller's transaction (which goes on afterwards).
-        if (inTransaction) {
-            connection.Commit();
-            connection.StartTransaction();
+            if (callersTransaction)
+                break;
         }
     }
     return result;

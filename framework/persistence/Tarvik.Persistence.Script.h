@@ -1,6 +1,8 @@
 #pragma once
-// Runs a multi-command SQL script: split at ";" (or the terminator a "SET TERM" sets), each
-// command committed as soon as it succeeds; a failing command does not stop the rest.
+// Runs a multi-command SQL script, split at ";" (or the terminator a "SET TERM" sets). On its own,
+// each command commits as soon as it succeeds and a failing command does not stop the rest.
+// Inside a transaction the caller began, the commands run in it, nothing is committed or ended
+// here, and the first failing command stops the script.
 
 #include "Tarvik.Persistence.Connection.h"
 

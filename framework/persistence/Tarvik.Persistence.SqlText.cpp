@@ -150,4 +150,18 @@ QStringList SplitSqlScript(const QString &script)
     return commands;
 }
 
+bool HasStatementSeparator(const QString &sql)
+{
+    for (int i = 0; i < sql.size();) {
+        if (const int skip = skippableLength(sql, i)) {
+            i += skip;
+            continue;
+        }
+        if (sql[i] == u';')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 } // namespace Tarvik

@@ -24,4 +24,8 @@ TParsedSql ParseSqlParameters(const QString &sql);
 // terminator; empty commands and the SET TERM lines themselves are dropped.
 QStringList SplitSqlScript(const QString &script);
 
+// True when a ";" stands outside literals, quoted identifiers and comments: the text would run
+// as more than one command.
+bool HasStatementSeparator(const QString &sql);
+
 } // namespace Tarvik

@@ -209,3 +209,38 @@ TEST_F(EngineTest, StaleFlagClearedThroughTheEngine)
     EXPECT_FALSE(engine->isUpdating());
     EXPECT_EQ(VersionRows(), QStringList{QStringLiteral("20/0")});
 }
+
+TEST_F(EngineTest, AMigrationFailingInsideItsOwnTransactionLeavesThePreviousVersionForEveryone)
+{
+    RegisterTestMigrations(Registry, Trace, {1, 2, 3});
+    Db->Exec("CREATE TABLE TB_DADOS (ID INTEGER NOT NULL)");
+    // Migration 3 opens a transaction, writes a row and fails with the transaction open; a
+    // framework-foreign exception is handled the same way.
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign);
+        Trace.OnUp = [foreign](int32_t version, TExecute &execute) {
+            if (version != 3)
+                return;
+            execute.Connection()->StartTransaction();
+            execute.ExecuteScript("INSERT INTO TB_DADOS (ID) VALUES (3)");
+            if (foreign)
+                throw std::runtime_error("falha externa");
+            execute.ExecuteScript("INSERT INTO TB_INEXISTENTE (ID) VALUES (1)");
+        };
+        auto engine = NewEngine();
+        Store(1);
+        engine->Migrate(3);
+
+        EXPECT_FALSE(Connection()->InTransaction());
+        // Read by another attachment: version 2 recorded, the flag cleared, the row undone.
+        auto other = Db->NewSqlConnection();
+        auto adapter = std::make_shared<Tarvik::TFireDacConnectionAdapter>(other.get());
+        Tarvik::IQueryPtr query = Tarvik::TFireDacQuery::New(adapter);
+        query->SQL() << "SELECT CURRENT_VERSION, IS_UPDATING, (SELECT COUNT(*) FROM TB_DADOS) FROM VERSION";
+        query->Open();
+        EXPECT_EQ(query->Fields()[0].AsInteger(), 2);
+        EXPECT_EQ(query->Fields()[1].AsInteger(), 0);
+        EXPECT_EQ(query->Fields()[2].AsInteger(), 0);
+        EXPECT_FALSE(NewEngine()->isUpdating());
+    }
+}

@@ -200,6 +200,16 @@ TEST_F(ExecuteTest, ChecksAreLeftToTheDatabase)
     EXPECT_TRUE(duplicate.startsWith(QStringLiteral("Exception: "))) << duplicate.toStdString();
     Execute->DropCheck("CK_FILHA_ID", "TB_FILHA");
     Db->Exec("INSERT INTO TB_FILHA (ID) VALUES (0)");
+
+    // A check is one condition: a ";" outside quotes is refused before anything runs, one
+    // inside a text literal is part of the condition.
+    const QString refused = describe([&] { Execute->AddCheck("CK_FILHA_X", "TB_FILHA", "ID > 0); DROP TABLE TB_FILHA; --"); });
+    EXPECT_EQ(refused, QStringLiteral("Exception: A condição da restrição \"CK_FILHA_X\" deve ser uma única expressão: "
+                                      "\";\" fora de texto entre aspas não é aceito."));
+    EXPECT_TRUE(Execute->TableExists("TB_FILHA"));
+    EXPECT_FALSE(Execute->CheckExists("CK_FILHA_X", "TB_FILHA"));
+    Execute->AddCheck("CK_FILHA_TEXTO", "TB_FILHA", "CAST(ID AS VARCHAR(10)) <> 'a;b'");
+    EXPECT_TRUE(Execute->CheckExists("CK_FILHA_TEXTO", "TB_FILHA"));
 }
 
 TEST_F(ExecuteTest, ScriptsRunEveryCommandAndRaiseTheLastFailure)

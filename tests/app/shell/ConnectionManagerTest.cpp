@@ -3,6 +3,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "uConnectionManager.h"
 
+#include <QSemaphore>
 #include <QThread>
 
 using namespace Tarvik;
@@ -50,4 +51,37 @@ TEST_F(ConnectionManagerTest, EachThreadItsOwnConnectionClosedAtThreadEnd)
     main->Connect();
     manager.DisconnectAll();
     EXPECT_FALSE(main->IsConnected());
+}
+
+TEST_F(ConnectionManagerTest, DisconnectAllClosesAnotherThreadsConnectionOnThatThread)
+{
+    TConnectionManager manager(&Db->SqlConnection());
+    IDBConnectionPtr main = manager.GetConnection();
+    main->Connect();
+    QSemaphore handedOut, disconnectAsked, checked;
+    bool connectedBefore = false, connectedAfter = true, worksAgain = false;
+    QThread *worker = QThread::create([&] {
+        IDBConnectionPtr connection = manager.GetConnection();
+        connectedBefore = connection->IsConnected();
+        handedOut.release();
+        disconnectAsked.acquire();
+        // Marked by the other thread, closed here at the next request.
+        connectedAfter = manager.GetConnection()->IsConnected();
+        IQueryPtr q = TFireDacQuery::New(connection);
+        q->SQL() << "SELECT 1 FROM RDB$DATABASE";
+        q->Open();
+        worksAgain = q->Fields()[0].AsInteger() == 1;
+        checked.release();
+    });
+    worker->start();
+    handedOut.acquire();
+    manager.DisconnectAll();
+    EXPECT_FALSE(main->IsConnected()); // the caller's own, at once
+    disconnectAsked.release();
+    checked.acquire();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(connectedBefore);
+    EXPECT_FALSE(connectedAfter);
+    EXPECT_TRUE(worksAgain);
 }

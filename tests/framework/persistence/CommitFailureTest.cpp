@@ -66,3 +66,18 @@ TEST_F(RawStatementsOnFirebird, RowsReturningStatementsAndCallerTransactionsKeep
     TFireDacQuery::ExecuteRaw(Db->SqlConnection(), "INSERT INTO T VALUES (2)");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T"), 1);
 }
+
+TEST_F(RawStatementsOnFirebird, ACommitRefusedOnClosingIsReported)
+{
+    Db->Exec("CREATE TABLE T (ID INTEGER, U VARCHAR(5)); INSERT INTO T VALUES (1, NULL)");
+    auto connection = Db->NewSqlConnection();
+    connection->CommitOnDisconnect = true;
+    connection->StartTransaction();
+    TFireDacQuery::ExecuteRaw(*connection, "ALTER TABLE T ALTER U SET NOT NULL");
+    EXPECT_THROW(connection->Close(), ETarvikPersistenceException);
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(scalar("SELECT RDB$NULL_FLAG FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T' AND "
+                     "RDB$FIELD_NAME = 'U'"),
+              0);
+}

@@ -190,10 +190,10 @@ TEST_F(DaoOnFirebird, FindCountAndExists)
     EXPECT_EQ(dao.CreateCountCriteria().Add(TExpression::Eq("Descricao", "Santos")).UniqueValue().toInt(), 1);
 }
 
-TEST_F(DaoOnFirebird, GuidIdsAreLookedUpAsTheirBracedUpperCaseText)
+TEST_F(DaoOnFirebird, GuidIdsAreLookedUpAsTheTextTheLayerSavesThemWith)
 {
     const QUuid guid = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
-    EXPECT_EQ(TGenericDAO<>::GuidId(guid), "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    EXPECT_EQ(TGenericDAO<>::GuidId(guid), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
     TGenericDAO<TTestDocumento> dao;
     auto documento = std::make_shared<TTestDocumento>();
     documento->Id = TGenericDAO<>::GuidId(guid);
@@ -203,6 +203,19 @@ TEST_F(DaoOnFirebird, GuidIdsAreLookedUpAsTheirBracedUpperCaseText)
     EXPECT_TRUE(dao.Exists(guid));
     EXPECT_TRUE(dao.Exists(typeid(TTestDocumento), guid));
     EXPECT_FALSE(dao.Exists(QUuid::createUuid()));
+
+    // A key the generator made is found by its GUID from a fresh DAO.
+    TGenericDAO<TTestParametro> parametros;
+    auto parametro = std::make_shared<TTestParametro>();
+    parametro->Cnpj = QStringLiteral("12345678000199");
+    parametros.Save(parametro);
+    const QUuid generated = QUuid::fromString(parametro->Id);
+    ASSERT_FALSE(generated.isNull());
+    TGenericDAO<TTestParametro> reader;
+    auto found = reader.Find(generated);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Cnpj, "12345678000199");
+    EXPECT_TRUE(reader.Exists(generated));
 }
 
 TEST_F(DaoOnFirebird, EvictLoadsDirectAssociationsFirst)

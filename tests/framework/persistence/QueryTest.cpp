@@ -205,6 +205,38 @@ TEST_F(ScriptOnFirebird, FailingCommandDoesNotStopTheRest)
     q->Close();
 }
 
+TEST_F(ScriptOnFirebird, InsideTheCallersTransactionTheCallerDecides)
+{
+    Db->Exec("CREATE TABLE T (ID INTEGER)");
+    auto other = Db->NewSqlConnection();
+    IQueryPtr count = TFireDacQuery::New(std::make_shared<TFireDacConnectionAdapter>(other.get()));
+    count->SQL() << "SELECT COUNT(*) FROM T";
+
+    TSqlConnection &connection = Db->SqlConnection();
+    connection.StartTransaction();
+    TFireDacQuery::ExecuteRaw(connection, "INSERT INTO T VALUES (1)");
+    EXPECT_THROW(TSqlScriptRunner::Execute(connection, "INSERT INTO T VALUES (2);\nINSERT INTO NO_SUCH VALUES (3);\n"
+                                                       "INSERT INTO T VALUES (4);"),
+                 ESqlError);
+    // Stopped at the failure, nothing committed, the transaction still the caller's.
+    ASSERT_TRUE(connection.InTransaction());
+    count->Open();
+    EXPECT_EQ(count->Fields()[0].AsInteger(), 0);
+    count->Close();
+    connection.Rollback();
+    count->Open();
+    EXPECT_EQ(count->Fields()[0].AsInteger(), 0);
+    count->Close();
+
+    // Committed by the caller, every command that ran is kept.
+    connection.StartTransaction();
+    const TScriptResult result = TSqlScriptRunner::Run(connection, "INSERT INTO T VALUES (5); INSERT INTO T VALUES (6)");
+    EXPECT_EQ(result.ErrorCount, 0);
+    connection.Commit();
+    count->Open();
+    EXPECT_EQ(count->Fields()[0].AsInteger(), 2);
+}
+
 TEST_F(ScriptOnFirebird, EmptyScriptRunsNothing)
 {
     const TScriptResult result = TSqlScriptRunner::Run(Db->SqlConnection(), "");
