@@ -2,6 +2,7 @@
 // first run) the local database with the embedded engine and shows the main window.
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
+#include "UMigrationRegistrar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    RegisterKlvMigrations();
     const QString dataFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dados"));
     QDir().mkpath(dataFolder);
     const QString databasePath = QDir(dataFolder).filePath(QStringLiteral("klv.fdb"));
