@@ -5,6 +5,7 @@
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Utils.Helpers.h"
+#include "UMigrationRegistrar.h"
 #include "uProcessSettings.h"
 #include "uShellRegistrar.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     RegisterShellClasses();
+    RegisterKlvMigrations();
     Tarvik::TContainerManager::RegisterType<Tarvik::IXDataConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IUIConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IApplicationConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);

@@ -3,7 +3,9 @@
 // user (IUser). The user entities implement them.
 
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace Tarvik {
@@ -58,5 +60,17 @@ struct RPermissionAttributes {
         return RPermissionAttributes{AName, ADescription, APermissions};
     }
 };
+
+// The catalogue of permission keys the access control knows. Held by the container; migrations
+// that grant every key read it through this interface only.
+class IPermissionTree {
+public:
+    virtual ~IPermissionTree() = default;
+    // The key of every node, each node followed by the keys of its descendants, in tree order.
+    // A new list on every call.
+    virtual QStringList GetPermissionNames() const = 0;
+};
+
+using IPermissionTreePtr = std::shared_ptr<IPermissionTree>;
 
 } // namespace Tarvik

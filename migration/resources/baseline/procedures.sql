@@ -1,0 +1,44 @@
+SET TERM ^ ;
+
+-- Months between a due date and a later date whose SELIC rate is missing: the months whose first
+-- day lies strictly after the first day of the due date's month and strictly before the first
+-- day of the later date's month (the months the accumulated interest adds up).
+CREATE OR ALTER PROCEDURE SELIC_FALTA_MES (DATA_VENCIMENTO DATE, DATA_PAGAMENTO DATE)
+RETURNS (RESULTADO INTEGER)
+AS
+DECLARE VARIABLE MES_ATUAL DATE;
+DECLARE VARIABLE MES_FIM DATE;
+BEGIN
+  RESULTADO = 0;
+  IF (DATA_VENCIMENTO IS NOT NULL AND DATA_PAGAMENTO IS NOT NULL) THEN
+  BEGIN
+    MES_ATUAL = DATEADD(1 MONTH TO (DATA_VENCIMENTO - EXTRACT(DAY FROM DATA_VENCIMENTO) + 1));
+    MES_FIM = DATA_PAGAMENTO - EXTRACT(DAY FROM DATA_PAGAMENTO) + 1;
+    WHILE (MES_ATUAL < MES_FIM) DO
+    BEGIN
+      IF (NOT EXISTS(SELECT 1 FROM TC_SELIC
+                     WHERE ANO = EXTRACT(YEAR FROM :MES_ATUAL) AND MES = EXTRACT(MONTH FROM :MES_ATUAL)
+                       AND VALOR IS NOT NULL)) THEN
+        RESULTADO = RESULTADO + 1;
+      MES_ATUAL = DATEADD(1 MONTH TO MES_ATUAL);
+    END
+  END
+  SUSPEND;
+END^
+
+-- The former way of opening the months of a year in TC_SELIC, without rates (replaced by rows
+-- that a later migration writes).
+CREATE OR ALTER PROCEDURE GERAR_SELIC (ANO_INICIAL INTEGER)
+AS
+DECLARE VARIABLE V_MES INTEGER;
+BEGIN
+  V_MES = 1;
+  WHILE (V_MES <= 12) DO
+  BEGIN
+    IF (NOT EXISTS(SELECT 1 FROM TC_SELIC WHERE ANO = :ANO_INICIAL AND MES = :V_MES)) THEN
+      INSERT INTO TC_SELIC (ANO, MES, VALOR) VALUES (:ANO_INICIAL, :V_MES, NULL);
+    V_MES = V_MES + 1;
+  END
+END^
+
+SET TERM ; ^
