@@ -1,0 +1,71 @@
+// Data sets read from the database: named queries and caller statements, values always bound.
+
+#include "ReportTestSupport.h"
+#include "TestDatabase.h"
+#include "TestHelpers.h"
+
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvik;
+
+class ReportQueryTest : public FirebirdTest {
+protected:
+    void SetUp() override
+    {
+        FirebirdTest::SetUp();
+        Db->Exec(QStringLiteral("create table T (ID integer not null primary key, NOME varchar(60));"
+                                "create table N (ID integer not null primary key, ID_PAI integer, VALOR numeric(15,2));"
+                                "insert into T values (1, 'Ana');"
+                                "insert into T values (2, 'Bruno');"
+                                "insert into N values (10, 1, 12.5);"
+                                "insert into N values (11, 1, 7.25);"));
+    }
+
+    int countOfT()
+    {
+        IQueryPtr query = TFireDacQuery::New(Connection());
+        query->SetSQL({QStringLiteral("select count(*) from T")});
+        query->Open();
+        return query->Fields()[0].AsInteger();
+    }
+
+    std::unique_ptr<TReport> report()
+    {
+        auto result = std::make_unique<TReport>(TestTemplate(QStringLiteral("consulta")));
+        result->SetConnection(Connection());
+        result->SetQueryText(QStringLiteral("Notas"), QStringLiteral("select ID, VALOR from N where ID_PAI = :id_pai order by ID"));
+        return result;
+    }
+};
+
+TEST_F(ReportQueryTest, NamedQueryWithDetailPerMasterRow)
+{
+    auto r = report();
+    r->SetParameter(QStringLiteral("Nomes"), QStringLiteral("nome"), QStringLiteral("Ana"));
+    EXPECT_EQ(AllTexts(*r->Prepare()), (QStringList{QStringLiteral("1 Ana"), QStringLiteral("nota 10 12,5"),
+                                                    QStringLiteral("nota 11 7,25"), QStringLiteral("Linhas: 1")}));
+    r->SetParameter(QStringLiteral("Nomes"), QStringLiteral("nome"), QStringLiteral("Bruno"));
+    EXPECT_EQ(AllTexts(*r->Prepare()), (QStringList{QStringLiteral("2 Bruno"), QStringLiteral("Linhas: 1")}));
+}
+
+TEST_F(ReportQueryTest, ParameterIsBoundNeverSpliced)
+{
+    auto r = report();
+    r->SetParameter(QStringLiteral("Nomes"), QStringLiteral("nome"), QStringLiteral("'; drop table T; --"));
+    EXPECT_EQ(AllTexts(*r->Prepare()), QStringList{QStringLiteral("Linhas: 0")});
+    EXPECT_EQ(countOfT(), 2);
+}
+
+TEST_F(ReportQueryTest, QueryFaultsStopPreparationWithTheDataSetName)
+{
+    auto r = report();
+    EXPECT_TRUE(messageOf<EReportRunError>([&] { r->Prepare(); }).contains(QStringLiteral("\"NOME\" sem valor")));
+    r->SetParameter(QStringLiteral("Nomes"), QStringLiteral("nome"), QStringLiteral("Ana"));
+    r->SetQueryText(QStringLiteral("Notas"), QStringLiteral("select ID from N where ID_PAI = :id_pai"));
+    EXPECT_TRUE(messageOf<EReportRunError>([&] { r->Prepare(); })
+                    .contains(QStringLiteral("\"Notas\" não trouxe o campo \"VALOR\"")));
+    EXPECT_TRUE(messageOf<EReportRunError>([&] { r->SetParameter(QStringLiteral("Nomes"), QStringLiteral("x"), 1); })
+                    .contains(QStringLiteral("\"x\"")));
+}

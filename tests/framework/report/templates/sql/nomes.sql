@@ -1,0 +1,1 @@
+select ID, NOME from T where NOME = :nome order by ID
