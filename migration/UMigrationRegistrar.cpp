@@ -9,6 +9,20 @@
 #include "UMigration_07.h"
 #include "UMigration_08.h"
 #include "UMigration_09.h"
+#include "UMigration_10.h"
+#include "UMigration_11.h"
+#include "UMigration_12.h"
+#include "UMigration_13.h"
+#include "UMigration_14.h"
+#include "UMigration_15.h"
+#include "UMigration_16.h"
+#include "UMigration_17.h"
+#include "UMigration_18.h"
+#include "UMigration_19.h"
+#include "UMigration_20.h"
+#include "UMigration_21.h"
+#include "UMigration_22.h"
+#include "UMigration_23.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -23,4 +37,18 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_07>(QStringLiteral("UMigration_07.TMigration_07"));
     ARegistry.RegisterMigration<TMigration_08>(QStringLiteral("UMigration_08.TMigration_08"));
     ARegistry.RegisterMigration<TMigration_09>(QStringLiteral("UMigration_09.TMigration_09"));
+    ARegistry.RegisterMigration<TMigration_10>(QStringLiteral("UMigration_10.TMigration_10"));
+    ARegistry.RegisterMigration<TMigration_11>(QStringLiteral("UMigration_11.TMigration_11"));
+    ARegistry.RegisterMigration<TMigration_12>(QStringLiteral("UMigration_12.TMigration_12"));
+    ARegistry.RegisterMigration<TMigration_13>(QStringLiteral("UMigration_13.TMigration_13"));
+    ARegistry.RegisterMigration<TMigration_14>(QStringLiteral("UMigration_14.TMigration_14"));
+    ARegistry.RegisterMigration<TMigration_15>(QStringLiteral("UMigration_15.TMigration_15"));
+    ARegistry.RegisterMigration<TMigration_16>(QStringLiteral("UMigration_16.TMigration_16"));
+    ARegistry.RegisterMigration<TMigration_17>(QStringLiteral("UMigration_17.TMigration_17"));
+    ARegistry.RegisterMigration<TMigration_18>(QStringLiteral("UMigration_18.TMigration_18"));
+    ARegistry.RegisterMigration<TMigration_19>(QStringLiteral("UMigration_19.TMigration_19"));
+    ARegistry.RegisterMigration<TMigration_20>(QStringLiteral("UMigration_20.TMigration_20"));
+    ARegistry.RegisterMigration<TMigration_21>(QStringLiteral("UMigration_21.TMigration_21"));
+    ARegistry.RegisterMigration<TMigration_22>(QStringLiteral("UMigration_22.TMigration_22"));
+    ARegistry.RegisterMigration<TMigration_23>(QStringLiteral("UMigration_23.TMigration_23"));
 }
