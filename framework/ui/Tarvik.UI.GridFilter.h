@@ -8,6 +8,7 @@
 // value, and the blank / filled operators, test "is null" / "is not null".
 
 #include "Tarvik.Persistence.Drivers.Interfaces.h"
+#include "Tarvik.Utils.Format.h" // EConvertError
 
 #include <QList>
 #include <QPair>
