@@ -8,7 +8,10 @@
 
 namespace Tarvik {
 
-TListingLoader::TListingLoader(QObject *context, TDeliver deliver) : FContext(context), FDeliver(std::move(deliver)) {}
+TListingLoader::TListingLoader(QObject *context, TDeliver deliver)
+    : QThread(context), FContext(context), FDeliver(std::move(deliver))
+{
+}
 
 TListingLoader::~TListingLoader() { Stop(); }
 
@@ -264,7 +267,8 @@ void TListingModel::deliver(const TListingLoader::TResult &result)
         return;
     }
     if (!result.Error.isEmpty()) {
-        FPending.remove(result.Page);
+        if (result.Kind == TListingLoader::TKind::Page)
+            FPending.remove(result.Page);
         FLastError = result.Error;
         emit loadFailed(result.Error);
         return;

@@ -46,7 +46,7 @@ public:
     };
     using TDeliver = std::function<void(const TResult &)>;
 
-    // deliver runs on the thread of context (the model's).
+    // deliver runs on the thread of context (the model's), which also owns the loader.
     TListingLoader(QObject *context, TDeliver deliver);
     ~TListingLoader() override;
 
