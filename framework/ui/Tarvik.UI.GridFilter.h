@@ -1,0 +1,151 @@
+#pragma once
+// The filter of a listing as a value object: conditions (field, operator, typed value) in AND/OR
+// groups that may be negated. It renders to SQL with every value a bound parameter, evaluates
+// itself over rows held in memory, and reads as a caption.
+//
+// Shape of the SQL: each condition "(F op :p)", siblings joined by " AND " or " OR ", a negated
+// group "NOT (...)", a range "(F >= :a) AND (F <= :b)", a list "(F = :a) OR (F = :b)". A null
+// value, and the blank / filled operators, test "is null" / "is not null".
+
+#include "Tarvik.Persistence.Drivers.Interfaces.h"
+#include "Tarvik.Utils.Format.h" // EConvertError
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Tarvik {
+
+enum TOperadorCondicional {
+    toIgual,
+    toDiferente,
+    toMenor,
+    toMenorIgual,
+    toMaior,
+    toMaiorIgual,
+    toContem,
+    toNaoContem,
+    toEmBranco,
+    toPreenchido,
+    toEntre,
+    toNaoEntre,
+    toIn,
+    toNotIn
+};
+
+// What a column holds; values typed into a filter are read by it.
+enum class TFieldKind { fkText, fkInteger, fkNumeric, fkDate, fkDateTime };
+
+// Bound values of a statement, by parameter name (without ':'), in order of appearance.
+using TSqlParams = QList<QPair<QString, QVariant>>;
+
+// A piece of SQL with the values its parameters take.
+struct TSqlCondition {
+    QString Text;
+    TSqlParams Params;
+    bool IsEmpty() const { return Text.trimmed().isEmpty(); }
+};
+
+// The statement of a listing: "select * from (Base)" + " where " + Where + " order by " + OrderBy.
+// The values travel with the text: AssignTo sets both on a query.
+struct TListingSql {
+    QString Base;
+    QString Where;
+    QString OrderBy;
+    TSqlParams Params; // the base query's own values and the filter's
+
+    QString Text() const;
+    // One page: "select first n skip m * from (Base)" + where + order by.
+    QString PageText(int first, int skip) const;
+    QString CountText() const;
+    // Sets the SQL text and every value of it on the query.
+    void AssignTo(IQuery &query) const { AssignTo(query, Text()); }
+    // Sets another text built around this statement, with this statement's values.
+    void AssignTo(IQuery &query, const QString &sql) const;
+};
+
+// The text a value has in a filter row or a caption: numbers with the Brazilian separators,
+// dates as dd/mm/yyyy.
+QString FilterValueText(const QVariant &value);
+// Reads text typed for a column of this kind: "1.234,50" for numbers, "01/02/2024" for dates.
+// Raises EConvertError with a Portuguese message when the text does not fit; an empty text is null.
+QVariant ParseFilterValue(TFieldKind kind, const QString &text);
+
+struct TFilterCondition {
+    QString FieldName;
+    TOperadorCondicional Operator = toIgual;
+    QVariant Value; // a QVariantList for ranges and lists
+    QString DisplayText;
+};
+
+struct TFilterGroup;
+
+struct TFilterNode {
+    std::optional<TFilterCondition> Condition;
+    std::shared_ptr<TFilterGroup> Group; // set when the node is a group
+};
+
+struct TFilterGroup {
+    bool Or = false;  // how the children are joined
+    bool Not = false; // the group negated
+    std::vector<TFilterNode> Children;
+};
+
+class TGridFilter {
+public:
+    TGridFilter();
+    TGridFilter(const TGridFilter &other);
+    TGridFilter &operator=(const TGridFilter &other);
+
+    TFilterGroup &Root() { return *FRoot; }
+    const TFilterGroup &Root() const { return *FRoot; }
+    bool IsEmpty() const;
+    void Clear();
+
+    // A condition at the root; the display text defaults to the value's text.
+    TFilterCondition &Add(const QString &fieldName, TOperadorCondicional op, const QVariant &value,
+                          const QString &displayText = QString());
+    // A new group at the root.
+    TFilterGroup &AddGroup(bool joinWithOr, bool negated = false);
+    // Removes the root's conditions on the field; true when one was removed.
+    bool RemoveField(const QString &fieldName);
+    // Every condition in order, groups walked depth first.
+    std::vector<const TFilterCondition *> Conditions() const;
+    TFilterCondition *FindCondition(const QString &fieldName, TOperadorCondicional op);
+
+    // SQL of the filter. fieldOf maps a condition's field name to the SQL field and its kind,
+    // or nullopt to leave the condition out (a field the listing does not have). Parameters are
+    // named paramPrefix + 1, 2, ...
+    struct TFieldInfo {
+        QString SqlField;
+        TFieldKind Kind = TFieldKind::fkText;
+    };
+    using TFieldResolver = std::function<std::optional<TFieldInfo>(const QString &fieldName)>;
+    TSqlCondition ToSql(const TFieldResolver &fieldOf, const QString &paramPrefix) const;
+
+    // In memory: does a row match? valueOf gives the row's value of a field (nullopt: unknown
+    // field, the condition is left out).
+    using TValueResolver = std::function<std::optional<QVariant>(const QString &fieldName)>;
+    bool Matches(const TValueResolver &valueOf) const;
+
+    // Readable text: "<caption> <operator> <value>" joined by " e " / " ou ". captionOf gives
+    // a field's caption (the field name when it returns an empty text).
+    QString Caption(const std::function<QString(const QString &fieldName)> &captionOf) const;
+
+private:
+    std::shared_ptr<TFilterGroup> FRoot;
+};
+
+// Ordering of values of one kind, nulls first; used by in-memory sorting and filtering.
+int CompareValues(const QVariant &a, const QVariant &b);
+// SQL LIKE over a text: "%" any run, "_" one character.
+bool SqlLikeMatches(const QString &text, const QString &pattern);
+
+} // namespace Tarvik

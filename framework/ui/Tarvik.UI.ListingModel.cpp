@@ -1,0 +1,384 @@
+#include "Tarvik.UI.ListingModel.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.SqlIdentifier.h"
+
+#include <QFont>
+
+namespace Tarvik {
+
+TListingLoader::TListingLoader(QObject *context, TDeliver deliver)
+    : QThread(context), FContext(context), FDeliver(std::move(deliver))
+{
+}
+
+TListingLoader::~TListingLoader() { Stop(); }
+
+void TListingLoader::Enqueue(const TRequest &request)
+{
+    {
+        std::lock_guard lock(FLock);
+        FQueue.push_back(request);
+    }
+    FWake.notify_one();
+    if (!isRunning())
+        start();
+}
+
+void TListingLoader::SetGeneration(quint64 generation)
+{
+    std::lock_guard lock(FLock);
+    FGeneration = generation;
+    std::erase_if(FQueue, [generation](const TRequest &r) { return r.Generation < generation; });
+}
+
+bool TListingLoader::CancelPage(int page)
+{
+    std::lock_guard lock(FLock);
+    const auto before = FQueue.size();
+    std::erase_if(FQueue, [page](const TRequest &r) { return r.Kind == TKind::Page && r.Page == page; });
+    return FQueue.size() != before;
+}
+
+void TListingLoader::Stop()
+{
+    {
+        std::lock_guard lock(FLock);
+        FStop = true;
+        FQueue.clear();
+    }
+    FWake.notify_all();
+    wait();
+}
+
+void TListingLoader::run()
+{
+    IQueryPtr query;
+    QString connectionError;
+    try {
+        // This thread's own connection, released when the thread ends.
+        query = TFireDacQuery::New(GlobalContainer().Resolve<IDBConnection>());
+    } catch (const std::exception &e) {
+        connectionError = QString::fromUtf8(e.what());
+    }
+    for (;;) {
+        TRequest request;
+        {
+            std::unique_lock lock(FLock);
+            FWake.wait(lock, [this] { return FStop || !FQueue.empty(); });
+            if (FStop)
+                break;
+            request = FQueue.front();
+            FQueue.pop_front();
+            if (request.Generation < FGeneration)
+                continue;
+        }
+        TResult result;
+        if (query) {
+            result = execute(*query, request);
+        } else {
+            result.Generation = request.Generation;
+            result.Kind = request.Kind;
+            result.Page = request.Page;
+            result.Error = connectionError;
+        }
+        if (FContext)
+            QMetaObject::invokeMethod(FContext.data(), [deliver = FDeliver, result] { deliver(result); }, Qt::QueuedConnection);
+    }
+    query.reset();
+}
+
+TListingLoader::TResult TListingLoader::execute(IQuery &query, const TRequest &request)
+{
+    TResult result;
+    result.Generation = request.Generation;
+    result.Kind = request.Kind;
+    result.Page = request.Page;
+    try {
+        switch (request.Kind) {
+        case TKind::Page: {
+            request.Sql.AssignTo(query, request.Sql.PageText(request.PageSize, request.Page * request.PageSize));
+            query.Open();
+            TDataSet &rows = query.getDataset();
+            rows.FetchAll();
+            QVector<int> fieldIndex;
+            for (const QString &field : request.Fields)
+                fieldIndex.append(rows.FieldIndex(field));
+            result.Rows.reserve(rows.RecordCount());
+            for (int r = 0; r < rows.RecordCount(); ++r) {
+                QVector<QVariant> row(fieldIndex.size());
+                for (int c = 0; c < fieldIndex.size(); ++c)
+                    if (fieldIndex[c] >= 0)
+                        row[c] = rows.Value(r, fieldIndex[c]);
+                result.Rows.append(std::move(row));
+            }
+            break;
+        }
+        case TKind::Count:
+            request.Sql.AssignTo(query, request.Sql.CountText());
+            query.Open();
+            result.Number = query.getDataset().Value(0, 0).toInt();
+            break;
+        case TKind::Locate: {
+            // The row's position in the listing's order, by the same ordering as the pages.
+            const QString field = RequireSqlIdentifier(request.LocateField);
+            TListingSql sql = request.Sql;
+            const QString located = QStringLiteral("select first 1 GV_RN from (select row_number() over (") +
+                                    (sql.OrderBy.trimmed().isEmpty() ? QString() : QStringLiteral("order by ") + sql.OrderBy) +
+                                    QStringLiteral(") as GV_RN, ") + field + QStringLiteral(" as GV_VALUE from (") + sql.Base +
+                                    QLatin1Char(')') +
+                                    (sql.Where.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + sql.Where) +
+                                    QStringLiteral(") where GV_VALUE = :GV_LOCATE order by GV_RN");
+            sql.Params.append({QStringLiteral("GV_LOCATE"), request.LocateValue});
+            sql.AssignTo(query, located);
+            query.Open();
+            TDataSet &rows = query.getDataset();
+            result.Number = rows.IsEmpty() ? -1 : rows.Value(0, 0).toInt() - 1;
+            break;
+        }
+        }
+    } catch (const std::exception &e) {
+        result.Error = QString::fromUtf8(e.what());
+    }
+    query.Close();
+    return result;
+}
+
+TListingModel::TListingModel(TListingView *view, QObject *parent) : QAbstractTableModel(parent), FView(view)
+{
+    connect(view, &TListingView::rowsChanged, this, [this] {
+        if (!FSqlMode) {
+            beginResetModel();
+            endResetModel();
+        }
+    });
+    connect(view, &TListingView::captionsChanged, this, [this] {
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    });
+    connect(view, &TListingView::columnsChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+TListingModel::~TListingModel()
+{
+    if (FLoader)
+        FLoader->Stop();
+}
+
+void TListingModel::Open(const TListingSql &sql)
+{
+    if (!FLoader)
+        FLoader = new TListingLoader(this, [this](const TListingLoader::TResult &r) { deliver(r); });
+    beginResetModel();
+    FSqlMode = true;
+    FSql = sql;
+    FFields.clear();
+    for (int i = 0; i < FView->ColumnCount(); ++i)
+        FFields << FView->Column(i).FieldName;
+    ++FGeneration;
+    FLoader->SetGeneration(FGeneration);
+    FPages.clear();
+    FPageUse.clear();
+    FPending.clear();
+    FRowCount = 0;
+    FCountKnown = false;
+    FLastError.clear();
+    endResetModel();
+    requestPage(0);
+    TListingLoader::TRequest count;
+    count.Generation = FGeneration;
+    count.Kind = TListingLoader::TKind::Count;
+    count.Sql = FSql;
+    FLoader->Enqueue(count);
+}
+
+void TListingModel::ShowMemoryRows()
+{
+    beginResetModel();
+    if (FLoader)
+        FLoader->SetGeneration(++FGeneration);
+    FSqlMode = false;
+    FPages.clear();
+    FPageUse.clear();
+    FPending.clear();
+    endResetModel();
+}
+
+void TListingModel::Locate(const QString &fieldName, const QVariant &value)
+{
+    if (!FSqlMode) {
+        const int column = FView->ColumnByField(fieldName);
+        for (int r = 0; column >= 0 && r < FView->RowCount(); ++r)
+            if (CompareValues(FView->RowValue(r, column), value) == 0) {
+                emit located(r);
+                return;
+            }
+        emit located(-1);
+        return;
+    }
+    TListingLoader::TRequest request;
+    request.Generation = FGeneration;
+    request.Kind = TListingLoader::TKind::Locate;
+    request.Sql = FSql;
+    request.LocateField = fieldName;
+    request.LocateValue = value;
+    FLoader->Enqueue(request);
+}
+
+int TListingModel::LoadedRowCount() const
+{
+    int rows = 0;
+    for (const TPageRows &page : FPages)
+        rows += page.size();
+    return rows;
+}
+
+void TListingModel::requestPage(int page) const
+{
+    if (FPending.contains(page) || FPages.contains(page))
+        return;
+    FPending.insert(page);
+    TListingLoader::TRequest request;
+    request.Generation = FGeneration;
+    request.Kind = TListingLoader::TKind::Page;
+    request.Page = page;
+    request.PageSize = FPageSize;
+    request.Sql = FSql;
+    request.Fields = FFields;
+    FLoader->Enqueue(request);
+    // Pages asked for long ago and still queued are no longer near the view: drop them.
+    if (FPending.size() > FMaxPages) {
+        QList<int> pending = FPending.values();
+        std::sort(pending.begin(), pending.end(), [page](int a, int b) { return std::abs(a - page) > std::abs(b - page); });
+        for (int i = 0; i < pending.size() && FPending.size() > FMaxPages; ++i)
+            if (FLoader->CancelPage(pending[i]))
+                FPending.remove(pending[i]);
+    }
+}
+
+void TListingModel::deliver(const TListingLoader::TResult &result)
+{
+    if (result.Generation != FGeneration) {
+        ++FDropped;
+        return;
+    }
+    if (!result.Error.isEmpty()) {
+        if (result.Kind == TListingLoader::TKind::Page)
+            FPending.remove(result.Page);
+        FLastError = result.Error;
+        emit loadFailed(result.Error);
+        return;
+    }
+    switch (result.Kind) {
+    case TListingLoader::TKind::Page: {
+        FPending.remove(result.Page);
+        FPages.insert(result.Page, result.Rows);
+        FPageUse.insert(result.Page, ++FUseClock);
+        while (FPages.size() > FMaxPages) {
+            int oldest = -1;
+            for (auto it = FPageUse.cbegin(); it != FPageUse.cend(); ++it)
+                if (it.key() != result.Page && (oldest < 0 || it.value() < FPageUse.value(oldest)))
+                    oldest = it.key();
+            FPages.remove(oldest);
+            FPageUse.remove(oldest);
+        }
+        const int first = result.Page * FPageSize;
+        if (!FCountKnown) {
+            // The first page shows before the count: a short page is the whole listing.
+            if (result.Rows.size() < FPageSize)
+                FCountKnown = true;
+            if (first + result.Rows.size() > FRowCount || FCountKnown)
+                setRowCount(first + result.Rows.size());
+        }
+        if (!result.Rows.isEmpty() && first < FRowCount)
+            emit dataChanged(index(first, 0), index(std::min(FRowCount, first + int(result.Rows.size())) - 1, columnCount() - 1));
+        emit pageLoaded(result.Page);
+        break;
+    }
+    case TListingLoader::TKind::Count:
+        FCountKnown = true;
+        setRowCount(result.Number);
+        emit countLoaded(result.Number);
+        break;
+    case TListingLoader::TKind::Locate:
+        emit located(result.Number);
+        break;
+    }
+}
+
+void TListingModel::setRowCount(int count)
+{
+    if (count == FRowCount)
+        return;
+    if (count > FRowCount) {
+        beginInsertRows(QModelIndex(), FRowCount, count - 1);
+        FRowCount = count;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), count, FRowCount - 1);
+        FRowCount = count;
+        endRemoveRows();
+    }
+}
+
+QVariant TListingModel::Value(int row, int column) const
+{
+    if (!FSqlMode)
+        return FView->RowValue(row, column);
+    if (row < 0 || row >= FRowCount)
+        return {};
+    const int page = row / FPageSize;
+    const auto it = FPages.constFind(page);
+    if (it == FPages.cend()) {
+        requestPage(page);
+        return {};
+    }
+    FPageUse.insert(page, ++FUseClock);
+    return it->value(row % FPageSize).value(column);
+}
+
+int TListingModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return FSqlMode ? FRowCount : (FView ? FView->RowCount() : 0);
+}
+
+int TListingModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !FView ? 0 : FView->ColumnCount();
+}
+
+QVariant TListingModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !FView)
+        return {};
+    const TGridColumn &column = FView->Column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return FormatColumnValue(column, Value(index.row(), index.column()));
+    case Qt::EditRole:
+        return Value(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return IsNumericKind(column.Kind) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TListingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return {}; // the row indicator shows no number
+    if (!FView || section < 0 || section >= FView->ColumnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return FView->ColumnCaption(section);
+    return {};
+}
+
+} // namespace Tarvik

@@ -1,0 +1,142 @@
+#pragma once
+// The table model of a listing. In SQL mode it pages through the database: rows come in pages
+// (FIRST/SKIP) loaded on a worker thread over that thread's connection from the container; only
+// pages near what the view asks for are kept; the row count comes from a count query; a locate
+// finds a row's position by query, wherever its page is. Each Open starts a new generation, and
+// results of an older one are dropped. Without SQL it shows the rows its view holds in memory.
+
+#include "Tarvik.UI.ListingView.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace Tarvik {
+
+using TPageRows = QVector<QVector<QVariant>>;
+
+// The worker: runs queued requests one after another on its own thread and connection.
+class TListingLoader : public QThread {
+    Q_OBJECT
+public:
+    enum class TKind { Page, Count, Locate };
+    struct TRequest {
+        quint64 Generation = 0;
+        TKind Kind = TKind::Page;
+        int Page = 0;
+        int PageSize = 0;
+        TListingSql Sql;
+        QStringList Fields; // the columns' fields, in column order
+        QString LocateField;
+        QVariant LocateValue;
+    };
+    struct TResult {
+        quint64 Generation = 0;
+        TKind Kind = TKind::Page;
+        int Page = 0;
+        TPageRows Rows;
+        int Number = -1; // the count, or the located row (-1: not found)
+        QString Error;
+    };
+    using TDeliver = std::function<void(const TResult &)>;
+
+    // deliver runs on the thread of context (the model's), which also owns the loader.
+    TListingLoader(QObject *context, TDeliver deliver);
+    ~TListingLoader() override;
+
+    void Enqueue(const TRequest &request);
+    // Requests of older generations are skipped from now on.
+    void SetGeneration(quint64 generation);
+    // Takes queued page requests out; true when the page was still queued.
+    bool CancelPage(int page);
+    void Stop();
+
+protected:
+    void run() override;
+
+private:
+    TResult execute(IQuery &query, const TRequest &request);
+
+    QPointer<QObject> FContext;
+    TDeliver FDeliver;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<TRequest> FQueue;
+    quint64 FGeneration = 0;
+    bool FStop = false;
+};
+
+class TListingModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int DefaultPageSize = 100;
+    static constexpr int DefaultMaxPages = 8;
+
+    explicit TListingModel(TListingView *view, QObject *parent = nullptr);
+    ~TListingModel() override;
+
+    TListingView *View() const { return FView; }
+    int PageSize() const { return FPageSize; }
+    void SetPageSize(int size) { FPageSize = size; }
+    int MaxPages() const { return FMaxPages; }
+    void SetMaxPages(int pages) { FMaxPages = pages; }
+
+    // SQL mode: lists this statement (a new generation); the first page comes first, then the count.
+    void Open(const TListingSql &sql);
+    // Memory mode: the view's own rows.
+    void ShowMemoryRows();
+    bool SqlMode() const { return FSqlMode; }
+    // Finds the first row whose field has the value; answers through located().
+    void Locate(const QString &fieldName, const QVariant &value);
+
+    // What the model holds now (for the navigator and for tests).
+    bool CountKnown() const { return FCountKnown; }
+    QList<int> LoadedPages() const { return FPages.keys(); }
+    int LoadedRowCount() const;
+    int DroppedResults() const { return FDropped; }
+    QString LastError() const { return FLastError; }
+    quint64 Generation() const { return FGeneration; }
+    // The raw value of a row and column, loading its page when needed (null meanwhile).
+    QVariant Value(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void pageLoaded(int page);
+    void countLoaded(int count);
+    void located(int row);
+    void loadFailed(const QString &message);
+
+private:
+    void requestPage(int page) const;
+    void deliver(const TListingLoader::TResult &result);
+    void setRowCount(int count);
+
+    QPointer<TListingView> FView;
+    TListingLoader *FLoader = nullptr;
+    int FPageSize = DefaultPageSize;
+    int FMaxPages = DefaultMaxPages;
+    bool FSqlMode = false;
+    TListingSql FSql;
+    QStringList FFields;
+    quint64 FGeneration = 0;
+    int FRowCount = 0;
+    bool FCountKnown = false;
+    mutable QHash<int, TPageRows> FPages;
+    mutable QHash<int, quint64> FPageUse;
+    mutable quint64 FUseClock = 0;
+    mutable QSet<int> FPending;
+    int FDropped = 0;
+    QString FLastError;
+};
+
+} // namespace Tarvik

@@ -1,0 +1,168 @@
+#pragma once
+// The process-wide registry of the listings' views. A view registered with a reload operation
+// gets its filter, sort order, column value lists and footer summaries computed by SQL around
+// its base query: "select * from (" + base + ")" + " where " + filter + " order by " + sort.
+// Filter values are always bound parameters; getSQL hands the text and its values over together.
+//
+// A form registers its view once, gives it a reload operation that opens the listing on
+// getSQL(view), and after AddFilter, ClearFilters, AddOrder or AddSummary calls that reload
+// itself: those operations never run it.
+
+#include "Tarvik.UI.ListingView.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace Tarvik {
+
+enum TViewOption {
+    voIncSearchDisabled,
+    voGroupDisabled,
+    voFilterRowVisible,
+    voFilterDisabled,
+    voNavigatorBarDisabled,
+    voOverrideStylesDisabled,
+    voApplyBestFitDisabled
+};
+
+class TViewOptions {
+public:
+    TViewOptions() = default;
+    TViewOptions(std::initializer_list<TViewOption> options)
+    {
+        for (TViewOption o : options)
+            FBits |= 1u << o;
+    }
+    bool Contains(TViewOption o) const { return FBits & (1u << o); }
+    bool operator==(const TViewOptions &other) const = default;
+
+private:
+    unsigned FBits = 0;
+};
+
+struct RFiltroInfo {
+    RFiltroInfo(const QString &fieldName, const QVariant &valor, TOperadorCondicional operadorCondicional)
+        : FieldName(fieldName), Valor(valor), OperadorCondicional(operadorCondicional)
+    {
+    }
+    QString FieldName;
+    QVariant Valor; // a QVariantList for the range and list operators
+    TOperadorCondicional OperadorCondicional = toIgual;
+};
+
+struct ROrderInfo {
+    ROrderInfo(const QString &column, TOrderDirection direction) : Column(column), Direction(direction) {}
+    QString Column; // the column's name
+    TOrderDirection Direction = odAscending;
+};
+
+struct RSummaryInfo {
+    RSummaryInfo(const QString &column, TSummaryKind kind, const QString &prefix = QString())
+        : Column(column), Kind(kind), Prefix(prefix)
+    {
+    }
+    QString Column; // the column's name
+    TSummaryKind Kind = skNone;
+    QString Prefix; // carried, never used
+};
+
+using TProcCarregarDados = std::function<void()>;
+
+class TViewManager {
+public:
+    struct RColumnPosition {
+        RColumnPosition() = default;
+        RColumnPosition(int bandIndex, int colIndex) : BandIndex(bandIndex), ColIndex(colIndex) {}
+        int BandIndex = -1;
+        int ColIndex = -1;
+    };
+
+    TViewManager(const IDBConnectionPtr &connection, TListingView *view, TProcCarregarDados procCarregarDados,
+                 bool viewDefaultOptions, TViewOptions viewOptions);
+    ~TViewManager();
+    TViewManager(const TViewManager &) = delete;
+    TViewManager &operator=(const TViewManager &) = delete;
+
+    TListingView *View() const { return FView; }
+    bool HasQuery() const { return FQuery != nullptr; }
+    const QString &SQL() const { return FSQL; }
+    void SetSQL(const QString &sql) { FSQL = sql; }
+    TListingSql GetSQL() const;
+    const TSqlCondition &Where() const { return FWhere; }
+    const QString &OrderBy() const { return FOrderBy; }
+    bool OptionApplies(TViewOption option) const { return !FViewDefaultOptions && FViewOptions.Contains(option); }
+
+    // The reload lock: the reload operation runs only while it is 0.
+    void Lock() { ++FCarregarDadosLockCount; }
+    void Unlock() { --FCarregarDadosLockCount; }
+
+    // Handlers of the view's changes.
+    void FilterChanged();
+    void SortingChanged();
+    QList<TValueListEntry> GetValueList(int column);
+    void AfterSummary();
+    // The footer's one query ("select first 1 SUM(F),COUNT(G) from (...)"), or empty when the
+    // footer asks for none.
+    QString SummarySQL() const;
+
+private:
+    void carregarDados();
+    // The base query's own values, by the names its SQL uses.
+    TSqlParams baseParams() const;
+    QString filterParamPrefix() const;
+
+    QPointer<TListingView> FView;
+    bool FViewDefaultOptions;
+    TViewOptions FViewOptions;
+    TProcCarregarDados FProcCarregarDados;
+    IQueryPtr FQuery;
+    QHash<QString, RColumnPosition> FColumnPosition;
+    QHash<QString, QString> FColumnCaptions;
+    QString FSQL;
+    QString FOrderBy;
+    TSqlCondition FWhere;
+    int FCarregarDadosLockCount = 0;
+};
+
+class TcxGridManager {
+public:
+    static TcxGridManager &GetInstance();
+
+    void RegisterView(TListingView *View);
+    void RegisterView(TListingView *View, TViewOptions Options);
+    void RegisterView(TListingView *View, TProcCarregarDados ProcCarregarDados);
+    void RegisterView(TListingView *View, TProcCarregarDados ProcCarregarDados, TViewOptions Options);
+    void UnRegisterView(TListingView *View);
+    bool IsRegistered(TListingView *View) const;
+    // The view's manager, or nullptr when it is not registered.
+    TViewManager *ViewManager(TListingView *View);
+
+    void SetSQL(TListingView *View, const QString &ASql);
+    // The full statement with its values; raises "FSQL está vazio em TViewManager.getSQL" for an
+    // empty base query.
+    TListingSql getSQL(TListingView *View);
+    TSqlCondition getSQL_Where(TListingView *View);
+    QString getSQL_OrderBy(TListingView *View);
+
+    void AddFilter(TListingView *View, const QString &FieldName, const QVariant &Valor,
+                   TOperadorCondicional OperadorCondicional);
+    void AddFilter(TListingView *View, const QList<RFiltroInfo> &Filtros);
+    void ClearFilters(TListingView *View);
+    void AddOrder(TListingView *View, const QList<ROrderInfo> &Orders);
+    void AddSummary(TListingView *View, const QList<RSummaryInfo> &Summarys);
+
+private:
+    TcxGridManager() = default;
+    void registerView(TListingView *View, TProcCarregarDados ProcCarregarDados, bool defaultOptions,
+                      TViewOptions Options);
+    TViewManager &managerOf(TListingView *View);
+
+    std::unordered_map<QString, std::unique_ptr<TViewManager>> FViews;
+};
+
+} // namespace Tarvik

@@ -1,0 +1,86 @@
+#pragma once
+// A Firebird test database with a small bank table, and the container's per-thread connection
+// factory over it: the main thread gets the database's main connection, any other thread a
+// connection of its own (released when the thread ends). Threads that asked are recorded.
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "TestDatabase.h"
+#include "TestHelpers.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
+#include <mutex>
+#include <set>
+
+struct TConnectionRequests {
+    std::mutex Lock;
+    std::set<QThread *> Threads;
+    bool MainThreadAsked()
+    {
+        std::lock_guard lock(Lock);
+        return Threads.count(QCoreApplication::instance()->thread()) > 0;
+    }
+    size_t WorkerThreads()
+    {
+        std::lock_guard lock(Lock);
+        return Threads.size() - (Threads.count(QCoreApplication::instance()->thread()) ? 1 : 0);
+    }
+};
+
+class GridDbTest : public FirebirdTest {
+protected:
+    void SetUp() override
+    {
+        FirebirdTest::SetUp();
+        Db->Exec(QStringLiteral("CREATE TABLE TC_BANCO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60), "
+                                "VALOR NUMERIC(15,2), DATA DATE, MOMENTO TIMESTAMP, QTD INTEGER)"));
+        Requests = std::make_shared<TConnectionRequests>();
+        TTestFirebirdDatabase *db = Db.get();
+        auto main = Db->Connection();
+        auto requests = Requests;
+        Tarvik::GlobalContainer().RegisterFactory<Tarvik::IDBConnection>(
+            [db, main, requests]() -> Tarvik::IDBConnectionPtr {
+                {
+                    std::lock_guard lock(requests->Lock);
+                    requests->Threads.insert(QThread::currentThread());
+                }
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                    return main;
+                return std::make_shared<Tarvik::TFireDacConnectionAdapter>(db->NewSqlConnection());
+            },
+            Tarvik::TLifetime::PerThread);
+    }
+
+    // Rows (ID, NOME, VALOR, DATA) inserted with bound values.
+    void Insert(int id, const QString &nome, const QVariant &valor, const QDate &data = QDate(),
+                const QDateTime &momento = QDateTime(), const QVariant &qtd = QVariant())
+    {
+        auto query = Tarvik::TFireDacQuery::New(Connection());
+        query->SQL() << QStringLiteral("INSERT INTO TC_BANCO (ID, NOME, VALOR, DATA, MOMENTO, QTD) "
+                                       "VALUES (:ID, :NOME, :VALOR, :DATA, :MOMENTO, :QTD)");
+        query->setParamValue(QStringLiteral("ID"), id);
+        query->setParamValue(QStringLiteral("NOME"), nome);
+        query->setParamValue(QStringLiteral("VALOR"), valor);
+        query->setParamValue(QStringLiteral("DATA"), data.isValid() ? QVariant(data) : QVariant());
+        query->setParamValue(QStringLiteral("MOMENTO"), momento.isValid() ? QVariant(momento) : QVariant());
+        query->setParamValue(QStringLiteral("QTD"), qtd);
+        query->ExecSQL();
+    }
+
+    // count rows made by the server: ID 1..count, NOME "NOME 000001", VALOR = ID, DATA over 2024.
+    void Generate(int count)
+    {
+        Db->Exec(QStringLiteral("SET TERM ^ ;\n"
+                                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                "WHILE (I <= %1) DO BEGIN "
+                                "INSERT INTO TC_BANCO (ID, NOME, VALOR, DATA, QTD) VALUES (:I, 'NOME ' || LPAD(:I, 6, '0'), :I, "
+                                "DATEADD(MOD(:I, 366) DAY TO DATE '2024-01-01'), MOD(:I, 7)); I = I + 1; END END^\n"
+                                "SET TERM ; ^")
+                     .arg(count));
+    }
+
+    std::shared_ptr<TConnectionRequests> Requests;
+};
