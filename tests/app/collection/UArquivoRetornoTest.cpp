@@ -1,0 +1,208 @@
+#include "TestHelpers.h"
+#include "RetornoFebrabanExemplo.h"
+#include "UArquivoRetorno.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace RetornoExemplo;
+
+namespace {
+
+const QDate Vencimento(2024, 3, 10);
+const QDate Pagamento(2024, 3, 8);
+
+TArquivoRetornoRCB001 Carregado(const QByteArray &bytes)
+{
+    TArquivoRetornoRCB001 layout;
+    layout.setBytes(bytes);
+    return layout;
+}
+
+} // namespace
+
+TEST(TArquivoRetornoFactory, Registry)
+{
+    const auto tipos = TArquivoRetornoFactory::getRegisteredLayouts();
+    ASSERT_EQ(tipos, std::vector<TLayoutType>{TLayoutType::arRCB001});
+    const auto layout = TArquivoRetornoFactory::getLayout(TLayoutType::arRCB001);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->getName(), "RCB001 (150)");
+    EXPECT_EQ(layout->getFileFilter(), "Leiaute RCB001|*.ret|Todos os Arquivos|*.*");
+    EXPECT_TRUE(TArquivoRetornoFactory::getLayout(QString("RCB001 (150)")));
+    EXPECT_FALSE(TArquivoRetornoFactory::getLayout(QString("rcb001 (150)")));
+}
+
+TEST(TArquivoRetornoRCB001, ValidityChecksInOrder)
+{
+    const QString g = LinhaG(1, Pagamento, CodigoBarras(12345, Vencimento, 77), 12345);
+    struct Caso {
+        QStringList Linhas;
+        QString Erro;
+    };
+    QString remessa = Cabecalho();
+    remessa[1] = '1';
+    const Caso casos[] = {
+        {{Cabecalho(), g, Trailer(3)}, ""},
+        {{Cabecalho(), Trailer(2)}, "Quantidade de linhas deve ser maior ou igual a 3"},
+        {{"B" + Cabecalho().mid(1), g, Trailer(3)}, "Campo A1 deve ser \"A\""},
+        {{remessa, g, Trailer(3)}, "Campo A2 deve ser 2 (retorno enviado pelo banco)"},
+        {{Cabecalho(), g, "Y" + Trailer(3).mid(1)}, "Campo Z1 deve ser \"Z\""},
+        {{Cabecalho(), g, "Z00000A"}, "Campo Z2 possui um valor inválido"},
+        {{Cabecalho(), g, Trailer(4)}, "Campo Z2 está inconsistente com a quantidade de registros do arquivo"},
+        {{Cabecalho(), g, Trailer(3), "", ""}, "Campo Z1 deve ser \"Z\""}, // an empty last line
+    };
+    for (const Caso &caso : casos) {
+        TArquivoRetornoRCB001 layout;
+        layout.setConteudo(caso.Linhas.join("\r\n"));
+        EXPECT_EQ(layout.IsValidLayout(), caso.Erro.isEmpty()) << caso.Erro.toStdString();
+        EXPECT_EQ(layout.getError(), caso.Erro);
+    }
+    // A final line break alone adds no line.
+    TArquivoRetornoRCB001 layout = Carregado(Arquivo({g}));
+    EXPECT_TRUE(layout.IsValidLayout());
+    EXPECT_EQ(layout.getInfoHeader().QtdRegistros, 1);
+}
+
+TEST(TArquivoRetornoRCB001, Header)
+{
+    TArquivoRetornoRCB001 layout;
+    layout.setConteudo(QStringList{Cabecalho(42, "98765432109876543210"),
+                                   LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
+                                   LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100), Trailer(4)}
+                           .join("\n"));
+    ASSERT_TRUE(layout.IsValidLayout());
+    const RInfoHeader h = layout.getInfoHeader();
+    EXPECT_EQ(h.ConvenioNumero, "987654");
+    EXPECT_EQ(h.EmpresaNome, "PREFEITURA EXEMPLO  ");
+    EXPECT_EQ(h.BancoCodigo, "001");
+    EXPECT_EQ(h.BancoNome, "BANCO DO BRASIL     ");
+    EXPECT_EQ(h.ArquivoDataGeracao, "12.04.2013");
+    EXPECT_EQ(h.ArquivoNumeroSequencial, "000042");
+    EXPECT_EQ(h.ArquivoVersaoLeiaute, "05");
+    EXPECT_EQ(h.QtdRegistros, 2);
+    TArquivoRetornoRCB001 outra;
+    outra.setConteudo(h.ArquivoConteudo);
+    EXPECT_EQ(outra.getInfoHeader().ArquivoConteudo, h.ArquivoConteudo);
+    EXPECT_EQ(outra.getRegistros().size(), 2u);
+}
+
+TEST(TArquivoRetornoRCB001, RecordsAndTheirErrors)
+{
+    QString outroTipo = LinhaG(9, Pagamento, CodigoBarras(1, Vencimento, 1), 1);
+    outroTipo[0] = 'B';
+    QString estrangeiro = CodigoBarras(5000, Vencimento, 33);
+    estrangeiro[43] = '7';
+    QString fevereiro = CodigoBarras(100, Vencimento, 5);
+    fevereiro.replace(19, 8, "20240230");
+    QString idInvalido = CodigoBarras(100, Vencimento, 5);
+    idInvalido.replace(27, 6, "00A005");
+    QString valorInvalido = CodigoBarras(100, Vencimento, 5);
+    valorInvalido.replace(4, 11, "0000000001X");
+    QString pagamentoInvalido = LinhaG(7, Pagamento, CodigoBarras(100, Vencimento, 5), 100);
+    pagamentoInvalido.replace(21, 8, "20241301");
+    QString recebidoDireita = LinhaG(8, Pagamento, CodigoBarras(100, Vencimento, 5), 0);
+    recebidoDireita.replace(81, 12, "       12345");
+    QString recebidoGrande = LinhaG(10, Pagamento, CodigoBarras(100, Vencimento, 5), 0);
+    recebidoGrande.replace(81, 12, "999999999900");
+    QString nsrBranco = LinhaG(11, Pagamento, CodigoBarras(100, Vencimento, 5), 100);
+    nsrBranco.replace(100, 8, "        ");
+
+    const QStringList detalhes{
+        LinhaG(1, Pagamento, CodigoBarras(12345, Vencimento, 77), 12345),
+        LinhaG(2, Pagamento, CodigoBarras(990, Vencimento, 123456, true), 1000),
+        outroTipo,
+        LinhaG(3, Pagamento, estrangeiro, 5000),
+        LinhaG(4, Pagamento, fevereiro, 100),
+        LinhaG(5, Pagamento, idInvalido, 100),
+        LinhaG(6, Pagamento, valorInvalido, 100),
+        pagamentoInvalido,
+        recebidoDireita,
+        recebidoGrande,
+        nsrBranco,
+        LinhaG(12, Pagamento, CodigoBarras(100, Vencimento, 5), 100).left(90),
+    };
+    TArquivoRetornoRCB001 layout = Carregado(Arquivo(detalhes));
+    ASSERT_TRUE(layout.IsValidLayout());
+    const std::vector<RInfoRegistro> r = layout.getRegistros();
+    ASSERT_EQ(r.size(), 11u); // the B line is not a record
+
+    EXPECT_EQ(r[0].RegistroTipo, "G");
+    EXPECT_EQ(r[0].RegistroSequencial, 1);
+    EXPECT_EQ(r[0].id_dam, 77);
+    EXPECT_EQ(r[0].data_vencimento, Vencimento);
+    EXPECT_EQ(r[0].data_pagamento, Pagamento);
+    EXPECT_EQ(r[0].valor_dam, 123.45);
+    EXPECT_EQ(r[0].valor_recebido, 123.45);
+    EXPECT_EQ(r[0].erro, "");
+    EXPECT_EQ(r[0].Linha, 2);
+    EXPECT_EQ(r[0].conteudo, detalhes[0]);
+
+    EXPECT_EQ(r[1].id_dam, 123456); // segment 9
+    EXPECT_EQ(r[1].data_vencimento, Vencimento);
+    EXPECT_EQ(r[1].valor_dam, 9.90);
+
+    EXPECT_EQ(r[2].id_dam, 0);
+    EXPECT_EQ(r[2].erro, "Registro não gerado pelo KLV");
+    EXPECT_EQ(r[2].valor_recebido, 50.0); // still read
+    EXPECT_EQ(r[2].Linha, 5);
+
+    const std::pair<size_t, QString> erros[] = {
+        {3, "Campo G5 (20240230): Data de Vencimento inválida"},
+        {4, "Campo G5 (00A005): Id do DAM inválido"},
+        {5, "Campo G5 (0000000001X): Valor do DAM inválido"},
+        {6, "Campo G3 (20241301): Data de Pagamento inválida"},
+        {8, "Campo G6 (999999999900): Valor Recebido inválido"},
+        {9, "Campo G8 (        ): Número sequencial de registro inválido"},
+        {10, "Campo G8 (): Número sequencial de registro inválido"},
+    };
+    for (const auto &[i, erro] : erros)
+        EXPECT_EQ(r[i].erro, erro) << i;
+    EXPECT_EQ(r[7].valor_recebido, 123.45);
+    EXPECT_EQ(r[7].erro, "");
+    EXPECT_EQ(r[9].RegistroSequencial, 0);
+    EXPECT_FALSE(r[9].data_vencimento.isValid());
+    EXPECT_EQ(r[3].RegistroSequencial, 4); // fields before the fault are kept
+    EXPECT_EQ(r[3].id_dam, 0);
+}
+
+// Random damage to valid files: the reader never throws, never reads past a line, and every
+// faulty record names its error and its line.
+TEST(TArquivoRetornoRCB001, MutatedFilesNeverBreakTheReader)
+{
+    QStringList detalhes;
+    for (int i = 1; i <= 6; ++i)
+        detalhes << LinhaG(i, Pagamento, CodigoBarras(1000 * i, Vencimento, i, i % 2 == 0), 1000 * i);
+    const QByteArray valido = Arquivo(detalhes);
+    QRandomGenerator aleatorio(20240316);
+    const char especiais[] = {'\0', '\r', '\n', ' ', '9', 'G', 'Z', '\xff', '-'};
+
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray bytes = valido;
+        const int danos = 1 + aleatorio.bounded(6);
+        for (int d = 0; d < danos; ++d) {
+            const int pos = aleatorio.bounded(static_cast<int>(bytes.size()));
+            switch (aleatorio.bounded(5)) {
+            case 0: bytes[pos] = static_cast<char>(aleatorio.bounded(256)); break;
+            case 1: bytes[pos] = especiais[aleatorio.bounded(int(sizeof especiais))]; break;
+            case 2: bytes.remove(pos, aleatorio.bounded(200)); break;
+            case 3: bytes.insert(pos, QByteArray(aleatorio.bounded(400), 'x')); break;
+            default: bytes.truncate(pos); break;
+            }
+        }
+        TArquivoRetornoRCB001 layout = Carregado(bytes);
+        layout.IsValidLayout();
+        std::vector<RInfoRegistro> registros;
+        ASSERT_NO_THROW(registros = layout.getRegistros());
+        ASSERT_NO_THROW(layout.getInfoHeader());
+        for (const RInfoRegistro &r : registros) {
+            ASSERT_GE(r.Linha, 2);
+            // A record without error read every field.
+            if (r.erro.isEmpty()) {
+                ASSERT_TRUE(r.data_vencimento.isValid() && r.data_pagamento.isValid())
+                    << r.conteudo.toStdString();
+            }
+        }
+    }
+}
