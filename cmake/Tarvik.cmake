@@ -25,6 +25,16 @@ function(tarvik_test lib)
   set(exe test_${lib})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} tarvik_test_support ${ARG_DEPS})
+  # Only an executable whose sources include the PostgreSQL fixture needs the test cluster: the
+  # others run without starting it.
+  set(fixture "")
+  foreach(source ${sources})
+    file(STRINGS ${source} uses_postgres REGEX "#include \"TestPostgres.h\"")
+    if(uses_postgres)
+      set(fixture FIXTURES_REQUIRED postgres)
+      break()
+    endif()
+  endforeach()
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED postgres)
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${fixture})
 endfunction()
