@@ -20,6 +20,12 @@ namespace Tarvik {
 class TObjectManager;
 }
 
+// The values of the "S"/"N" flag columns.
+struct TFlag {
+    static inline const QString Sim = QStringLiteral("S");
+    static inline const QString Nao = QStringLiteral("N");
+};
+
 struct TCidade;
 struct TBairro;
 struct TLogradouroTipo;
@@ -580,20 +586,29 @@ struct TDam : public Tarvik::TEntity, public TLinhasReceita {
     std::optional<QString> CodigoBarras; // bar-code digits
     std::optional<QString> LinhaDigitavel; // typeable line (the bar code's digits grouped with their check digits)
     std::optional<int32_t> QtdImpressao; // number of times the DAM was printed
-    std::optional<QString> Status; // "L" launched, "P" paid, "C" cancelled
+    std::optional<QString> Status; // StatusLancado, StatusPago or StatusCancelado
     std::optional<QDateTime> CancelamentoData; // when the DAM was cancelled
     std::optional<QString> CancelamentoMotivo; // reason typed at cancellation
-    std::optional<QString> TipoBaixa; // how the payment was posted: "M" manual, "R" bank return file, "P" Pix
+    std::optional<QString> TipoBaixa; // how the payment was posted: BaixaManual, BaixaRetornoBancario or BaixaPix
     std::optional<int32_t> RetornoId; // bank return file that posted the payment (TB_RETORNO_BANCARIO.ID)
     std::optional<int32_t> RetornoSequencialRegistro; // record of that file that posted the payment
     Tarvik::TLazy<TDamTipo> TipoDam; // DAM type
     Tarvik::TLazy<TContribuinte> Contribuinte; // taxpayer who owes the DAM
     Tarvik::TLazy<TConvenio> Convenio; // bank collection agreement whose layout the bar code follows
-    // "S" when the DAM is collected with a Pix charge: copied from its agreement's PIX when the DAM is written, "N"
-    // without agreement; a new DAM starts without Pix
-    QString Pix = QStringLiteral("N");
+    // TFlag::Sim when the DAM is collected with a Pix charge: copied from its agreement's PIX when the DAM is
+    // written, TFlag::Nao without agreement; a new DAM starts without Pix
+    QString Pix = TFlag::Nao;
     std::optional<QString> PixReferencia; // reference of the Pix charge at the collection service
     std::optional<QString> PixQrCode; // Pix QR-code text of the charge
+
+    // Codes of Status.
+    static inline const QString StatusLancado = QStringLiteral("L");
+    static inline const QString StatusPago = QStringLiteral("P");
+    static inline const QString StatusCancelado = QStringLiteral("C");
+    // Codes of TipoBaixa.
+    static inline const QString BaixaManual = QStringLiteral("M");
+    static inline const QString BaixaRetornoBancario = QStringLiteral("R");
+    static inline const QString BaixaPix = QStringLiteral("P");
 
     static void Map(Tarvik::TEntityMap<TDam> &m);
 };

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/.
+# Configures and builds everything into build/. It configures again, from a fresh cache, when the
+# options given differ from the ones the build folder was configured with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+OPTIONS="-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $*"
+if [ ! -f "$BUILD_DIR/build.ninja" ] || [ "$(cat "$BUILD_DIR/.build-options" 2>/dev/null)" != "$OPTIONS" ]; then
+  rm -f "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/.build-options"
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  printf '%s' "$OPTIONS" > "$BUILD_DIR/.build-options"
 fi
 cmake --build "$BUILD_DIR" -- -j"$(nproc)"

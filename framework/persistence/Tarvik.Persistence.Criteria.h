@@ -8,6 +8,13 @@
 //                        .Take(10)
 //                        .List();
 //
+// Members can also be named by member pointers, checked by the compiler (a renamed member fails to
+// build); new code uses them:
+//
+//     manager.CreateCriteria<TCidade>()
+//         .Add(TExpression::Eq<&TCidade::Uf>("SP"))
+//         .AddOrder<&TCidade::Descricao>();
+//
 // A criteria is a value: a copy can be given another projection (a count, a maximum) and run
 // while the original still lists entities. It runs on the object manager that made it; once that
 // manager is gone, running it raises.
@@ -20,6 +27,8 @@
 #include <QVariantList>
 
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 class QSqlQuery;
@@ -27,6 +36,19 @@ class QSqlQuery;
 namespace Tarvik {
 
 class TObjectManager;
+
+namespace Internal {
+
+// The name the mapping knows a member by, from its member pointer.
+template <auto M> QString MemberText()
+{
+    static_assert(std::is_member_object_pointer_v<decltype(M)>, "a pointer to a data member");
+    constexpr std::string_view name = MemberName<M>();
+    static_assert(IsIdentifier(name));
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+} // namespace Internal
 
 class TCondition {
 public:
@@ -59,6 +81,18 @@ public:
     static TCondition And(const TCondition &left, const TCondition &right);
     static TCondition Or(const TCondition &left, const TCondition &right);
     static TCondition Not(const TCondition &condition);
+
+    // The same by member pointer.
+    template <auto M> static TCondition Eq(const QVariant &value) { return Eq(Internal::MemberText<M>(), value); }
+    template <auto M> static TCondition Ne(const QVariant &value) { return Ne(Internal::MemberText<M>(), value); }
+    template <auto M> static TCondition Gt(const QVariant &value) { return Gt(Internal::MemberText<M>(), value); }
+    template <auto M> static TCondition Ge(const QVariant &value) { return Ge(Internal::MemberText<M>(), value); }
+    template <auto M> static TCondition Lt(const QVariant &value) { return Lt(Internal::MemberText<M>(), value); }
+    template <auto M> static TCondition Le(const QVariant &value) { return Le(Internal::MemberText<M>(), value); }
+    template <auto M> static TCondition Like(const QString &pattern) { return Like(Internal::MemberText<M>(), pattern); }
+    template <auto M> static TCondition IsNull() { return IsNull(Internal::MemberText<M>()); }
+    template <auto M> static TCondition IsNotNull() { return IsNotNull(Internal::MemberText<M>()); }
+    template <auto M> static TCondition In(const QVariantList &values) { return In(Internal::MemberText<M>(), values); }
 };
 
 inline TCondition operator&&(const TCondition &left, const TCondition &right) { return TExpression::And(left, right); }
@@ -72,6 +106,9 @@ public:
     static TProjection Max(const QString &member);
     static TProjection Min(const QString &member);
     static TProjection Sum(const QString &member);
+    template <auto M> static TProjection Max() { return Max(Internal::MemberText<M>()); }
+    template <auto M> static TProjection Min() { return Min(Internal::MemberText<M>()); }
+    template <auto M> static TProjection Sum() { return Sum(Internal::MemberText<M>()); }
 
     QString Render(const TEntityDescriptor &descriptor) const;
 
@@ -165,6 +202,11 @@ public:
     TCriteria &AddOrder(const QString &member, TSortOrder order = TSortOrder::Ascending)
     {
         AddOrderBy(member, order);
+        return *this;
+    }
+    template <auto M> TCriteria &AddOrder(TSortOrder order = TSortOrder::Ascending)
+    {
+        AddOrderBy(Internal::MemberText<M>(), order);
         return *this;
     }
     // At most count rows.

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(EntityBehaviour, NewEntitiesStartEmptyButForThePixOfADamAndTheOwnedLists)
 {
-    EXPECT_EQ(TDam().Pix, "N");
+    EXPECT_EQ(TDam().Pix, TFlag::Nao);
     EXPECT_EQ(TDam().IdDam, 0);
     EXPECT_FALSE(TDam().Status.has_value());
 

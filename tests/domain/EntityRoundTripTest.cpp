@@ -3,13 +3,25 @@
 
 #include "DesktopDatabase.h"
 
+#include <QSet>
+
 using namespace Tarvik;
 
 class EntityRoundTrip : public DesktopDatabaseTest {};
 
 TEST_F(EntityRoundTrip, EveryClassReadsBackEveryMemberItWrote)
 {
-    ASSERT_EQ(Explorer->Descriptors().size(), 68u);
+    // The walk covers every class of the desktop models and the two classes of no model.
+    QSet<QString> expected{QStringLiteral("TParametroLogomarca"), QStringLiteral("TUsuarioProxyLogin")};
+    for (const TEntityDescriptor *descriptor : TEntityCatalog::All())
+        for (const char *model : {"Klv", "Security", "Log"})
+            if (descriptor->InModel(QString::fromLatin1(model)))
+                expected << descriptor->ClassName;
+    QSet<QString> walked;
+    for (const TEntityDescriptor *descriptor : Explorer->Descriptors())
+        walked << descriptor->ClassName;
+    ASSERT_EQ(walked, expected);
+    ASSERT_TRUE(walked.contains(QStringLiteral("TDam")));
     TEntityFiller filler(*Manager);
     for (const TEntityDescriptor *descriptor : Explorer->Descriptors())
         for (const bool fillOptional : {true, false}) {

@@ -141,3 +141,28 @@ TEST_P(OrmCriteria, LikeTreatsABackslashAsAnOrdinaryCharacter)
     EXPECT_EQ(namesOf(Cidades().Add(TExpression::Like("Descricao", "Vila\\N%")).List()), QStringList{"Vila\\Nova"});
     EXPECT_EQ(namesOf(Cidades().Add(TExpression::Like("Descricao", "%\\%")).List()), QStringList{"Vila\\Nova"});
 }
+
+TEST_P(OrmCriteria, MembersNamedByMemberPointers)
+{
+    struct Case {
+        TCondition Condition;
+        QStringList Names; // ordered by name
+    };
+    const Case cases[] = {
+        {TExpression::Eq<&TTestCidade::Uf>("SP"), {"Campinas", "Santos", "Sorocaba"}},
+        {TExpression::Ne<&TTestCidade::Uf>("SP"), {"Belo Horizonte", "D'Ávila"}},
+        {TExpression::Like<&TTestCidade::Descricao>("S%"), {"Santos", "Sorocaba"}},
+        {TExpression::IsNull<&TTestCidade::Cep>(), {"Campinas", "D'Ávila"}},
+        {TExpression::IsNotNull<&TTestCidade::Cep>(), {"Belo Horizonte", "Santos", "Sorocaba"}},
+        {TExpression::In<&TTestCidade::Uf>({"MG", "BA"}), {"Belo Horizonte", "D'Ávila"}},
+        {TExpression::Gt<&TTestCidade::Cep>("11000") && TExpression::Lt<&TTestCidade::Cep>("30000"), {"Sorocaba"}},
+        {TExpression::Ge<&TTestCidade::IdCidade>(4) && TExpression::Le<&TTestCidade::IdCidade>(5),
+         {"Belo Horizonte", "D'Ávila"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(namesOf(Cidades().Add(c.Condition).AddOrder<&TTestCidade::Descricao>().List()), c.Names)
+            << c.Names.join(',').toStdString();
+    EXPECT_EQ(namesOf(Cidades().AddOrder<&TTestCidade::Uf>().AddOrder<&TTestCidade::Descricao>(TSortOrder::Descending).List()),
+              (QStringList{"D'Ávila", "Belo Horizonte", "Sorocaba", "Santos", "Campinas"}));
+    EXPECT_EQ(Cidades().Select(TProjection::Max<&TTestCidade::Cep>()).UniqueValue().toString(), "30000");
+}
