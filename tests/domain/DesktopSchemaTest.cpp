@@ -16,7 +16,7 @@ namespace {
 
 QSet<QString> ExpectedFacts()
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/DesktopSchema.tsv"));
+    QFile file(QStringLiteral(TARVIK_DOMAIN_TEST_DIR "/DesktopSchema.tsv"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error("DesktopSchema.tsv not found");
     QSet<QString> facts;
