@@ -15,6 +15,8 @@
 #include <functional>
 
 class QLineEdit;
+class QThread;
+struct TDam;
 
 class TFuncoes {
 public:
@@ -62,6 +64,24 @@ public:
     static QString CalcularIdade(const QString &data);
     static QString CalcularIdade(const QString &data, const QDate &hoje);
 
+    // The database server's date and date-time: every stamped date comes from here.
+    static QDate getDataCliente();
+    static QDateTime getDataHoraCliente();
+    // Where the calling thread's database lives ("host/port:path") and the engine's version.
+    static QString getPathBanco();
+    static QString getVersaoBanco();
+    // The highest invoice automatic code of a day (codes are yymmdd followed by three digits);
+    // 0 when there is none.
+    static int64_t getUltimoCodigoData(const QDate &data);
+    // The same for a day number as the codes hold it (yymmdd).
+    static int64_t getUltimoCodigoDia(int64_t dias);
+    // "first-second" per row of an internal table, lines joined by a carriage return. Table and
+    // field names must be plain identifiers (checked before any SQL).
+    static QString HintTabelaInterna(const QString &NomeTabela, const QStringList &Campos);
+    // The field's values as a regular-expression alternation "(a|b|c)", each value escaped;
+    // empty without rows.
+    static QString ExpressaoRegularTabelaInterna(const QString &NomeTabela, const QString &campo);
+
     // The database functions (server clock, codes, SELIC ...) run on the calling thread's
     // connection, which the shell hands out; it installs the provider at start-up.
     using TConnectionProvider = std::function<Tarvik::IDBConnectionPtr()>;
@@ -83,6 +103,9 @@ class TDigitador {
 public:
     // Lays the edit's text out as a CNPJ when it is not already; the caret goes to the end.
     static void CNPJ(QLineEdit *edit);
+    // The edit's hint lists the codes of an internal table (after its own hint) and the edit
+    // accepts only those codes (the first field's values).
+    static void CampoTabelaInterna(QLineEdit *edit, const QString &tabela, const QStringList &Campos);
 };
 
 class TExpressaoRegular {
@@ -108,4 +131,63 @@ public:
     static bool IsNewVersion(const QString &version);
     // The build number given at build time (TARVIK_BUILD_NUMBER), 0 by default.
     static int getBuildNumber();
+};
+
+class TFuncoesCidade {
+public:
+    // True when another city has that IBGE code.
+    static bool existe(const QString &ibge, int32_t id_cidade);
+};
+
+class TFuncoesTomador {
+public:
+    // True when a service taker has the digits of _cpf_cnpj (other than _id, when _id is not 0).
+    static bool ExisteTomador(const QString &_cpf_cnpj, int32_t _id);
+    // True when the service taker exists and is a public body.
+    static bool getTomadorOrgaoPublico(int32_t _id_tomador);
+    static bool PodeApagarTomador(int32_t id_tomador);
+};
+
+class TFuncoesConvenio {
+public:
+    // The collection agreement of a revenue code; 0 when the code or its agreement is missing.
+    static int32_t id_convenio(int32_t id_receita);
+    // The first agreement found among the DAM's revenue lines 1 to 5; 0 when none.
+    static int32_t id_convenio(const TDam &dam);
+};
+
+class TFuncoesSelic {
+public:
+    // 1 plus the monthly SELIC rates of the months strictly between the due month and the
+    // payment month.
+    static double selic_acumulada(const QDate &data_vencimento, const QDate &data_pagamento);
+};
+
+class TFuncoesCnae {
+public:
+    // A row of that section, denomination and version whose other levels equal the arguments,
+    // or are null where the argument is empty.
+    static bool existeCnae(const QString &sessao, const QString &divisao, const QString &grupo, const QString &classe,
+                           const QString &subclasse, const QString &denominacao, const QString &versao);
+    static bool existeCnaesVersao(const QString &versao);
+    // The denomination of the subclass; empty when there is none.
+    static QString getDenominacao(const QString &subclasse);
+    // With a table: the generator advanced by nIncremento. Without: the generator set to
+    // nIncremento, answering 0. The name must be a plain identifier (checked before any SQL).
+    static int64_t pGenerator(const QString &nome, const QString &sTabela, int32_t nIncremento);
+};
+
+class TFuncoesReceitaFederal {
+public:
+    // Takes the document kind ("CPF" or "CNPJ"); there is no federal-revenue query to make.
+    static void ConsultarCpfCnpj(const QString &ATipo);
+};
+
+class TBDProcedures {
+public:
+    static void TrimTabelasThread();
+    // Runs the statement on a thread of its own with a connection of its own, in a transaction
+    // that is rolled back on failure; the failure goes to standard error, to no user. The thread
+    // deletes itself later; the caller may wait on it before returning to the event loop.
+    static QThread *ExecuteScriptThread(const QString &ASql);
 };

@@ -1,12 +1,16 @@
-// The desktop program. Until the shell's start-up and login are in place it opens (creating on
-// first run) the local database with the embedded engine and shows the main window.
+// The desktop program. Until the shell's login is in place it opens the database that config.ini
+// names (creating a local one on first run) and shows the main window.
 #include "Tarvik.Config.Interfaces.h"
 #include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Utils.Helpers.h"
 #include "UMigrationRegistrar.h"
+#include "uConnectionManager.h"
+#include "uDMConnection.h"
+#include "uDatabaseUtils.h"
 #include "uProcessSettings.h"
+#include "uProductSettings.h"
 #include "uShellRegistrar.h"
 
 #include <QApplication>
@@ -27,21 +31,20 @@ int main(int argc, char *argv[])
     Tarvik::TContainerManager::RegisterType<Tarvik::IUIConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IApplicationConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     ApplyProcessSettings();
-    const QString dataFolder = Tarvik::TUtilsHelper::InstallFilePath(QStringLiteral("dados"));
-    QDir().mkpath(dataFolder);
-    const QString databasePath = QDir(dataFolder).filePath(QStringLiteral("klv.fdb"));
-
-    Tarvik::TSqlConnection connection;
+    QString databasePath;
     try {
-        if (!QFileInfo::exists(databasePath)) {
+        // config.ini (written with its defaults on first run) names the database; a local one is
+        // created on first run, so a new user needs no server.
+        RegisterConnectionServices();
+        Tarvik::TSqlConnection &connection = dmConnection().Connection();
+        databasePath = connection.Param(QStringLiteral("Database"));
+        if (TDatabaseUtils::BancoLocal() && !QFileInfo::exists(databasePath)) {
+            QDir().mkpath(QFileInfo(databasePath).absolutePath());
             Tarvik::TFirebirdDatabaseSpec spec;
             spec.Database = databasePath;
+            spec.User = connection.Param(QStringLiteral("User_Name"));
             Tarvik::TFirebirdApi::CreateDatabase(spec);
         }
-        connection.SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
-        connection.SetParam(QStringLiteral("Database"), databasePath);
-        connection.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-        connection.SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
         connection.Open();
     } catch (const std::exception &e) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
@@ -50,7 +53,7 @@ int main(int argc, char *argv[])
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("FPrincipal"));
-    window.setWindowTitle(QStringLiteral("Tributos Municipais"));
+    window.setWindowTitle(QStringLiteral("KLV - ") + ProductSettings().SistemaDescricao);
     auto *area = new QMdiArea(&window);
     area->setViewMode(QMdiArea::TabbedView);
     window.setCentralWidget(area);

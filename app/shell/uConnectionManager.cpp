@@ -1,6 +1,9 @@
 #include "uConnectionManager.h"
 
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Utils.h"
+#include "UFuncoes.h"
+#include "uDMConnection.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -155,4 +158,15 @@ void TConnectionManager::release(const IDBConnectionPtr &connection)
         IDBConnectionPtr c = entry.Connection.lock();
         return !c || c == connection;
     });
+}
+
+void RegisterConnectionServices()
+{
+    if (GlobalContainer().HasRegistration<TConnectionManager>())
+        return;
+    GlobalContainer().RegisterFactory<TConnectionManager>(
+        [] { return std::make_shared<TConnectionManager>(&dmConnection().Connection()); }, TLifetime::Singleton);
+    GlobalContainer().RegisterFactory<IDBConnection>(
+        [] { return GlobalContainer().Resolve<TConnectionManager>()->GetConnection(); }, TLifetime::PerThread);
+    TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
 }

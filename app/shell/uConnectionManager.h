@@ -50,3 +50,9 @@ private:
     mutable std::mutex FLock;
     std::vector<THandedOut> FConnections;
 };
+
+// Enters the connection services in the container: the manager (one for the process, over the
+// connection module's connection) and IDBConnection, one per thread, from the manager; the
+// general functions get their connection there too. Called by
+// the start-up before any thread asks for a connection; a second call changes nothing.
+void RegisterConnectionServices();

@@ -7,7 +7,12 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
 namespace Tarvik {
+
+class IDBConnection;
+struct RDBConnectionParams;
 
 class IApplicationConfig {
     TARVIK_INTERFACE(IApplicationConfig, void, QStringLiteral("Tarvik.Config.Interfaces.IApplicationConfig"))
@@ -57,6 +62,21 @@ public:
     virtual TRgbColor CorBordaFocused() const = 0;
     virtual TRgbColor CorPreenchimento() const = 0;
     virtual TRgbColor CorBorda() const = 0;
+};
+
+// What the desktop reaches everywhere: the configuration above and the calling thread's database
+// connection.
+class IGlobalConfig {
+    TARVIK_INTERFACE(IGlobalConfig, void, QStringLiteral("Tarvik.Config.Interfaces.IGlobalConfig"))
+public:
+    virtual ~IGlobalConfig() = default;
+    virtual std::shared_ptr<IApplicationConfig> ApplicationConfig() = 0;
+    virtual std::shared_ptr<IXDataConfig> XDataConfig() = 0;
+    virtual std::shared_ptr<IUIConfig> UIConfig() = 0;
+    // The calling thread's own connection.
+    virtual std::shared_ptr<IDBConnection> DBConnection() = 0;
+    // Host, database, user, password and port of that connection.
+    virtual RDBConnectionParams DBConnectionParams() = 0;
 };
 
 } // namespace Tarvik

@@ -76,9 +76,8 @@ QStringList TSqlConnection::ParamNames() const
 
 bool TSqlConnection::IsLocalHost(const QString &server)
 {
-    const QString host = server.trimmed();
-    return host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
-           host == QStringLiteral("127.0.0.1");
+    // Exactly these spellings: any other name, "LOCALHOST" included, is a server reached over TCP.
+    return server.isEmpty() || server == QStringLiteral("localhost") || server == QStringLiteral("127.0.0.1");
 }
 
 QString TSqlConnection::SqlDialect() const

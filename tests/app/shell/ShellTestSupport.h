@@ -59,3 +59,22 @@ protected:
     TCoreSettingsGuard Settings{TestCoreSettings()};
     TInstallFolderGuard Home;
 };
+
+// An install folder whose config.ini (the defaults) names a database file "dados/klv.fdb", the
+// shell's services registered and the connection module loaded from that file. The database is
+// the desktop schema (DesktopSchema true) or an empty one.
+class ShellDatabaseTest : public InstallFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual bool DesktopSchema() const { return true; }
+
+    QString DatabasePath() const { return Home.FilePath(QStringLiteral("dados/klv.fdb")); }
+    // A query's first value on the main connection.
+    QVariant Value(const QString &sql, const QVariantMap &params = {});
+    // The first column of every row, as texts.
+    QStringList Strings(const QString &sql, const QVariantMap &params = {});
+    void Exec(const QString &sql, const QVariantMap &params = {});
+    // The municipality's parameters row "P1" (desktop schema), next certificate number 1.
+    void InsertParametros();
+};

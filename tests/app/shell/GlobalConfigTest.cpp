@@ -1,0 +1,118 @@
+#include "ShellTestSupport.h"
+#include "TestHelpers.h"
+
+#include "Entidades.Klv.h"
+#include "UFuncoes.h"
+#include "uGlobalConfig.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+using namespace Tarvik;
+
+namespace {
+
+QByteArray picture(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class GlobalConfigTest : public ShellDatabaseTest {
+protected:
+    void SetLogo(const char *column, const QByteArray &bytes)
+    {
+        Exec(QStringLiteral("UPDATE TB_PARAMETROS SET %1 = :B").arg(QLatin1String(column)), {{"B", bytes}});
+    }
+};
+
+TEST_F(GlobalConfigTest, ParametersAreReadAfreshAndImagesAreNewCopies)
+{
+    EXPECT_EQ(GlobalConfig().Parametros(), nullptr);
+    EXPECT_TRUE(GlobalConfig().Logomarca1().isNull());
+
+    InsertParametros();
+    EXPECT_EQ(Parametros()->Nome, QStringLiteral("Prefeitura"));
+    Exec(QStringLiteral("UPDATE TB_PARAMETROS SET NOME = 'Prefeitura Municipal'"));
+    EXPECT_EQ(Parametros()->Nome, QStringLiteral("Prefeitura Municipal"));
+
+    EXPECT_TRUE(GlobalConfig().Logomarca1().isNull());
+    SetLogo("LOGOMARCA1", picture(40, 20, "JPG"));
+    SetLogo("ASSINATURA_NOTA_IMG", picture(30, 10, "PNG"));
+    const QImage first = GlobalConfig().Logomarca1();
+    EXPECT_EQ(first.size(), QSize(40, 20));
+    EXPECT_TRUE(GlobalConfig().Logomarca2().isNull());
+    EXPECT_EQ(GlobalConfig().AssinaturaNotaImg().size(), QSize(30, 10));
+
+    SetLogo("LOGOMARCA1", picture(60, 30, "PNG"));
+    EXPECT_EQ(first.size(), QSize(40, 20));
+    EXPECT_EQ(GlobalConfig().Logomarca1().size(), QSize(60, 30));
+
+    SetLogo("LOGOMARCA2", QByteArray("no picture"));
+    EXPECT_THROW(GlobalConfig().Logomarca2(), EBusinessException);
+}
+
+TEST_F(GlobalConfigTest, ConfigurationAndConnectionParameters)
+{
+    EXPECT_EQ(GlobalConfig().ApplicationConfig()->SistemaVersao(), QStringLiteral("1.34.0"));
+    EXPECT_EQ(GlobalConfig().XDataConfig()->ProdPort(), 2001);
+    EXPECT_EQ(GlobalConfig().UIConfig()->CorBorda(), 0x3399FFu);
+    const RDBConnectionParams params = GlobalConfig().DBConnectionParams();
+    EXPECT_EQ(params.Hostname, QStringLiteral("localhost"));
+    EXPECT_EQ(params.Database, DatabasePath());
+    EXPECT_EQ(params.Port, 3055);
+    EXPECT_EQ(params.User, QStringLiteral("SYSDBA"));
+}
+
+TEST_F(GlobalConfigTest, SchemaObjectsAndDataAccessBelongToTheCallingThread)
+{
+    TExecute &mine = GlobalConfig().Execute();
+    EXPECT_EQ(&GlobalConfig().Execute(), &mine);
+    EXPECT_EQ(mine.Connection(), GlobalConfig().DBConnection());
+    EXPECT_GE(GlobalConfig().Engine().getCurrentVersion(), 0);
+
+    TExecute *theirs = nullptr;
+    IDBConnectionPtr theirConnection;
+    bool tableSeen = false;
+    QThread *worker = QThread::create([&] {
+        theirs = &GlobalConfig().Execute();
+        theirConnection = theirs->Connection();
+        tableSeen = theirs->TableExists(QStringLiteral("TB_PARAMETROS"));
+        theirConnection = GlobalConfig().GenericDAO<TCidade>()->Connection();
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_NE(theirs, &mine);
+    EXPECT_NE(theirConnection, GlobalConfig().DBConnection());
+    EXPECT_TRUE(tableSeen);
+}
+
+TEST_F(GlobalConfigTest, FailingBackgroundStatementChangesNothingAndShowsNothing)
+{
+    Exec(QStringLiteral("INSERT INTO TC_CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF) VALUES (1, '2211001', 'Teresina', 'PI')"));
+    // The second statement of the block fails (duplicate key), so the first one is rolled back too.
+    QPointer<QThread> failing = TBDProcedures::ExecuteScriptThread(QStringLiteral(
+        "EXECUTE BLOCK AS BEGIN UPDATE TC_CIDADE SET DESCRICAO = 'Alterada'; "
+        "INSERT INTO TC_CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF) VALUES (1, '0', 'X', 'PI'); END"));
+    ASSERT_TRUE(failing);
+    failing->wait();
+    EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TC_CIDADE")).toString(), QStringLiteral("Teresina"));
+
+    QPointer<QThread> working = TBDProcedures::ExecuteScriptThread(QStringLiteral("UPDATE TC_CIDADE SET DESCRICAO = 'Nova'"));
+    working->wait();
+    EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TC_CIDADE")).toString(), QStringLiteral("Nova"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(failing.isNull());
+    EXPECT_TRUE(working.isNull());
+}
