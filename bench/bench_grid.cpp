@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThreadStorage>
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +55,11 @@ struct TBenchListing {
             [db, main]() -> IDBConnectionPtr {
                 if (QThread::currentThread() == QCoreApplication::instance()->thread())
                     return main;
-                return std::make_shared<TFireDacConnectionAdapter>(db->NewSqlConnection());
+                // Kept in a QThreadStorage: closed before the worker's QThread::wait() returns.
+                static QThreadStorage<TSqlConnection *> connections;
+                if (!connections.hasLocalData())
+                    connections.setLocalData(db->NewSqlConnection().release());
+                return std::make_shared<TFireDacConnectionAdapter>(connections.localData());
             },
             TLifetime::PerThread);
 
@@ -114,9 +120,15 @@ void BM_FirstPage(benchmark::State &state)
         timer.start();
         hand.addBindValue(QStringLiteral("%ANA%"));
         hand.exec();
-        int rows = 0;
-        while (hand.next())
-            ++rows;
+        // Read every value, as the listing does.
+        QVector<QVector<QVariant>> rows;
+        const int columns = hand.record().count();
+        while (hand.next()) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c)
+                row[c] = hand.value(c);
+            rows.append(std::move(row));
+        }
         benchmark::DoNotOptimize(rows);
         return SecondsSince(timer);
     };

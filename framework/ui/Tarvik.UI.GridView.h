@@ -31,6 +31,8 @@ public:
     void LayoutEditors();
     // Applies the typed filter-row texts now instead of after the delay.
     void ApplyPendingFilters();
+    // Runs from the last key typed in the filter row until the texts are applied.
+    const QTimer &FilterDelay() const { return FFilterDelay; }
 
     QSize sizeHint() const override;
 

@@ -1,7 +1,11 @@
 #pragma once
 // A Firebird test database with a small bank table, and the container's per-thread connection
 // factory over it: the main thread gets the database's main connection, any other thread a
-// connection of its own (released when the thread ends). Threads that asked are recorded.
+// connection of its own. Threads that asked are recorded.
+//
+// As the program's connection manager does, a worker's connection sits in a QThreadStorage, so
+// it is closed before QThread::wait() returns (thread_local data would outlive the wait and close
+// the connection while the test, or the process, is already tearing down).
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -10,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadStorage>
 
 #include <memory>
 #include <mutex>
@@ -30,6 +35,15 @@ struct TConnectionRequests {
     }
 };
 
+// The calling worker thread's own connection to the database, made on first use.
+inline Tarvik::IDBConnectionPtr WorkerConnection(const TTestFirebirdDatabase &db)
+{
+    static QThreadStorage<Tarvik::TSqlConnection *> connections;
+    if (!connections.hasLocalData())
+        connections.setLocalData(db.NewSqlConnection().release());
+    return std::make_shared<Tarvik::TFireDacConnectionAdapter>(connections.localData()); // not owning
+}
+
 class GridDbTest : public FirebirdTest {
 protected:
     void SetUp() override
@@ -49,7 +63,7 @@ protected:
                 }
                 if (QThread::currentThread() == QCoreApplication::instance()->thread())
                     return main;
-                return std::make_shared<Tarvik::TFireDacConnectionAdapter>(db->NewSqlConnection());
+                return WorkerConnection(*db);
             },
             Tarvik::TLifetime::PerThread);
     }

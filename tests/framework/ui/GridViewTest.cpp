@@ -100,8 +100,10 @@ TEST_F(GridViewTest, FilterRowAppliesHalfASecondAfterTheLastKey)
     EXPECT_EQ(nome->objectName(), "filterRow_viewNOME");
     const int reloads = Form->Reloads;
     QTest::keyClicks(nome, QStringLiteral("BANCO%"));
-    QTest::qWait(200);
-    EXPECT_EQ(Form->Reloads, reloads); // still typing
+    EXPECT_EQ(Form->Reloads, reloads); // nothing yet: the filter waits for the typing to stop
+    EXPECT_TRUE(Form->Grid->Header()->FilterDelay().isActive());
+    EXPECT_EQ(Form->Grid->Header()->FilterDelay().interval(), 500);
+    EXPECT_TRUE(Form->Grid->Header()->FilterDelay().isSingleShot());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Reloads == reloads + 1; }, 2000));
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(Names(), (QStringList{"BANCO DO BRASIL S.A.", "BANCO DO NORDESTE"}));
