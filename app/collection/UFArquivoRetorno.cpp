@@ -225,25 +225,19 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
         linhas.bindValue(QStringLiteral(":id_retorno"), idRetorno);
         if (!linhas.exec())
             ErroSql(linhas);
-        struct TLinha {
-            int32_t Id, IdRetorno, Sequencial;
-        };
-        std::vector<TLinha> alvos;
-        const QSqlRecord colunas = linhas.record();
-        const int cId = colunas.indexOf(QStringLiteral("ID"));
-        const int cRetorno = colunas.indexOf(QStringLiteral("ID_RETORNO"));
-        const int cSequencial = colunas.indexOf(QStringLiteral("SEQUENCIAL_REGISTRO"));
-        if (cId < 0 || cRetorno < 0 || cSequencial < 0)
-            throw Tarvik::Exception(QStringLiteral("A consulta das linhas não traz ID, ID_RETORNO e SEQUENCIAL_REGISTRO."));
+        std::vector<int32_t> alvos;
+        const int cId = linhas.record().indexOf(QStringLiteral("ID"));
+        if (cId < 0)
+            throw Tarvik::Exception(QStringLiteral("A consulta das linhas não traz a coluna ID."));
         while (linhas.next())
-            alvos.push_back({linhas.value(cId).toInt(), linhas.value(cRetorno).toInt(),
-                             linhas.value(cSequencial).toInt()});
+            alvos.push_back(linhas.value(cId).toInt());
         linhas.finish();
 
+        // By its key: a file's record numbers are unique, so the key names the same line as the
+        // file and record number do.
         QSqlQuery ler = Preparar(sql, QStringLiteral(
             "SELECT ID, STATUS, ID_DAM, DATA_PAGAMENTO, VALOR_RECEBIDO, ID_RETORNO, SEQUENCIAL_REGISTRO "
-            "FROM TB_RETORNO_BANCARIO_REGISTROS WHERE ") +
-            (baixar ? QStringLiteral("ID_RETORNO = ? AND SEQUENCIAL_REGISTRO = ?") : QStringLiteral("ID = ?")));
+            "FROM TB_RETORNO_BANCARIO_REGISTROS WHERE ID = ?"));
         QSqlQuery dam = Preparar(sql, QStringLiteral(
             "SELECT D.STATUS, D.TIPO_BAIXA, T.DESCRICAO FROM TB_DAM D "
             "LEFT JOIN TI_DAM_TIPO T ON T.COD_DAM_TIPO = D.ID_TIPO_DAM WHERE D.ID_DAM = ?"));
@@ -256,12 +250,9 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
             progresso(0, total);
         int feitos = 0;
         bool pagou = false;
-        for (const TLinha &alvo : alvos) {
-            if (baixar)
-                Executar(ler, {alvo.IdRetorno, alvo.Sequencial});
-            else
-                Executar(ler, {alvo.Id});
-            if (ler.next()) {
+        for (const int32_t alvo : alvos) {
+            Executar(ler, {alvo});
+            if (ler.next() && ler.value(5).toInt() == idRetorno) {
                 const int32_t id = ler.value(0).toInt();
                 const QString status = ler.value(1).toString();
                 const QVariant idDam = ler.value(2);
