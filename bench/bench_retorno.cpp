@@ -30,13 +30,6 @@ double Segundos(const std::function<void()> &trabalho)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-void Executar(TSqlConnection &conexao, const QString &sql)
-{
-    QSqlQuery query(conexao.Database());
-    if (!query.exec(sql))
-        throw std::runtime_error(sql.toStdString());
-}
-
 void BM_RetornoImportarLocalizarBaixar(benchmark::State &state)
 {
     static int argc = 1;

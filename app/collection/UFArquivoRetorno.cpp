@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <map>
 #include <set>
 
 using Tarvik::TSqlConnection;
@@ -82,29 +83,38 @@ const QString ErroGravacao = QStringLiteral("Não foi possível gravar o arquivo
 
 } // namespace
 
-TResultadoBaixaDam PagarDamSeNaoPago(TSqlConnection &conexao, const TBaixaDam &baixa,
-                                     QString *tipoBaixaAnterior)
+TPagamentoDam::TPagamentoDam(TSqlConnection &conexao)
+    : FPagar(Preparar(conexao, QStringLiteral(
+          "UPDATE TB_DAM SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, TIPO_BAIXA = ?, RETORNO_ID = ?, "
+          "RETORNO_SEQUENCIAL_REGISTRO = ?, STATUS = 'P' "
+          "WHERE ID_DAM = ? AND (STATUS IS NULL OR STATUS <> 'P') RETURNING ID_DAM, ID_TIPO_DAM"))),
+      FConsultar(Preparar(conexao, QStringLiteral("SELECT TIPO_BAIXA FROM TB_DAM WHERE ID_DAM = ?")))
 {
-    QSqlQuery pagar = Preparar(
-        conexao, QStringLiteral("UPDATE TB_DAM SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, TIPO_BAIXA = ?, "
-                                "RETORNO_ID = ?, RETORNO_SEQUENCIAL_REGISTRO = ?, STATUS = 'P' "
-                                "WHERE ID_DAM = ? AND (STATUS IS NULL OR STATUS <> 'P')"));
-    Executar(pagar, {baixa.DataPagamento.isValid() ? QVariant(baixa.DataPagamento) : Nulo(QMetaType::QDate),
-                     baixa.ValorPago, baixa.TipoBaixa,
-                     baixa.RetornoId ? QVariant(*baixa.RetornoId) : Nulo(QMetaType::Int),
-                     baixa.RetornoSequencialRegistro ? QVariant(*baixa.RetornoSequencialRegistro)
-                                                     : Nulo(QMetaType::Int),
-                     baixa.IdDam});
-    if (pagar.numRowsAffected() == 1)
+}
+
+TResultadoBaixaDam TPagamentoDam::Pagar(const TBaixaDam &baixa, QString *tipoBaixaAnterior,
+                                        QVariant *idTipoDam)
+{
+    Executar(FPagar, {baixa.DataPagamento.isValid() ? QVariant(baixa.DataPagamento) : Nulo(QMetaType::QDate),
+                      baixa.ValorPago, baixa.TipoBaixa,
+                      baixa.RetornoId ? QVariant(*baixa.RetornoId) : Nulo(QMetaType::Int),
+                      baixa.RetornoSequencialRegistro ? QVariant(*baixa.RetornoSequencialRegistro)
+                                                      : Nulo(QMetaType::Int),
+                      baixa.IdDam});
+    // The returned key is null when the guard let no row through.
+    const bool paga = FPagar.next() && !FPagar.value(0).isNull();
+    if (paga && idTipoDam)
+        *idTipoDam = FPagar.value(1);
+    FPagar.finish();
+    if (paga)
         return TResultadoBaixaDam::Paga;
 
-    QSqlQuery dam = Preparar(conexao, QStringLiteral("SELECT TIPO_BAIXA FROM TB_DAM WHERE ID_DAM = ?"));
-    Executar(dam, {baixa.IdDam});
-    if (!dam.next())
-        return TResultadoBaixaDam::NaoLocalizada;
-    if (tipoBaixaAnterior)
-        *tipoBaixaAnterior = dam.value(0).toString();
-    return TResultadoBaixaDam::JaPaga;
+    Executar(FConsultar, {baixa.IdDam});
+    const bool existe = FConsultar.next();
+    if (existe && tipoBaixaAnterior)
+        *tipoBaixaAnterior = FConsultar.value(0).toString();
+    FConsultar.finish();
+    return existe ? TResultadoBaixaDam::JaPaga : TResultadoBaixaDam::NaoLocalizada;
 }
 
 TConsultaLinhasRetorno TConsultaLinhasRetorno::Todas()
@@ -225,100 +235,99 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
         linhas.bindValue(QStringLiteral(":id_retorno"), idRetorno);
         if (!linhas.exec())
             ErroSql(linhas);
+        // The lines as the query read them, in its order; the run changes each line once.
         struct TLinha {
             int32_t Id, IdRetorno, Sequencial;
+            QString Status;
+            QVariant IdDam;
+            QDate Pagamento;
+            double Recebido;
         };
         std::vector<TLinha> alvos;
         const QSqlRecord colunas = linhas.record();
-        const int cId = colunas.indexOf(QStringLiteral("ID"));
-        const int cRetorno = colunas.indexOf(QStringLiteral("ID_RETORNO"));
-        const int cSequencial = colunas.indexOf(QStringLiteral("SEQUENCIAL_REGISTRO"));
-        if (cId < 0 || cRetorno < 0 || cSequencial < 0)
-            throw Tarvik::Exception(QStringLiteral("A consulta das linhas não traz ID, ID_RETORNO e SEQUENCIAL_REGISTRO."));
+        const auto coluna = [&](const char *nome) {
+            const int indice = colunas.indexOf(QLatin1String(nome));
+            if (indice < 0)
+                throw Tarvik::Exception(QStringLiteral("A consulta das linhas não traz a coluna %1.")
+                                            .arg(QLatin1String(nome)));
+            return indice;
+        };
+        const int cId = coluna("ID"), cRetorno = coluna("ID_RETORNO"),
+                  cSequencial = coluna("SEQUENCIAL_REGISTRO"), cStatus = coluna("STATUS"),
+                  cDam = coluna("ID_DAM"), cPagamento = coluna("DATA_PAGAMENTO"),
+                  cRecebido = coluna("VALOR_RECEBIDO");
         while (linhas.next())
-            alvos.push_back({linhas.value(cId).toInt(), linhas.value(cRetorno).toInt(),
-                             linhas.value(cSequencial).toInt()});
+            if (linhas.value(cRetorno).toInt() == idRetorno)
+                alvos.push_back({linhas.value(cId).toInt(), idRetorno, linhas.value(cSequencial).toInt(),
+                                 linhas.value(cStatus).toString(), linhas.value(cDam),
+                                 linhas.value(cPagamento).toDateTime().date(),
+                                 linhas.value(cRecebido).toDouble()});
         linhas.finish();
 
-        QSqlQuery ler = Preparar(sql, QStringLiteral(
-            "SELECT ID, STATUS, ID_DAM, DATA_PAGAMENTO, VALOR_RECEBIDO, ID_RETORNO, SEQUENCIAL_REGISTRO "
-            "FROM TB_RETORNO_BANCARIO_REGISTROS WHERE ") +
-            (baixar ? QStringLiteral("ID_RETORNO = ? AND SEQUENCIAL_REGISTRO = ?") : QStringLiteral("ID = ?")));
-        QSqlQuery dam = Preparar(sql, QStringLiteral(
-            "SELECT D.STATUS, D.TIPO_BAIXA, T.DESCRICAO FROM TB_DAM D "
-            "LEFT JOIN TI_DAM_TIPO T ON T.COD_DAM_TIPO = D.ID_TIPO_DAM WHERE D.ID_DAM = ?"));
+        std::map<int, QString> tiposDam;
+        QSqlQuery tipos = Preparar(sql, QStringLiteral("SELECT COD_DAM_TIPO, DESCRICAO FROM TI_DAM_TIPO"));
+        Executar(tipos, {});
+        while (tipos.next())
+            tiposDam[tipos.value(0).toInt()] = tipos.value(1).toString();
+        const auto descricao = [&](const QVariant &tipo) {
+            return tipo.isNull() ? QString() : tiposDam[tipo.toInt()];
+        };
+
+        QSqlQuery dam = Preparar(sql, QStringLiteral("SELECT STATUS, TIPO_BAIXA, ID_TIPO_DAM FROM TB_DAM WHERE ID_DAM = ?"));
         QSqlQuery gravar = Preparar(sql, QStringLiteral(
             "UPDATE TB_RETORNO_BANCARIO_REGISTROS SET STATUS = ?, ERRO = ?, "
             "TIPO_DAM = COALESCE(CAST(? AS VARCHAR(50)), TIPO_DAM), DATA_HORA = ?, USUARIO = ? WHERE ID = ?"));
+        std::optional<TPagamentoDam> pagamento;
+        if (baixar)
+            pagamento.emplace(sql);
 
         const int total = static_cast<int>(alvos.size());
         if (progresso)
             progresso(0, total);
         int feitos = 0;
         bool pagou = false;
-        for (const TLinha &alvo : alvos) {
-            if (baixar)
-                Executar(ler, {alvo.IdRetorno, alvo.Sequencial});
-            else
-                Executar(ler, {alvo.Id});
-            if (ler.next()) {
-                const int32_t id = ler.value(0).toInt();
-                const QString status = ler.value(1).toString();
-                const QVariant idDam = ler.value(2);
-                const QDate pagamento = ler.value(3).toDateTime().date();
-                const double recebido = ler.value(4).toDouble();
-                const int32_t retorno = ler.value(5).toInt();
-                const int32_t sequencial = ler.value(6).toInt();
-                ler.finish();
-
-                const bool trata = baixar ? status == QLatin1String("L")
-                                          : (status == QLatin1String("I") || status == QLatin1String("E")) &&
-                                                !idDam.isNull();
-                if (trata) {
-                    QString novoStatus, erro;
-                    QVariant tipoDam = Nulo(QMetaType::QString);
-                    Executar(dam, {idDam});
-                    const bool existe = dam.next();
-                    const QString statusDam = existe ? dam.value(0).toString() : QString();
-                    QString tipoBaixa = existe ? dam.value(1).toString() : QString();
-                    const QString descricao = existe ? dam.value(2).toString() : QString();
-                    dam.finish();
-                    if (baixar && existe) {
-                        TBaixaDam baixa;
-                        baixa.IdDam = idDam.toInt();
-                        baixa.DataPagamento = pagamento;
-                        baixa.ValorPago = recebido;
-                        baixa.TipoBaixa = QStringLiteral("R");
-                        baixa.RetornoId = retorno;
-                        baixa.RetornoSequencialRegistro = sequencial;
-                        switch (PagarDamSeNaoPago(sql, baixa, &tipoBaixa)) {
-                        case TResultadoBaixaDam::Paga:
-                            novoStatus = QStringLiteral("B");
-                            tipoDam = descricao;
-                            pagou = true;
-                            break;
-                        case TResultadoBaixaDam::JaPaga:
-                            novoStatus = QStringLiteral("E");
-                            erro = QStringLiteral("DAM já está pago. Tipo de baixa = ") + tipoBaixa;
-                            break;
-                        case TResultadoBaixaDam::NaoLocalizada:
-                            novoStatus = QStringLiteral("E");
-                            erro = QStringLiteral("DAM não localizado");
-                            break;
-                        }
-                    } else if (!existe) {
-                        novoStatus = QStringLiteral("E");
-                        erro = QStringLiteral("DAM não localizado");
-                    } else if (statusDam == QLatin1String("P")) {
-                        novoStatus = QStringLiteral("E");
-                        erro = QStringLiteral("DAM já está pago. Tipo de baixa = ") + tipoBaixa;
-                    } else {
-                        novoStatus = QStringLiteral("L");
-                        tipoDam = descricao;
+        const QString jaPago = QStringLiteral("DAM já está pago. Tipo de baixa = ");
+        const QString naoLocalizado = QStringLiteral("DAM não localizado");
+        for (const TLinha &linha : alvos) {
+            const bool trata = baixar ? linha.Status == QLatin1String("L")
+                                      : (linha.Status == QLatin1String("I") || linha.Status == QLatin1String("E")) &&
+                                            !linha.IdDam.isNull();
+            if (trata) {
+                QString novoStatus = QStringLiteral("E"), erro;
+                QVariant tipoDam = Nulo(QMetaType::QString);
+                if (baixar) {
+                    TBaixaDam baixa;
+                    baixa.IdDam = linha.IdDam.toInt();
+                    baixa.DataPagamento = linha.Pagamento;
+                    baixa.ValorPago = linha.Recebido;
+                    baixa.TipoBaixa = QStringLiteral("R");
+                    baixa.RetornoId = linha.IdRetorno;
+                    baixa.RetornoSequencialRegistro = linha.Sequencial;
+                    QString tipoBaixa;
+                    QVariant idTipo;
+                    switch (pagamento->Pagar(baixa, &tipoBaixa, &idTipo)) {
+                    case TResultadoBaixaDam::Paga:
+                        novoStatus = QStringLiteral("B");
+                        tipoDam = descricao(idTipo);
+                        pagou = true;
+                        break;
+                    case TResultadoBaixaDam::JaPaga: erro = jaPago + tipoBaixa; break;
+                    case TResultadoBaixaDam::NaoLocalizada: erro = naoLocalizado; break;
                     }
-                    Executar(gravar, {novoStatus, erro.isEmpty() ? Nulo(QMetaType::QString) : QVariant(erro),
-                                      tipoDam, agora, FUsuario, id});
+                } else {
+                    Executar(dam, {linha.IdDam});
+                    if (!dam.next())
+                        erro = naoLocalizado;
+                    else if (dam.value(0).toString() == QLatin1String("P"))
+                        erro = jaPago + dam.value(1).toString();
+                    else {
+                        novoStatus = QStringLiteral("L");
+                        tipoDam = descricao(dam.value(2));
+                    }
+                    dam.finish();
                 }
+                Executar(gravar, {novoStatus, erro.isEmpty() ? Nulo(QMetaType::QString) : QVariant(erro),
+                                  tipoDam, agora, FUsuario, linha.Id});
             }
             if (progresso)
                 progresso(++feitos, total);

@@ -10,6 +10,7 @@
 #include "Tarvik.Persistence.Connection.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <atomic>
@@ -29,12 +30,21 @@ struct TBaixaDam {
     std::optional<int32_t> RetornoSequencialRegistro;
 };
 
-// Pays a DAM off unless it is paid already: the write applies only while the DAM is not "P", so a
-// payment made before or during the caller's transaction is never overwritten. tipoBaixaAnterior
-// receives the kind of the earlier payment. Runs in the connection's current transaction. Every
-// DAM payment of the system goes through here.
-TResultadoBaixaDam PagarDamSeNaoPago(Tarvik::TSqlConnection &conexao, const TBaixaDam &baixa,
-                                     QString *tipoBaixaAnterior = nullptr);
+// Pays DAMs off unless they are paid already: the write applies only while the DAM is not "P", so
+// a payment made before or during the caller's transaction is never overwritten. Works in the
+// connection's current transaction, with its statements prepared once. Every DAM payment of the
+// system goes through here.
+class TPagamentoDam {
+public:
+    explicit TPagamentoDam(Tarvik::TSqlConnection &conexao);
+    // tipoBaixaAnterior receives the kind of an earlier payment; idTipoDam the DAM's type.
+    TResultadoBaixaDam Pagar(const TBaixaDam &baixa, QString *tipoBaixaAnterior = nullptr,
+                             QVariant *idTipoDam = nullptr);
+
+private:
+    QSqlQuery FPagar;
+    QSqlQuery FConsultar;
+};
 
 // The lines a step treats: the form's current query over the file's lines (its filter and order
 // included), with bound values. :id_retorno is set by the step.

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -361,8 +362,14 @@ TEST_F(ArquivoRetornoBanco, KilledPostRunLeavesEverythingAsItWas)
     ASSERT_TRUE(Processo->Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
 
     Db->SqlConnection().Close(); // the embedded engine lets one process at a time have the file
+    // The child keeps the engine's shared lock files in a folder of its own: a process killed
+    // while holding one of their mutexes would otherwise stall every Firebird process on the
+    // machine.
+    QTemporaryDir travas;
+    ASSERT_TRUE(travas.isValid());
     QProcess filho;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("FIREBIRD_LOCK", travas.path());
     ambiente.insert("TARVIK_RETORNO_FILHO", Db->Path());
     ambiente.insert("TARVIK_RETORNO_ID", QString::number(id));
     filho.setProcessEnvironment(ambiente);
