@@ -76,6 +76,17 @@ QByteArray ToWindows1252(const QString &S)
     return bytes;
 }
 
+QString FromWindows1252(const QByteArray &Bytes)
+{
+    QString text;
+    text.reserve(Bytes.size());
+    for (const char byte : Bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        text += (code >= 0x80 && code < 0xA0) ? QChar(Windows1252High[code - 0x80]) : QChar(code);
+    }
+    return text;
+}
+
 QString TEncryptionUtils::Md5(const QString &S)
 {
     return hexDigest(ToWindows1252(S), QCryptographicHash::Md5);

@@ -17,6 +17,8 @@ TARVIK_EXCEPTION(EEncryptionException, Exception)
 // The text in the Windows-1252 code page, the single-byte code page of the stored MD5 hashes;
 // a character outside it becomes '?'.
 QByteArray ToWindows1252(const QString &S);
+// Windows-1252 bytes as text.
+QString FromWindows1252(const QByteArray &Bytes);
 
 class TEncryptionUtils {
 public:

@@ -17,21 +17,29 @@ namespace Tarvik {
 
 namespace {
 
+// Plain data, so that it can still be read after the thread's destructors ran: an event log
+// destroyed late (by a static owner at exit) must find the handle closed, not freed memory.
 struct TThreadLogHandle {
     int Socket = -1;
-    QByteArray Source;
+    char Source[64] = {};
 
     void close()
     {
         if (Socket >= 0)
             ::close(Socket);
         Socket = -1;
-        Source.clear();
+        Source[0] = '\0';
     }
-    ~TThreadLogHandle() { close(); }
 };
 
 thread_local TThreadLogHandle threadHandle;
+
+// Closes the thread's handle when the thread ends.
+struct TThreadLogCloser {
+    ~TThreadLogCloser() { threadHandle.close(); }
+};
+
+thread_local TThreadLogCloser threadCloser;
 
 int openSystemLog(const QString &path)
 {
@@ -97,13 +105,17 @@ void TEventLog::write(int severity, const QString &message)
         threadHandle.Socket = openSystemLog(CoreSettings().EventLogSocket);
         if (threadHandle.Socket < 0)
             throw Exception(QStringLiteral("Could not obtain Event Log handle."));
-        threadHandle.Source = FSource.toUtf8();
+        (void)&threadCloser;
+        const QByteArray source = FSource.toUtf8().left(int(sizeof(threadHandle.Source)) - 1);
+        std::memcpy(threadHandle.Source, source.constData(), std::size_t(source.size()));
+        threadHandle.Source[source.size()] = '\0';
     }
     const QByteArray entry = '<' + QByteArray::number(LOG_USER | severity) + '>' + syslogTimestamp() + ' '
-                             + threadHandle.Source + '[' + QByteArray::number(getpid()) + "]: "
+                             + QByteArray(threadHandle.Source) + '[' + QByteArray::number(getpid()) + "]: "
                              + message.toUtf8();
-    // As with the Windows event log, a refused entry is not the caller's failure.
-    (void)::send(threadHandle.Socket, entry.constData(), static_cast<size_t>(entry.size()), MSG_NOSIGNAL);
+    // As with the Windows event log, a refused entry is not the caller's failure, and a full
+    // system log never blocks the caller.
+    (void)::send(threadHandle.Socket, entry.constData(), static_cast<size_t>(entry.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace Tarvik

@@ -1,0 +1,275 @@
+#include "Log.Entidades.h"
+
+#include "Tarvik.Logging.h"
+
+namespace Tarvik {
+
+namespace {
+
+const char *const typeNames[] = {"UNKNOWN", "HTTP_REQUEST", "HTTP_RESPONSE", "SQL", "AUDIT_DATA", "AUDIT_OPERATION"};
+const char *const levelNames[] = {"UNKNOWN", "TRACE", "DEBUG", "TEXT", "INFO", "WARN", "ERROR", "FATAL"};
+
+const QString crlf = QStringLiteral("\r\n");
+
+// The message lines of the HTTP records: the first line, then headers and content when present.
+QString httpMessage(const QString &firstLine, const QString &headers, const QString &content)
+{
+    QString message = firstLine + crlf;
+    if (!headers.isEmpty())
+        message += headers + crlf;
+    if (!content.isEmpty())
+        message += content + crlf;
+    return message;
+}
+
+template <class R, class V> TLogColumn column(const char *name, const char *sqlType, V R::*member)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(sqlType),
+            [member](const TLog &log) { return QVariant::fromValue(static_cast<const R &>(log).*member); },
+            [member](TLog &log, const QVariant &value) { static_cast<R &>(log).*member = value.value<V>(); }};
+}
+
+} // namespace
+
+QString LogTypeName(TLogType type)
+{
+    return QString::fromLatin1(typeNames[int(type)]);
+}
+
+TLogType LogTypeFromName(const QString &name)
+{
+    for (int i = 0; i < int(std::size(typeNames)); ++i)
+        if (name == QLatin1String(typeNames[i]))
+            return TLogType(i);
+    return TLogType::NotIdentified;
+}
+
+QString LogLevelName(TLogLevel level)
+{
+    return QString::fromLatin1(levelNames[int(level)]);
+}
+
+TLogLevel LogLevelFromName(const QString &name)
+{
+    for (int i = 0; i < int(std::size(levelNames)); ++i)
+        if (name == QLatin1String(levelNames[i]))
+            return TLogLevel(i);
+    return TLogLevel::Unknown;
+}
+
+// ---- TLog ----
+
+TLog::TLog(const QString &AEmpresaSlug, const QString &ALoggerName, TLogType ALogType, TLogLevel ALevel)
+    : FDateTime(QDateTime::currentDateTime()), FEmpresaSlug(AEmpresaSlug), FLoggerName(ALoggerName),
+      FLogType(ALogType), FLevel(ALevel)
+{
+}
+
+QJsonObject TLog::ToJson() const
+{
+    QJsonObject json{
+        {QStringLiteral("Id"), FId},
+        {QStringLiteral("DateTime"), FDateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+        {QStringLiteral("EmpresaSlug"), FEmpresaSlug},
+        {QStringLiteral("LoggerName"), FLoggerName},
+        {QStringLiteral("LogType"), LogTypeName(FLogType)},
+        {QStringLiteral("Level"), LogLevelName(FLevel)},
+        {QStringLiteral("Message"), FMessage},
+    };
+    // Member names are the fields' own: "STATUS_CODE" -> "StatusCode".
+    for (const TLogColumn &column : Table().Columns) {
+        QString member;
+        for (const QString &part : column.Name.split(QLatin1Char('_')))
+            member += part.left(1).toUpper() + part.mid(1).toLower();
+        json.insert(member, QJsonValue::fromVariant(column.Get(*this)));
+    }
+    return json;
+}
+
+const std::vector<const TLogTable *> &TLog::Tables()
+{
+    static const std::vector<const TLogTable *> tables = {&THttpRequestLog::TableInfo(), &THttpResponseLog::TableInfo(),
+                                                          &TSQLLog::TableInfo(), &TAuditDataLog::TableInfo()};
+    return tables;
+}
+
+void LogRecord(ILogger &ALogger, TLogLevel AEventLevel, std::unique_ptr<TLog> ARecord)
+{
+    TLogEvent event = TLogEvent::Make(AEventLevel, TLogEventType::Text, ARecord->Message());
+    event.DataObject = std::shared_ptr<QObject>(ARecord.release());
+    ALogger.Log(event);
+}
+
+// ---- THttpRequestLog ----
+
+THttpRequestLog::THttpRequestLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &AMethod,
+                                 const QString &AUriPath, const QString &AUriQuery, const QString &AProtocol,
+                                 const QString &ARemoteIp, const QString &AHeaders, const QString &AContent,
+                                 qint64 AContentLength)
+    : TLog(AEmpresaSlug, ALoggerName, TLogType::HttpRequest, TLogLevel::Debug), Method(AMethod), UriPath(AUriPath),
+      UriQuery(AUriQuery), Protocol(AProtocol), RemoteIp(ARemoteIp), Headers(AHeaders), Content(AContent),
+      ContentLength(AContentLength)
+{
+    Finish();
+}
+
+QString THttpRequestLog::BuildMessage() const
+{
+    return httpMessage(Method + QLatin1Char(' ') + UriPath + UriQuery + QLatin1Char(' ') + Protocol, Headers, Content);
+}
+
+const TLogTable &THttpRequestLog::Table() const
+{
+    return TableInfo();
+}
+
+const TLogTable &THttpRequestLog::TableInfo()
+{
+    using R = THttpRequestLog;
+    static const TLogTable table{TLogType::HttpRequest,
+                                 QStringLiteral("log_http_request"),
+                                 {column("METHOD", "VARCHAR(10)", &R::Method),
+                                  column("URI_PATH", "VARCHAR(255)", &R::UriPath),
+                                  column("URI_QUERY", "TEXT", &R::UriQuery),
+                                  column("PROTOCOL", "VARCHAR(10)", &R::Protocol),
+                                  column("REMOTE_IP", "VARCHAR(20)", &R::RemoteIp),
+                                  column("HEADERS", "TEXT", &R::Headers),
+                                  column("CONTENT", "TEXT", &R::Content),
+                                  column("CONTENT_LENGTH", "BIGINT", &R::ContentLength)},
+                                 [] { return std::unique_ptr<TLog>(new R); }};
+    return table;
+}
+
+// ---- THttpResponseLog ----
+
+THttpResponseLog::THttpResponseLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &AProtocol,
+                                   int32_t AStatusCode, const QString &AStatusReason, const QString &AHeaders,
+                                   const QString &AContent, qint64 AContentLength)
+    : TLog(AEmpresaSlug, ALoggerName, TLogType::HttpResponse, TLogLevel::Debug), Protocol(AProtocol),
+      StatusCode(AStatusCode), StatusReason(AStatusReason), Headers(AHeaders), Content(AContent),
+      ContentLength(AContentLength)
+{
+    Finish();
+}
+
+QString THttpResponseLog::BuildMessage() const
+{
+    return httpMessage(QStringLiteral("%1 %2 %3").arg(Protocol).arg(StatusCode).arg(StatusReason), Headers, Content);
+}
+
+const TLogTable &THttpResponseLog::Table() const
+{
+    return TableInfo();
+}
+
+const TLogTable &THttpResponseLog::TableInfo()
+{
+    using R = THttpResponseLog;
+    static const TLogTable table{TLogType::HttpResponse,
+                                 QStringLiteral("log_http_response"),
+                                 {column("PROTOCOL", "VARCHAR(10)", &R::Protocol),
+                                  column("STATUS_CODE", "INTEGER", &R::StatusCode),
+                                  column("STATUS_REASON", "VARCHAR(50)", &R::StatusReason),
+                                  column("HEADERS", "TEXT", &R::Headers),
+                                  column("CONTENT", "TEXT", &R::Content),
+                                  column("CONTENT_LENGTH", "BIGINT", &R::ContentLength)},
+                                 [] { return std::unique_ptr<TLog>(new R); }};
+    return table;
+}
+
+// ---- TSQLLog ----
+
+TSQLLog::TSQLLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &ACommand, const QString &AParams)
+    : TLog(AEmpresaSlug, ALoggerName, TLogType::SQL, TLogLevel::Debug), Command(ACommand), Params(AParams)
+{
+    Finish();
+}
+
+QString TSQLLog::BuildMessage() const
+{
+    QString message = Command + crlf;
+    if (!Params.isEmpty()) {
+        message += crlf + QStringLiteral("-- Params:") + crlf;
+        for (const QString &part : Params.split(crlf))
+            message += QStringLiteral("-- ") + part + crlf;
+    }
+    return message;
+}
+
+const TLogTable &TSQLLog::Table() const
+{
+    return TableInfo();
+}
+
+const TLogTable &TSQLLog::TableInfo()
+{
+    using R = TSQLLog;
+    static const TLogTable table{TLogType::SQL,
+                                 QStringLiteral("log_sql"),
+                                 {column("COMMAND", "TEXT", &R::Command), column("PARAMS", "TEXT", &R::Params)},
+                                 [] { return std::unique_ptr<TLog>(new R); }};
+    return table;
+}
+
+// ---- TAuditDataLog ----
+
+TAuditDataLog::TAuditDataLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &ATabela,
+                             const QString &AChave, const QString &ATabelaAssociada,
+                             const QString &ARegistroAssociadoChave, int32_t ATipoAcao, const QString &ADados,
+                             const QString &AEmpresaId, const QString &AUsuario, bool ASuporte, bool AAdministrador)
+    : TLog(AEmpresaSlug, ALoggerName, TLogType::AuditData, TLogLevel::Info), Tabela(ATabela), Chave(AChave),
+      TabelaAssociada(ATabelaAssociada), RegistroAssociadoChave(ARegistroAssociadoChave), TipoAcao(ATipoAcao),
+      Dados(ADados), EmpresaId(AEmpresaId), Usuario(AUsuario), Suporte(ASuporte), Administrador(AAdministrador)
+{
+    Finish();
+}
+
+QString TAuditDataLog::ActionWord(int32_t ATipoAcao)
+{
+    switch (ATipoAcao) {
+    case 1:
+        return QStringLiteral("INCLUSÃO");
+    case 2:
+        return QStringLiteral("ALTERAÇÃO");
+    case 3:
+        return QStringLiteral("EXCLUSÃO");
+    case 4:
+        return QStringLiteral("INCLUSÃO NA LISTA");
+    case 5:
+        return QStringLiteral("EXCLUSÃO DA LISTA");
+    default:
+        return {};
+    }
+}
+
+QString TAuditDataLog::BuildMessage() const
+{
+    return QStringLiteral("%1 na tabela %2 (Id %3) pelo usuário %4").arg(ActionWord(TipoAcao), Tabela, Chave, Usuario) +
+           crlf + crlf + QStringLiteral("Dados:") + crlf + Dados;
+}
+
+const TLogTable &TAuditDataLog::Table() const
+{
+    return TableInfo();
+}
+
+const TLogTable &TAuditDataLog::TableInfo()
+{
+    using R = TAuditDataLog;
+    static const TLogTable table{TLogType::AuditData,
+                                 QStringLiteral("log_audit_data"),
+                                 {column("TABELA", "VARCHAR(255)", &R::Tabela),
+                                  column("CHAVE", "VARCHAR(255)", &R::Chave),
+                                  column("TABELA_ASSOCIADA", "VARCHAR(255)", &R::TabelaAssociada),
+                                  column("REGISTRO_ASSOCIADO_CHAVE", "VARCHAR(255)", &R::RegistroAssociadoChave),
+                                  column("TIPO_ACAO", "INTEGER", &R::TipoAcao),
+                                  column("DADOS", "TEXT", &R::Dados),
+                                  column("EMPRESA_ID", "VARCHAR(36)", &R::EmpresaId),
+                                  column("USUARIO", "VARCHAR(100)", &R::Usuario),
+                                  column("SUPORTE", "BOOLEAN", &R::Suporte),
+                                  column("ADMINISTRADOR", "BOOLEAN", &R::Administrador)},
+                                 [] { return std::unique_ptr<TLog>(new R); }};
+    return table;
+}
+
+} // namespace Tarvik

@@ -1,0 +1,170 @@
+#pragma once
+// The server's log records: one per HTTP request, HTTP response, SQL command and audited change.
+// A record gets all its values, its message included, when it is built, travels as the data of a
+// log event to the appenders, and is stored as one row of log.log plus one row of its own table
+// sharing the key (see Tarvik.XData.Logging.Store).
+
+#include "Tarvik.Logging.Base.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Tarvik {
+
+enum class TLogType { NotIdentified, HttpRequest, HttpResponse, SQL, AuditData, AuditOperation };
+
+// The stored names: "UNKNOWN", "HTTP_REQUEST", ... and "UNKNOWN", "TRACE", ... "FATAL".
+QString LogTypeName(TLogType type);
+TLogType LogTypeFromName(const QString &name);
+QString LogLevelName(TLogLevel level);
+TLogLevel LogLevelFromName(const QString &name);
+
+class TLog;
+
+// One column of a record's own table.
+struct TLogColumn {
+    QString Name;
+    QString SqlType;
+    std::function<QVariant(const TLog &)> Get;
+    std::function<void(TLog &, const QVariant &)> Set;
+};
+
+// A record class's own table and how to make an empty record of it (for reading back).
+struct TLogTable {
+    TLogType Type;
+    QString Name;
+    std::vector<TLogColumn> Columns;
+    std::function<std::unique_ptr<TLog>()> CreateEmpty;
+};
+
+class TLog : public QObject {
+    Q_OBJECT
+public:
+    const QString &Id() const { return FId; }
+    const QDateTime &DateTime() const { return FDateTime; }
+    const QString &EmpresaSlug() const { return FEmpresaSlug; }
+    const QString &LoggerName() const { return FLoggerName; }
+    TLogType LogType() const { return FLogType; }
+    TLogLevel Level() const { return FLevel; }
+    const QString &Message() const { return FMessage; }
+
+    // The record's own table (the subclass's).
+    virtual const TLogTable &Table() const = 0;
+    // Every field, base first: "Id", "DateTime", ..., then the subclass's.
+    QJsonObject ToJson() const;
+    // The four record tables.
+    static const std::vector<const TLogTable *> &Tables();
+
+protected:
+    TLog(const QString &AEmpresaSlug, const QString &ALoggerName, TLogType ALogType, TLogLevel ALevel);
+    // The message, rendered once from the finished record.
+    virtual QString BuildMessage() const = 0;
+    // Called by each subclass constructor once its fields are set.
+    void Finish() { FMessage = BuildMessage(); }
+
+private:
+    friend class TLogStore;
+    QString FId;
+    QDateTime FDateTime;
+    QString FEmpresaSlug;
+    QString FLoggerName;
+    TLogType FLogType;
+    TLogLevel FLevel;
+    QString FMessage;
+};
+
+class THttpRequestLog : public TLog {
+    Q_OBJECT
+public:
+    THttpRequestLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &AMethod,
+                    const QString &AUriPath, const QString &AUriQuery, const QString &AProtocol,
+                    const QString &ARemoteIp, const QString &AHeaders, const QString &AContent,
+                    qint64 AContentLength);
+    QString Method, UriPath, UriQuery, Protocol, RemoteIp, Headers, Content;
+    qint64 ContentLength = 0;
+
+    const TLogTable &Table() const override;
+    static const TLogTable &TableInfo();
+
+protected:
+    QString BuildMessage() const override;
+
+private:
+    THttpRequestLog() : TLog({}, {}, TLogType::HttpRequest, TLogLevel::Debug) {}
+};
+
+class THttpResponseLog : public TLog {
+    Q_OBJECT
+public:
+    THttpResponseLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &AProtocol,
+                     int32_t AStatusCode, const QString &AStatusReason, const QString &AHeaders,
+                     const QString &AContent, qint64 AContentLength);
+    QString Protocol;
+    int32_t StatusCode = 0;
+    QString StatusReason, Headers, Content;
+    qint64 ContentLength = 0;
+
+    const TLogTable &Table() const override;
+    static const TLogTable &TableInfo();
+
+protected:
+    QString BuildMessage() const override;
+
+private:
+    THttpResponseLog() : TLog({}, {}, TLogType::HttpResponse, TLogLevel::Debug) {}
+};
+
+class TSQLLog : public TLog {
+    Q_OBJECT
+public:
+    TSQLLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &ACommand, const QString &AParams);
+    QString Command, Params;
+
+    const TLogTable &Table() const override;
+    static const TLogTable &TableInfo();
+
+protected:
+    QString BuildMessage() const override;
+
+private:
+    TSQLLog() : TLog({}, {}, TLogType::SQL, TLogLevel::Debug) {}
+};
+
+class TAuditDataLog : public TLog {
+    Q_OBJECT
+public:
+    TAuditDataLog(const QString &AEmpresaSlug, const QString &ALoggerName, const QString &ATabela,
+                  const QString &AChave, const QString &ATabelaAssociada, const QString &ARegistroAssociadoChave,
+                  int32_t ATipoAcao, const QString &ADados, const QString &AEmpresaId, const QString &AUsuario,
+                  bool ASuporte, bool AAdministrador);
+    QString Tabela, Chave, TabelaAssociada, RegistroAssociadoChave;
+    int32_t TipoAcao = 0;
+    QString Dados, EmpresaId, Usuario;
+    bool Suporte = false;
+    bool Administrador = false;
+
+    // "INCLUSÃO", "ALTERAÇÃO", ... for the action codes 1 to 5; empty for any other.
+    static QString ActionWord(int32_t ATipoAcao);
+
+    const TLogTable &Table() const override;
+    static const TLogTable &TableInfo();
+
+protected:
+    QString BuildMessage() const override;
+
+private:
+    TAuditDataLog() : TLog({}, {}, TLogType::AuditData, TLogLevel::Info) {}
+};
+
+// Hands a record to a logger as the data of a text event whose text is the record's message.
+void LogRecord(ILogger &ALogger, TLogLevel AEventLevel, std::unique_ptr<TLog> ARecord);
+
+} // namespace Tarvik

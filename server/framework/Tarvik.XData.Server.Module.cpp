@@ -1,0 +1,432 @@
+#include "Tarvik.XData.Server.Module.h"
+
+#include "Log.Entidades.h"
+#include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.Persistence.Database.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.SchemaCreator.h"
+#include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.Server.Settings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QUrlQuery>
+
+#include <mutex>
+
+namespace Tarvik {
+
+namespace {
+
+thread_local TXDataOperationContext *currentContext = nullptr;
+
+struct TModuleRegistry {
+    std::mutex Mutex;
+    std::vector<TTarvikXDataServerModule *> Modules;
+
+    static TModuleRegistry &Instance()
+    {
+        static TModuleRegistry registry;
+        return registry;
+    }
+};
+
+void installRequestLookup()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        SetRequestContextManagerLookup([]() -> TObjectManager * {
+            TXDataOperationContext *context = TXDataOperationContext::Current();
+            if (!context || !context->Module().GetConnectionPool())
+                return nullptr;
+            return &context->GetManager();
+        });
+    });
+}
+
+QString fieldTypeName(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return QStringLiteral("ftString");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+        return QStringLiteral("ftInteger");
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QStringLiteral("ftLargeint");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QStringLiteral("ftFloat");
+    case QMetaType::Bool:
+        return QStringLiteral("ftBoolean");
+    case QMetaType::QDate:
+        return QStringLiteral("ftDate");
+    case QMetaType::QDateTime:
+        return QStringLiteral("ftDateTime");
+    case QMetaType::QTime:
+        return QStringLiteral("ftTime");
+    case QMetaType::QByteArray:
+        return QStringLiteral("ftBlob");
+    default:
+        return QStringLiteral("ftUnknown");
+    }
+}
+
+QString statusCode(int status)
+{
+    switch (status) {
+    case 400:
+        return QStringLiteral("BadRequest");
+    case 401:
+        return QStringLiteral("Unauthorized");
+    case 403:
+        return QStringLiteral("Forbidden");
+    case 404:
+        return QStringLiteral("NotFound");
+    case 405:
+        return QStringLiteral("MethodNotAllowed");
+    case 503:
+        return QStringLiteral("ServiceUnavailable");
+    default:
+        return status >= 500 ? QStringLiteral("InternalServerError") : QStringLiteral("Error");
+    }
+}
+
+QJsonObject argumentsOf(const THttpRequest &request, bool isGet)
+{
+    QJsonObject args;
+    if (isGet) {
+        const QUrlQuery query(request.Query.mid(1));
+        for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+            args.insert(item.first, item.second);
+        return args;
+    }
+    if (request.Content.trimmed().isEmpty())
+        return args;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(request.Content, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw EXDataHttpError(400, QStringLiteral("O corpo da requisição deve ser um objeto JSON."));
+    return document.object();
+}
+
+} // namespace
+
+QString EXDataHttpError::Code() const
+{
+    return FCode.isEmpty() ? statusCode(FStatusCode) : FCode;
+}
+
+// ---- Operation context ----
+
+TXDataOperationContext::TXDataOperationContext(TTarvikXDataServerModule &AModule, THttpContext &AContext)
+    : FModule(AModule), FContext(AContext), FOuter(currentContext)
+{
+    currentContext = this;
+}
+
+TXDataOperationContext::~TXDataOperationContext()
+{
+    currentContext = FOuter;
+    // The unit of work goes before its connection returns to the pool.
+    FManager.reset();
+    FConnection.reset();
+}
+
+TXDataOperationContext *TXDataOperationContext::Current()
+{
+    return currentContext;
+}
+
+TObjectManager &TXDataOperationContext::GetManager()
+{
+    if (!FManager) {
+        const IDBConnectionPoolPtr pool = FModule.GetConnectionPool();
+        if (!pool)
+            throw Exception(QStringLiteral("O módulo %1 não tem banco de dados.").arg(FModule.ModuleName()));
+        FConnection = pool->GetConnection();
+        FManager = std::make_unique<TObjectManager>(FConnection, FModule.Explorer(), true);
+    }
+    return *FManager;
+}
+
+int TRequestHeaders::XDataExpandLevel()
+{
+    const TXDataOperationContext *context = TXDataOperationContext::Current();
+    if (!context)
+        return 0;
+    bool ok = false;
+    const int level = context->Request().Header(QStringLiteral("XData-ExpandLevel")).trimmed().toInt(&ok);
+    return ok ? level : 0;
+}
+
+// ---- Module ----
+
+TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const QString &AModuleName,
+                                                   const QString &ABaseUrl, IDBConnectionPoolPtr AConnectionPool,
+                                                   const QString &AModelName, const TTkLogAppenderList &ALogAppenders)
+    : THttpServerModule(ABaseUrl), FModuleName(AModuleName), FSlug(ASlug), FConnectionPool(std::move(AConnectionPool))
+{
+    installRequestLookup();
+    {
+        TModuleRegistry &registry = TModuleRegistry::Instance();
+        std::lock_guard lock(registry.Mutex);
+        registry.Modules.push_back(this);
+    }
+    try {
+        FLogger = TTkLogger::Create(FSlug, FModuleName, false);
+        FLogger->Debug(QStringLiteral("Criando módulo %1...").arg(FModuleName));
+        for (const ITkLogAppenderPtr &appender : ALogAppenders)
+            FLogger->AddAppender(appender);
+        FExplorer = std::make_shared<TMappingExplorer>(QStringList{AModelName}, std::vector<const TEntityDescriptor *>{},
+                                                       FModuleName);
+        FSqlSubscription =
+            FExplorer->Events().SqlExecuting.Subscribe([this](const TSqlExecutingArgs &args) { LogSqlCommand(args); });
+        FAudit = std::make_unique<TAuditManager>(FSlug, FModuleName, *FExplorer, FLogger->Appenders(), false);
+        UseLogging();
+    } catch (...) {
+        TModuleRegistry &registry = TModuleRegistry::Instance();
+        std::lock_guard lock(registry.Mutex);
+        std::erase(registry.Modules, this);
+        throw;
+    }
+}
+
+TTarvikXDataServerModule::~TTarvikXDataServerModule()
+{
+    FAudit.reset();
+    if (FExplorer)
+        FExplorer->Events().SqlExecuting.Unsubscribe(FSqlSubscription);
+    TModuleRegistry &registry = TModuleRegistry::Instance();
+    std::lock_guard lock(registry.Mutex);
+    std::erase(registry.Modules, this);
+}
+
+std::vector<TTarvikXDataServerModule *> TTarvikXDataServerModule::Modules()
+{
+    TModuleRegistry &registry = TModuleRegistry::Instance();
+    std::lock_guard lock(registry.Mutex);
+    return registry.Modules;
+}
+
+void TTarvikXDataServerModule::AfterConstruction()
+{
+    FLogger->Debug(QStringLiteral("Module %1 criado.").arg(FModuleName));
+}
+
+void TTarvikXDataServerModule::UseLogging()
+{
+    AddMiddleware(std::make_shared<TLoggingMiddleware>(
+        FLogger, [this](const THttpRequest &request) { return MarksOf(request); },
+        ServerSettings().LoggedContentBytes));
+}
+
+void TTarvikXDataServerModule::AddServiceOperation(TServiceOperation operation)
+{
+    FOperations.push_back(std::move(operation));
+}
+
+const TServiceOperation *TTarvikXDataServerModule::FindOperation(const THttpRequest &request, bool *methodAllowed) const
+{
+    *methodAllowed = false;
+    const QStringList parts = RelativePath(request).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return nullptr;
+    for (const TServiceOperation &operation : FOperations) {
+        if (operation.Contract.compare(parts[0], Qt::CaseInsensitive) != 0 ||
+            operation.Operation.compare(parts[1], Qt::CaseInsensitive) != 0)
+            continue;
+        *methodAllowed = operation.IsGet ? request.Method == QLatin1String("GET") : request.Method == QLatin1String("POST");
+        return &operation;
+    }
+    return nullptr;
+}
+
+TRouteMarks TTarvikXDataServerModule::MarksOf(const THttpRequest &request) const
+{
+    bool allowed = false;
+    const TServiceOperation *operation = FindOperation(request, &allowed);
+    return operation ? operation->Marks : TRouteMarks();
+}
+
+void TTarvikXDataServerModule::HandleRequest(THttpContext &context)
+{
+    TXDataOperationContext operation(*this, context);
+    Answer(context, [&] { THttpServerModule::HandleRequest(context); });
+}
+
+void TTarvikXDataServerModule::Answer(THttpContext &context, const std::function<void()> &work)
+{
+    THttpResponse &response = context.Response;
+    try {
+        work();
+    } catch (const EXDataHttpError &e) {
+        WriteError(response, e.StatusCode(), e.Code(), e.Message());
+    } catch (const EBusinessException &e) {
+        WriteError(response, 400, statusCode(400), e.Message());
+    } catch (const EConnectionPoolTimeout &e) {
+        WriteError(response, 503, statusCode(503), e.Message());
+    } catch (const std::exception &e) {
+        FLogger->Error(QStringLiteral("Erro em %1 %2").arg(context.Request.Method, context.Request.Path), e);
+        WriteError(response, 500, statusCode(500), QStringLiteral("Erro interno do servidor."));
+    }
+}
+
+void TTarvikXDataServerModule::ProcessRequest(THttpContext &context)
+{
+    bool allowed = false;
+    const TServiceOperation *operation = FindOperation(context.Request, &allowed);
+    if (!operation)
+        throw EXDataHttpError(404, QStringLiteral("Recurso não encontrado: %1").arg(context.Request.Path));
+    if (!allowed)
+        throw EXDataHttpError(405, QStringLiteral("Método %1 não permitido em %2")
+                                       .arg(context.Request.Method, context.Request.Path));
+    const QJsonValue result = operation->Proc(argumentsOf(context.Request, operation->IsGet));
+    WriteValue(context.Response, result);
+}
+
+void TTarvikXDataServerModule::WriteValue(THttpResponse &response, const QJsonValue &value)
+{
+    if (value.isUndefined()) {
+        response.SetStatusCode(204);
+        response.SetContent({});
+        return;
+    }
+    const QJsonObject body = value.isObject() ? value.toObject() : QJsonObject{{QStringLiteral("value"), value}};
+    response.SetContentType(QStringLiteral("application/json; charset=utf-8"));
+    response.SetContent(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void TTarvikXDataServerModule::WriteError(THttpResponse &response, int status, const QString &code,
+                                          const QString &message)
+{
+    response.SetStatusCode(status);
+    response.SetContentType(QStringLiteral("application/json; charset=utf-8"));
+    const QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    response.SetContent(QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact));
+}
+
+QString TTarvikXDataServerModule::RenderSqlParams(const QVariantList &params)
+{
+    QString text;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params[i];
+        QString shown;
+        if (value.isNull())
+            shown = QStringLiteral("NULL");
+        else if (value.typeId() == QMetaType::QDateTime)
+            shown = QLatin1Char('"') + value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('"');
+        else if (value.typeId() == QMetaType::QDate)
+            shown = QLatin1Char('"') + value.toDate().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('"');
+        else
+            shown = QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        text += QStringLiteral("P%1 = %2 (%3)\r\n").arg(i + 1).arg(shown, fieldTypeName(value));
+    }
+    return text;
+}
+
+void TTarvikXDataServerModule::LogSqlCommand(const TSqlExecutingArgs &args)
+{
+    LogRecord(*FLogger, TLogLevel::Debug,
+              std::make_unique<TSQLLog>(FSlug, FLogger->GetLoggerName(), args.Sql, RenderSqlParams(args.Params)));
+}
+
+void TTarvikXDataServerModule::CreateSchemaIfNotExists(const QString &ASchemaName)
+{
+    const IDBConnectionPtr connection = FConnectionPool->GetConnection();
+    const IDatabasePtr database = TDatabaseFactory::GetDatabase(connection, FSlug, FLogger->Appenders(), false);
+    if (!database->SchemaExists(ASchemaName))
+        database->CreateSchema(ASchemaName);
+}
+
+void TTarvikXDataServerModule::UpdateDatabase()
+{
+    UpdateDatabaseSchema(FConnectionPool->GetConnection(), *FExplorer);
+}
+
+void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
+{
+    FLogger->Debug(QStringLiteral("Executing script ") + AFileName + QStringLiteral("..."));
+    QFile file(AFileName);
+    if (!file.exists()) {
+        FLogger->Warn(QStringLiteral("File ") + AFileName + QStringLiteral(" not found!"));
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(AFileName, file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const IDBConnectionPtr connection = FConnectionPool->GetConnection();
+    if (!connection->IsConnected())
+        connection->Connect();
+    TFireDacQuery::ExecuteRaw(RequireFireDacAdapter(connection).Connection(), text);
+    FLogger->Debug(QStringLiteral("Script ") + AFileName + QStringLiteral(" executed."));
+}
+
+// ---- Schema update ----
+
+void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer)
+{
+    if (SqlDialectFromName(AConnection->SqlDialect()) != TSqlDialect::PostgreSQL)
+        throw ESqlDialectNotSupported(QStringLiteral("A atualização do banco dos módulos REST é só para PostgreSQL."));
+    if (!AConnection->IsConnected())
+        AConnection->Connect();
+    QSqlDatabase &database = RequireFireDacAdapter(AConnection).Connection().Database();
+    auto exists = [&](const QString &sql, const QVariantList &params) {
+        QSqlQuery query(database);
+        query.prepare(sql);
+        for (const QVariant &param : params)
+            query.addBindValue(param);
+        if (!query.exec())
+            RaiseQueryError(query, sql);
+        return query.next();
+    };
+    auto schemaOf = [](const TEntityDescriptor &descriptor) {
+        return descriptor.Schema.isEmpty() ? QString() : descriptor.Schema.toLower();
+    };
+    const QString tableSql = QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
+                                            "COALESCE(NULLIF(?, ''), current_schema()) AND table_name = ?");
+    const QString columnSql = QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = "
+                                             "COALESCE(NULLIF(?, ''), current_schema()) AND table_name = ? AND column_name = ?");
+
+    std::vector<const TEntityDescriptor *> missing;
+    std::vector<const TEntityDescriptor *> present;
+    for (const TEntityDescriptor *descriptor : AExplorer.Descriptors()) {
+        const bool found = exists(tableSql, {schemaOf(*descriptor), descriptor->Table.toLower()});
+        (found ? present : missing).push_back(descriptor);
+    }
+    TSqlConnection &sql = RequireFireDacAdapter(AConnection).Connection();
+    const QString sequenceSql = QStringLiteral("SELECT 1 FROM pg_class WHERE relkind = 'S' AND oid = to_regclass(?)");
+    const QString sequencePrefix = QStringLiteral("CREATE SEQUENCE ");
+    if (!missing.empty()) {
+        for (const QString &statement : TSchemaCreator(missing).Statements(TSqlDialect::PostgreSQL)) {
+            if (statement.startsWith(sequencePrefix) && exists(sequenceSql, {statement.mid(sequencePrefix.size())}))
+                continue;
+            TFireDacQuery::ExecuteRaw(sql, statement);
+        }
+    }
+    for (const TEntityDescriptor *descriptor : present) {
+        auto addColumn = [&](const QString &name, const QString &type) {
+            if (!exists(columnSql, {schemaOf(*descriptor), descriptor->Table.toLower(), name.toLower()}))
+                TFireDacQuery::ExecuteRaw(sql, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                   .arg(descriptor->QualifiedTable(), name, type));
+        };
+        for (const TColumnInfo &column : descriptor->Columns)
+            addColumn(column.Name, TSchemaCreator::ColumnType(TSqlDialect::PostgreSQL, column));
+        for (const TAssociationInfo &association : descriptor->Associations)
+            if (association.Target)
+                addColumn(association.Column, TSchemaCreator::ColumnType(TSqlDialect::PostgreSQL, association.Target->Key()));
+        if (descriptor->KeyKind == TKeyKind::Sequence) {
+            const QString sequence =
+                (descriptor->Schema.isEmpty() ? QString() : descriptor->Schema + QLatin1Char('.')) + descriptor->Generator;
+            if (!exists(sequenceSql, {sequence}))
+                TFireDacQuery::ExecuteRaw(sql, sequencePrefix + sequence);
+        }
+    }
+}
+
+} // namespace Tarvik

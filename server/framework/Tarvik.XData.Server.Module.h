@@ -1,0 +1,166 @@
+#pragma once
+// The base of every REST module: one ORM model under one base URL over one connection pool, a
+// named logger with its server's appenders, SQL command logging, the audit trail, the middleware
+// chain (logging first) and the routing of service operations:
+//
+//     /{base}/{Contract}/{Operation}  GET with query parameters, else a JSON object of parameters
+//
+// Replies: a scalar as {"value": x}, an object as itself, a list as {"value": [...]}, no result
+// as 204; errors as {"error": {"code": ..., "message": ...}} with their status.
+//
+// While a module serves a request, the thread's operation context gives the request, the
+// response and a unit of work (object manager) on a pooled connection taken at first use; the
+// DAOs built without a connection use it.
+
+#include "Tarvik.Audit.Manager.h"
+#include "Tarvik.Logging.h"
+#include "Tarvik.Middleware.Logging.h"
+#include "Tarvik.Persistence.Explorer.h"
+#include "Tarvik.Persistence.ObjectManager.h"
+#include "Tarvik.Persistence.Transaction.h"
+#include "Tarvik.XData.Http.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Tarvik {
+
+// A refusal with an HTTP status and a Portuguese message.
+class EXDataHttpError : public Exception {
+public:
+    EXDataHttpError(int AStatusCode, const QString &AMessage, const QString &ACode = {})
+        : Exception(AMessage), FStatusCode(AStatusCode), FCode(ACode)
+    {
+    }
+    QString ClassName() const override { return QStringLiteral("EXDataHttpError"); }
+    int StatusCode() const { return FStatusCode; }
+    // The error code of the reply; the status's name when none was given.
+    QString Code() const;
+
+private:
+    int FStatusCode;
+    QString FCode;
+};
+
+class TTarvikXDataServerModule;
+
+// The request being served on this thread.
+class TXDataOperationContext {
+public:
+    TXDataOperationContext(TTarvikXDataServerModule &AModule, THttpContext &AContext);
+    ~TXDataOperationContext();
+    TXDataOperationContext(const TXDataOperationContext &) = delete;
+    TXDataOperationContext &operator=(const TXDataOperationContext &) = delete;
+
+    // The context of the calling thread, or null outside a request.
+    static TXDataOperationContext *Current();
+
+    TTarvikXDataServerModule &Module() const { return FModule; }
+    THttpRequest &Request() const { return FContext.Request; }
+    THttpResponse &Response() const { return FContext.Response; }
+    // The request's object manager, on a connection of the module's pool taken now on first use;
+    // raises when the module has no database.
+    TObjectManager &GetManager();
+    bool HasManager() const { return FManager != nullptr; }
+
+private:
+    TTarvikXDataServerModule &FModule;
+    THttpContext &FContext;
+    TXDataOperationContext *FOuter;
+    IDBConnectionPtr FConnection;
+    std::unique_ptr<TObjectManager> FManager;
+};
+
+class TRequestHeaders {
+public:
+    // The integer in the header "XData-ExpandLevel" of the current request; 0 when absent or not
+    // an integer.
+    static int XDataExpandLevel();
+};
+
+// Parameters of one operation call, by name.
+using TOperationArgs = QJsonObject;
+
+// What an operation answers; an undefined value is "no result" (204).
+using TOperationProc = std::function<QJsonValue(const TOperationArgs &)>;
+
+struct TServiceOperation {
+    QString Contract;  // "UtilService"
+    QString Operation; // "Ping"
+    bool IsGet = false;
+    TOperationProc Proc;
+    TRouteMarks Marks;
+};
+
+class TTarvikXDataServerModule : public THttpServerModule {
+public:
+    TTarvikXDataServerModule(const QString &ASlug, const QString &AModuleName, const QString &ABaseUrl,
+                             IDBConnectionPoolPtr AConnectionPool, const QString &AModelName,
+                             const TTkLogAppenderList &ALogAppenders);
+    ~TTarvikXDataServerModule() override;
+
+    // Builds a module kind and runs its post-construction step ("Module %s criado.").
+    template <class M, class... A> static std::shared_ptr<M> Make(A &&...args)
+    {
+        auto module = std::make_shared<M>(std::forward<A>(args)...);
+        module->AfterConstruction();
+        return module;
+    }
+
+    const QString &ModuleName() const { return FModuleName; }
+    const QString &Slug() const { return FSlug; }
+    IDBConnectionPoolPtr GetConnectionPool() const { return FConnectionPool; }
+    ITkLoggerPtr GetLogger() const { return FLogger; }
+    const std::shared_ptr<TMappingExplorer> &Explorer() const { return FExplorer; }
+    // The live modules of the process, in construction order.
+    static std::vector<TTarvikXDataServerModule *> Modules();
+
+    void HandleRequest(THttpContext &context) override;
+    // The marks of the operation a request goes to.
+    TRouteMarks MarksOf(const THttpRequest &request) const;
+
+    // Reply bodies.
+    static void WriteValue(THttpResponse &response, const QJsonValue &value);
+    static void WriteError(THttpResponse &response, int status, const QString &code, const QString &message);
+
+    // Renders the parameters of a SQL statement as the SQL log record keeps them.
+    static QString RenderSqlParams(const QVariantList &params);
+
+protected:
+    void AfterConstruction();
+    void ProcessRequest(THttpContext &context) override;
+
+    void AddServiceOperation(TServiceOperation operation);
+    void UseLogging();
+    // Creates the schema when it does not exist (PostgreSQL).
+    void CreateSchemaIfNotExists(const QString &ASchemaName);
+    // Adds the tables, columns and sequences of the module's model that the database lacks.
+    void UpdateDatabase();
+    // Runs a file (relative to the working directory) as one SQL command; a missing file is
+    // logged and skipped.
+    void ExecuteScriptFile(const QString &AFileName);
+
+private:
+    const TServiceOperation *FindOperation(const THttpRequest &request, bool *methodAllowed) const;
+    void LogSqlCommand(const TSqlExecutingArgs &args);
+    void Answer(THttpContext &context, const std::function<void()> &work);
+
+    QString FModuleName;
+    QString FSlug;
+    IDBConnectionPoolPtr FConnectionPool;
+    std::shared_ptr<TMappingExplorer> FExplorer;
+    std::unique_ptr<TAuditManager> FAudit;
+    ITkLoggerPtr FLogger;
+    int FSqlSubscription = 0;
+    std::vector<TServiceOperation> FOperations;
+};
+
+// Adds what the model maps and the database lacks: schemas, tables with their keys, sequences,
+// and columns of tables that exist. Nothing that exists is changed; PostgreSQL only.
+void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer);
+
+} // namespace Tarvik

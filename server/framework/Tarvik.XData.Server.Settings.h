@@ -1,0 +1,71 @@
+#pragma once
+// Settings of the REST server: one INI file of flat keys, each key overridable from the
+// environment (TARVIK_SERVER_ followed by the key in upper case with underscores, e.g.
+// TARVIK_SERVER_JWT_SECRET). Secrets are never logged or shown.
+
+#include "Tarvik.Exceptions.h"
+#include "Tarvik.Persistence.Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace Tarvik {
+
+TARVIK_EXCEPTION(EServerSettingsError, Exception)
+
+struct TServerSettings {
+    // The wildcard host of the base URLs ("+") binds here.
+    QString Address = QStringLiteral("0.0.0.0");
+    int HttpsPort = 443;
+    int HttpPort = 2001;
+    QString CertificateFile;
+    QString PrivateKeyFile;
+    // postgresql://user:password@host:port/database
+    QString ConfigDatabase;
+    QString AccessDatabase;
+    QString LogDatabase;
+    int PoolSize = 10;
+    // How long a request waits for a free pooled connection before it is answered 503.
+    int PoolWaitMs = 10000;
+    // Worker threads of each listener.
+    int Workers = 16;
+    bool UseQueue = false;
+    QString JwtSecret;
+    qint64 MaxBodyBytes = 10 * 1024 * 1024;
+    // Bodies are logged up to this many bytes.
+    qint64 LoggedContentBytes = 64 * 1024;
+    // A file of JSON lines that receives every log event, when set.
+    QString LogFile;
+    // Datagram socket of the system log (the event-log entries).
+    QString EventLogSocket = QStringLiteral("/dev/log");
+
+    static constexpr int MinJwtSecretBytes = 32;
+
+    // The keys, in the order the README lists them.
+    static QStringList Keys();
+    // The environment variable that overrides a key.
+    static QString EnvironmentName(const QString &key);
+    // Reads the file (a missing file counts as empty) and then the environment.
+    static TServerSettings Load(const QString &fileName);
+
+    // Raises EServerSettingsError naming the first setting that is missing or out of range
+    // (never its value).
+    void Validate() const;
+    // "https://+:443/log" with the configured port for a scheme.
+    QString BaseUrl(const QString &scheme, const QString &path) const;
+    // A PostgreSQL connection definition from a database URL; raises for a malformed one.
+    static std::unique_ptr<TSqlConnection> ConnectionFromUrl(const QString &key, const QString &url);
+};
+
+} // namespace Tarvik
+
+namespace Tarvik {
+
+// The settings in force in this process (a copy); set by the server host when it is built.
+TServerSettings ServerSettings();
+void SetServerSettings(const TServerSettings &settings);
+
+} // namespace Tarvik

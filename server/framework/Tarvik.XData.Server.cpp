@@ -1,0 +1,189 @@
+#include "Tarvik.XData.Server.h"
+
+#include "Tarvik.Core.Settings.h"
+#include "Tarvik.XData.Logging.Appenders.h"
+#include "Tarvik.XData.Logging.Store.h"
+#include "Tarvik.XData.Server.Module.h"
+#include "Util.RestModule.h"
+
+namespace Tarvik {
+
+namespace {
+
+THttpListenerConfig listenerConfig()
+{
+    const TServerSettings settings = ServerSettings();
+    THttpListenerConfig config;
+    config.Address = settings.Address;
+    config.CertificateFile = settings.CertificateFile;
+    config.PrivateKeyFile = settings.PrivateKeyFile;
+    config.Workers = settings.Workers;
+    config.MaxBodyBytes = settings.MaxBodyBytes;
+    return config;
+}
+
+TDBConnectionPoolPtr poolOver(const IDBConnectionPtr &ATemplate)
+{
+    const TServerSettings settings = ServerSettings();
+    return TDBConnectionPool::Create(RequireFireDacAdapter(ATemplate).Connection(), settings.PoolSize,
+                                     settings.PoolWaitMs);
+}
+
+} // namespace
+
+// ---- TXDataServer ----
+
+TXDataServer::TXDataServer(const QString &AServerName, bool AUseQueue, const TTkLogAppenderList &ALogAppenders)
+    : FServerName(AServerName), FUseQueue(AUseQueue)
+{
+    FLogger = TTkLogger::Create(QString(), FServerName, FUseQueue);
+    for (const ITkLogAppenderPtr &appender : ALogAppenders)
+        FLogger->AddAppender(appender);
+    FLogger->Debug(QStringLiteral("Servidor %1 criado.").arg(FServerName));
+}
+
+TXDataServer::~TXDataServer()
+{
+    if (FRunning) {
+        try {
+            Stop();
+        } catch (...) {
+        }
+    }
+}
+
+void TXDataServer::Start()
+{
+    if (!FRunning) {
+        const THttpListenerConfig config = listenerConfig();
+        std::vector<THttpServerModulePtr> served;
+        try {
+            for (const THttpServerModulePtr &module : FModules) {
+                THttpListeners::Add(module, config);
+                served.push_back(module);
+            }
+        } catch (...) {
+            for (const THttpServerModulePtr &module : served)
+                THttpListeners::Remove(*module);
+            throw;
+        }
+        FRunning = true;
+    }
+    FLogger->Info(QStringLiteral("Servidor %1 iniciado.").arg(FServerName));
+}
+
+void TXDataServer::Stop()
+{
+    for (const THttpServerModulePtr &module : FModules)
+        THttpListeners::Remove(*module);
+    FRunning = false;
+    FLogger->Info(QStringLiteral("Servidor %1 parado.").arg(FServerName));
+}
+
+// ---- TGlobalServer ----
+
+TGlobalServer::TGlobalServer(const IDBConnectionPtr &AAcessoGlobalConnection, const IDBConnectionPtr &ALogGlobalConnection,
+                             const TTkLogAppenderList &ALogAppenders, bool AUseQueue)
+    : TXDataServer(QStringLiteral("GlobalServer"), AUseQueue, ALogAppenders),
+      FAcessoGlobalConnection(AAcessoGlobalConnection), FLogGlobalConnection(ALogGlobalConnection)
+{
+    CreateGlobalPools();
+    CreateGlobalModules();
+}
+
+void TGlobalServer::CreateGlobalPools()
+{
+    FAcessoGlobalConnectionPool = poolOver(FAcessoGlobalConnection);
+    Logger()->Debug(QStringLiteral("FAcessoGlobalConnectionPool criado."));
+    FLogGlobalConnectionPool = poolOver(FLogGlobalConnection);
+    Logger()->Debug(QStringLiteral("FLogGlobalConnectionPool criado."));
+}
+
+void TGlobalServer::CreateGlobalModules()
+{
+    const TTkLogAppenderList appenders = Logger()->Appenders();
+    AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
+}
+
+// ---- TTenantServer ----
+
+TTenantServer::TTenantServer(const TTkLogAppenderList &ALogAppenders, bool AUseQueue)
+    : TXDataServer(QStringLiteral("TenantServer"), AUseQueue, ALogAppenders)
+{
+}
+
+// ---- TXDataServerManager ----
+
+TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const IDBConnectionPtr &AConfigGlobalConnection,
+                                         const IDBConnectionPtr &AAcessoGlobalConnection,
+                                         const IDBConnectionPtr &ALogGlobalConnection,
+                                         const TTkLogAppenderList &ALogAppenders, bool AUseQueue)
+    : FSettings(ASettings), FAcessoGlobalConnection(AAcessoGlobalConnection),
+      FConfigGlobalConnection(AConfigGlobalConnection), FLogGlobalConnection(ALogGlobalConnection), FUseQueue(AUseQueue)
+{
+    SetServerSettings(FSettings);
+    TCoreSettings core = CoreSettings();
+    core.EventLogSocket = FSettings.EventLogSocket;
+    SetCoreSettings(core);
+
+    FLogger = TTkLogger::Create(QString(), QStringLiteral("ServerManager"), FUseQueue);
+    CreateAppenders();
+    for (const ITkLogAppenderPtr &appender : ALogAppenders)
+        FLogger->AddAppender(appender);
+}
+
+TXDataServerManager::~TXDataServerManager()
+{
+    if (FIsRunning) {
+        try {
+            Stop();
+        } catch (...) {
+        }
+    }
+}
+
+void TXDataServerManager::CreateAppenders()
+{
+    FAppenderPool = poolOver(FLogGlobalConnection);
+    FLogger->AddAppender(std::make_shared<TSaveLogInDatabaseAppender>(FAppenderPool));
+    FLogger->AddAppender(std::make_shared<TTkEventLogJsonAppender>());
+}
+
+void TXDataServerManager::CreateGlobalServer()
+{
+    FGlobalServer = std::make_shared<TGlobalServer>(FAcessoGlobalConnection, FLogGlobalConnection, FLogger->Appenders(),
+                                                    FUseQueue);
+}
+
+void TXDataServerManager::Start()
+{
+    FLogger->Info(QStringLiteral("Iniciando servidores..."));
+    try {
+        FSettings.Validate();
+        TLogStore::UpdateSchema(FAppenderPool->GetConnection());
+        if (!FGlobalServer)
+            CreateGlobalServer();
+        FGlobalServer->Start();
+        for (const IXDataServerPtr &server : FTenantServers)
+            server->Start();
+    } catch (const std::exception &e) {
+        FIsRunning = false;
+        FLogger->Fatal(QStringLiteral("Erro ao iniciar os servidores: %1").arg(QString::fromUtf8(e.what())));
+        throw;
+    }
+    FLogger->Info(QStringLiteral("Servidores iniciados."));
+    FIsRunning = true;
+}
+
+void TXDataServerManager::Stop()
+{
+    FLogger->Info(QStringLiteral("Parando servidores..."));
+    for (const IXDataServerPtr &server : FTenantServers)
+        server->Stop();
+    if (FGlobalServer)
+        FGlobalServer->Stop();
+    FIsRunning = false;
+    FLogger->Info(QStringLiteral("Servidores parados."));
+}
+
+} // namespace Tarvik

@@ -1,0 +1,107 @@
+#pragma once
+// The host of the REST back end: a manager that owns the global server (the modules that serve
+// every tenant alike) and the tenant servers, and the log appenders they all share.
+
+#include "Tarvik.Logging.h"
+#include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.Http.h"
+#include "Tarvik.XData.Server.Settings.h"
+
+#include <memory>
+#include <vector>
+
+namespace Tarvik {
+
+class IXDataServer {
+public:
+    virtual ~IXDataServer() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool IsRunning() = 0;
+    virtual void AddModule(const THttpServerModulePtr &AModule) = 0;
+    virtual QString ServerName() = 0;
+};
+
+using IXDataServerPtr = std::shared_ptr<IXDataServer>;
+
+// A server: its modules' prefixes are served from Start to Stop.
+class TXDataServer : public IXDataServer {
+public:
+    TXDataServer(const QString &AServerName, bool AUseQueue, const TTkLogAppenderList &ALogAppenders);
+    ~TXDataServer() override;
+
+    // Serves every module's prefix; when one cannot be served (port taken, bad key), the ones
+    // already served are withdrawn and the error raised.
+    void Start() override;
+    void Stop() override;
+    bool IsRunning() override { return FRunning; }
+    void AddModule(const THttpServerModulePtr &AModule) override { FModules.push_back(AModule); }
+    QString ServerName() override { return FServerName; }
+    ITkLoggerPtr Logger() const { return FLogger; }
+
+private:
+    QString FServerName;
+    ITkLoggerPtr FLogger;
+    bool FUseQueue;
+    std::vector<THttpServerModulePtr> FModules;
+    bool FRunning = false;
+};
+
+class TGlobalServer : public TXDataServer {
+public:
+    TGlobalServer(const IDBConnectionPtr &AAcessoGlobalConnection, const IDBConnectionPtr &ALogGlobalConnection,
+                  const TTkLogAppenderList &ALogAppenders, bool AUseQueue);
+
+    TDBConnectionPoolPtr AcessoPool() const { return FAcessoGlobalConnectionPool; }
+    TDBConnectionPoolPtr LogPool() const { return FLogGlobalConnectionPool; }
+
+private:
+    void CreateGlobalPools();
+    void CreateGlobalModules();
+
+    IDBConnectionPtr FAcessoGlobalConnection;
+    IDBConnectionPtr FLogGlobalConnection;
+    TDBConnectionPoolPtr FAcessoGlobalConnectionPool;
+    TDBConnectionPoolPtr FLogGlobalConnectionPool;
+};
+
+class TTenantServer : public TXDataServer {
+public:
+    TTenantServer(const TTkLogAppenderList &ALogAppenders, bool AUseQueue);
+};
+
+class TXDataServerManager {
+public:
+    // The settings become the process's (ServerSettings()); the connections are templates that
+    // are cloned, never opened here.
+    TXDataServerManager(const TServerSettings &ASettings, const IDBConnectionPtr &AConfigGlobalConnection,
+                        const IDBConnectionPtr &AAcessoGlobalConnection, const IDBConnectionPtr &ALogGlobalConnection,
+                        const TTkLogAppenderList &ALogAppenders, bool AUseQueue);
+    ~TXDataServerManager();
+    TXDataServerManager(const TXDataServerManager &) = delete;
+    TXDataServerManager &operator=(const TXDataServerManager &) = delete;
+
+    // Any failure is logged (Fatal "Erro ao iniciar os servidores: %s") and raised again.
+    void Start();
+    void Stop();
+    bool IsRunning() const { return FIsRunning; }
+    ITkLoggerPtr Logger() const { return FLogger; }
+    IXDataServerPtr GlobalServer() const { return FGlobalServer; }
+
+private:
+    void CreateAppenders();
+    void CreateGlobalServer();
+
+    TServerSettings FSettings;
+    IDBConnectionPtr FAcessoGlobalConnection;
+    IDBConnectionPtr FConfigGlobalConnection;
+    IDBConnectionPtr FLogGlobalConnection;
+    TDBConnectionPoolPtr FAppenderPool;
+    bool FIsRunning = false;
+    IXDataServerPtr FGlobalServer;
+    std::vector<IXDataServerPtr> FTenantServers;
+    ITkLoggerPtr FLogger;
+    bool FUseQueue;
+};
+
+} // namespace Tarvik

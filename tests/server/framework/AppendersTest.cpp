@@ -1,0 +1,151 @@
+// The server's appenders: system-log entries (plain and JSON), the database store, JSON lines.
+
+#include "ServerTestSupport.h"
+
+#include "Log.Entidades.h"
+#include "Tarvik.Core.Settings.h"
+#include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.Logging.Appenders.h"
+#include "Tarvik.XData.Logging.Store.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvik;
+
+namespace {
+
+TLogEvent eventWith(TLogLevel level, std::unique_ptr<QObject> data, const QString &text = QStringLiteral("texto"))
+{
+    TLogEvent event = TLogEvent::Make(level, TLogEventType::Text, text);
+    event.DataObject = std::shared_ptr<QObject>(data.release());
+    return event;
+}
+
+std::unique_ptr<QObject> responseRecord(int status)
+{
+    return std::make_unique<THttpResponseLog>(QString(), QStringLiteral("Util"), QStringLiteral("HTTP/1.1"), status,
+                                              QStringLiteral("Olá"), QStringLiteral("A: b\r\n"), QStringLiteral("é"), 2);
+}
+
+// The syslog entries written by an appender for the events, read from the test socket.
+QList<QByteArray> entriesOf(TTkLogAppenderBase &appender, const std::vector<TLogEvent> &events)
+{
+    TCoreSettings settings = CoreSettings();
+    settings.EventLogSocket = SharedSyslog().Path();
+    SetCoreSettings(settings);
+    SharedSyslog().Read(0);
+    for (const TLogEvent &event : events)
+        appender.Send(event);
+    return SharedSyslog().Read();
+}
+
+} // namespace
+
+TEST(EventLogAppenders, SeverityFollowsTheEventLevel)
+{
+    TTkEventLogAppender appender;
+    const QList<QByteArray> entries =
+        entriesOf(appender, {eventWith(TLogLevel::Info, nullptr), eventWith(TLogLevel::Warn, nullptr),
+                             eventWith(TLogLevel::Fatal, nullptr), eventWith(TLogLevel::Error, nullptr),
+                             eventWith(TLogLevel::Debug, nullptr), eventWith(TLogLevel::Unknown, nullptr)});
+    ASSERT_EQ(entries.size(), 5); // Unknown is not accepted
+    const QList<QByteArray> priorities{"<14>", "<12>", "<11>", "<11>", "<14>"};
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_TRUE(entries[i].startsWith(priorities[i])) << entries[i].constData();
+        EXPECT_TRUE(entries[i].contains(" XDataServer[")) << entries[i].constData();
+        EXPECT_TRUE(entries[i].endsWith(": texto")) << entries[i].constData();
+    }
+}
+
+TEST(EventLogAppenders, JsonEntryHasMessageThenRecordInPlainAscii)
+{
+    bool write = false;
+    const TLogEvent event = eventWith(TLogLevel::Fatal, responseRecord(500));
+    const QString text = TTkEventLogJsonAppender::EntryText(event, &write);
+    ASSERT_TRUE(write);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("{\"message\":\"HTTP/1.1 500 Ol\\u00e1\\u000d\\u000aA: b\\u000d\\u000a"
+                                               "\\u000d\\u000a\\u00e9\\u000d\\u000a\",\"XDataLog\":{")))
+        << qPrintable(text);
+    for (const QChar c : text)
+        EXPECT_TRUE(c.unicode() >= 32 && c.unicode() <= 127);
+    const QJsonObject parsed = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject record = parsed.value(QStringLiteral("XDataLog")).toObject();
+    EXPECT_EQ(record.value(QStringLiteral("StatusCode")).toInt(), 500);
+    EXPECT_EQ(record.value(QStringLiteral("StatusReason")).toString(), QStringLiteral("Olá"));
+    EXPECT_EQ(record.value(QStringLiteral("LogType")).toString(), QStringLiteral("HTTP_RESPONSE"));
+
+    // Without data: the text; with data of another kind: nothing.
+    EXPECT_EQ(TTkEventLogJsonAppender::EntryText(eventWith(TLogLevel::Info, nullptr), &write), QStringLiteral("texto"));
+    EXPECT_TRUE(write);
+    TTkEventLogJsonAppender::EntryText(eventWith(TLogLevel::Info, std::make_unique<QObject>()), &write);
+    EXPECT_FALSE(write);
+
+    TTkEventLogJsonAppender appender;
+    const QList<QByteArray> entries = entriesOf(
+        appender, {eventWith(TLogLevel::Warn, responseRecord(404)), eventWith(TLogLevel::Info, std::make_unique<QObject>())});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].startsWith("<12>"));
+    EXPECT_TRUE(entries[0].contains(": {\"message\":\"HTTP/1.1 404 Ol\\u00e1"));
+}
+
+TEST(EventLogAppenders, PlainAppenderWritesOtherDataAsText)
+{
+    TTkEventLogAppender appender;
+    const QList<QByteArray> entries = entriesOf(appender, {eventWith(TLogLevel::Info, std::make_unique<QObject>())});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].endsWith(": texto"));
+}
+
+TEST(EventLogAppenders, UnreachableSystemLogDoesNotStopTheNextAppender)
+{
+    TCoreSettings settings = CoreSettings();
+    settings.EventLogSocket = QStringLiteral("/nonexistent/log");
+    SetCoreSettings(settings);
+    TTkEventLogAppender appender;
+    // Run on a thread of its own: threads keep the socket they opened first.
+    std::thread([&] { EXPECT_NO_THROW(appender.Send(eventWith(TLogLevel::Info, nullptr))); }).join();
+    settings.EventLogSocket = SharedSyslog().Path();
+    SetCoreSettings(settings);
+}
+
+class DatabaseAppenderTest : public PostgresTest {};
+
+TEST_F(DatabaseAppenderTest, StoresRecordsAndIgnoresOtherEvents)
+{
+    TLogStore::UpdateSchema(Connection());
+    const auto pool = TDBConnectionPool::Create(Pg->SqlConnection(), 2, 1000);
+    TSaveLogInDatabaseAppender appender(pool);
+    appender.Send(eventWith(TLogLevel::Info, responseRecord(200)));
+    appender.Send(eventWith(TLogLevel::Info, nullptr));
+    appender.Send(eventWith(TLogLevel::Info, std::make_unique<QObject>()));
+    // Refused by the database: lost alone, reported on standard error, nothing raised.
+    EXPECT_NO_THROW(appender.Send(eventWith(
+        TLogLevel::Info, std::make_unique<TSQLLog>(QString(), QString(300, QLatin1Char('x')), QStringLiteral("S"), QString()))));
+    appender.Send(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("L"), QStringLiteral("S"), QString())));
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT log_type FROM log.log ORDER BY 1")),
+              (QStringList{QStringLiteral("HTTP_RESPONSE"), QStringLiteral("SQL")}));
+    EXPECT_EQ(pool->InUse(), 0);
+}
+
+TEST(JsonLinesAppender, OneObjectPerEventWithTheRecord)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("server.log"));
+    TJsonLinesFileLogAppender appender(file);
+    appender.Send(eventWith(TLogLevel::Info, nullptr, QStringLiteral("Servidores iniciados.")));
+    appender.Send(eventWith(TLogLevel::Warn, responseRecord(401)));
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = read.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(first.value(QStringLiteral("message")).toString(), QStringLiteral("Servidores iniciados."));
+    EXPECT_EQ(first.value(QStringLiteral("level")).toString(), QStringLiteral("INFO"));
+    EXPECT_FALSE(first.contains(QStringLiteral("XDataLog")));
+    const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(second.value(QStringLiteral("level")).toString(), QStringLiteral("WARN"));
+    EXPECT_EQ(second.value(QStringLiteral("XDataLog")).toObject().value(QStringLiteral("StatusCode")).toInt(), 401);
+}

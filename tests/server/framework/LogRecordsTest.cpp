@@ -1,0 +1,135 @@
+// Log records: their messages, their two rows in the log schema, and reading them back.
+
+#include "ServerTestSupport.h"
+
+#include "Log.Entidades.h"
+#include "Tarvik.XData.Logging.Store.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvik;
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+std::unique_ptr<THttpRequestLog> request(const QString &headers, const QString &content)
+{
+    return std::make_unique<THttpRequestLog>(QString(), QStringLiteral("Util"), QStringLiteral("GET"), QStringLiteral("/x"),
+                                             QString(), QStringLiteral("HTTP/1.1"), QStringLiteral("127.0.0.1"), headers,
+                                             content, content.size());
+}
+
+} // namespace
+
+TEST(LogRecordMessage, RendersEachKindAsItsReaderExpects)
+{
+    struct Case {
+        const char *Name;
+        std::unique_ptr<TLog> Record;
+        QString Message;
+    };
+    Case cases[] = {
+        {"request alone", request({}, {}), QStringLiteral("GET /x HTTP/1.1") + crlf},
+        {"request with headers and content", request(QStringLiteral("Host: a") + crlf, QStringLiteral("{}")),
+         QStringLiteral("GET /x HTTP/1.1") + crlf + QStringLiteral("Host: a") + crlf + crlf + QStringLiteral("{}") + crlf},
+        {"request query follows the path",
+         std::make_unique<THttpRequestLog>(QString(), QString(), QStringLiteral("GET"), QStringLiteral("/a"),
+                                           QStringLiteral("?b=1"), QStringLiteral("HTTP/1.1"), QString(), QString(),
+                                           QString(), 0),
+         QStringLiteral("GET /a?b=1 HTTP/1.1") + crlf},
+        {"response",
+         std::make_unique<THttpResponseLog>(QString(), QString(), QStringLiteral("HTTP/1.1"), 404,
+                                            QStringLiteral("Not Found"), QString(), QString(), 0),
+         QStringLiteral("HTTP/1.1 404 Not Found") + crlf},
+        {"sql without params", std::make_unique<TSQLLog>(QString(), QString(), QStringLiteral("SELECT 1"), QString()),
+         QStringLiteral("SELECT 1") + crlf},
+        {"sql with one param line",
+         std::make_unique<TSQLLog>(QString(), QString(), QStringLiteral("SELECT ?"), QStringLiteral("P1 = NULL (ftInteger)") + crlf),
+         QStringLiteral("SELECT ?") + crlf + crlf + QStringLiteral("-- Params:") + crlf +
+             QStringLiteral("-- P1 = NULL (ftInteger)") + crlf + QStringLiteral("-- ") + crlf},
+        {"audit update",
+         std::make_unique<TAuditDataLog>(QString(), QString(), QStringLiteral("TB_X"), QStringLiteral("7"), QString(),
+                                         QString(), 2, QStringLiteral("[]"), QString(), QStringLiteral("ana"), false, false),
+         QStringLiteral("ALTERAÇÃO na tabela TB_X (Id 7) pelo usuário ana") + crlf + crlf + QStringLiteral("Dados:") + crlf +
+             QStringLiteral("[]")},
+        {"audit unknown action",
+         std::make_unique<TAuditDataLog>(QString(), QString(), QStringLiteral("T"), QStringLiteral("1"), QString(),
+                                         QString(), 9, QString(), QString(), QString(), false, false),
+         QStringLiteral(" na tabela T (Id 1) pelo usuário ") + crlf + crlf + QStringLiteral("Dados:") + crlf},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.Record->Message(), c.Message) << c.Name;
+
+    const QStringList words{QStringLiteral("INCLUSÃO"), QStringLiteral("ALTERAÇÃO"), QStringLiteral("EXCLUSÃO"),
+                            QStringLiteral("INCLUSÃO NA LISTA"), QStringLiteral("EXCLUSÃO DA LISTA")};
+    for (int code = 1; code <= 5; ++code)
+        EXPECT_EQ(TAuditDataLog::ActionWord(code), words[code - 1]);
+}
+
+TEST(LogRecordMessage, TypesAndLevelsHaveTheirStoredNames)
+{
+    EXPECT_EQ(LogTypeName(TLogType::NotIdentified), QStringLiteral("UNKNOWN"));
+    EXPECT_EQ(LogTypeName(TLogType::HttpResponse), QStringLiteral("HTTP_RESPONSE"));
+    EXPECT_EQ(LogTypeName(TLogType::AuditOperation), QStringLiteral("AUDIT_OPERATION"));
+    EXPECT_EQ(LogLevelName(TLogLevel::Warn), QStringLiteral("WARN"));
+    for (int level = 0; level <= int(TLogLevel::Fatal); ++level)
+        EXPECT_EQ(LogLevelFromName(LogLevelName(TLogLevel(level))), TLogLevel(level));
+    for (int type = 0; type <= int(TLogType::AuditOperation); ++type)
+        if (type != 0)
+            EXPECT_EQ(LogTypeFromName(LogTypeName(TLogType(type))), TLogType(type));
+}
+
+class LogStoreTest : public PostgresTest {
+protected:
+    void SetUp() override
+    {
+        PostgresTest::SetUp();
+        TLogStore::UpdateSchema(Connection());
+    }
+};
+
+TEST_F(LogStoreTest, EachRecordIsTwoRowsSharingTheKeyAndReadsBackWhole)
+{
+    std::vector<std::unique_ptr<TLog>> records;
+    records.push_back(std::make_unique<THttpRequestLog>(QStringLiteral("demo"), QStringLiteral("Util"), QStringLiteral("POST"),
+                                                        QStringLiteral("/a"), QStringLiteral("?q=1"), QStringLiteral("HTTP/1.1"),
+                                                        QStringLiteral("127.0.0.1"), QStringLiteral("Host: x\r\n"),
+                                                        QStringLiteral("ção"), 5));
+    records.push_back(std::make_unique<THttpResponseLog>(QString(), QStringLiteral("Util"), QStringLiteral("HTTP/1.1"), 201,
+                                                         QStringLiteral("Created"), QString(), QStringLiteral("{}"), 2));
+    records.push_back(std::make_unique<TSQLLog>(QString(), QStringLiteral("Log"), QStringLiteral("SELECT 1"), QString()));
+    records.push_back(std::make_unique<TAuditDataLog>(QString(), QStringLiteral("AuditDataLogger"), QStringLiteral("T"),
+                                                      QStringLiteral("1|2"), QStringLiteral("U"), QStringLiteral("3"), 4,
+                                                      QStringLiteral("[{\"Column\":\"A\"}]"), QStringLiteral("e1"),
+                                                      QStringLiteral("ana (u1)"), true, false));
+    for (const auto &record : records) {
+        TLogStore::Save(Connection(), *record);
+        ASSERT_EQ(record->Id().size(), 36);
+        const std::unique_ptr<TLog> loaded = TLogStore::Load(Connection(), record->Id());
+        ASSERT_TRUE(loaded) << qPrintable(record->Table().Name);
+        QJsonObject expected = record->ToJson();
+        QJsonObject actual = loaded->ToJson();
+        EXPECT_EQ(actual, expected) << qPrintable(record->Table().Name);
+        EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT log_id FROM log.%1").arg(record->Table().Name)),
+                  QStringList{record->Id()});
+    }
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT log_type || '/' || level FROM log.log ORDER BY 1")),
+              (QStringList{QStringLiteral("AUDIT_DATA/INFO"), QStringLiteral("HTTP_REQUEST/DEBUG"),
+                           QStringLiteral("HTTP_RESPONSE/DEBUG"), QStringLiteral("SQL/DEBUG")}));
+    EXPECT_FALSE(TLogStore::Load(Connection(), QStringLiteral("00000000-0000-0000-0000-000000000000")));
+}
+
+TEST_F(LogStoreTest, ARecordTheDatabaseRefusesLeavesNoRowAtAll)
+{
+    TSQLLog tooLong(QString(), QString(256, QLatin1Char('a')), QStringLiteral("SELECT 1"), QString());
+    EXPECT_ANY_THROW(TLogStore::Save(Connection(), tooLong));
+    EXPECT_TRUE(tooLong.Id().isEmpty());
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log")), QStringList{QStringLiteral("0")});
+
+    // The connection is usable again and a second schema update changes nothing.
+    TLogStore::UpdateSchema(Connection());
+    TSQLLog fine(QString(), QString(255, QLatin1Char('a')), QStringLiteral("SELECT 1"), QString());
+    TLogStore::Save(Connection(), fine);
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log_sql")), QStringList{QStringLiteral("1")});
+}
