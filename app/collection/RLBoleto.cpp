@@ -2,13 +2,11 @@
 
 #include "RLCob001.h"
 #include "RLCob237.h"
+#include "Tarvik.Report.BarCode.h"
 #include "UValorMonetario.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPainter>
 #include <map>
 
 namespace {
@@ -78,11 +76,8 @@ QString CampoValor(TRLMoeda valor)
     return QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0'));
 }
 
-// ---- Interleaved 2 of 5 ----
+// ---- Interleaved 2 of 5 image: pixels of the boleto's picture ----
 
-const char *const PadroesI2of5[10] = {"00110", "10001", "01001", "11000", "00101",
-                                       "10100", "01100", "00011", "10010", "01010"};
-const QString PadraoErro = QStringLiteral("Erro");
 constexpr int AlturaBarras = 50;
 constexpr int LarguraEstreita = 1;
 constexpr int LarguraLarga = 3;
@@ -330,62 +325,11 @@ QString TRLCobCodBar::MontarLinhaDigitavel() const
         .join(QLatin1Char(' '));
 }
 
-QString TRLCobCodBar::MontarPadraoBarras() const
-{
-    for (const QChar c : fCodigo)
-        if (!DigitoAscii(c))
-            return PadraoErro;
-    const QString digitos = fCodigo.size() % 2 ? QLatin1Char('0') + fCodigo : fCodigo;
-
-    QString padrao;
-    padrao.reserve(4 + digitos.size() * 5 + 3);
-    padrao += QLatin1String("0000");
-    for (int i = 0; i < digitos.size(); i += 2) {
-        const char *barras = PadroesI2of5[digitos[i].unicode() - '0'];
-        const char *espacos = PadroesI2of5[digitos[i + 1].unicode() - '0'];
-        for (int k = 0; k < 5; ++k) {
-            padrao += QLatin1Char(barras[k]);
-            padrao += QLatin1Char(espacos[k]);
-        }
-    }
-    padrao += QLatin1String("100");
-    return padrao;
-}
+QString TRLCobCodBar::MontarPadraoBarras() const { return Tarvik::Interleaved2of5Pattern(fCodigo); }
 
 QImage TRLCobCodBar::MontarImagem() const
 {
-    const QString padrao = MontarPadraoBarras();
-    if (padrao == PadraoErro) {
-        const QFont fonte = QGuiApplication::font();
-        const QFontMetrics medidas(fonte);
-        QImage imagem(medidas.horizontalAdvance(padrao) + 2, AlturaBarras, QImage::Format_RGB32);
-        imagem.fill(Qt::white);
-        QPainter pintor(&imagem);
-        pintor.setFont(fonte);
-        pintor.setPen(Qt::black);
-        pintor.drawText(0, medidas.ascent(), padrao);
-        return imagem;
-    }
-
-    int largura = 0;
-    for (const QChar c : padrao)
-        largura += c == QLatin1Char('1') ? LarguraLarga : LarguraEstreita;
-    QImage imagem(largura, AlturaBarras, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-
-    // Draw the first line, then copy it to every other one.
-    auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(0));
-    int x = 0;
-    for (int i = 0; i < padrao.size(); ++i) {
-        const int larguraElemento = padrao[i] == QLatin1Char('1') ? LarguraLarga : LarguraEstreita;
-        if (i % 2 == 0)
-            for (int k = 0; k < larguraElemento; ++k)
-                linha[x + k] = qRgb(0, 0, 0);
-        x += larguraElemento;
-    }
-    for (int y = 1; y < AlturaBarras; ++y)
-        std::copy(linha, linha + largura, reinterpret_cast<QRgb *>(imagem.scanLine(y)));
-    return imagem;
+    return Tarvik::Interleaved2of5Image(MontarPadraoBarras(), AlturaBarras, LarguraEstreita, LarguraLarga);
 }
 
 // ---- Title ----

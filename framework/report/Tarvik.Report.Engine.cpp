@@ -1,10 +1,15 @@
 #include "Tarvik.Report.Engine.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Report.BarCode.h"
 #include "Tarvik.Utils.Format.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -91,7 +96,7 @@ void TReport::SetRows(const QString &dataSet, const TReportRows &rows)
     const TReportDataSetDef &def = FTemplate->DataSets[index];
     if (def.Source != TReportDataSetDef::TSource::Memory)
         throw EReportRunError(QStringLiteral("%1: \"%2\" lê do banco de dados.").arg(FTemplate->Source, dataSet));
-    for (const QString &field : def.Fields)
+    for (const QString &field : def.Fields.mid(0, def.Fields.size() - int(def.Calculated.size())))
         if (!rows.Fields.contains(field, Qt::CaseInsensitive))
             throw EReportRunError(QStringLiteral("%1: falta o campo \"%2\" em \"%3\".")
                                       .arg(FTemplate->Source, field, dataSet));
@@ -115,6 +120,21 @@ void TReport::SetPicture(const QString &object, const QImage &image)
         FPictures.remove(&target);
     else
         FPictures[&target] = image;
+}
+
+void TReport::SetPicture(const QString &object, const QByteArray &bytes)
+{
+    SetPicture(object, DecodePicture(bytes, object));
+}
+
+QImage TReport::DecodePicture(const QByteArray &bytes, const QString &object)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QImage image;
+    if (!image.loadFromData(bytes))
+        qWarning("Imagem de \"%s\" não reconhecida (JPEG ou PNG); o quadro fica vazio.", qUtf8Printable(object));
+    return image;
 }
 
 void TReport::SetPageVisible(const QString &page, bool visible)
@@ -141,6 +161,9 @@ struct TPlaced {
     double Ascent = 0;
     bool Continued = false; // the rest of a split text: starts at the top
     QImage Image;
+    QString Value; // bar code and QR code
+    std::shared_ptr<QTextDocument> Document; // rich text, laid out in report units
+    double DocumentOffset = 0;               // mm of the document above this part
 };
 
 struct TBandInstance {
@@ -151,7 +174,8 @@ struct TBandInstance {
     bool HasContent() const
     {
         for (const TPlaced &item : Items)
-            if (!item.Lines.isEmpty() || item.Object->Kind != TReportObjectKind::Text)
+            if (!item.Lines.isEmpty() || (item.Object->Kind != TReportObjectKind::Text && item.Object->Kind != TReportObjectKind::RichText)
+                || (item.Document && item.Rect.height() > Epsilon))
                 return true;
         return false;
     }
@@ -377,6 +401,34 @@ private:
         return rows;
     }
 
+    // The rows with the calculated fields appended, each computed by its hook from the row.
+    static std::shared_ptr<const TReportRows> withCalculatedFields(const TReportDataSetDef &def,
+                                                                    const std::shared_ptr<const TReportRows> &rows)
+    {
+        auto result = std::make_shared<TReportRows>(*rows);
+        for (const auto &[field, hook] : def.Calculated)
+            result->Fields << def.Fields[field];
+        const QStringList &fields = result->Fields;
+        for (auto &row : result->Rows) {
+            const TReportRowReader reader = [&fields, &row](const QString &name) {
+                for (int c = 0; c < row.size(); ++c)
+                    if (fields[c].compare(name, Qt::CaseInsensitive) == 0)
+                        return row[c];
+                throw EReportRunError(QStringLiteral("Campo \"%1\" não existe.").arg(name));
+            };
+            for (const auto &[field, hook] : def.Calculated) {
+                try {
+                    const QVariant value = hook(reader);
+                    row << value;
+                } catch (const Exception &e) {
+                    throw EReportRunError(QStringLiteral("Conjunto de dados \"%1\", campo calculado \"%2\": %3")
+                                              .arg(def.Name, def.Fields[field], e.Message()));
+                }
+            }
+        }
+        return result;
+    }
+
     TOpenRows openRows(const TReportDataSection &section)
     {
         TOpenRows open;
@@ -416,6 +468,8 @@ private:
         } else {
             open.Rows = runQuery(dataSet, params);
         }
+        if (!def.Calculated.empty())
+            open.Rows = withCalculatedFields(def, open.Rows);
         open.Columns.resize(def.Fields.size());
         for (int f = 0; f < def.Fields.size(); ++f) {
             int column = -1;
@@ -700,6 +754,52 @@ private:
         return QString();
     }
 
+    QVariant evaluateFor(const TReportObject &object, const TExpression &expression) const
+    {
+        try {
+            return expression.Evaluate(*this);
+        } catch (const EReportRunError &e) {
+            throw EReportRunError(QStringLiteral("%1: objeto \"%2\": [%3]: %4")
+                                      .arg(FTemplate.Source, object.Name, expression.Text(), e.Message()));
+        }
+    }
+
+    void layoutRichText(TPlaced &placed)
+    {
+        const TReportObject &object = *placed.Object;
+        auto document = std::make_shared<QTextDocument>();
+        document->setDocumentMargin(0);
+        document->setUndoRedoEnabled(false);
+        document->setDefaultFont(FOut.Fonts[fontIndex(object.Font)]);
+        // Sizes given in points in the markup are points of the page.
+        document->setDefaultStyleSheet(QString());
+        document->setHtml(objectText(object));
+        scaleDocumentFonts(*document);
+        document->setTextWidth(std::max(0.0, object.Rect.width() - 2 * object.Padding) * ReportUnitsPerMm);
+        placed.Document = std::move(document);
+    }
+
+    // Point sizes in the markup become pixel sizes of the layout resolution.
+    static void scaleDocumentFonts(QTextDocument &document)
+    {
+        QTextCursor cursor(&document);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                QTextCharFormat format = fragment.charFormat();
+                const double points = format.font().pointSizeF();
+                if (points <= 0)
+                    continue;
+                QFont font = format.font();
+                font.setPixelSize(std::max(1, int(std::lround(points * ReportUnitsPerInch / 72.0))));
+                font.setHintingPreference(QFont::PreferNoHinting);
+                format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(format);
+            }
+    }
+
     QString objectText(const TReportObject &object) const
     {
         auto it = FReport.FTexts.find(&object);
@@ -711,12 +811,15 @@ private:
                 text += segment.Literal;
                 continue;
             }
+            QString value;
             try {
-                text += formatValue(object, segment.Expression.Evaluate(*this));
+                value = formatValue(object, segment.Expression.Evaluate(*this));
             } catch (const EReportRunError &e) {
                 throw EReportRunError(QStringLiteral("%1: objeto \"%2\": [%3]: %4")
                                           .arg(FTemplate.Source, object.Name, segment.Expression.Text(), e.Message()));
             }
+            // Values placed in rich text are text, never markup.
+            text += object.Kind == TReportObjectKind::RichText ? value.toHtmlEscaped() : value;
         }
         return text;
     }
@@ -795,6 +898,24 @@ private:
                 break;
             case TReportObjectKind::Picture:
                 placed.Image = FReport.FPictures.value(&object);
+                if (object.PictureField.IsValid()) {
+                    const QVariant blob = evaluateFor(object, object.PictureField);
+                    placed.Image = TReport::DecodePicture(blob.toByteArray(), object.Name);
+                }
+                break;
+            case TReportObjectKind::BarCode:
+            case TReportObjectKind::QRCode:
+                placed.Value = objectText(object).trimmed();
+                break;
+            case TReportObjectKind::RichText:
+                layoutRichText(placed);
+                if (object.Grow && band.Stretch) {
+                    const double needed = placed.Document->size().height() / ReportUnitsPerMm;
+                    if (needed > placed.Rect.height()) {
+                        grown = needed - placed.Rect.height();
+                        placed.Rect.setHeight(needed);
+                    }
+                }
                 break;
             default:
                 break;
@@ -866,6 +987,17 @@ private:
                 if (count > 0 || object.FrameTop || object.Fill.isValid())
                     first.Items.push_back(head);
                 rest.Items.push_back(tail);
+            } else if (object.Kind == TReportObjectKind::RichText && placed.Document) {
+                // Cut between two lines of the document, never through one.
+                const double room = documentBreak(*placed.Document, placed.DocumentOffset, cut - placed.Rect.top());
+                TPlaced head = placed, tail = placed;
+                head.Rect.setBottom(placed.Rect.top() + room);
+                tail.Rect = QRectF(placed.Rect.left(), 0, placed.Rect.width(),
+                                   std::max(0.0, placed.Rect.bottom() - placed.Rect.top() - room));
+                tail.DocumentOffset = placed.DocumentOffset + room;
+                rest.Height = std::max(rest.Height, tail.Rect.bottom());
+                first.Items.push_back(head);
+                rest.Items.push_back(tail);
             } else if (object.Kind == TReportObjectKind::Box || object.StretchToBand
                        || object.Kind == TReportObjectKind::Text) {
                 TPlaced head = placed, tail = placed;
@@ -878,6 +1010,27 @@ private:
             }
         }
         return {std::move(first), std::move(rest)};
+    }
+
+    // How much of a document, shown from `offset` mm, fits in `room` mm ending on a line's bottom.
+    static double documentBreak(const QTextDocument &document, double offset, double room)
+    {
+        const double start = offset * ReportUnitsPerMm;
+        const double limit = (offset + room) * ReportUnitsPerMm;
+        double best = start;
+        QAbstractTextDocumentLayout *layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QRectF box = layout->blockBoundingRect(block);
+            if (box.top() > limit)
+                break;
+            const QTextLayout *lines = block.layout();
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const double bottom = box.top() + lines->lineAt(i).rect().bottom();
+                if (bottom <= limit + 0.01)
+                    best = std::max(best, bottom);
+            }
+        }
+        return (best - start) / ReportUnitsPerMm;
     }
 
     // ---- drawing
@@ -908,6 +1061,24 @@ private:
                 break;
             case TReportObjectKind::Picture:
                 emitPicture(page, placed, rect);
+                break;
+            case TReportObjectKind::BarCode:
+                emitBarCode(page, placed, rect);
+                break;
+            case TReportObjectKind::QRCode:
+                try {
+                    for (const QRectF &module : QRCodeModules(placed.Value, rect))
+                        page.Items.push_back(TDrawFill{module, Qt::black});
+                } catch (const EReportRunError &e) {
+                    throw EReportRunError(QStringLiteral("%1: objeto \"%2\": %3").arg(FTemplate.Source, object.Name, e.Message()));
+                }
+                break;
+            case TReportObjectKind::RichText:
+                if (placed.Document) {
+                    const double padding = object.Padding;
+                    page.Items.push_back(TDrawDocument{rect, QPointF(rect.left() + padding, rect.top() - placed.DocumentOffset),
+                                                       placed.Document});
+                }
                 break;
             default:
                 break;
@@ -962,6 +1133,22 @@ private:
                 text.Clip = rect;
             page.Items.push_back(std::move(text));
         }
+    }
+
+    void emitBarCode(TPreparedPage &page, const TPlaced &placed, const QRectF &rect)
+    {
+        if (placed.Value.isEmpty())
+            return;
+        const QString pattern = Interleaved2of5Pattern(placed.Value);
+        if (IsInterleaved2of5Error(pattern)) {
+            // No bars for a value that is not all digits: the word that says so.
+            TPlaced error = placed;
+            layoutText(error, pattern);
+            emitText(page, error, rect);
+            return;
+        }
+        for (const QRectF &bar : Interleaved2of5Bars(pattern, rect, placed.Object->Ratio))
+            page.Items.push_back(TDrawFill{bar, Qt::black});
     }
 
     void emitPicture(TPreparedPage &page, const TPlaced &placed, const QRectF &rect)
@@ -1038,6 +1225,11 @@ std::shared_ptr<const TPreparedReport> TReport::Prepare()
     }
     auto prepared = std::make_shared<TPreparedReport>();
     prepared->Title = FTemplate->Title;
+    // Pictures hold for one run: a logo left out next time prints an empty frame.
+    struct TClearPictures {
+        QHash<const TReportObject *, QImage> &Pictures;
+        ~TClearPictures() { Pictures.clear(); }
+    } clearPictures{FPictures};
     TReportLayout layout(*this, *prepared, readsAhead ? &firstPass : nullptr, queryCache);
     layout.run();
     return prepared;

@@ -55,8 +55,12 @@ public:
     // An object's text (printed as given, no expressions) and visibility, by name.
     void SetObjectText(const QString &object, const QString &text);
     void SetObjectVisible(const QString &object, bool visible);
-    // A picture object's image; an empty image clears it.
+    // A picture object's image for the next run (pictures are cleared after each run); an
+    // empty image clears it. Bytes are JPEG or PNG; undecodable bytes leave the frame empty
+    // with a warning.
     void SetPicture(const QString &object, const QImage &image);
+    void SetPicture(const QString &object, const QByteArray &bytes);
+    static QImage DecodePicture(const QByteArray &bytes, const QString &object);
     void SetPageVisible(const QString &page, bool visible);
     // The time printed as PrintTime (now when never given).
     void SetPrintTime(const QDateTime &time) { FPrintTime = time; }

@@ -206,6 +206,28 @@ const TReportFunction *TReportFunctions::Find(const QString &name)
     return it == table.end() ? nullptr : &it.value();
 }
 
+namespace {
+
+QHash<QString, TReportFieldHook> &fieldHooks()
+{
+    static QHash<QString, TReportFieldHook> hooks;
+    return hooks;
+}
+
+} // namespace
+
+void TReportCalculatedFields::Register(const QString &name, TReportFieldHook hook)
+{
+    QMutexLocker lock(&functionMutex());
+    fieldHooks().insert(foldName(name), std::move(hook));
+}
+
+TReportFieldHook TReportCalculatedFields::Find(const QString &name)
+{
+    QMutexLocker lock(&functionMutex());
+    return fieldHooks().value(foldName(name));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Parser
 

@@ -48,6 +48,17 @@ public:
     static const TReportFunction *Find(const QString &name);
 };
 
+// Calculated fields: a named hook computes a value from the other fields of each row; a data
+// set of a template lists them ("calculated": { "FIELD": "HookName" }).
+using TReportRowReader = std::function<QVariant(const QString &field)>;
+using TReportFieldHook = std::function<QVariant(const TReportRowReader &row)>;
+class TReportCalculatedFields {
+public:
+    static void Register(const QString &name, TReportFieldHook hook);
+    // Empty when no hook has that name.
+    static TReportFieldHook Find(const QString &name);
+};
+
 struct TExprNode;
 
 // What names mean where an expression is compiled. Each call returns false when the name is

@@ -167,7 +167,7 @@ private:
         TReportDataSetDef def;
         def.Name = json.value(QLatin1String("name")).toString();
         FWhere = QStringLiteral("conjunto de dados \"%1\"").arg(def.Name);
-        checkKeys(json, {"name", "source", "query", "fields", "params"});
+        checkKeys(json, {"name", "source", "query", "fields", "params", "calculated"});
         if (def.Name.isEmpty() || FReport.DataSetIndex(def.Name) >= 0)
             fail(QStringLiteral("nome vazio ou repetido"));
         const QString source = json.value(QLatin1String("source")).toString(QStringLiteral("memory"));
@@ -189,6 +189,15 @@ private:
             def.Fields << value.toString();
         for (const QJsonValue &value : json.value(QLatin1String("params")).toArray())
             def.Params << value.toString();
+        const QJsonObject calculated = json.value(QLatin1String("calculated")).toObject();
+        for (auto it = calculated.begin(); it != calculated.end(); ++it) {
+            TReportFieldHook hook = TReportCalculatedFields::Find(it.value().toString());
+            if (!hook)
+                fail(QStringLiteral("campo calculado \"%1\": função \"%2\" não registrada")
+                         .arg(it.key(), it.value().toString()));
+            def.Calculated.emplace_back(def.Fields.size(), std::move(hook));
+            def.Fields << it.key();
+        }
         if (def.Fields.isEmpty())
             fail(QStringLiteral("nenhum campo declarado"));
         FReport.DataSets.push_back(std::move(def));

@@ -9,7 +9,8 @@
 //     "variables": { "usuario": "", "data1": null },
 //     "datasets": [ { "name": "Notas", "source": "query" | "sql" | "memory",
 //                     "query": "<file under reports/sql, without .sql>",
-//                     "fields": [ ... ], "params": [ ... ] } ],
+//                     "fields": [ ... ], "params": [ ... ],
+//                     "calculated": { "FIELD": "<registered hook>" } } ],
 //     "pages": [ { "name", "paper": "A4" | "A3" | "Letter" | "Legal", "width", "height",
 //                  "orientation": "portrait" | "landscape", "margins": 10 | [l, t, r, b],
 //                  "visible", "restartNumbering", "columns", "columnGap",
@@ -172,8 +173,9 @@ struct TReportDataSetDef {
     QString Name;
     TSource Source = TSource::Memory;
     QString Sql; // the named query's text
-    QStringList Fields;
+    QStringList Fields; // read fields first, then the calculated ones
     QStringList Params;
+    std::vector<std::pair<int, TReportFieldHook>> Calculated; // field index, hook
 };
 
 struct TReportVariable {
