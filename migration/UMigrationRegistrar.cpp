@@ -23,6 +23,14 @@
 #include "UMigration_21.h"
 #include "UMigration_22.h"
 #include "UMigration_23.h"
+#include "UMigration_24.h"
+#include "UMigration_25.h"
+#include "UMigration_26.h"
+#include "UMigration_27.h"
+#include "UMigration_28.h"
+#include "UMigration_29.h"
+#include "UMigration_30.h"
+#include "UMigration_31.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -51,4 +59,12 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_21>(QStringLiteral("UMigration_21.TMigration_21"));
     ARegistry.RegisterMigration<TMigration_22>(QStringLiteral("UMigration_22.TMigration_22"));
     ARegistry.RegisterMigration<TMigration_23>(QStringLiteral("UMigration_23.TMigration_23"));
+    ARegistry.RegisterMigration<TMigration_24>(QStringLiteral("UMigration_24.TMigration_24"));
+    ARegistry.RegisterMigration<TMigration_25>(QStringLiteral("UMigration_25.TMigration_25"));
+    ARegistry.RegisterMigration<TMigration_26>(QStringLiteral("UMigration_26.TMigration_26"));
+    ARegistry.RegisterMigration<TMigration_27>(QStringLiteral("UMigration_27.TMigration_27"));
+    ARegistry.RegisterMigration<TMigration_28>(QStringLiteral("UMigration_28.TMigration_28"));
+    ARegistry.RegisterMigration<TMigration_29>(QStringLiteral("UMigration_29.TMigration_29"));
+    ARegistry.RegisterMigration<TMigration_30>(QStringLiteral("UMigration_30.TMigration_30"));
+    ARegistry.RegisterMigration<TMigration_31>(QStringLiteral("UMigration_31.TMigration_31"));
 }

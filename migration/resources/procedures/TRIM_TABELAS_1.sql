@@ -1,0 +1,14 @@
+SET TERM ^ ;
+create or alter procedure TRIM_TABELAS
+as
+begin
+  update tb_contribuinte set nome = trim(nome);
+  update tb_atividade set descricao = trim(descricao);
+  update tb_alvara_tipo set descricao = trim(descricao);
+  update tb_bairro set descricao = trim(descricao);
+  update tb_logradouro set descricao = trim(descricao);
+  update tb_logradouro_tipo set descricao = trim(descricao);
+  update tb_natureza_itbi set descricao = trim(descricao);
+  update tb_receita set descricao = trim(descricao);
+end^
+SET TERM ; ^
