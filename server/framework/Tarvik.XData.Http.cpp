@@ -267,6 +267,10 @@ private:
             response.Refuse(413, QStringLiteral("Request Entity Too Large"));
             return false;
         }
+        // Without a length or chunks a request has no body (reading would wait for the peer to
+        // close the connection).
+        if (!in.hasContentLength() && !in.getChunkedTransferEncoding())
+            return true;
         std::istream &stream = in.stream();
         char buffer[16384];
         while (stream) {

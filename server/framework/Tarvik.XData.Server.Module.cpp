@@ -1,6 +1,11 @@
 #include "Tarvik.XData.Server.Module.h"
 
 #include "Log.Entidades.h"
+#include "Tarvik.Middleware.Cors.h"
+#include "Tarvik.Middleware.Jwt.h"
+#include "Tarvik.Middleware.RejectAnonymousAccess.h"
+#include "Tarvik.Middleware.RejectExpiredJwt.h"
+#include "Tarvik.Middleware.UsuarioCredenciadoNaEmpresa.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Database.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -225,6 +230,31 @@ void TTarvikXDataServerModule::UseLogging()
         ServerSettings().LoggedContentBytes));
 }
 
+void TTarvikXDataServerModule::UseCors()
+{
+    AddMiddleware(std::make_shared<TCorsMiddleware>());
+}
+
+void TTarvikXDataServerModule::UseJwt()
+{
+    AddMiddleware(std::make_shared<TJwtMiddleware>(ServerSettings().JwtSecret.toUtf8()));
+}
+
+void TTarvikXDataServerModule::UseRejectAnonymousAccess()
+{
+    AddMiddleware(std::make_shared<TRejectAnonymousAccessMiddleware>());
+}
+
+void TTarvikXDataServerModule::UseRejectExpiredJwt()
+{
+    AddMiddleware(std::make_shared<TRejectExpiredJwtMiddleware>());
+}
+
+void TTarvikXDataServerModule::UseUsuarioCredenciadoNaEmpresa(const QString &ASlug)
+{
+    AddMiddleware(std::make_shared<TUsuarioCredenciadoNaEmpresaMiddleware>(ASlug));
+}
+
 void TTarvikXDataServerModule::AddServiceOperation(TServiceOperation operation)
 {
     FOperations.push_back(std::move(operation));
@@ -278,6 +308,18 @@ void TTarvikXDataServerModule::Answer(THttpContext &context, const std::function
 
 void TTarvikXDataServerModule::ProcessRequest(THttpContext &context)
 {
+    const THttpRequest &request = context.Request;
+    if (!FAccessControlAllowOrigin.isEmpty() && request.Method == QLatin1String("OPTIONS") &&
+        request.HasHeader(QStringLiteral("Origin")) && request.HasHeader(QStringLiteral("Access-Control-Request-Method"))) {
+        THttpResponse &response = context.Response;
+        response.SetStatusCode(204);
+        response.SetHeader(QStringLiteral("access-control-allow-origin"), FAccessControlAllowOrigin);
+        response.SetHeader(QStringLiteral("access-control-allow-methods"),
+                           QStringLiteral("GET, PUT, PATCH, POST, DELETE, OPTIONS"));
+        response.SetHeader(QStringLiteral("access-control-allow-headers"),
+                           QStringLiteral("Authorization, Content-Type, XData-ExpandLevel"));
+        return;
+    }
     bool allowed = false;
     const TServiceOperation *operation = FindOperation(context.Request, &allowed);
     if (!operation)

@@ -136,6 +136,15 @@ protected:
 
     void AddServiceOperation(TServiceOperation operation);
     void UseLogging();
+    void UseCors();
+    // The JWT middleware with the server's secret: anonymous callers pass, expired tokens do not.
+    void UseJwt();
+    void UseRejectAnonymousAccess();
+    void UseRejectExpiredJwt();
+    void UseUsuarioCredenciadoNaEmpresa(const QString &ASlug);
+    // "*": CORS preflight requests (OPTIONS with Origin and Access-Control-Request-Method) that
+    // reach the module are answered 204 with the allowed origin, methods and headers.
+    void SetAccessControlAllowOrigin(const QString &AOrigin) { FAccessControlAllowOrigin = AOrigin; }
     // Creates the schema when it does not exist (PostgreSQL).
     void CreateSchemaIfNotExists(const QString &ASchemaName);
     // Adds the tables, columns and sequences of the module's model that the database lacks.
@@ -156,6 +165,7 @@ private:
     std::unique_ptr<TAuditManager> FAudit;
     ITkLoggerPtr FLogger;
     int FSqlSubscription = 0;
+    QString FAccessControlAllowOrigin;
     std::vector<TServiceOperation> FOperations;
 };
 

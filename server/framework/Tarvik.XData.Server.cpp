@@ -4,6 +4,7 @@
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
 #include "Tarvik.XData.Server.Module.h"
+#include "Log.RestModule.h"
 #include "Util.RestModule.h"
 
 namespace Tarvik {
@@ -102,6 +103,7 @@ void TGlobalServer::CreateGlobalPools()
 void TGlobalServer::CreateGlobalModules()
 {
     const TTkLogAppenderList appenders = Logger()->Appenders();
+    AddModule(TTarvikXDataServerModule::Make<TLogGlobalModule>(FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
 }
 

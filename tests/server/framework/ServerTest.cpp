@@ -4,6 +4,8 @@
 #include "ServerTestSupport.h"
 
 #include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.XData.Jwt.h"
+#include "Tarvik.XData.Server.UserClaimOperation.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
 #include "Tarvik.XData.Server.Module.h"
@@ -21,17 +23,6 @@
 using namespace Tarvik;
 
 namespace {
-
-struct TRestTestItem : TEntity {
-    int32_t Id = 0;
-    QString Nome;
-    static void Map(TEntityMap<TRestTestItem> &m)
-    {
-        m.Table(QStringLiteral("REST_ITEM")).Schema(QStringLiteral("resttest")).Model(QStringLiteral("RestTest")).NotAudited();
-        m.Key<&TRestTestItem::Id>(QStringLiteral("ID")).Sequence(QStringLiteral("REST_ITEM_SEQ"));
-        m.Column<&TRestTestItem::Nome>(QStringLiteral("NOME")).Length(50);
-    }
-};
 
 // Operations that show each kind of reply.
 class TTestModule : public TTarvikXDataServerModule {
@@ -79,15 +70,34 @@ private:
     }
 };
 
-const TTestCertificate &certificate()
-{
-    static const TTestCertificate instance;
-    return instance;
-}
+// A tenant module's chain: CORS, JWT, reject anonymous, reject expired, company credential.
+class TTenantTestModule : public TTarvikXDataServerModule {
+public:
+    TTenantTestModule(const QString &baseUrl, const TTkLogAppenderList &appenders)
+        : TTarvikXDataServerModule(QStringLiteral("demo"), QStringLiteral("Tenant"), baseUrl, nullptr,
+                                   QStringLiteral("RestTest"), appenders)
+    {
+        SetAccessControlAllowOrigin(QStringLiteral("*"));
+        UseCors();
+        UseJwt();
+        UseRejectAnonymousAccess();
+        UseRejectExpiredJwt();
+        UseUsuarioCredenciadoNaEmpresa(Slug());
+        AddServiceOperation({QStringLiteral("TenantService"), QStringLiteral("Who"), true,
+                             [](const TOperationArgs &) { return QJsonValue(TUserClaimOperation::GetUsuarioId()); }, {}});
+        AddServiceOperation({QStringLiteral("TenantService"), QStringLiteral("Origin"), true,
+                             [](const TOperationArgs &) {
+                                 TXDataOperationContext::Current()->Response().SetHeader(
+                                     QStringLiteral("Access-Control-Allow-Origin"), QStringLiteral("https://a.gov.br"));
+                                 return QJsonValue(true);
+                             },
+                             {}});
+    }
+};
 
-void flushLogs()
+QString bearer(const QByteArray &payload, const QString &secret)
 {
-    QThreadPool::globalInstance()->waitForDone();
+    return QStringLiteral("Bearer ") + QString::fromLatin1(TJwt::Sign(payload, secret.toUtf8()));
 }
 
 class ServerTest : public PostgresTest {
@@ -406,4 +416,75 @@ TEST_F(ModuleTest, SchemaUpdateAddsOnlyWhatIsMissing)
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM resttest.rest_item")), 3);
     EXPECT_TRUE(HasLine(QStringLiteral("[WARN ] File ") + dir.filePath(QStringLiteral("falta.sql")) + QStringLiteral(" not found!")));
     EXPECT_TRUE(HasLine(QStringLiteral("Module Test criado.")));
+}
+
+TEST_F(ServerTest, LogModuleRefusesAnonymousCallersAndBadTokens)
+{
+    auto manager = NewManager();
+    manager->Start();
+    const QString path = Https(QStringLiteral("/log/HttpRequestLog"));
+    auto get = [&](const QString &method, const QList<QPair<QString, QString>> &headers = {}) {
+        return HttpCall(method, path, {}, headers, &certificate());
+    };
+    const THttpReply anonymous = get(QStringLiteral("GET"));
+    EXPECT_EQ(anonymous.Status, 401);
+    EXPECT_EQ(anonymous.Headers.value(QStringLiteral("content-type")), QStringLiteral("text/plain"));
+    EXPECT_EQ(anonymous.Body, QByteArray("Unauthorized "));
+    EXPECT_EQ(anonymous.Headers.value(QStringLiteral("access-control-allow-origin")), QStringLiteral("*"));
+    ASSERT_TRUE(WaitFor([&] { return HasLine(QStringLiteral("[WARN ] HTTP/1.1 401 Unauthorized")); }));
+    EXPECT_TRUE(HasLine(QStringLiteral("[INFO ] GET /log/HttpRequestLog HTTP/1.1")));
+
+    const QByteArray payload = "{\"usuario\":{\"id\":\"u1\"}}";
+    QString tampered = bearer(payload, Settings.JwtSecret);
+    const qsizetype dot = tampered.indexOf(QLatin1Char('.'));
+    tampered[dot + 3] = tampered[dot + 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    for (const QString &token : {bearer(payload, QString(32, QLatin1Char('z'))), tampered}) {
+        const THttpReply refused = get(QStringLiteral("GET"), {{QStringLiteral("Authorization"), token}});
+        EXPECT_EQ(refused.Status, 401);
+        EXPECT_EQ(refused.Body, QByteArray("Invalid Token"));
+    }
+    // Nothing is served after the chain yet.
+    EXPECT_EQ(get(QStringLiteral("GET"), {{QStringLiteral("Authorization"), bearer(payload, Settings.JwtSecret)}}).Status, 404);
+
+    const THttpReply options = get(QStringLiteral("OPTIONS"));
+    EXPECT_NE(options.Status, 401);
+    EXPECT_EQ(options.Headers.value(QStringLiteral("access-control-allow-origin")), QStringLiteral("*"));
+    const THttpReply preflight = get(QStringLiteral("OPTIONS"), {{QStringLiteral("Origin"), QStringLiteral("https://a.gov.br")},
+                                                                 {QStringLiteral("Access-Control-Request-Method"), QStringLiteral("POST")}});
+    EXPECT_EQ(preflight.Status, 204);
+    EXPECT_EQ(preflight.Headers.value(QStringLiteral("access-control-allow-headers")),
+              QStringLiteral("Authorization, Content-Type, XData-ExpandLevel"));
+}
+
+TEST_F(ServerTest, TenantChainLetsOnlyItsCompanyThrough)
+{
+    SetServerSettings(Settings);
+    TXDataServer server(QStringLiteral("TenantServer"), false, {Memo});
+    server.AddModule(TTarvikXDataServerModule::Make<TTenantTestModule>(
+        Settings.BaseUrl(QStringLiteral("https"), QStringLiteral("demo/tenant")), TTkLogAppenderList{Memo}));
+    server.Start();
+    auto call = [&](const QString &operation, const QList<QPair<QString, QString>> &headers) {
+        return HttpCall(QStringLiteral("GET"), Https(QStringLiteral("/demo/tenant/TenantService/") + operation), {}, headers,
+                        &certificate());
+    };
+    const QString demo = bearer("{\"usuario\":{\"id\":\"u1\"},\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret);
+    const THttpReply passed = call(QStringLiteral("Who"), {{QStringLiteral("Authorization"), demo}});
+    EXPECT_EQ(passed.Status, 200);
+    EXPECT_EQ(passed.Body, QByteArray("{\"value\":\"u1\"}"));
+    EXPECT_EQ(passed.Headers.value(QStringLiteral("access-control-allow-origin")), QStringLiteral("*"));
+
+    const THttpReply noCompany =
+        call(QStringLiteral("Who"), {{QStringLiteral("Authorization"), bearer("{\"usuario\":{}}", Settings.JwtSecret)}});
+    EXPECT_EQ(noCompany.Status, 403);
+    EXPECT_EQ(QString::fromUtf8(noCompany.Body), QStringLiteral("Usuário não credenciado na empresa"));
+    const THttpReply noToken = call(QStringLiteral("Who"), {});
+    EXPECT_EQ(noToken.Status, 401);
+    EXPECT_EQ(noToken.Body, QByteArray("Unauthorized "));
+    const THttpReply expired = call(
+        QStringLiteral("Who"), {{QStringLiteral("Authorization"),
+                                 bearer("{\"exp\":1,\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret)}});
+    EXPECT_EQ(expired.Body, QByteArray("Expired Token"));
+
+    const THttpReply preset = call(QStringLiteral("Origin"), {{QStringLiteral("Authorization"), demo}});
+    EXPECT_EQ(preset.Headers.value(QStringLiteral("access-control-allow-origin")), QStringLiteral("https://a.gov.br"));
 }

@@ -13,6 +13,7 @@
 #include <Poco/URI.h>
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QThread>
@@ -164,4 +165,22 @@ QStringList QueryColumn(TTestPostgresDatabase &database, const QString &sql)
     while (query.next())
         values << query.value(0).toString();
     return values;
+}
+
+void TRestTestItem::Map(TEntityMap<TRestTestItem> &m)
+{
+    m.Table(QStringLiteral("REST_ITEM")).Schema(QStringLiteral("resttest")).Model(QStringLiteral("RestTest")).NotAudited();
+    m.Key<&TRestTestItem::Id>(QStringLiteral("ID")).Sequence(QStringLiteral("REST_ITEM_SEQ"));
+    m.Column<&TRestTestItem::Nome>(QStringLiteral("NOME")).Length(50);
+}
+
+const TTestCertificate &certificate()
+{
+    static const TTestCertificate instance;
+    return instance;
+}
+
+void flushLogs()
+{
+    QThreadPool::globalInstance()->waitForDone();
 }

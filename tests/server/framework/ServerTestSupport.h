@@ -5,6 +5,7 @@
 #include "TestPostgres.h"
 #include "TestTls.h"
 
+#include "Tarvik.Persistence.Mapping.h"
 #include "Tarvik.XData.Server.Settings.h"
 
 #include <QByteArray>
@@ -58,3 +59,15 @@ QString DatabaseUrl(const TTestPostgresDatabase &database);
 
 // Rows of a one-column query on the database.
 QStringList QueryColumn(TTestPostgresDatabase &database, const QString &sql);
+
+// A test-only entity of the model "RestTest", schema "resttest".
+struct TRestTestItem : Tarvik::TEntity {
+    int32_t Id = 0;
+    QString Nome;
+    static void Map(Tarvik::TEntityMap<TRestTestItem> &m);
+};
+
+// One self-signed certificate for the whole test program.
+const TTestCertificate &certificate();
+// Waits until every log event handed to the loggers so far was delivered.
+void flushLogs();
