@@ -1,0 +1,49 @@
+#include "UConvenioCodigoBarra.h"
+
+#include "UFuncoesBanco.h"
+
+using namespace Tarvik;
+
+int32_t TConvenioDam::IdConvenio(IDAO<> &ADAO, const TDam &ADam)
+{
+    if (!ADam.Convenio.Key().isNull())
+        return ADam.Convenio.Key().toInt();
+    for (const std::optional<int32_t> &idReceita : {ADam.Rec1Id, ADam.Rec2Id, ADam.Rec3Id, ADam.Rec4Id, ADam.Rec5Id}) {
+        if (!idReceita)
+            continue;
+        const auto receita = std::static_pointer_cast<TReceita>(ADAO.Find(typeid(TReceita), QVariant(*idReceita)));
+        if (receita && !receita->Convenio.Key().isNull())
+            return receita->Convenio.Key().toInt();
+    }
+    return 0;
+}
+
+std::optional<TConvenioCodigoBarra> TConvenioDam::Carregar(IDAO<> &ADAO, const TDam &ADam)
+{
+    const int32_t idConvenio = IdConvenio(ADAO, ADam);
+    if (idConvenio == 0)
+        return std::nullopt;
+    const auto convenio = std::static_pointer_cast<TConvenio>(ADAO.Find(typeid(TConvenio), QVariant(idConvenio)));
+    if (!convenio)
+        return std::nullopt;
+
+    TConvenioCodigoBarra dados;
+    dados.Tipo = convenio->Tipo.value_or(QString());
+    dados.FebrabanProduto = convenio->FebrabanProduto;
+    dados.FebrabanSegmento = convenio->FebrabanSegmento;
+    dados.FebrabanValor = convenio->FebrabanValor;
+    dados.FebrabanEmpresa = convenio->FebrabanEmpresa;
+    const auto parametros = ADAO.CreateCriteria(typeid(TParametro)).Take(1).List();
+    if (!parametros.empty())
+        dados.CnpjMunicipio = std::static_pointer_cast<TParametro>(parametros.front())->Cnpj;
+    if (!convenio->Banco.Key().isNull())
+        dados.BancoCodigo = TFuncoesBanco::CodigoFebraban(ADAO, convenio->Banco.Key().toInt());
+    dados.BacenAgencia = convenio->BacenAgencia.value_or(QString());
+    dados.BacenAgenciaDv = convenio->BacenAgenciaDv.value_or(QString());
+    dados.BacenConta = convenio->BacenConta.value_or(QString());
+    dados.BacenContaDv = convenio->BacenContaDv.value_or(QString());
+    dados.BacenCedente = convenio->BacenCedente.value_or(QString());
+    dados.BacenCedenteDv = convenio->BacenCedenteDv.value_or(QString());
+    dados.BacenCarteira = convenio->BacenCarteira.value_or(QString());
+    return dados;
+}
