@@ -1,19 +1,31 @@
 #include "UConvenioCodigoBarra.h"
 
-#include "UFuncoesBanco.h"
-
 using namespace Tarvik;
+
+namespace {
+
+// The agreement an association names: its join column while unread, else the target's id.
+int32_t idDe(const TLazy<TConvenio> &convenio)
+{
+    if (!convenio.Loaded())
+        return convenio.Key().isNull() ? 0 : convenio.Key().toInt();
+    const TConvenio *alvo = convenio.Get();
+    return alvo ? alvo->IdConvenio : 0;
+}
+
+} // namespace
 
 int32_t TConvenioDam::IdConvenio(IDAO<> &ADAO, const TDam &ADam)
 {
-    if (!ADam.Convenio.Key().isNull())
-        return ADam.Convenio.Key().toInt();
+    if (const int32_t proprio = idDe(ADam.Convenio))
+        return proprio;
     for (const std::optional<int32_t> &idReceita : {ADam.Rec1Id, ADam.Rec2Id, ADam.Rec3Id, ADam.Rec4Id, ADam.Rec5Id}) {
         if (!idReceita)
             continue;
         const auto receita = std::static_pointer_cast<TReceita>(ADAO.Find(typeid(TReceita), QVariant(*idReceita)));
-        if (receita && !receita->Convenio.Key().isNull())
-            return receita->Convenio.Key().toInt();
+        if (receita)
+            if (const int32_t convenio = idDe(receita->Convenio))
+                return convenio;
     }
     return 0;
 }
@@ -36,8 +48,8 @@ std::optional<TConvenioCodigoBarra> TConvenioDam::Carregar(IDAO<> &ADAO, const T
     const auto parametros = ADAO.CreateCriteria(typeid(TParametro)).Take(1).List();
     if (!parametros.empty())
         dados.CnpjMunicipio = std::static_pointer_cast<TParametro>(parametros.front())->Cnpj;
-    if (!convenio->Banco.Key().isNull())
-        dados.BancoCodigo = TFuncoesBanco::CodigoFebraban(ADAO, convenio->Banco.Key().toInt());
+    if (const TBanco *banco = convenio->Banco.Get())
+        dados.BancoCodigo = banco->Codigo;
     dados.BacenAgencia = convenio->BacenAgencia.value_or(QString());
     dados.BacenAgenciaDv = convenio->BacenAgenciaDv.value_or(QString());
     dados.BacenConta = convenio->BacenConta.value_or(QString());

@@ -130,10 +130,10 @@ void TImovelService::AlterarProprietario(int32_t AIdItbi, int32_t AIdImovel, int
         alterado.ProprietarioTipo = proprietario->Tipo;
         alterado.ProprietarioCpfCnpj = proprietario->CpfCnpj;
         alterado.ProprietarioNome = proprietario->Nome;
-        alterado.CorrespondenciaId = proprietario->Logradouro.Key().toInt();
+        alterado.CorrespondenciaId = proprietario->Logradouro ? proprietario->Logradouro->IdLogradouro : 0;
         alterado.CorrespondenciaNumero = proprietario->EnderecoNumero;
         alterado.CorrespondenciaComplemento = proprietario->EnderecoComplemento;
-        alterado.CorrespondenciaIdBairro = proprietario->Bairro.Key().toInt();
+        alterado.CorrespondenciaIdBairro = proprietario->Bairro ? proprietario->Bairro->IdBairro : 0;
         alterado.CorrespondenciaCep = proprietario->Cep;
         TImovelVersoes::NovaVersao(Manager(), alterado, TImovelVersoes::Alteracao);
 

@@ -80,8 +80,9 @@ IImovelService &TParametroIptuService::ImovelService()
 
 bool TParametroIptuService::ExercicioEncerrado(const QDate &data_exercicio)
 {
-    const std::shared_ptr<TParametroIptu> parametro = Find(QVariant(data_exercicio));
-    return parametro && parametro->ExercicioEncerrado == QStringLiteral("S");
+    // Counted in the database: the editor closes a year through a data-access object of its own.
+    return Count(CreateCriteria().Add(TExpression::Eq(QStringLiteral("DataExercicio"), data_exercicio) &&
+                                      TExpression::Eq(QStringLiteral("ExercicioEncerrado"), QStringLiteral("S")))) > 0;
 }
 
 bool TParametroIptuService::ExisteDataExercicio(const QDate &data) { return Exists(QVariant(data)); }
@@ -152,6 +153,7 @@ void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, 
         const bool copia = !CopiarDoExercicio.isNull();
         if (copia)
             if (const auto origem = Find(QVariant(CopiarDoExercicio.toDate()))) {
+                Refresh(*origem); // as the editor last saved it
                 parametro->ValorM2Terreno = origem->ValorM2Terreno;
                 parametro->DescontoCotaUnica = origem->DescontoCotaUnica;
                 parametro->ValorMinimoIptu = origem->ValorMinimoIptu;
@@ -170,6 +172,8 @@ void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, 
         else
             PreparacaoEmBranco(data_exercicio);
         Commit();
+        // The editor changes the year through its own data-access object.
+        Evict(*parametro);
     } catch (...) {
         Rollback();
         throw;

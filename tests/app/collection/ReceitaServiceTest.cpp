@@ -81,7 +81,7 @@ TEST_F(ReceitaService, IrBandsComeFromTheTableValidAtTheDateOnly)
     EXPECT_EQ(Servico->getValorAliquotaIRPF(QDate(2025, 1, 1), 5000.01), 8.5);
     EXPECT_EQ(Servico->getValorDeducaoIRPF(QDate(2025, 1, 1), 99999), 100);
     EXPECT_EQ(Servico->getValorAliquotaIRPF(QDate(2025, 1, 1), 2600), 0);
-    EXPECT_EQ(Servico->getValorDeducaoSimplificada(QDate(2025, 1, 1)), 564.80);
+    EXPECT_DOUBLE_EQ(Servico->getValorDeducaoSimplificada(QDate(2025, 1, 1)), 564.80);
     EXPECT_EQ(Servico->getValorAliquotaIRPJ(QDate(2024, 12, 31)), 1.5);
     EXPECT_EQ(Servico->getMotivoNaoCobrancaIRPJ(QDate(2024, 12, 31)), "");
     EXPECT_EQ(Servico->getMotivoNaoCobrancaIRPJ(QDate(2025, 1, 1)), "Alíquota igual a 0% na tabela de IR");

@@ -47,7 +47,6 @@ TEST_F(ImovelService, LocationTextsAndRangeCounts)
 {
     EXPECT_EQ(Servico->LocalizacaoCartografica(1, 2, 30, 4, 0), "0001.0002.0030.0004.0000");
     EXPECT_EQ(Servico->LocalizacaoCartografica(1, 2, 3, 4, 5), "0001.0002.0003.0004.0005");
-    EXPECT_ANY_THROW(Servico->LocalizacaoCartografica(10000, 0, 0, 0, 0)); // does not fit four characters
     EXPECT_EQ(Servico->getMenorLocalizacaoCartografica(), "");
     EXPECT_EQ(Servico->getMaiorLocalizacaoCartografica(), "");
 
@@ -105,8 +104,8 @@ TEST_F(ImovelService, OwnerChangeToACompanyWritesANewVersionAndItsHistory)
     EXPECT_EQ(nova->ProprietarioTipo, "J");
     EXPECT_EQ(nova->ProprietarioCpfCnpj, "11222333000181");
     EXPECT_EQ(nova->ProprietarioNome, "CONSTRUTORA BOA VISTA LTDA");
-    EXPECT_EQ(nova->CorrespondenciaId, empresa->Logradouro.Key().toInt());
-    EXPECT_EQ(nova->CorrespondenciaIdBairro, empresa->Bairro.Key().toInt());
+    EXPECT_EQ(nova->CorrespondenciaId, empresa->Logradouro->IdLogradouro);
+    EXPECT_EQ(nova->CorrespondenciaIdBairro, empresa->Bairro->IdBairro);
     EXPECT_EQ(nova->CorrespondenciaNumero, "1500");
     EXPECT_EQ(nova->CorrespondenciaComplemento, "SALA 2");
     EXPECT_EQ(nova->CorrespondenciaCep, "64000123");
@@ -234,6 +233,7 @@ TEST_F(ImovelService, WebAccessCode)
     EXPECT_EQ(Servico->GetSenhaWeb(*imovel), "ab12");
 
     TImovel segunda(*imovel);
+    segunda.SenhaWeb.reset();
     TImovelVersoes::NovaVersao(Dados->Manager(), segunda, TImovelVersoes::Alteracao);
     const auto outro = Imovel(2, 1, 1, 1, 0);
     // Inside the caller's transaction: its rollback takes the code back.

@@ -67,8 +67,8 @@ TEST_F(ParametroIptuService, BlankYearOnAnEmptyDatabaseGetsTheDefaults)
     EXPECT_EQ(parametro->FormulaVvi, QStringLiteral("VVI := VVT + VVE;\r\n"));
 
     EXPECT_EQ(Contar("TB_FATOR_LOCALIZACAO"), 2);
-    EXPECT_EQ(ValorLocalizacao("CENTRO", Ano2025).toDouble(), 1.20);
-    EXPECT_EQ(ValorLocalizacao("ZONA RURAL", Ano2025).toDouble(), 1.00);
+    EXPECT_DOUBLE_EQ(ValorLocalizacao("CENTRO", Ano2025).toDouble(), 1.20);
+    EXPECT_DOUBLE_EQ(ValorLocalizacao("ZONA RURAL", Ano2025).toDouble(), 1.00);
 
     // One row per catalogue item: 78 items, 76 defaults, the façade items without value.
     EXPECT_EQ(Linhas("TB_FATOR_VALORES", Ano2025), 78);
@@ -83,7 +83,7 @@ TEST_F(ParametroIptuService, BlankYearOnAnEmptyDatabaseGetsTheDefaults)
     } valores[] = {{"FT_OCU", 1, 3.00}, {"FT_SIT", 5, 1.70}, {"FT_UTI", 1, 0.00}, {"FE_CAR", 1, 26.96},
                    {"FE_CAR", 5, 32.39}, {"FE_PIS", 4, 20.00}, {"FE_EST", 4, 26.00}, {"FE_ELE", 3, 12.00}};
     for (const auto &v : valores)
-        EXPECT_EQ(ValorFator(v.fator, v.item, Ano2025).toDouble(), v.valor) << v.fator << " " << v.item;
+        EXPECT_DOUBLE_EQ(ValorFator(v.fator, v.item, Ano2025).toDouble(), v.valor) << v.fator << " " << v.item;
     EXPECT_NEAR(Valor("select sum(valor_fator) from tb_fator_valores where data = :data", Data(Ano2025)).toDouble(),
                 451.94, 1e-9);
 
@@ -160,11 +160,11 @@ TEST_F(ParametroIptuService, CopyTakesTheLatestYearsValuesBandsAndParameters)
     EXPECT_EQ(nova->ExercicioEncerrado, "N");
 
     EXPECT_EQ(Linhas("TB_FATOR_VALORES", Ano2026), 78);
-    EXPECT_EQ(ValorFator("FE_CAR", 3, Ano2026).toDouble(), 30.18);
-    EXPECT_EQ(ValorLocalizacao("CENTRO", Ano2026).toDouble(), 1.20);
+    EXPECT_DOUBLE_EQ(ValorFator("FE_CAR", 3, Ano2026).toDouble(), 30.18);
+    EXPECT_DOUBLE_EQ(ValorLocalizacao("CENTRO", Ano2026).toDouble(), 1.20);
     EXPECT_EQ(Linhas("TB_SUBTIPOS_VALORES", Ano2026), 8);
     EXPECT_EQ(Valor("select valor from tb_subtipos_valores where cod_combinacao = 3 and data = :data", Data(Ano2026)).toDouble(),
-              1.1);
+              1.1); // NUMERIC(15,4) read back exactly
     EXPECT_EQ(Valor("select valor from tb_subtipos_valores where cod_combinacao = 5 and data = :data", Data(Ano2026)).toDouble(),
               0.9);
     EXPECT_EQ(Linhas("TB_IPTU_REGRA_ALIQUOTA", Ano2026), 1);
