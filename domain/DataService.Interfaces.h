@@ -309,7 +309,11 @@ public:
     // No IPTU batch belongs to the year.
     virtual bool PodeExcluirExercicio(const QDate &data_exercicio) = 0;
     virtual void ExcluirExercicio(const QDate &data_exercicio) = 0;
-    virtual void InserirValoresIniciaisFatoresTerrenoEdificacao() = 0;
+    // The default values of the land and building factor items in the year.
+    virtual void InserirValoresIniciaisFatoresTerrenoEdificacao(const QDate &data_exercicio) = 0;
+    // The year's rate in mode "U": every rate band of the year (of any item) is replaced by the
+    // single band of item -1 from 0 to 9999999999999.99 with the rate (0 without one).
+    virtual void SalvarAliquotaUnica(const QDate &data_exercicio, std::optional<double> aliquota) = 0;
 };
 
 class IIptuLoteService : public virtual Tarvik::IDataService<TIptuLote> {

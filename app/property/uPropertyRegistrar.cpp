@@ -1,0 +1,13 @@
+#include "uPropertyRegistrar.h"
+
+#include "DataService.Imovel.h"
+#include "DataService.ParametroIptu.h"
+
+using Tarvik::TClassRegistry;
+
+void RegisterPropertyClasses()
+{
+    TClassRegistry::Register<TImovelService>(QStringLiteral("DataService.Imovel.TImovelService")).Implements<IImovelService>();
+    TClassRegistry::Register<TParametroIptuService>(QStringLiteral("DataService.ParametroIptu.TParametroIptuService"))
+        .Implements<IParametroIptuService>();
+}
