@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+class QImage;
 class QLineEdit;
 class QThread;
 struct TDam;
@@ -190,4 +191,41 @@ public:
     // that is rolled back on failure; the failure goes to standard error, to no user. The thread
     // deletes itself later; the caller may wait on it before returning to the event loop.
     static QThread *ExecuteScriptThread(const QString &ASql);
+};
+
+// Facts about the workstation written into every log row.
+class TFuncoesEstacao {
+public:
+    static QString getHostname();
+    static QString getIP();
+    static void getIPAddressList(QStringList &List);
+    // The identifier of the filesystem holding the current folder, as a signed 32-bit decimal;
+    // empty when it cannot be read.
+    static QString getSerialHD();
+    static QString getSO();
+    static QString getSOUsername();
+    static QString getVariaveisAmbiente();
+};
+
+class TFuncoesImagem {
+public:
+    // Scales the picture to the height, keeping its aspect ratio (width rounded), and stores it
+    // again as a JPEG of quality 95. An empty picture or a height below 1 leaves it unchanged.
+    static void RedimensionarImagem(QImage &AImage, int newHeight);
+};
+
+// Clearance-certificate rules, on the calling thread's connection.
+class TFuncoesCertidaoNegativa {
+public:
+    // True when the taxpayer has a launched DAM due before the server's date with no paid DAM of
+    // the same kind and document.
+    static bool ContribuintePossuiDebitos(int32_t _id_contribuinte);
+    // Takes the next certificate number and advances it in one statement that commits on its own,
+    // so that two workstations never take the same number.
+    static int32_t getProxNumero();
+    static void IncrementarProximoNumero();
+    // A next number typed in the parameters form: at least 1 and above every issued number.
+    static bool ProxNumeroValido(int32_t prox_numero);
+    // 16 lower-case hexadecimal characters.
+    static QString getCodigoAutenticidade();
 };

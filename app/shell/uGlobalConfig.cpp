@@ -2,6 +2,7 @@
 
 #include "DataService.Interfaces.h"
 #include "Entidades.Klv.h"
+#include "Log.Manager.Interfaces.h"
 #include "Migration.GeneratorFactory.h"
 #include "Tarvik.Core.Container.h"
 
@@ -45,6 +46,8 @@ std::shared_ptr<IUIConfig> TGlobalConfig::UIConfig() { return GlobalContainer().
 IDBConnectionPtr TGlobalConfig::DBConnection() { return GlobalContainer().Resolve<IDBConnection>(); }
 
 RDBConnectionParams TGlobalConfig::DBConnectionParams() { return TPersistenceUtils::GetDBConnectionParams(DBConnection()); }
+
+std::shared_ptr<ILogManager> TGlobalConfig::LogManager() { return GlobalContainer().Resolve<ILogManager>(); }
 
 std::shared_ptr<IDAO<>> TGlobalConfig::GenericDAO() { return std::make_shared<TGenericDAO<>>(true, DBConnection()); }
 

@@ -18,6 +18,7 @@
 #include <QThread>
 
 struct TParametro;
+class ILogManager;
 
 class TGlobalConfig : public Tarvik::IGlobalConfig {
 public:
@@ -36,6 +37,9 @@ public:
     {
         return std::make_shared<Tarvik::TGenericDAO<T>>(AOwnsObjects, AConnection ? AConnection : DBConnection());
     }
+
+    // The event log (the container's one log manager).
+    std::shared_ptr<ILogManager> LogManager();
 
     // The calling thread's schema executor and migration engine, made on its first use over the
     // thread's connection (the generator follows the engine's version).

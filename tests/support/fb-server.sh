@@ -18,6 +18,8 @@ stop_server() {
       kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
       sleep 0.1
     done
+    # A server still busy shutting down after five seconds is stopped outright.
+    kill -9 "$(cat "$dir/pid")" 2>/dev/null || true
   fi
   rm -rf "$dir"
 }
@@ -48,8 +50,10 @@ UserManager = Srp
 CONF
         echo "create or alter user SYSDBA password '$password' using plugin Srp; commit;" |
           isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null
-        setsid /usr/sbin/firebird -e "$dir" -el "$dir/lock" >"$dir/server.log" 2>&1 </dev/null &
-        echo $! > "$dir/pid"
+        # The server records its own pid (setsid may fork, so $! is not always the server's).
+        setsid bash -c 'echo $$ > "$1/pid"; exec /usr/sbin/firebird -e "$1" -el "$1/lock"' _ "$dir" \
+          >"$dir/server.log" 2>&1 </dev/null &
+        for _ in $(seq 1 50); do [ -s "$dir/pid" ] && break; sleep 0.1; done
         for _ in $(seq 1 100); do
           if port_in_use "$port"; then
             echo "$password" > "$dir/password"

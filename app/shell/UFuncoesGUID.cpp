@@ -1,0 +1,5 @@
+#include "UFuncoesGUID.h"
+
+#include <QUuid>
+
+QString TFuncoesGUID::GenerateGUID() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
