@@ -1,33 +1,14 @@
 #include "UConvenioCodigoBarra.h"
 
+#include "UFuncoes.h"
+
 using namespace Tarvik;
-
-namespace {
-
-// The agreement an association names: its join column while unread, else the target's id.
-int32_t idDe(const TLazy<TConvenio> &convenio)
-{
-    if (!convenio.Loaded())
-        return convenio.Key().isNull() ? 0 : convenio.Key().toInt();
-    const TConvenio *alvo = convenio.Get();
-    return alvo ? alvo->IdConvenio : 0;
-}
-
-} // namespace
 
 int32_t TConvenioDam::IdConvenio(IDAO<> &ADAO, const TDam &ADam)
 {
-    if (const int32_t proprio = idDe(ADam.Convenio))
+    if (const int32_t proprio = TFuncoesConvenio::id_convenio(ADam.Convenio))
         return proprio;
-    for (const std::optional<int32_t> &idReceita : {ADam.Rec1Id, ADam.Rec2Id, ADam.Rec3Id, ADam.Rec4Id, ADam.Rec5Id}) {
-        if (!idReceita)
-            continue;
-        const auto receita = std::static_pointer_cast<TReceita>(ADAO.Find(typeid(TReceita), QVariant(*idReceita)));
-        if (receita)
-            if (const int32_t convenio = idDe(receita->Convenio))
-                return convenio;
-    }
-    return 0;
+    return TFuncoesConvenio::id_convenio(ADAO, ADam);
 }
 
 std::optional<TConvenioCodigoBarra> TConvenioDam::Carregar(IDAO<> &ADAO, const TDam &ADam)

@@ -142,20 +142,34 @@ bool TFuncoesTomador::PodeApagarTomador(int32_t) { return false; }
 int32_t TFuncoesConvenio::id_convenio(int32_t id_receita)
 {
     const auto receita = TGenericDAO<TReceita>(true, TFuncoes::Connection()).Find(QVariant(id_receita));
-    if (!receita || receita->Convenio.Key().isNull())
-        return 0;
-    return receita->Convenio.Key().toInt();
+    return receita ? id_convenio(receita->Convenio) : 0;
 }
 
 int32_t TFuncoesConvenio::id_convenio(const TDam &dam)
 {
-    for (const std::optional<int32_t> &receita : {dam.Rec1Id, dam.Rec2Id, dam.Rec3Id, dam.Rec4Id, dam.Rec5Id}) {
-        if (!receita || *receita == 0)
+    TGenericDAO<TReceita> dao(true, TFuncoes::Connection());
+    return id_convenio(dao, dam);
+}
+
+int32_t TFuncoesConvenio::id_convenio(IDAO<> &dao, const TDam &dam)
+{
+    for (const std::optional<int32_t> &idReceita : {dam.Rec1Id, dam.Rec2Id, dam.Rec3Id, dam.Rec4Id, dam.Rec5Id}) {
+        if (!idReceita || *idReceita == 0)
             continue;
-        if (const int32_t convenio = id_convenio(*receita))
-            return convenio;
+        const auto receita = std::static_pointer_cast<TReceita>(dao.Find(typeid(TReceita), QVariant(*idReceita)));
+        if (receita)
+            if (const int32_t convenio = id_convenio(receita->Convenio))
+                return convenio;
     }
     return 0;
+}
+
+int32_t TFuncoesConvenio::id_convenio(const TLazy<TConvenio> &convenio)
+{
+    if (!convenio.Loaded())
+        return convenio.Key().isNull() ? 0 : convenio.Key().toInt();
+    const TConvenio *alvo = convenio.Get();
+    return alvo ? alvo->IdConvenio : 0;
 }
 
 double TFuncoesSelic::selic_acumulada(const QDate &data_vencimento, const QDate &data_pagamento)

@@ -4,6 +4,8 @@
 // TFormatador (CPF and CNPJ layouts) comes with UStringUtils.
 
 #include "Tarvik.Persistence.Connection.h"
+#include "Tarvik.Persistence.Entity.h"
+#include "Tarvik.Persistence.Interfaces.h"
 #include "UStringUtils.h"
 
 #include <QDate>
@@ -18,6 +20,7 @@ class QImage;
 class QLineEdit;
 class QThread;
 struct TDam;
+struct TConvenio;
 
 class TFuncoes {
 public:
@@ -155,6 +158,10 @@ public:
     static int32_t id_convenio(int32_t id_receita);
     // The first agreement found among the DAM's revenue lines 1 to 5; 0 when none.
     static int32_t id_convenio(const TDam &dam);
+    // The same through a given data-access object (a worker's own connection).
+    static int32_t id_convenio(Tarvik::IDAO<> &dao, const TDam &dam);
+    // The agreement an association names: its key while unread, else the target's id; 0 for none.
+    static int32_t id_convenio(const Tarvik::TLazy<TConvenio> &convenio);
 };
 
 class TFuncoesSelic {

@@ -77,9 +77,14 @@ void TMemoLogAppender::DoSend(const TLogEvent &event)
 
 TTkFileLogAppender::TTkFileLogAppender(const QString &AFileName) : FFile(AFileName) {}
 
+QByteArray TTkFileLogAppender::FormatFileLine(const TLogEvent &event) const
+{
+    return FormatLogLine(event).toUtf8();
+}
+
 void TTkFileLogAppender::DoSend(const TLogEvent &event)
 {
-    const QByteArray line = FormatLogLine(event).toUtf8() + '\n';
+    const QByteArray line = FormatFileLine(event) + '\n';
     std::lock_guard lock(FMutex);
     if (!FFile.isOpen() && !FFile.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Exception(QStringLiteral("Não foi possível abrir o arquivo de log \"%1\": %2")

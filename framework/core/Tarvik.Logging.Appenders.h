@@ -65,6 +65,8 @@ public:
 
 protected:
     void DoSend(const TLogEvent &event) override;
+    // The line written for an event, without its line break; subclasses write other formats.
+    virtual QByteArray FormatFileLine(const TLogEvent &event) const;
 
 private:
     std::mutex FMutex;

@@ -99,22 +99,14 @@ void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
 
 // ---- JSON lines ----
 
-TJsonLinesFileLogAppender::TJsonLinesFileLogAppender(const QString &AFileName) : FFile(AFileName) {}
-
-void TJsonLinesFileLogAppender::DoSend(const TLogEvent &event)
+QByteArray TJsonLinesFileLogAppender::FormatFileLine(const TLogEvent &event) const
 {
     QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toString(Qt::ISODateWithMs)},
                      {QStringLiteral("level"), LogLevelName(event.Level)},
                      {QStringLiteral("message"), FormatLogMessage(event)}};
     if (const TLog *record = recordOf(event))
         line.insert(QStringLiteral("XDataLog"), record->ToJson());
-    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-    std::lock_guard lock(FMutex);
-    if (!FFile.isOpen() && !FFile.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Exception(QStringLiteral("Não foi possível abrir o arquivo de log \"%1\": %2")
-                            .arg(FFile.fileName(), FFile.errorString()));
-    FFile.write(text);
-    FFile.flush();
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
 
 } // namespace Tarvik

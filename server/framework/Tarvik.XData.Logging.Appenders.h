@@ -51,16 +51,12 @@ private:
 };
 
 // One JSON object per line: "time", "level", "message" and, for a log record, "XDataLog".
-class TJsonLinesFileLogAppender : public TTkLogAppenderBase {
+class TJsonLinesFileLogAppender : public TTkFileLogAppender {
 public:
-    explicit TJsonLinesFileLogAppender(const QString &AFileName);
+    using TTkFileLogAppender::TTkFileLogAppender;
 
 protected:
-    void DoSend(const TLogEvent &event) override;
-
-private:
-    std::mutex FMutex;
-    QFile FFile;
+    QByteArray FormatFileLine(const TLogEvent &event) const override;
 };
 
 } // namespace Tarvik
