@@ -1,5 +1,7 @@
 #include "DataService.Imovel.h"
 
+#include "UFaixaCartografica.h"
+
 #include "UStringUtils.h"
 #include "UUsuarioLogado.h"
 
@@ -324,29 +326,14 @@ int32_t TImovelService::qtdImoveisNaFaixa(int32_t distritoInicial, int32_t setor
                                           int32_t setorFinal, int32_t quadraFinal, int32_t loteFinal,
                                           int32_t unidadeFinal)
 {
-    const QStringList partes = {QStringLiteral("and (select * from localizacao_cartografica("),
-                                QStringLiteral("i.inscricao_distrito,"), QStringLiteral("i.inscricao_setor,"),
-                                QStringLiteral("i.inscricao_quadra,"), QStringLiteral("i.inscricao_lote,")};
+    const TFaixaCartografica faixa{distritoInicial, setorInicial, quadraInicial, loteInicial, unidadeInicial,
+                                   distritoFinal,   setorFinal,   quadraFinal,   loteFinal,   unidadeFinal};
     IQueryPtr query = NovaQuery();
     query->SQL() << QStringLiteral("select") << QStringLiteral("count(*)") << QStringLiteral("from")
                  << QStringLiteral("tb_imovel i") << QStringLiteral("inner join (") << VersaoAtual
                  << QStringLiteral(") im_seq on (im_seq.codigo=i.codigo and im_seq.sequencial=i.sequencial)")
-                 << QStringLiteral("where") << QStringLiteral("i.comando <> 'C'") << partes
-                 << QStringLiteral("i.inscricao_unidade)) >= (select * from localizacao_cartografica(:distrito1,"
-                                   ":setor1,:quadra1,:lote1,:unidade1))")
-                 << partes
-                 << QStringLiteral("i.inscricao_unidade)) <= (select * from localizacao_cartografica(:distrito2,"
-                                   ":setor2,:quadra2,:lote2,:unidade2))");
-    query->setParamValue(QStringLiteral("distrito1"), distritoInicial);
-    query->setParamValue(QStringLiteral("setor1"), setorInicial);
-    query->setParamValue(QStringLiteral("quadra1"), quadraInicial);
-    query->setParamValue(QStringLiteral("lote1"), loteInicial);
-    query->setParamValue(QStringLiteral("unidade1"), unidadeInicial);
-    query->setParamValue(QStringLiteral("distrito2"), distritoFinal);
-    query->setParamValue(QStringLiteral("setor2"), setorFinal);
-    query->setParamValue(QStringLiteral("quadra2"), quadraFinal);
-    query->setParamValue(QStringLiteral("lote2"), loteFinal);
-    query->setParamValue(QStringLiteral("unidade2"), unidadeFinal);
+                 << QStringLiteral("where") << QStringLiteral("i.comando <> 'C'") << TFaixaCartografica::Condicao();
+    faixa.Vincular(*query);
     query->Open();
     return query->Fields()[0].AsInteger();
 }

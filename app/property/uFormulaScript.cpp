@@ -127,6 +127,20 @@ QVariant TFormulaScript::Variable(const QString &name) const
     return slot < 0 ? QVariant() : FSlots[slot].Value();
 }
 
+void TFormulaScript::SetVariable(const QString &name, const QVariant &value)
+{
+    if (FRunning)
+        throw EFormulaRuntimeError(QStringLiteral("A fórmula não pode ser alterada durante a sua execução."));
+    const int slot = findSlot(name);
+    if (slot < 0 || slot >= FHostSlotCount)
+        throw EFormulaDeclarationError(QStringLiteral("Variável não declarada na fórmula: '%1'").arg(name));
+    TFormulaSlot changed = FSlots[slot];
+    if (!changed.Assign(value))
+        throw EFormulaDeclarationError(
+            QStringLiteral("Valor de '%1' não é do tipo %2").arg(name, FormulaTypeName(changed.Type)));
+    FSlots[slot] = std::move(changed);
+}
+
 QList<TFormulaItem> TFormulaScript::Items(const TFormulaResolver &resolver) const
 {
     // Slots first, then functions; sorted by name before any function is asked for its value.

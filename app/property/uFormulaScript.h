@@ -82,6 +82,9 @@ public:
 
     // The value of a host or formula variable (case-insensitive); null when there is none.
     QVariant Variable(const QString &name) const;
+    // Sets a host variable between runs (a result variable back to its start, for instance);
+    // EFormulaDeclarationError for an unknown name or a value not of the variable's type.
+    void SetVariable(const QString &name, const QVariant &value);
     // Every input function, host variable and formula variable with its value, in ascending
     // case-insensitive order of name. Reading an input function asks the resolver.
     QList<TFormulaItem> Items(const TFormulaResolver &resolver) const;

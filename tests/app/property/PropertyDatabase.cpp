@@ -1,5 +1,8 @@
 #include "PropertyDatabase.h"
 
+#include "UFuncoes.h"
+#include "UMigrationSupport.h"
+
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
@@ -58,7 +61,7 @@ const char *const TabelasDeTrabalho[] = {
     "TB_IMOVEL_HISTORICO", "TB_IMOVEL", "TB_DAM", "TB_IPTU_LANCAMENTOS", "TB_IPTU_LOTES",
     "TB_PARAMETROS_IMOVEL_IPTU", "TB_FATOR_VALORES", "TB_SUBTIPOS_VALORES", "TB_FATOR_LOCALIZACAO_VALORES",
     "TB_FATOR_LOCALIZACAO", "TB_IPTU_REGRA_ALIQUOTA", "TB_IPTU_REGRA_PARCELAS", "TB_IPTU_REGRA_PREVIO",
-    "TB_FATOR_GLEBA", "TB_MOTIVO_CANCELAMENTO"};
+    "TB_FATOR_GLEBA", "TB_MOTIVO_CANCELAMENTO", "TB_UFIR", "TB_NATUREZA_ITBI"};
 
 } // namespace
 
@@ -70,19 +73,9 @@ void PropertyDatabase::SetUpTestSuite()
     Db = new TTestFirebirdDatabase;
     TSchemaCreator(*Explorer).CreateSchema(Db->Connection());
     CreateKlvSequences(Db->Connection());
-    Db->Exec(QStringLiteral(
-        "SET TERM ^ ;\n"
-        "create or alter procedure localizacao_cartografica(distrito integer not null, setor integer not null, "
-        "quadra integer not null, lote integer not null, unidade integer not null)\n"
-        "returns (localizacao varchar(24))\n"
-        "as\n"
-        "begin\n"
-        "  localizacao = lpad(cast(distrito as varchar(4)), 4, '0') || '.' || lpad(cast(setor as varchar(4)), 4, '0')"
-        " || '.' || lpad(cast(quadra as varchar(4)), 4, '0') || '.' || lpad(cast(lote as varchar(4)), 4, '0')"
-        " || '.' || lpad(cast(unidade as varchar(4)), 4, '0');\n"
-        "  suspend;\n"
-        "end^\n"
-        "SET TERM ; ^\n"));
+    // The procedures as the migrations create them.
+    Db->Exec(MigrationResourceText(QStringLiteral("procedures/localizacao_cartografica.sql")));
+    Db->Exec(MigrationResourceText(QStringLiteral("procedures/IPTU_LOTE_PROCESSA.sql")));
 
     TObjectManager manager(Db->Connection(), Explorer);
     for (const TFatorCatalogo &fator : Catalogo()) {
@@ -121,10 +114,12 @@ void PropertyDatabase::SetUpTestSuite()
                                                               TLifetime::Singleton);
     const IDBConnectionPtr connection = Db->Connection();
     GlobalContainer().RegisterFactory<IDBConnection>([connection] { return connection; }, TLifetime::Transient);
+    TFuncoes::SetConnectionProvider([connection] { return connection; });
 }
 
 void PropertyDatabase::TearDownTestSuite()
 {
+    TFuncoes::SetConnectionProvider(nullptr);
     GlobalContainer().RegisterFactory<IDBConnection>([]() -> IDBConnectionPtr { return nullptr; }, TLifetime::Transient);
     delete Db;
     Db = nullptr;

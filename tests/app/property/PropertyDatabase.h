@@ -1,7 +1,8 @@
 #pragma once
 // One Firebird database per test executable with the tables of the entity mappings, the
-// procedure localizacao_cartografica and the reference rows the migrations seed (factor catalogue
-// and subtype combinations). Each test starts from emptied working tables.
+// procedures localizacao_cartografica and IPTU_LOTE_PROCESSA and the reference rows the migrations
+// seed (factor catalogue and subtype combinations). Each test starts from emptied working tables.
+// The calling thread's connection (container and TFuncoes) is the test database's.
 // When the migrated fixture lands, these tests move onto it.
 
 #include "TestDatabase.h"
