@@ -4,7 +4,10 @@
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Persistence.SqlText.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Tarvik;
 
@@ -17,6 +20,41 @@ TTestFirebirdDatabase::TTestFirebirdDatabase()
     spec.Database = FPath;
     TFirebirdApi::CreateDatabase(spec);
     FConnection = NewSqlConnection();
+}
+
+TTestFirebirdDatabase::TTestFirebirdDatabase(const QString &copyOf)
+{
+    if (!FDir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    FPath = QDir(FDir.path()).filePath(QStringLiteral("test.fdb"));
+    if (!QFile::copy(copyOf, FPath))
+        throw std::runtime_error("cannot copy the prepared database");
+    QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    FConnection = NewSqlConnection();
+}
+
+QString PreparedDatabase(const QString &name, const std::function<void(TTestFirebirdDatabase &)> &fill)
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString stamp = QString::number(program.lastModified().toMSecsSinceEpoch());
+    const QDir folder = program.absoluteDir();
+    const QString path = folder.filePath(QStringLiteral("%1-%2.fdb").arg(name, stamp));
+    if (QFile::exists(path))
+        return path;
+    for (const QString &stale : folder.entryList({name + QStringLiteral("-*.fdb")}, QDir::Files))
+        QFile::remove(folder.filePath(stale));
+    {
+        TTestFirebirdDatabase db;
+        fill(db);
+        db.SqlConnection().Close();
+        const QString building = path + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+        QFile::remove(building);
+        if (!QFile::copy(db.Path(), building))
+            throw std::runtime_error("cannot write the prepared database");
+        if (!QFile::rename(building, path)) // another test process finished first
+            QFile::remove(building);
+    }
+    return path;
 }
 
 TTestFirebirdDatabase::~TTestFirebirdDatabase()

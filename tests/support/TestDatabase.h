@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TTestFirebirdDatabase {
 public:
     TTestFirebirdDatabase();
+    // A copy of a database file that a fixture prepared once (see PreparedDatabase).
+    explicit TTestFirebirdDatabase(const QString &copyOf);
     ~TTestFirebirdDatabase();
 
     const QString &Path() const { return FPath; }
@@ -30,6 +33,10 @@ private:
     std::unique_ptr<Tarvik::TSqlConnection> FConnection;
     Tarvik::IDBConnectionPtr FAdapter;
 };
+
+// A database file beside the test program that `fill` prepares once per build of the program
+// (named after `name`), so that the test processes of a run copy it instead of building it again.
+QString PreparedDatabase(const QString &name, const std::function<void(TTestFirebirdDatabase &)> &fill);
 
 // GoogleTest fixture with one fresh Firebird database per test.
 class FirebirdTest : public ::testing::Test {

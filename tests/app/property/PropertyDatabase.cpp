@@ -63,21 +63,16 @@ const char *const TabelasDeTrabalho[] = {
     "TB_FATOR_LOCALIZACAO", "TB_IPTU_REGRA_ALIQUOTA", "TB_IPTU_REGRA_PARCELAS", "TB_IPTU_REGRA_PREVIO",
     "TB_FATOR_GLEBA", "TB_MOTIVO_CANCELAMENTO", "TB_UFIR", "TB_NATUREZA_ITBI"};
 
-} // namespace
-
-void PropertyDatabase::SetUpTestSuite()
+// The schema of the mappings with what the migrations add and seed.
+void Preencher(TTestFirebirdDatabase &db, const std::shared_ptr<TMappingExplorer> &explorer)
 {
-    RegisterKlvEntities();
-    Explorer = std::make_shared<TMappingExplorer>(QStringList{QStringLiteral("Klv")});
-    TMappingExplorer::SetDefault(Explorer);
-    Db = new TTestFirebirdDatabase;
-    TSchemaCreator(*Explorer).CreateSchema(Db->Connection());
-    CreateKlvSequences(Db->Connection());
+    TSchemaCreator(*explorer).CreateSchema(db.Connection());
+    CreateKlvSequences(db.Connection());
     // The procedures as the migrations create them.
-    Db->Exec(MigrationResourceText(QStringLiteral("procedures/localizacao_cartografica.sql")));
-    Db->Exec(MigrationResourceText(QStringLiteral("procedures/IPTU_LOTE_PROCESSA.sql")));
+    db.Exec(MigrationResourceText(QStringLiteral("procedures/localizacao_cartografica.sql")));
+    db.Exec(MigrationResourceText(QStringLiteral("procedures/IPTU_LOTE_PROCESSA.sql")));
 
-    TObjectManager manager(Db->Connection(), Explorer);
+    TObjectManager manager(db.Connection(), explorer);
     for (const TFatorCatalogo &fator : Catalogo()) {
         auto registro = std::make_shared<TFator>();
         registro->Fator = QString::fromUtf8(fator.Fator);
@@ -109,6 +104,18 @@ void PropertyDatabase::SetUpTestSuite()
                 linha->IdItem = idItem(fator, cod);
                 manager.Save(linha);
             }
+}
+
+} // namespace
+
+void PropertyDatabase::SetUpTestSuite()
+{
+    RegisterKlvEntities();
+    Explorer = std::make_shared<TMappingExplorer>(QStringList{QStringLiteral("Klv")});
+    TMappingExplorer::SetDefault(Explorer);
+    static const QString modelo = PreparedDatabase(QStringLiteral("property-fixture"),
+                                                   [](TTestFirebirdDatabase &db) { Preencher(db, Explorer); });
+    Db = new TTestFirebirdDatabase(modelo);
 
     GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TDesktopController>(); },
                                                               TLifetime::Singleton);
