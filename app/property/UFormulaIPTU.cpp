@@ -223,8 +223,7 @@ TFormulaResolver TFormulaIPTU::Resolvedor()
 
 double TFormulaIPTU::Calcular(int32_t id_imovel)
 {
-    const auto imovel = std::static_pointer_cast<TImovel>(FDAO->Find(typeid(TImovel), QVariant(id_imovel)));
-    return imovel ? Calcular(imovel) : 0.0;
+    return Calcular(std::static_pointer_cast<TImovel>(FDAO->Find(typeid(TImovel), QVariant(id_imovel))));
 }
 
 double TFormulaIPTU::Calcular(const std::shared_ptr<TImovel> &imovel)
@@ -485,39 +484,46 @@ TFormulaTSU_TCL::TFormulaTSU_TCL(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TC
            [this] { return getValorItemFator(Imovel().FatorUtilizacao); });
 }
 
-TFormulaTSU_TCC::TFormulaTSU_TCC(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto)
-    : TFormulaIPTU(std::move(DAO), std::move(Contexto), QStringLiteral("tcc_valor"),
-                   QStringLiteral("Variável obrigatória para retornar ao sistema o valor da Taxa de Conservação de "
-                                  "Calçamento."))
+TFormulaTSU_Testada::TFormulaTSU_Testada(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto,
+                                         const TTaxa &taxa)
+    : TFormulaIPTU(std::move(DAO), std::move(Contexto), taxa.Variavel, taxa.AjudaDaVariavel)
 {
-    Funcao(QStringLiteral("TCC_Testada"), QStringLiteral("Testada servida por conservação de calçamento."),
-           [this] { return ValorOuZero(Imovel().SuCalcamentoTestada); });
+    Funcao(taxa.Testada, taxa.AjudaDaTestada, [this, campo = taxa.CampoTestada] { return ValorOuZero(Imovel().*campo); });
     Funcao(QStringLiteral("Fracao_Ideal"), TextoFracaoIdeal,
            [this] { return TFuncoesCalculoIPTU::getFracaoIdeal(Imovel()); });
-    Funcao(QStringLiteral("tcc_aliquota"), QStringLiteral("Valor da Alíquota do TCC."),
-           [this] { return ValorOuZero(ParametrosDoExercicio().ValorTcc); });
+    Funcao(taxa.Aliquota, taxa.AjudaDaAliquota,
+           [this, campo = taxa.CampoAliquota] { return ValorOuZero(ParametrosDoExercicio().*campo); });
+}
+
+TFormulaTSU_TCC::TFormulaTSU_TCC(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto)
+    : TFormulaTSU_Testada(
+          std::move(DAO), std::move(Contexto),
+          {QStringLiteral("tcc_valor"),
+           QStringLiteral("Variável obrigatória para retornar ao sistema o valor da Taxa de Conservação de Calçamento."),
+           QStringLiteral("TCC_Testada"), QStringLiteral("Testada servida por conservação de calçamento."),
+           QStringLiteral("tcc_aliquota"), QStringLiteral("Valor da Alíquota do TCC."), &TImovel::SuCalcamentoTestada,
+           &TParametroIptu::ValorTcc})
+{
 }
 
 TFormulaTSU_TIP::TFormulaTSU_TIP(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto)
-    : TFormulaIPTU(std::move(DAO), std::move(Contexto), QStringLiteral("tip_valor"),
-                   QStringLiteral("Variável obrigatória para retornar ao sistema o valor da Taxa de Iluminação Pública."))
+    : TFormulaTSU_Testada(
+          std::move(DAO), std::move(Contexto),
+          {QStringLiteral("tip_valor"),
+           QStringLiteral("Variável obrigatória para retornar ao sistema o valor da Taxa de Iluminação Pública."),
+           QStringLiteral("TIP_Testada"), QStringLiteral("Testada servida por iluminação pública."),
+           QStringLiteral("tip_aliquota"), QStringLiteral("Valor da Alíquota do TIP."), &TImovel::SuIluminacaoTestada,
+           &TParametroIptu::ValorTip})
 {
-    Funcao(QStringLiteral("TIP_Testada"), QStringLiteral("Testada servida por iluminação pública."),
-           [this] { return ValorOuZero(Imovel().SuIluminacaoTestada); });
-    Funcao(QStringLiteral("Fracao_Ideal"), TextoFracaoIdeal,
-           [this] { return TFuncoesCalculoIPTU::getFracaoIdeal(Imovel()); });
-    Funcao(QStringLiteral("tip_aliquota"), QStringLiteral("Valor da Alíquota do TIP."),
-           [this] { return ValorOuZero(ParametrosDoExercicio().ValorTip); });
 }
 
 TFormulaTSU_TLP::TFormulaTSU_TLP(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto)
-    : TFormulaIPTU(std::move(DAO), std::move(Contexto), QStringLiteral("tlp_valor"),
-                   QStringLiteral("Variável obrigatória para retornar ao sistema o valor da Taxa de Limpeza Pública."))
+    : TFormulaTSU_Testada(
+          std::move(DAO), std::move(Contexto),
+          {QStringLiteral("tlp_valor"),
+           QStringLiteral("Variável obrigatória para retornar ao sistema o valor da Taxa de Limpeza Pública."),
+           QStringLiteral("TLP_Testada"), QStringLiteral("Testada servida por limpeza pública."),
+           QStringLiteral("tlp_aliquota"), QStringLiteral("Valor da Alíquota do TLP."), &TImovel::SuLimpezaTestada,
+           &TParametroIptu::ValorTlp})
 {
-    Funcao(QStringLiteral("TLP_Testada"), QStringLiteral("Testada servida por limpeza pública."),
-           [this] { return ValorOuZero(Imovel().SuLimpezaTestada); });
-    Funcao(QStringLiteral("Fracao_Ideal"), TextoFracaoIdeal,
-           [this] { return TFuncoesCalculoIPTU::getFracaoIdeal(Imovel()); });
-    Funcao(QStringLiteral("tlp_aliquota"), QStringLiteral("Valor da Alíquota do TLP."),
-           [this] { return ValorOuZero(ParametrosDoExercicio().ValorTlp); });
 }

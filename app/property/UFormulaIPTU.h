@@ -179,23 +179,35 @@ private:
     double AliquotaIPTU();
 };
 
-// The four fees share one shape: a frontage or area, the ideal fraction and a rate.
 class TFormulaTSU_TCL : public TFormulaIPTU {
 public:
     TFormulaTSU_TCL(std::shared_ptr<Tarvik::IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto);
 };
 
-class TFormulaTSU_TCC : public TFormulaIPTU {
+// The paving, lighting and cleaning fees share one shape: the frontage served, the ideal
+// fraction and the year's rate.
+class TFormulaTSU_Testada : public TFormulaIPTU {
+protected:
+    struct TTaxa {
+        QString Variavel, AjudaDaVariavel, Testada, AjudaDaTestada, Aliquota, AjudaDaAliquota;
+        std::optional<double> TImovel::*CampoTestada;
+        std::optional<double> TParametroIptu::*CampoAliquota;
+    };
+    TFormulaTSU_Testada(std::shared_ptr<Tarvik::IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto,
+                        const TTaxa &taxa);
+};
+
+class TFormulaTSU_TCC : public TFormulaTSU_Testada {
 public:
     TFormulaTSU_TCC(std::shared_ptr<Tarvik::IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto);
 };
 
-class TFormulaTSU_TIP : public TFormulaIPTU {
+class TFormulaTSU_TIP : public TFormulaTSU_Testada {
 public:
     TFormulaTSU_TIP(std::shared_ptr<Tarvik::IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto);
 };
 
-class TFormulaTSU_TLP : public TFormulaIPTU {
+class TFormulaTSU_TLP : public TFormulaTSU_Testada {
 public:
     TFormulaTSU_TLP(std::shared_ptr<Tarvik::IDAO<>> DAO, std::shared_ptr<TContextoCalculoIPTU> Contexto);
 };
