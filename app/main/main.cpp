@@ -5,6 +5,10 @@
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Utils.Helpers.h"
+#include "Log.Manager.Interfaces.h"
+#include "UDialogUtils.h"
+#include "UExcecoesManager.h"
+#include "UMensagemUsuario.h"
 #include "UMigrationRegistrar.h"
 #include "uConnectionManager.h"
 #include "uDMConnection.h"
@@ -24,13 +28,21 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TTarvikApplication app(argc, argv);
     RegisterShellClasses();
     RegisterKlvMigrations();
     Tarvik::TContainerManager::RegisterType<Tarvik::IXDataConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IUIConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IApplicationConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
+    Tarvik::TContainerManager::RegisterType<ILogManager>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     ApplyProcessSettings();
+    TTratamentoExcecoes::RegisterSettings();
+    // Messages of the services reach the user in the desktop's boxes.
+    TMensagemUsuario::DefinirReceptor([](TTipoMensagem ATipo, const QString &ATexto) {
+        TDialogUtils::ShowMessage(ATexto, ATipo == TTipoMensagem::Aviso ? mtWarning
+                                          : ATipo == TTipoMensagem::Erro ? mtError
+                                                                          : mtInformation);
+    });
     QString databasePath;
     try {
         // config.ini (written with its defaults on first run) names the database; a local one is

@@ -7,24 +7,21 @@ namespace Tarvik {
 std::unique_ptr<QMessageBox> TDialogUtils::CreateMessageBox(const QString &AMessage, TMsgDlgType AMsgDlgType)
 {
     QMessageBox::Icon icon;
-    QString caption;
     switch (AMsgDlgType) {
     case mtWarning:
         icon = QMessageBox::Warning;
-        caption = QStringLiteral("Atenção");
         break;
     case mtError:
         icon = QMessageBox::Critical;
-        caption = QStringLiteral("Erro");
         break;
     case mtInformation:
         icon = QMessageBox::Information;
-        caption = QStringLiteral("Informação");
         break;
     default:
         return nullptr;
     }
-    auto box = std::make_unique<QMessageBox>(icon, caption, AMessage, QMessageBox::Ok, QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(icon, Caption(AMsgDlgType), AMessage, QMessageBox::Ok,
+                                             QApplication::activeWindow());
     box->setDefaultButton(QMessageBox::Ok);
     return box;
 }
@@ -38,15 +35,29 @@ std::unique_ptr<QMessageBox> TDialogUtils::CreateConfirmationBox(const QString &
     return box;
 }
 
+QString TDialogUtils::Caption(TMsgDlgType AMsgDlgType)
+{
+    switch (AMsgDlgType) {
+    case mtWarning:
+        return QStringLiteral("Atenção");
+    case mtError:
+        return QStringLiteral("Erro");
+    case mtInformation:
+        return QStringLiteral("Informação");
+    default:
+        return {};
+    }
+}
+
 void TDialogUtils::ShowMessage(const QString &AMessage, TMsgDlgType AMsgDlgType)
 {
-    if (auto box = CreateMessageBox(AMessage, AMsgDlgType))
-        box->exec();
+    if (!Caption(AMsgDlgType).isEmpty())
+        UserInteraction().ShowMessage(AMsgDlgType, Caption(AMsgDlgType), AMessage);
 }
 
 bool TDialogUtils::Confirmation(const QString &ATitle, const QString &AMessage, TDialogButton ASelectedButton)
 {
-    return CreateConfirmationBox(ATitle, AMessage, ASelectedButton)->exec() == QMessageBox::Yes;
+    return UserInteraction().Question(ATitle, AMessage, ASelectedButton);
 }
 
 } // namespace Tarvik

@@ -1,5 +1,8 @@
 #pragma once
-// The framework's message and confirmation boxes.
+// The framework's message and confirmation boxes, shown through the process's
+// IUserInteraction (so tests answer them from a script).
+
+#include "Tarvik.UI.Interaction.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -8,9 +11,6 @@
 
 namespace Tarvik {
 
-enum TDialogButton { bYes, bNo };
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-
 class TDialogUtils {
 public:
     // A modal box with one OK button: "Atenção", "Erro" or "Informação" by kind; the kinds
@@ -18,6 +18,9 @@ public:
     static void ShowMessage(const QString &AMessage, TMsgDlgType AMsgDlgType);
     // A modal Yes/No question; ASelectedButton is the default button. True when Yes is chosen.
     static bool Confirmation(const QString &ATitle, const QString &AMessage, TDialogButton ASelectedButton);
+
+    // "Atenção", "Erro", "Informação"; empty for the kinds that show nothing.
+    static QString Caption(TMsgDlgType AMsgDlgType);
 
     // The boxes the two operations show, built and not yet shown (nullptr: nothing to show).
     static std::unique_ptr<QMessageBox> CreateMessageBox(const QString &AMessage, TMsgDlgType AMsgDlgType);
