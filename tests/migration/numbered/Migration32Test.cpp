@@ -281,3 +281,104 @@ TEST_F(Migration32Test, ThirtyOneBecomesThirtyTwo)
     EXPECT_EQ(Outcome(), once);
     EXPECT_EQ(Messages, (QStringList{"32: Alterando procedure \"TRIM_TABELAS\"", "32: Recalculando hashs em \"TB_ACESSO_PERMISSOES\""}));
 }
+
+TEST_F(Migration32Test, KeysUnderOtherNamesMigrateLikeTheFixedOnes)
+{
+    const QStringList expected = UninterruptedOutcome();
+    OpenAt(31);
+    AddData();
+    // Names the engine gave on another installation.
+    Exec("ALTER TABLE TB_ACESSO_PERMISSOES DROP CONSTRAINT INTEG_21;"
+         "ALTER TABLE TB_ACESSO_PERMISSOES ADD CONSTRAINT INTEG_2021 PRIMARY KEY (GRUPO, TIPO, ITEM);"
+         "ALTER TABLE TC_SELIC DROP CONSTRAINT INTEG_47;"
+         "ALTER TABLE TC_SELIC ADD CONSTRAINT INTEG_2047 PRIMARY KEY (ANO, MES);"
+         "ALTER TABLE TB_CONTRIBUINTE DROP CONSTRAINT INTEG_153;"
+         "ALTER TABLE TB_CONTRIBUINTE ADD CONSTRAINT INTEG_2153 FOREIGN KEY (ID_ATIVIDADE) REFERENCES TB_ATIVIDADE (ID_ATIVIDADE);"
+         "ALTER TABLE TB_NOTA_FISCAL DROP CONSTRAINT INTEG_169;"
+         "ALTER TABLE TB_NOTA_FISCAL ADD CONSTRAINT INTEG_2169 FOREIGN KEY (ID_ATIVIDADE) REFERENCES TB_ATIVIDADE (ID_ATIVIDADE);");
+    MigrateTo(32);
+    EXPECT_EQ(Outcome(), expected);
+}
+
+TEST_F(Migration32Test, APermissionTableWithoutItsCompositeKeyIsRestructured)
+{
+    OpenAt(31);
+    AddData();
+    // No composite key, the check under another name, and two rows that differ only in their
+    // kind: the unique key on group and item cannot be made until one goes.
+    Exec("ALTER TABLE TB_ACESSO_PERMISSOES DROP CONSTRAINT INTEG_21;"
+         "ALTER TABLE TB_ACESSO_PERMISSOES DROP CONSTRAINT INTEG_17;"
+         "ALTER TABLE TB_ACESSO_PERMISSOES ADD CONSTRAINT INTEG_2017 CHECK (TIPO IN ('M', 'T'));"
+         "INSERT INTO TB_ACESSO_PERMISSOES (GRUPO, TIPO, ITEM, PERMISSOES, HASH) VALUES ('CAIXA', 'M', 'LAN_DIRF', 'A', 'x');");
+    const QString error = MigrateTo(32, true);
+    EXPECT_TRUE(error.contains("TB_ACESSO_PERMISSOES_UN01")) << error.toStdString();
+    EXPECT_EQ(Rows("SELECT CURRENT_VERSION FROM VERSION"), QStringList{"31"});
+    EXPECT_EQ(ColumnsOf("TB_ACESSO_PERMISSOES"), (QStringList{"GRUPO", "ITEM", "HASH", "ID"}));
+
+    Exec("DELETE FROM TB_ACESSO_PERMISSOES WHERE ITEM = 'LAN_DIRF' AND ID = (SELECT MAX(ID) FROM TB_ACESSO_PERMISSOES)");
+    Messages.clear();
+    MigrateTo(32);
+    EXPECT_EQ(Rows("SELECT CURRENT_VERSION FROM VERSION"), QStringList{"32"});
+    EXPECT_EQ(ConstraintsOf("TB_ACESSO_PERMISSOES"),
+              (QStringList{"PRIMARY KEY|PKY_TB_ACESSO_PERMISSOES|ID", "UNIQUE|TB_ACESSO_PERMISSOES_UN01|GRUPO,ITEM"}));
+    EXPECT_EQ(Rows("SELECT ID, GRUPO, ITEM FROM TB_ACESSO_PERMISSOES ORDER BY ID"),
+              (QStringList{"15|ADM|TAB_SERV_INS", "16|ADM|tab_ativ_ins", "17|ADM|TAB_SERV", "18|ADM|REL_NF_EMI_S",
+                           "19|CAIXA|TAB_SERV_DEL", "20|CAIXA|LAN_DIRF"}));
+    for (const QString &row : Rows("SELECT ID, GRUPO, ITEM, HASH FROM TB_ACESSO_PERMISSOES")) {
+        const QStringList f = row.split('|');
+        EXPECT_EQ(f[3], PermissionHash(f[0] + f[1] + f[2])) << row.toStdString();
+    }
+    EXPECT_TRUE(Messages.contains("32: Reestruturando tabela \"TB_ACESSO_PERMISSOES\""));
+}
+
+namespace {
+
+// Something in the database that makes a run stop at a chosen point, and how to take it away.
+struct RStopPoint {
+    const char *Name;
+    const char *Obstacle;
+    const char *Removal;
+    // What the stopped run must have done already (a query giving one row, "1").
+    const char *DoneBefore;
+};
+
+} // namespace
+
+TEST_F(Migration32Test, AStoppedRunCompletesOnTheNextOne)
+{
+    const QStringList expected = UninterruptedOutcome();
+    const std::vector<RStopPoint> stops{
+        // The first value table's key cannot go while another table refers to it.
+        {"after the column renames",
+         "CREATE TABLE TB_PARADA (ID_FATOR_LOCALIZACAO INTEGER NOT NULL, DATA DATE NOT NULL, "
+         "  CONSTRAINT TB_PARADA_FK FOREIGN KEY (ID_FATOR_LOCALIZACAO, DATA) REFERENCES TB_FATOR_LOCALIZACAO_VALORES);",
+         "DROP TABLE TB_PARADA;",
+         "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TB_ALVARA' AND RDB$FIELD_NAME = 'HORARIO_FUNCIONAMENTO_DOM'"},
+        // Property rows cannot be given their ids.
+        {"after the property columns were renamed",
+         "CREATE EXCEPTION E_PARADA 'parada';"
+         "SET TERM ^ ; CREATE TRIGGER T_PARADA FOR TB_IMOVEL BEFORE UPDATE AS BEGIN EXCEPTION E_PARADA; END^ SET TERM ; ^",
+         "DROP TRIGGER T_PARADA; DROP EXCEPTION E_PARADA;",
+         "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TB_IMOVEL' AND RDB$FIELD_NAME = 'SEQUENCIAL'"},
+        // The last permission key cannot be renamed: the keys already renamed come back.
+        {"inside the permission rows",
+         "CREATE EXCEPTION E_PARADA 'parada';"
+         "SET TERM ^ ; CREATE TRIGGER T_PARADA FOR TB_ACESSO_PERMISSOES BEFORE UPDATE AS BEGIN "
+         "  IF (NEW.ITEM = 'TAB_SERV_DEL') THEN EXCEPTION E_PARADA; END^ SET TERM ; ^",
+         "DROP TRIGGER T_PARADA; DROP EXCEPTION E_PARADA;",
+         "SELECT 1 FROM RDB$DATABASE WHERE (SELECT COUNT(*) FROM TB_ACESSO_PERMISSOES WHERE HASH = 'x' AND ITEM IN "
+         "  ('TAB_ATIV_INS', 'TAB_ATIV', 'REL_NF_EMI_A', 'TAB_ATIV_DEL')) = 4 AND EXISTS (SELECT 1 FROM VIEW_IMOVEL_ATUAL)"},
+    };
+    for (const RStopPoint &stop : stops) {
+        SCOPED_TRACE(stop.Name);
+        OpenAt(31);
+        AddData();
+        Exec(stop.Obstacle);
+        MigrateTo(32, true);
+        EXPECT_EQ(Rows("SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"31|0"});
+        EXPECT_EQ(Rows(stop.DoneBefore), QStringList{"1"});
+        Exec(stop.Removal);
+        MigrateTo(32);
+        EXPECT_EQ(Outcome(), expected);
+    }
+}
