@@ -54,6 +54,30 @@ TDamService::TDamService(std::shared_ptr<IDAO<TDam>> ADAO) : TGenericDataService
 
 IQueryPtr TDamService::NovaQuery() { return TFireDacQuery::New(Connection()); }
 
+template <class F> void TDamService::EmTransacao(F &&AEscrita)
+{
+    StartTransaction();
+    try {
+        AEscrita();
+        Flush();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+QDateTime TDamService::DataDoServidor() { return QDateTime(TPersistenceUtils::getData(NovaQuery()), QTime(0, 0)); }
+
+void TDamService::GravarCancelamento(TDam &ADam, const QString &AStatus, const QString &AMotivo)
+{
+    EmTransacao([&] {
+        ADam.Status = AStatus;
+        ADam.CancelamentoMotivo = AMotivo;
+        ADam.CancelamentoData = DataDoServidor();
+    });
+}
+
 // ---- Screens and prints ----
 
 void TDamService::MostrarDAMsIPTU() { MostrarDAMsIPTU(QString(), 0); }
@@ -85,16 +109,10 @@ void TDamService::IncrementarQtdEmissoes(int32_t id_documento, int32_t id_tipo_d
     const auto dams = DamsDoDocumento(id_documento, id_tipo_dam, NaoCancelado());
     if (dams.empty())
         return;
-    StartTransaction();
-    try {
+    EmTransacao([&] {
         for (const auto &dam : dams)
             dam->QtdImpressao = dam->QtdImpressao.value_or(0) + 1;
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    });
 }
 
 void TDamService::IncrementarQtdEmissoes(int32_t id_dam)
@@ -102,15 +120,7 @@ void TDamService::IncrementarQtdEmissoes(int32_t id_dam)
     const std::shared_ptr<TDam> dam = Find(QVariant(id_dam));
     if (!dam)
         throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(id_dam));
-    StartTransaction();
-    try {
-        dam->QtdImpressao = dam->QtdImpressao.value_or(0) + 1;
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    EmTransacao([&] { dam->QtdImpressao = dam->QtdImpressao.value_or(0) + 1; });
 }
 
 int32_t TDamService::QtdDAM(int32_t id_documento, int32_t id_tipo_dam)
@@ -150,10 +160,10 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
     if (antigo->PixReferencia)
         PixCancelarQRCode(antigo->IdDam);
 
-    StartTransaction();
-    try {
+    std::shared_ptr<TDam> novo;
+    EmTransacao([&] {
         // Every field of the old DAM but those below.
-        auto novo = std::make_shared<TDam>(*antigo);
+        novo = std::make_shared<TDam>(*antigo);
         novo->IdDam = 0;
         novo->DataVencimento = vencimento;
         // A new debt: no payment, no bank return, no Pix charge of its own yet.
@@ -192,13 +202,8 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         antigo->Status = TDam::StatusCancelado;
         antigo->CancelamentoData = TPersistenceUtils::getDataHora(NovaQuery());
         antigo->CancelamentoMotivo = MotivoAlteracaoVencimento + QString::number(novo->IdDam);
-        Flush();
-        Commit();
-        id_dam = novo->IdDam;
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    });
+    id_dam = novo->IdDam;
     TMensagemUsuario::Informacao(QStringLiteral("Data de vencimento alterada com sucesso!"));
 }
 
@@ -224,23 +229,12 @@ void TDamService::CancelarDAM(int32_t id_dam, const QString &motivo)
         return;
     if (dam->PixReferencia)
         PixCancelarQRCode(dam->IdDam);
-    StartTransaction();
-    try {
-        dam->Status = TDam::StatusCancelado;
-        dam->CancelamentoMotivo = motivo;
-        dam->CancelamentoData = QDateTime(TPersistenceUtils::getData(NovaQuery()), QTime(0, 0));
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    GravarCancelamento(*dam, TDam::StatusCancelado, motivo);
 }
 
 void TDamService::CancelarDAMsIPTU(int32_t id_lote_iptu, const QString &motivo)
 {
-    StartTransaction();
-    try {
+    EmTransacao([&] {
         IQueryPtr comPix = NovaQuery();
         comPix->SQL() << QStringLiteral("select id_dam from tb_dam ") + DamsIptuCancelaveis +
                              QStringLiteral(" and pix_referencia is not null order by id_dam");
@@ -257,15 +251,10 @@ void TDamService::CancelarDAMsIPTU(int32_t id_lote_iptu, const QString &motivo)
                                           "cancelamento_data = :data ") +
                                DamsIptuCancelaveis;
         cancelar->setParamValue(QStringLiteral("motivo"), motivo);
-        cancelar->setParamValue(QStringLiteral("data"),
-                                QDateTime(TPersistenceUtils::getData(NovaQuery()), QTime(0, 0)));
+        cancelar->setParamValue(QStringLiteral("data"), DataDoServidor());
         cancelar->setParamValue(QStringLiteral("id_lote"), id_lote_iptu);
         cancelar->ExecSQL();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    });
 }
 
 void TDamService::DesfazerCancelamentoDAM(int32_t id_dam, const QString &motivo)
@@ -276,17 +265,8 @@ void TDamService::DesfazerCancelamentoDAM(int32_t id_dam, const QString &motivo)
     Refresh(*dam);
     if (dam->Status != TDam::StatusCancelado)
         return;
-    StartTransaction();
-    try {
-        dam->Status = TDam::StatusLancado;
-        dam->CancelamentoMotivo = motivo;
-        dam->CancelamentoData = QDateTime(TPersistenceUtils::getData(NovaQuery()), QTime(0, 0));
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    // The undo reason takes the cancellation reason's place.
+    GravarCancelamento(*dam, TDam::StatusLancado, motivo);
 }
 
 void TDamService::DesfazerCancelamentoDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo)

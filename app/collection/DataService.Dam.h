@@ -60,6 +60,12 @@ public:
 
 private:
     Tarvik::IQueryPtr NovaQuery();
+    // Runs the changes, flushes and commits in one transaction; rolls back and raises on an error.
+    template <class F> void EmTransacao(F &&AEscrita);
+    // The database server's date, as the cancellation columns record it.
+    QDateTime DataDoServidor();
+    // The DAM's status with the reason and date of its cancellation or of its undo.
+    void GravarCancelamento(TDam &ADam, const QString &AStatus, const QString &AMotivo);
     std::vector<std::shared_ptr<TDam>> DamsDoDocumento(int32_t id_documento, int32_t id_tipo_dam,
                                                        const Tarvik::TCondition &ACondicao);
     int32_t QtdDamsDaLista(const QString &_sql, const QString &AStatus);

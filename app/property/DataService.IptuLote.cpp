@@ -64,6 +64,39 @@ IParametroIptuService &TIptuLoteService::ParametroIptuService()
 
 IQueryPtr TIptuLoteService::NovaQuery() { return TFireDacQuery::New(Connection()); }
 
+template <class F> void TIptuLoteService::EmTransacao(F &&AEscrita)
+{
+    StartTransaction();
+    try {
+        AEscrita();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void TIptuLoteService::AlterarStatusLancamentos(int32_t id_lote, const QString &ANovoStatus,
+                                                const QString &ACondicao, const QString &AMotivo,
+                                                const QDateTime &AAgora, int32_t id_lancamento)
+{
+    IQueryPtr lancamentos = NovaQuery();
+    lancamentos->SQL() << QStringLiteral("update tb_iptu_lancamentos set status = :status, status_datahora = "
+                                         ":status_datahora, status_usuario = :status_usuario, status_motivo = "
+                                         ":status_motivo where id_lote = :id_lote and ") +
+                              ACondicao;
+    if (id_lancamento > 0)
+        lancamentos->SQL() << QStringLiteral("and id_lancamento = :id_lancamento");
+    lancamentos->setParamValue(QStringLiteral("status"), ANovoStatus);
+    lancamentos->setParamValue(QStringLiteral("status_datahora"), AAgora);
+    lancamentos->setParamValue(QStringLiteral("status_usuario"), TUsuarioLogado::Login());
+    lancamentos->setParamValue(QStringLiteral("status_motivo"), AMotivo);
+    lancamentos->setParamValue(QStringLiteral("id_lote"), id_lote);
+    if (id_lancamento > 0)
+        lancamentos->setParamValue(QStringLiteral("id_lancamento"), id_lancamento);
+    lancamentos->ExecSQL();
+}
+
 std::shared_ptr<TIptuLote> TIptuLoteService::CarregarLote(int32_t id_lote)
 {
     const std::shared_ptr<TIptuLote> lote = Find(QVariant(id_lote));
@@ -90,14 +123,7 @@ void TIptuLoteService::AlterarLinhasDAM(int32_t ALoteId, const QString &ALinha1,
     // Stored as typed: an empty line is an empty text, not NULL.
     lote->DamLinha1 = ALinha1.isNull() ? QStringLiteral("") : ALinha1;
     lote->DamLinha2 = ALinha2.isNull() ? QStringLiteral("") : ALinha2;
-    StartTransaction();
-    try {
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    EmTransacao([&] { Flush(); });
 }
 
 QString TIptuLoteService::Linha1(int32_t ALoteId)
@@ -158,8 +184,7 @@ bool TIptuLoteService::AtualizarVencimentoLote(int32_t id_lote)
     }
     Refresh(*parametros);
 
-    StartTransaction();
-    try {
+    EmTransacao([&] {
         // Every date, an empty one too: the batch follows its year.
         lote->DataVencimentoCotaUnica = parametros->DataVencimentoCotaUnica;
         lote->DataVencimento1aParcela = parametros->DataVencimento1aParcela;
@@ -167,11 +192,7 @@ bool TIptuLoteService::AtualizarVencimentoLote(int32_t id_lote)
         lote->DataVencimento3aParcela = parametros->DataVencimento3aParcela;
         Flush();
         ExecuteProcedureIptuLoteProcessa(id_lote);
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    });
     Refresh(*lote);
     return true;
 }
@@ -192,31 +213,16 @@ bool TIptuLoteService::CancelarLote(int32_t id_lote, const QString &AMotivo)
         return false;
     ValidarMotivo(AMotivo);
 
-    StartTransaction();
-    try {
+    EmTransacao([&] {
         const QDateTime agora = AgoraNoServidor(NovaQuery());
-        const QString login = TUsuarioLogado::Login();
-        IQueryPtr lancamentos = NovaQuery();
-        lancamentos->SQL() << QStringLiteral("update tb_iptu_lancamentos set status = 'C', status_datahora = "
-                                             ":status_datahora, status_usuario = :status_usuario, status_motivo = "
-                                             ":status_motivo where id_lote = :id_lote and status in ('N', 'P', 'Z', "
-                                             "'I')");
-        lancamentos->setParamValue(QStringLiteral("status_datahora"), agora);
-        lancamentos->setParamValue(QStringLiteral("status_usuario"), login);
-        lancamentos->setParamValue(QStringLiteral("status_motivo"), AMotivo);
-        lancamentos->setParamValue(QStringLiteral("id_lote"), id_lote);
-        lancamentos->ExecSQL();
-
+        AlterarStatusLancamentos(id_lote, TIptuLancamento::StatusCancelado,
+                                 QStringLiteral("status in ('N', 'P', 'Z', 'I')"), AMotivo, agora);
         lote->Status = TIptuLote::StatusCancelado;
         lote->StatusDatahora = agora;
-        lote->StatusUsuario = login;
+        lote->StatusUsuario = TUsuarioLogado::Login();
         Flush();
         ExecuteProcedureIptuLoteProcessa(id_lote);
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    });
     Refresh(*lote);
     return true;
 }
@@ -252,36 +258,19 @@ bool TIptuLoteService::CancelarEmissao(int32_t id_lote, int32_t id_lancamento, c
     }
     ValidarMotivo(AMotivo);
 
-    StartTransaction();
-    try {
+    EmTransacao([&] {
         if (loteInteiro)
             DamService().CancelarDAMsIPTU(id_lote, AMotivo);
         else
             DamService().CancelarDAM(id_lancamento, TDamTipo::Iptu, AMotivo);
-
         // A launch with a paid IPTU DAM stays emitted, its other DAMs untouched.
-        IQueryPtr lancamentos = NovaQuery();
-        lancamentos->SQL() << QStringLiteral(
-            "update tb_iptu_lancamentos set status = 'P', status_datahora = :status_datahora, status_usuario = "
-            ":status_usuario, status_motivo = :status_motivo where id_lote = :id_lote and status = 'E' "
-            "and not exists (select 1 from tb_dam d where d.id_tipo_dam = 3 and d.status = 'P' and "
-            "d.id_documento = tb_iptu_lancamentos.id_lancamento)");
-        if (!loteInteiro)
-            lancamentos->SQL() << QStringLiteral("and id_lancamento = :id_lancamento");
-        lancamentos->setParamValue(QStringLiteral("status_datahora"), AgoraNoServidor(NovaQuery()));
-        lancamentos->setParamValue(QStringLiteral("status_usuario"), TUsuarioLogado::Login());
-        lancamentos->setParamValue(QStringLiteral("status_motivo"), AMotivo);
-        lancamentos->setParamValue(QStringLiteral("id_lote"), id_lote);
-        if (!loteInteiro)
-            lancamentos->setParamValue(QStringLiteral("id_lancamento"), id_lancamento);
-        lancamentos->ExecSQL();
-
+        AlterarStatusLancamentos(id_lote, TIptuLancamento::StatusProcessado,
+                                 QStringLiteral("status = 'E' and not exists (select 1 from tb_dam d where "
+                                                "d.id_tipo_dam = 3 and d.status = 'P' and d.id_documento = "
+                                                "tb_iptu_lancamentos.id_lancamento)"),
+                                 AMotivo, AgoraNoServidor(NovaQuery()), id_lancamento);
         ExecuteProcedureIptuLoteProcessa(id_lote);
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    });
     Refresh(*lote);
     if (loteInteiro)
         TMensagemUsuario::Enviar(MensagemCancelamentoEmissao(DamService().QtdDAMsPagosIPTULote(id_lote)));

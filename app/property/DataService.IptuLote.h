@@ -55,6 +55,12 @@ private:
     IDamService &DamService();
     IParametroIptuService &ParametroIptuService();
     Tarvik::IQueryPtr NovaQuery();
+    // Runs the changes and commits in one transaction; rolls back and raises on an error.
+    template <class F> void EmTransacao(F &&AEscrita);
+    // The batch's launches that the condition picks (or the one launch, when id_lancamento > 0)
+    // take the status with the time, the logged user and the reason.
+    void AlterarStatusLancamentos(int32_t id_lote, const QString &ANovoStatus, const QString &ACondicao,
+                                  const QString &AMotivo, const QDateTime &AAgora, int32_t id_lancamento = 0);
 
     std::shared_ptr<IDamService> FDamService;
     std::shared_ptr<IParametroIptuService> FParametroIptuService;
