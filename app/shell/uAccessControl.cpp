@@ -4,26 +4,11 @@
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Security.Hash.h"
 #include "Tarvik.Security.Password.h"
+#include "Tarvik.Utils.h"
 #include "UExcecoes.h"
 #include "uGlobalConfig.h"
 
 using namespace Tarvik;
-
-namespace {
-
-// Leading and trailing characters up to the blank (control characters included) go.
-QString aparar(const QString &ATexto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = ATexto.size();
-    while (inicio < fim && ATexto[inicio].unicode() <= u' ')
-        ++inicio;
-    while (fim > inicio && ATexto[fim - 1].unicode() <= u' ')
-        --fim;
-    return ATexto.mid(inicio, fim - inicio);
-}
-
-} // namespace
 
 IUserPtr TAccessControl::UsuarioLogado() { return UserManager()->UsuarioLogado(); }
 
@@ -41,7 +26,7 @@ void TAccessControl::VerificarPermissao(const QString &Id)
     throw EPermissionDenied(Id, DicionarioPermissoes()->GetPermissionDescription(Id));
 }
 
-QString TAccessControl::SenhaArmazenada(const QString &ASenha) { return TPasswordDigest::Gerar(aparar(ASenha)); }
+QString TAccessControl::SenhaArmazenada(const QString &ASenha) { return TPasswordDigest::Gerar(TStringUtils::Trim(ASenha)); }
 
 bool TAccessControl::AlterarSenha(const QString &AUsuario, const QString &ANovaSenha)
 {
