@@ -9,7 +9,7 @@ void TUsuario::Map(TEntityMap<TUsuario> &m)
     m.Column<&TUsuario::Email>("EMAIL").Length(100);
     m.Column<&TUsuario::Fone>("FONE").Length(20);
     m.Column<&TUsuario::Nome>("NOME").Length(255).Required();
-    m.Column<&TUsuario::Senha>("SENHA").Length(32).Required();
+    m.Column<&TUsuario::Senha>("SENHA").Length(128).Required();
     m.Column<&TUsuario::Grupos>("GRUPOS").Length(80);
     m.Column<&TUsuario::Situacao>("SITUACAO").Length(1).Required();
     m.Column<&TUsuario::ProximoAcesso>("PROXIMO_ACESSO").Length(1).Required();
@@ -22,7 +22,7 @@ void TUsuarioProxyLogin::Map(TEntityMap<TUsuarioProxyLogin> &m)
 {
     m.Table("TB_ACESSO_USUARIOS");
     m.Key<&TUsuarioProxyLogin::Usuario>("USUARIO").Length(100).Natural();
-    m.Column<&TUsuarioProxyLogin::Senha>("SENHA").Length(32).Required();
+    m.Column<&TUsuarioProxyLogin::Senha>("SENHA").Length(128).Required();
     m.Column<&TUsuarioProxyLogin::Nome>("NOME").Length(255).Required();
     m.Column<&TUsuarioProxyLogin::Hash>("HASH").Length(32).Required();
 }

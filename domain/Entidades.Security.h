@@ -16,7 +16,7 @@ struct TUsuario : public Tarvik::TEntity, public Tarvik::IUser {
     QString Email; // e-mail address
     QString Fone; // telephone number
     QString Nome; // full name
-    QString Senha; // digest of the password (32 characters)
+    QString Senha; // stored digest of the password (Tarvik::TPasswordDigest)
     QString Grupos; // the user's access-group codes separated by "|"
     QString Situacao; // "A" active, "I" inactive
     QString ProximoAcesso; // "S" when the user must change the password at the next login, else "N"

@@ -3,6 +3,7 @@
 #include "Entidades.Log.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "UFuncoes.h"
+#include "UUsuarioLogado.h"
 #include "uApplicationConfig.h"
 #include "uGlobalConfig.h"
 
@@ -48,7 +49,7 @@ void TLogManager::InternalLog(bool _Erro, const QString &_Tipo, const QString &_
     }
     auto row = std::make_shared<TLogGeralSync>();
     row->DataHora = TFuncoes::getDataHoraCliente();
-    row->Usuario = QString(); // the logged user comes with the access control
+    row->Usuario = TUsuarioLogado::Login();
     row->VersaoSistema = fitted(TApplicationConfig().SistemaVersao(), 10);
     row->VersaoSistemaBuild = TFuncoesVersao::getBuildNumber();
     row->VersaoBanco = GlobalConfig().Engine().getCurrentVersion();

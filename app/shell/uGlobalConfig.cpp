@@ -49,6 +49,10 @@ RDBConnectionParams TGlobalConfig::DBConnectionParams() { return TPersistenceUti
 
 std::shared_ptr<ILogManager> TGlobalConfig::LogManager() { return GlobalContainer().Resolve<ILogManager>(); }
 
+std::shared_ptr<IAccessControl> TGlobalConfig::AccessControl() { return GlobalContainer().Resolve<IAccessControl>(); }
+
+IUserPtr TGlobalConfig::UsuarioLogado() { return AccessControl()->UsuarioLogado(); }
+
 std::shared_ptr<IDAO<>> TGlobalConfig::GenericDAO() { return std::make_shared<TGenericDAO<>>(true, DBConnection()); }
 
 TExecute &TGlobalConfig::Execute()

@@ -12,6 +12,7 @@
 #include "Tarvik.Config.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Utils.h"
+#include "Tarvik.Security.Interfaces.h"
 
 #include <QImage>
 #include <QPointer>
@@ -40,6 +41,9 @@ public:
 
     // The event log (the container's one log manager).
     std::shared_ptr<ILogManager> LogManager();
+    // The container's access control, and through it the logged user.
+    std::shared_ptr<Tarvik::IAccessControl> AccessControl();
+    Tarvik::IUserPtr UsuarioLogado();
 
     // The calling thread's schema executor and migration engine, made on its first use over the
     // thread's connection (the generator follows the engine's version).

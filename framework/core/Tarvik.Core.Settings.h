@@ -1,7 +1,8 @@
 #pragma once
 // Settings of the framework core that have defaults of ours: the salt of the row hashes, the
-// constants of the configuration scrambler and the system-log socket. Everything that needs one
-// of them reads it from here, so that a deployment can override them in one place.
+// rounds of the password digests, the constants of the configuration scrambler and the system-log
+// socket. Everything that needs one of them reads it from here, so that a deployment can override
+// them in one place.
 
 #include <QString>
 
@@ -13,6 +14,8 @@ struct TCoreSettings {
     // Appended to the text of every access-control row before its MD5 is taken. Rows hashed with
     // one salt only verify with the same salt.
     QString PrivateSalt = QStringLiteral("k7#Qv2!tRw9@zL4m");
+    // PBKDF2 rounds of a new password digest; a stored digest keeps the count it was made with.
+    int PasswordIterations = 600000;
     // Running key of the configuration scrambler: its start value and the step
     // key := (key + byte) * Multiplier + Addend (mod 2^16). A file scrambled with one set of
     // values reads back only with the same set.

@@ -50,6 +50,7 @@ inline Tarvik::TCoreSettings TestCoreSettings()
     settings.ScramblerInitialKey = 1234;
     settings.ScramblerMultiplier = 4321;
     settings.ScramblerAddend = 777;
+    settings.PasswordIterations = 1000;
     return settings;
 }
 

@@ -29,6 +29,12 @@ class TFixturePermissionTree : public Tarvik::IPermissionTree {
 public:
     explicit TFixturePermissionTree(QStringList AKeys) : FKeys(std::move(AKeys)) {}
     QStringList GetPermissionNames() const override { return FKeys; }
+    std::pair<QString, Tarvik::RPermissionAttributes> First() const override
+    {
+        throw Tarvik::EInvalidOpException(QStringLiteral("A árvore dos testes só lista chaves."));
+    }
+    bool ContainsPermission(const QString &AKey) const override { return FKeys.contains(AKey); }
+    QString GetPermissionDescription(const QString &) const override { return {}; }
 
 private:
     QStringList FKeys;
