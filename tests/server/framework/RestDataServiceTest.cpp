@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Tarvik;
 
 namespace {
@@ -89,6 +91,15 @@ struct TRestAvulso : TEntity {
 };
 
 class TRestPessoaService : public TAbstractRestDataService<TRestPessoa> {};
+
+// A plain service: its DAO works on the request's unit of work, or, away from the request, on the
+// model and pool it remembered.
+class TRestContagem : public TTarvikXDataService {
+public:
+    std::shared_ptr<TEntity> Find(int id) const { return GetDAO()->Find(typeid(TRestPessoa), id); }
+};
+
+
 class TRestCidadeService : public TAbstractRestDataService<TRestCidade> {};
 class TRestNotaService : public TAbstractRestDataService<TRestNota> {};
 // Its implementation has no default constructor.
@@ -114,6 +125,20 @@ void registerClasses()
               TCriteria<> criteria = service.List();
               criteria.Add(TExpression::Like(QStringLiteral("Nome"), args.value(QStringLiteral("Nome")).toString() + QLatin1Char('%')));
               return QJsonValue(int(criteria.List().size()));
+          },
+          {}},
+         {QStringLiteral("MesmaUnidade"), QStringLiteral("GET"),
+          [](IRestDataService &, const QJsonObject &) -> TJsonText {
+              const TRestContagem service;
+              // The request's unit of work: the same instance as any DAO of the request.
+              const bool same = service.Find(10) == TGenericDAO<>().Find(typeid(TRestPessoa), 10);
+              // Elsewhere: the remembered model and pool.
+              QString nome;
+              std::thread([&] {
+                  const auto found = std::static_pointer_cast<TRestPessoa>(service.Find(12));
+                  nome = found ? found->Nome : QString();
+              }).join();
+              return QJsonValue(QJsonArray{same, service.Model(), nome});
           },
           {}}});
     TTarvikXDataReflection::RegisterContract<TRestCidade, TRestCidadeService>(
@@ -281,6 +306,8 @@ TEST_F(RestDataTest, GenericOperationsReadAndWriteEntitiesWithoutSecrets)
     const THttpReply list = Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestPessoaService/List?$orderby=Nome%20desc&$top=2"));
     EXPECT_EQ(namesOf(list.Json().value(QStringLiteral("value")).toArray()), (QStringList{"Carla O'Brien", "Bruno"}));
     EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestPessoaService/Contar?Nome=B")).Body, QByteArray("{\"value\":1}"));
+    EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestPessoaService/MesmaUnidade")).Body,
+              QByteArray("{\"value\":[true,\"RestData\",\"Carla O'Brien\"]}"));
 
     // Post: a secret in the body is ignored; a bare entity is accepted too.
     const THttpReply posted = Call(QStringLiteral("POST"), QStringLiteral("/restdata/RestPessoaService/Post"),
