@@ -179,6 +179,8 @@ TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
     text = QStringLiteral("SELECT ");
     if (FTake >= 0 && dialect == TSqlDialect::Firebird)
         text += QStringLiteral("FIRST %1 ").arg(FTake);
+    if (FSkip > 0 && dialect == TSqlDialect::Firebird)
+        text += QStringLiteral("SKIP %1 ").arg(FSkip);
     text += (FProjection ? FProjection->Render(*FDescriptor) : sql.SelectList) + QStringLiteral(" FROM ") + sql.From;
     QStringList where;
     for (const TCondition &condition : FConditions)
@@ -194,6 +196,8 @@ TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
     }
     if (FTake >= 0 && dialect == TSqlDialect::PostgreSQL)
         text += QStringLiteral(" LIMIT %1").arg(FTake);
+    if (FSkip > 0 && dialect == TSqlDialect::PostgreSQL)
+        text += QStringLiteral(" OFFSET %1").arg(FSkip);
     return command;
 }
 

@@ -140,6 +140,7 @@ protected:
     void AddCondition(const TCondition &condition) { FConditions.push_back(condition); }
     void AddOrderBy(const QString &member, TSortOrder order) { FOrders.push_back({member, order}); }
     void SetTake(int count) { FTake = count; }
+    void SetSkip(int count) { FSkip = count; }
     void SetProjection(const TProjection &projection) { FProjection = std::make_shared<TProjection>(projection); }
     std::vector<std::shared_ptr<TEntity>> ListEntities() const;
     // The single match; null when none; raises when several rows match.
@@ -156,6 +157,7 @@ private:
     std::vector<TCondition> FConditions;
     std::vector<TOrderBy> FOrders;
     int FTake = -1;
+    int FSkip = 0;
     std::shared_ptr<const TProjection> FProjection;
 };
 
@@ -213,6 +215,12 @@ public:
     TCriteria &Take(int count)
     {
         SetTake(count);
+        return *this;
+    }
+    // Leaves out the first count rows (after the order).
+    TCriteria &Skip(int count)
+    {
+        SetSkip(count);
         return *this;
     }
     TCriteria &Select(const TProjection &projection)

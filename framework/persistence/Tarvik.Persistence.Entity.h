@@ -117,6 +117,12 @@ public:
     bool empty() const { return Items().empty(); }
     // Takes every child out of the list; the manager deletes them when the owner is saved.
     void Clear();
+    // Untyped access, for code that knows the list only through the mapping.
+    const std::vector<std::shared_ptr<TEntity>> &Entities() const { return Items(); }
+    void AddEntity(std::shared_ptr<TEntity> item) { AddItem(std::move(item)); }
+    // For a list left out of an entity received from a client, never managed: a merge then
+    // keeps the managed list as it is instead of emptying it.
+    void LeaveOutOfMerge() { FLoaded = false; }
 
 protected:
     const std::vector<std::shared_ptr<TEntity>> &Items() const;

@@ -72,6 +72,12 @@ TColumnMap &TColumnMap::Required()
     return *this;
 }
 
+TColumnMap &TColumnMap::Secret()
+{
+    Info().Secret = true;
+    return *this;
+}
+
 TColumnMap &TColumnMap::Sequence(const QString &generator)
 {
     FDescriptor.KeyKind = TKeyKind::Sequence;

@@ -101,6 +101,7 @@ struct TColumnInfo {
     bool Required = false;
     bool Nullable = false; // the member can hold no value (std::optional, TBlob)
     bool Lazy = false;     // TBlob: not in the SELECT, read when first used
+    bool Secret = false;   // a password or secret code: never serialised, never taken from a client
     int Slot = 0;          // index in the descriptor's value slots
     std::function<QVariant(const TEntity &)> Get;
     std::function<void(TEntity &, const QVariant &)> Set;
@@ -367,6 +368,8 @@ public:
     TColumnMap &Length(int length);
     TColumnMap &Precision(int precision, int scale);
     TColumnMap &Required();
+    // A password, secret code or token: never written to clients, never read from them.
+    TColumnMap &Secret();
     // Key kinds (keys only).
     TColumnMap &Sequence(const QString &generator);
     TColumnMap &Natural();

@@ -272,4 +272,37 @@ const TLogTable &TAuditDataLog::TableInfo()
     return table;
 }
 
+void TLogGeralSync::Map(TEntityMap<TLogGeralSync> &m)
+{
+    m.Table(QStringLiteral("LOG_GERAL")).Schema(QStringLiteral("log")).Model(QStringLiteral("LogService")).NotAudited();
+    m.Key<&TLogGeralSync::Id>(QStringLiteral("ID")).Sequence(QStringLiteral("log_geral_id_seq"));
+    m.Column<&TLogGeralSync::DataHora>(QStringLiteral("DATA_HORA")).Required();
+    m.Column<&TLogGeralSync::Usuario>(QStringLiteral("USUARIO")).Length(20).Required();
+    m.Column<&TLogGeralSync::Tipo>(QStringLiteral("TIPO")).Length(100).Required();
+    m.Column<&TLogGeralSync::Subtipo>(QStringLiteral("SUBTIPO")).Length(100);
+    m.Column<&TLogGeralSync::Historico>(QStringLiteral("HISTORICO"));
+    m.Column<&TLogGeralSync::Sistema>(QStringLiteral("SISTEMA")).Length(20);
+    m.Column<&TLogGeralSync::VersaoSistema>(QStringLiteral("VERSAO_SISTEMA")).Length(10);
+    m.Column<&TLogGeralSync::VersaoBanco>(QStringLiteral("VERSAO_BANCO"));
+    // 64 rather than 20: an IPv6 caller's address is up to 45 characters.
+    m.Column<&TLogGeralSync::IpExterno>(QStringLiteral("IP_EXTERNO")).Length(64);
+    m.Column<&TLogGeralSync::EstacaoSerialHd>(QStringLiteral("ESTACAO_SERIAL_HD")).Length(100);
+    m.Column<&TLogGeralSync::EstacaoSistemaOperacional>(QStringLiteral("ESTACAO_SISTEMA_OPERACIONAL")).Length(100);
+    m.Column<&TLogGeralSync::EstacaoIp>(QStringLiteral("ESTACAO_IP")).Length(20);
+    m.Column<&TLogGeralSync::EstacaoHostname>(QStringLiteral("ESTACAO_HOSTNAME")).Length(100);
+    m.Column<&TLogGeralSync::SyncDataHora>(QStringLiteral("SYNC_DATA_HORA"));
+    m.Column<&TLogGeralSync::SyncDataHoraCliente>(QStringLiteral("SYNC_DATA_HORA_CLIENTE"));
+    m.Column<&TLogGeralSync::SyncQtdTentativas>(QStringLiteral("SYNC_QTD_TENTATIVAS"));
+    m.Column<&TLogGeralSync::SyncHistoricoTentativas>(QStringLiteral("SYNC_HISTORICO_TENTATIVAS"));
+    m.Column<&TLogGeralSync::Erro>(QStringLiteral("ERRO")).Length(1);
+    m.Column<&TLogGeralSync::Modulo>(QStringLiteral("MODULO")).Length(100);
+    m.Column<&TLogGeralSync::PathBanco>(QStringLiteral("PATH_BANCO")).Length(500);
+    m.Column<&TLogGeralSync::VersaoSistemaBuild>(QStringLiteral("VERSAO_SISTEMA_BUILD"));
+    m.Column<&TLogGeralSync::EstacaoUsername>(QStringLiteral("ESTACAO_USERNAME")).Length(100);
+    m.Column<&TLogGeralSync::EstacaoVariaveisAmbiente>(QStringLiteral("ESTACAO_VARIAVEIS_AMBIENTE"));
+    m.Column<&TLogGeralSync::StackModulo>(QStringLiteral("STACK_MODULO"));
+    m.Column<&TLogGeralSync::StackTrace1>(QStringLiteral("STACK_TRACE1"));
+    m.Column<&TLogGeralSync::StackTrace2>(QStringLiteral("STACK_TRACE2"));
+}
+
 } // namespace Tarvik

@@ -5,6 +5,7 @@
 // sharing the key (see Tarvik.XData.Logging.Store).
 
 #include "Tarvik.Logging.Base.h"
+#include "Tarvik.Persistence.Mapping.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -166,5 +167,40 @@ private:
 
 // Hands a record to a logger as the data of a text event whose text is the record's message.
 void LogRecord(ILogger &ALogger, TLogLevel AEventLevel, std::unique_ptr<TLog> ARecord);
+
+// A record of a client program's general log, uploaded to the central log service (model
+// "LogService", table log.LOG_GERAL, not audited). Apart from the desktop's namesake of the same
+// table name, which lives in the desktop's own database.
+struct TLogGeralSync : public TEntity {
+    int64_t Id = 0;                    // from the sequence log_geral_id_seq
+    QDateTime DataHora;                // the client's time of the event
+    QString Usuario;                   // the client's user
+    QString Tipo;                      // event type
+    QString Subtipo;                   // event subtype
+    QString Historico;                 // event text, cleaned on intake
+    QString Sistema;                   // code of the product that logged it ("KLV27R" for this system)
+    QString VersaoSistema;             // the product's version
+    int32_t VersaoBanco = 0;           // the client database's schema version
+    QString IpExterno;                 // the caller's address as the server sees it; set on intake
+    QString EstacaoSerialHd;           // the workstation's disk serial, cleaned on intake
+    QString EstacaoSistemaOperacional; // the workstation's operating system
+    QString EstacaoIp;                 // the workstation's own address
+    QString EstacaoHostname;           // the workstation's host name
+    std::optional<QDateTime> SyncDataHora;        // the server's local time of intake
+    std::optional<QDateTime> SyncDataHoraCliente; // the client's time of the upload attempt
+    int32_t SyncQtdTentativas = 0;     // the client's count of upload attempts
+    QString SyncHistoricoTentativas;   // the client's history of upload attempts
+    QString Erro;                      // "S" for an error event, "N" for any other
+    QString Modulo;                    // the client's module
+    QString PathBanco;                 // the client's database path
+    int32_t VersaoSistemaBuild = 0;    // the product's build number
+    QString EstacaoUsername;           // the workstation's operating-system user
+    QString EstacaoVariaveisAmbiente;  // environment variables of the workstation
+    QString StackModulo;               // failing module of an error event
+    QString StackTrace1;               // first part of the error's stack trace
+    QString StackTrace2;               // second part of the error's stack trace
+
+    static void Map(TEntityMap<TLogGeralSync> &m);
+};
 
 } // namespace Tarvik

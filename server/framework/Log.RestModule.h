@@ -1,6 +1,13 @@
 #pragma once
-// The global log module: https /log over the log database, model "Log"; its chain is logging,
-// CORS, JWT and the refusal of anonymous callers.
+// The log modules:
+// - TLogGlobalModule: "LogGlobal", https /log over the log database, model "Log" (the server's own
+//   log records), no entity set open; chain: logging, CORS, JWT, reject anonymous.
+// - TLogServiceGlobalModule: "LogServiceGlobal-SSL" (https) or "LogServiceGlobal" (plain http),
+//   /logservice, model "LogService": the central log service. Chain: logging, CORS, JWT with
+//   anonymous callers let through (uploads and dashboards are open; listing and reading stored
+//   records need a support user's token). It creates its table when missing.
+// - TLogModule: "Log", https /{slug}/log, a tenant's log records; chain: logging, CORS, JWT,
+//   reject anonymous, reject expired, company credential.
 
 #include "Tarvik.XData.Server.Module.h"
 
@@ -9,6 +16,17 @@ namespace Tarvik {
 class TLogGlobalModule : public TTarvikXDataServerModule {
 public:
     TLogGlobalModule(IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders);
+};
+
+class TLogServiceGlobalModule : public TTarvikXDataServerModule {
+public:
+    // The classes of the model must be registered first (RegisterLogServiceClasses).
+    TLogServiceGlobalModule(bool AUsarSSL, IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders);
+};
+
+class TLogModule : public TTarvikXDataServerModule {
+public:
+    TLogModule(const QString &ASlug, IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders);
 };
 
 } // namespace Tarvik

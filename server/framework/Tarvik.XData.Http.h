@@ -22,6 +22,24 @@ namespace Tarvik {
 
 TARVIK_EXCEPTION(EHttpServerError, Exception)
 
+// A refusal with an HTTP status and a Portuguese message.
+class EXDataHttpError : public Exception {
+public:
+    EXDataHttpError(int AStatusCode, const QString &AMessage, const QString &ACode = {})
+        : Exception(AMessage), FStatusCode(AStatusCode), FCode(ACode)
+    {
+    }
+    QString ClassName() const override { return QStringLiteral("EXDataHttpError"); }
+    int StatusCode() const { return FStatusCode; }
+    // The error code of the reply; the status's name when none was given.
+    QString Code() const;
+
+private:
+    int FStatusCode;
+    QString FCode;
+};
+
+
 using THttpHeaders = QList<QPair<QString, QString>>;
 
 struct THttpRequest {

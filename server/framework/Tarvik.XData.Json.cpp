@@ -1,6 +1,7 @@
 #include "Tarvik.XData.Json.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
@@ -58,6 +59,76 @@ QString AsciiJson(const QJsonValue &value)
     }
     }
     return QStringLiteral("null");
+}
+
+} // namespace Tarvik
+
+namespace Tarvik {
+
+namespace {
+
+QByteArray scalarText(const QJsonValue &value)
+{
+    // QJsonDocument writes only arrays and objects: the scalar is the inside of a one-item array.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+TJsonText::TJsonText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+        return;
+    case QJsonValue::Object:
+        FKind = TKind::Object;
+        FBytes = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        return;
+    case QJsonValue::Array:
+        FKind = TKind::Array;
+        FBytes = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+        return;
+    default:
+        FKind = TKind::Scalar;
+        FBytes = scalarText(value);
+    }
+}
+
+TJsonText TJsonText::Raw(TKind kind, QByteArray bytes)
+{
+    TJsonText text;
+    text.FKind = kind;
+    text.FBytes = std::move(bytes);
+    return text;
+}
+
+TJsonObjectWriter &TJsonObjectWriter::Add(const QString &name, const TJsonText &value)
+{
+    if (!FBytes.isEmpty())
+        FBytes += ',';
+    FBytes += scalarText(QJsonValue(name));
+    FBytes += ':';
+    FBytes += value.IsUndefined() ? QByteArrayLiteral("null") : value.Bytes();
+    return *this;
+}
+
+TJsonText TJsonObjectWriter::Text() const
+{
+    return TJsonText::Raw(TJsonText::TKind::Object, '{' + FBytes + '}');
+}
+
+TJsonArrayWriter &TJsonArrayWriter::Add(const TJsonText &value)
+{
+    if (!FBytes.isEmpty())
+        FBytes += ',';
+    FBytes += value.IsUndefined() ? QByteArrayLiteral("null") : value.Bytes();
+    return *this;
+}
+
+TJsonText TJsonArrayWriter::Text() const
+{
+    return TJsonText::Raw(TJsonText::TKind::Array, '[' + FBytes + ']');
 }
 
 } // namespace Tarvik

@@ -11,9 +11,13 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
 #include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.EntityJson.h"
+#include "Tarvik.XData.Query.h"
+#include "Tarvik.XData.Reflection.h"
 #include "Tarvik.XData.Server.Settings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -101,10 +105,10 @@ QString statusCode(int status)
     }
 }
 
-QJsonObject argumentsOf(const THttpRequest &request, bool isGet)
+QJsonObject argumentsOf(const THttpRequest &request, const QString &method)
 {
     QJsonObject args;
-    if (isGet) {
+    if (method == QLatin1String("GET") || method == QLatin1String("DELETE")) {
         const QUrlQuery query(request.Query.mid(1));
         for (const auto &item : query.queryItems(QUrl::FullyDecoded))
             args.insert(item.first, item.second);
@@ -119,7 +123,71 @@ QJsonObject argumentsOf(const THttpRequest &request, bool isGet)
     return document.object();
 }
 
+THttpRequest &currentRequest()
+{
+    return TXDataOperationContext::Current()->Request();
+}
+
+// The entity of a Post, Put or Patch: {"Entity": {...}}, or the bare entity object.
+QJsonObject entityArgument(const TOperationArgs &args)
+{
+    const auto entity = args.constFind(QStringLiteral("Entity"));
+    if (entity == args.constEnd())
+        return args;
+    if (!entity->isObject())
+        throw EXDataHttpError(400, QStringLiteral("O parâmetro Entity deve ser um objeto JSON."));
+    return entity->toObject();
+}
+
+TJsonText entityList(const std::vector<std::shared_ptr<TEntity>> &entities)
+{
+    const int expandLevel = TRequestHeaders::XDataExpandLevel();
+    TJsonArrayWriter items;
+    for (const std::shared_ptr<TEntity> &entity : entities)
+        items.Add(EntityToJson(*entity, expandLevel));
+    return items.Text();
+}
+
+TJsonText entityReply(const std::shared_ptr<TEntity> &entity)
+{
+    return entity ? EntityToJson(*entity, TRequestHeaders::XDataExpandLevel()) : TJsonText();
+}
+
+// A received change: the stored entity of the body's key with the body's members over it.
+std::shared_ptr<TEntity> receivedChange(const TEntityDescriptor &descriptor, const TOperationArgs &args)
+{
+    const QJsonObject json = entityArgument(args);
+    const QVariant key = JsonToColumnValue(descriptor, descriptor.Key(), json.value(descriptor.Key().Member));
+    const std::shared_ptr<TEntity> stored =
+        key.isNull() ? nullptr : TGenericDAO<>().Find(descriptor.Type, descriptor.Key().Normalize(key));
+    if (!stored)
+        throw EXDataHttpError(404, QStringLiteral("Registro não localizado"));
+    std::shared_ptr<TEntity> entity = descriptor.Create();
+    CopyStoredValues(descriptor, *stored, *entity);
+    EntityFromJson(descriptor, json, *entity, TEntityJsonRead::Changes);
+    return entity;
+}
+
+QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
+{
+    const QJsonValue id = args.value(QStringLiteral("Id"));
+    return id.isUndefined() || id.isNull() ? QVariant() : descriptor.Key().Normalize(id.toVariant());
+}
+
 } // namespace
+
+QString TServiceOperation::HttpMethod() const
+{
+    if (!Method.isEmpty())
+        return Method;
+    return IsGet ? QStringLiteral("GET") : QStringLiteral("POST");
+}
+
+TEntitySetPermissions EntitySetPermissionsAll()
+{
+    return TEntitySetPermission::List | TEntitySetPermission::Get | TEntitySetPermission::Insert |
+           TEntitySetPermission::Modify | TEntitySetPermission::Delete;
+}
 
 QString EXDataHttpError::Code() const
 {
@@ -174,7 +242,8 @@ int TRequestHeaders::XDataExpandLevel()
 TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const QString &AModuleName,
                                                    const QString &ABaseUrl, IDBConnectionPoolPtr AConnectionPool,
                                                    const QString &AModelName, const TTkLogAppenderList &ALogAppenders)
-    : THttpServerModule(ABaseUrl), FModuleName(AModuleName), FSlug(ASlug), FConnectionPool(std::move(AConnectionPool))
+    : THttpServerModule(ABaseUrl), FModuleName(AModuleName), FSlug(ASlug), FModelName(AModelName),
+      FConnectionPool(std::move(AConnectionPool))
 {
     installRequestLookup();
     {
@@ -192,6 +261,7 @@ TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const Q
         FSqlSubscription =
             FExplorer->Events().SqlExecuting.Subscribe([this](const TSqlExecutingArgs &args) { LogSqlCommand(args); });
         FAudit = std::make_unique<TAuditManager>(FSlug, FModuleName, *FExplorer, FLogger->Appenders(), false);
+        AddContractOperations();
         UseLogging();
     } catch (...) {
         TModuleRegistry &registry = TModuleRegistry::Instance();
@@ -266,14 +336,19 @@ const TServiceOperation *TTarvikXDataServerModule::FindOperation(const THttpRequ
     const QStringList parts = RelativePath(request).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return nullptr;
+    const TServiceOperation *found = nullptr;
     for (const TServiceOperation &operation : FOperations) {
         if (operation.Contract.compare(parts[0], Qt::CaseInsensitive) != 0 ||
             operation.Operation.compare(parts[1], Qt::CaseInsensitive) != 0)
             continue;
-        *methodAllowed = operation.IsGet ? request.Method == QLatin1String("GET") : request.Method == QLatin1String("POST");
+        if (operation.HttpMethod() != request.Method) {
+            found = &operation;
+            continue; // another method of the same route may follow
+        }
+        *methodAllowed = true;
         return &operation;
     }
-    return nullptr;
+    return found;
 }
 
 TRouteMarks TTarvikXDataServerModule::MarksOf(const THttpRequest &request) const
@@ -322,25 +397,30 @@ void TTarvikXDataServerModule::ProcessRequest(THttpContext &context)
     }
     bool allowed = false;
     const TServiceOperation *operation = FindOperation(context.Request, &allowed);
-    if (!operation)
+    if (!operation) {
+        if (TTarvikXDataRequestHandler(*this, context).Process())
+            return;
         throw EXDataHttpError(404, QStringLiteral("Recurso não encontrado: %1").arg(context.Request.Path));
+    }
     if (!allowed)
         throw EXDataHttpError(405, QStringLiteral("Método %1 não permitido em %2")
                                        .arg(context.Request.Method, context.Request.Path));
-    const QJsonValue result = operation->Proc(argumentsOf(context.Request, operation->IsGet));
-    WriteValue(context.Response, result);
+    WriteValue(context.Response,
+               operation->Proc(operation->ReadsBody ? TOperationArgs() : argumentsOf(context.Request, operation->HttpMethod())));
 }
 
-void TTarvikXDataServerModule::WriteValue(THttpResponse &response, const QJsonValue &value)
+void TTarvikXDataServerModule::WriteValue(THttpResponse &response, const TJsonText &value)
 {
-    if (value.isUndefined()) {
+    if (value.IsUndefined()) {
         response.SetStatusCode(204);
         response.SetContent({});
         return;
     }
-    const QJsonObject body = value.isObject() ? value.toObject() : QJsonObject{{QStringLiteral("value"), value}};
     response.SetContentType(QStringLiteral("application/json; charset=utf-8"));
-    response.SetContent(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    if (value.Kind() == TJsonText::TKind::Object)
+        response.SetContent(value.Bytes());
+    else
+        response.SetContent(TJsonObjectWriter().Add(QStringLiteral("value"), value).Text().Bytes());
 }
 
 void TTarvikXDataServerModule::WriteError(THttpResponse &response, int status, const QString &code,
@@ -407,6 +487,236 @@ void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
         connection->Connect();
     TFireDacQuery::ExecuteRaw(RequireFireDacAdapter(connection).Connection(), text);
     FLogger->Debug(QStringLiteral("Script ") + AFileName + QStringLiteral(" executed."));
+}
+
+// ---- Contracts ----
+
+void TTarvikXDataServerModule::AddContractOperations()
+{
+    for (const TRestDataContract *contract : TTarvikXDataReflection::ContractsOfModel(FModelName)) {
+        const TEntityDescriptor *found = FExplorer->Find(contract->EntityClass);
+        if (!found)
+            throw Exception(QStringLiteral("O contrato %1 é do modelo %2, que não mapeia a classe %3.")
+                                .arg(contract->Name, FModelName, contract->EntityClassName));
+        // The platform makes one implementation per request.
+        auto service = [contract]() -> IRestDataServicePtr {
+            if (!contract->Create)
+                throw Exception(QStringLiteral("Construtor padrão não localizado em %1").arg(contract->ImplementationName));
+            return contract->Create();
+        };
+        auto add = [&](const QString &name, const QString &method, TOperationProc proc, TRouteMarks marks = {},
+                       bool readsBody = false) {
+            AddServiceOperation(
+                {contract->RouteName(), name, method == QLatin1String("GET"), std::move(proc), marks, method, readsBody});
+        };
+        auto body = [] { return argumentsOf(currentRequest(), currentRequest().Method); };
+        add(QStringLiteral("List"), QStringLiteral("GET"), [service](const TOperationArgs &) {
+            TCriteria<> criteria = service()->List();
+            ApplyQueryOptions(criteria, currentRequest());
+            return entityList(criteria.List());
+        });
+        add(QStringLiteral("Get"), QStringLiteral("GET"), [service, descriptor = found](const TOperationArgs &args) {
+            return entityReply(service()->Get(idArgument(*descriptor, args)));
+        });
+        add(QStringLiteral("Post"), QStringLiteral("POST"), [service, body, descriptor = found](const TOperationArgs &) {
+            const IRestDataServicePtr implementation = service();
+            implementation->CheckPermission(TEntitySetPermission::Insert);
+            return entityReply(implementation->Post(NewEntityFromJson(*descriptor, entityArgument(body()))));
+        }, {}, true);
+        add(QStringLiteral("Put"), QStringLiteral("PUT"), [service, body, descriptor = found](const TOperationArgs &) {
+            const IRestDataServicePtr implementation = service();
+            implementation->CheckPermission(TEntitySetPermission::Modify);
+            return entityReply(implementation->Put(receivedChange(*descriptor, body())));
+        }, {}, true);
+        add(QStringLiteral("Patch"), QStringLiteral("PATCH"), [service, body, descriptor = found](const TOperationArgs &) {
+            const IRestDataServicePtr implementation = service();
+            implementation->CheckPermission(TEntitySetPermission::Modify);
+            return entityReply(implementation->Patch(receivedChange(*descriptor, body())));
+        }, {}, true);
+        add(QStringLiteral("Delete"), QStringLiteral("DELETE"), [service, descriptor = found](const TOperationArgs &args) {
+            service()->Delete(idArgument(*descriptor, args));
+            return TJsonText();
+        });
+        for (const TContractOperation &operation : contract->Operations) {
+            auto call = operation.Call;
+            add(operation.Name, operation.Method, [service, call](const TOperationArgs &args) { return call(*service(), args); },
+                operation.Marks);
+        }
+    }
+}
+
+void TTarvikXDataServerModule::SetAllEntitySetPermissions(TEntitySetPermissions APermissions)
+{
+    FEntitySetPermissions = APermissions;
+}
+
+TEntitySetPermissions TTarvikXDataServerModule::EntitySetPermissionsOf(const TEntityDescriptor &) const
+{
+    return FEntitySetPermissions;
+}
+
+// ---- Entity sets ----
+
+TTarvikXDataRequestHandler::TTarvikXDataRequestHandler(TTarvikXDataServerModule &AModule, THttpContext &AHttpContext)
+    : FModule(AModule), FContext(AHttpContext)
+{
+}
+
+bool TTarvikXDataRequestHandler::Process()
+{
+    static const QRegularExpression setPattern(QStringLiteral(R"(^([A-Za-z_][A-Za-z0-9_]*)(?:\((.*)\))?$)"));
+    QStringList segments = FModule.RelativePath(FContext.Request).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.isEmpty())
+        return false;
+    const QRegularExpressionMatch match = setPattern.match(segments.takeFirst());
+    if (!match.hasMatch())
+        return false;
+    const QString setName = match.captured(1);
+    for (const TEntityDescriptor *descriptor : FModule.Explorer()->Descriptors())
+        if (descriptor->ClassName.mid(1).compare(setName, Qt::CaseInsensitive) == 0 && descriptor->ClassName.startsWith(QLatin1Char('T')))
+            FDescriptor = descriptor;
+    if (!FDescriptor)
+        return false;
+    FHasKey = match.capturedLength(2) > 0 || match.captured(0).endsWith(QLatin1Char(')'));
+    FKey = match.captured(2);
+    if (FKey.size() >= 2 && FKey.startsWith(QLatin1Char('\'')) && FKey.endsWith(QLatin1Char('\'')))
+        FKey = FKey.mid(1, FKey.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    FProperties = segments;
+
+    const QString &method = FContext.Request.Method;
+    if (method != QLatin1String("GET")) {
+        if (!FProperties.isEmpty())
+            UpsertEntity();
+        else if (method == QLatin1String("POST") && !FHasKey)
+            CreateEntity();
+        else if (method == QLatin1String("PUT") && FHasKey)
+            UpdateEntity();
+        else if (method == QLatin1String("PATCH") && FHasKey)
+            MergeEntity();
+        else if (method == QLatin1String("DELETE") && FHasKey)
+            DeleteEntity();
+        else
+            UpsertEntity();
+        return true;
+    }
+    if (!FHasKey) {
+        if (!FProperties.isEmpty())
+            return false;
+        RetrieveEntitySet();
+        return true;
+    }
+    if (FProperties.isEmpty()) {
+        RetrieveEntity();
+        return true;
+    }
+    const QString &property = FProperties.first();
+    if (FProperties.size() == 2 && FProperties.last() == QLatin1String("$value")) {
+        RetrieveValue();
+        return true;
+    }
+    if (FProperties.size() > 1)
+        return false;
+    if (const TColumnInfo *column = FDescriptor->FindColumn(property)) {
+        if (column->Lazy && !column->Secret)
+            RetrieveStreamProperty(*column);
+        else
+            RetrievePrimitiveProperty();
+        return true;
+    }
+    if (const TAssociationInfo *association = FDescriptor->FindAssociation(property)) {
+        RetrieveNavigationEntity(*association);
+        return true;
+    }
+    if (const TListInfo *list = FDescriptor->FindList(property)) {
+        RetrieveCollectionProperty(*list);
+        return true;
+    }
+    return false;
+}
+
+void TTarvikXDataRequestHandler::RequireReading(TEntitySetPermission APermission)
+{
+    if (!FModule.EntitySetPermissionsOf(*FDescriptor).testFlag(APermission))
+        throw EXDataHttpError(404, QStringLiteral("Recurso não encontrado: %1").arg(FContext.Request.Path));
+    if (FModule.FEntitySetGuard)
+        FModule.FEntitySetGuard();
+}
+
+std::shared_ptr<TEntity> TTarvikXDataRequestHandler::FindEntity()
+{
+    RequireReading(TEntitySetPermission::Get);
+    const QVariant key = FDescriptor->Key().Normalize(FKey);
+    std::shared_ptr<TEntity> entity = FKey.isEmpty() ? nullptr : TGenericDAO<>().Find(FDescriptor->Type, key);
+    if (!entity)
+        throw EXDataHttpError(404, QStringLiteral("Registro não localizado"));
+    return entity;
+}
+
+void TTarvikXDataRequestHandler::RetrieveEntitySet()
+{
+    RequireReading(TEntitySetPermission::List);
+    TCriteria<> criteria = TGenericDAO<>().CreateCriteria(FDescriptor->Type);
+    ApplyQueryOptions(criteria, FContext.Request);
+    TTarvikXDataServerModule::WriteValue(FContext.Response, entityList(criteria.List()));
+}
+
+void TTarvikXDataRequestHandler::RetrieveEntity()
+{
+    TTarvikXDataServerModule::WriteValue(FContext.Response, entityReply(FindEntity()));
+}
+
+void TTarvikXDataRequestHandler::RetrieveNavigationEntity(const TAssociationInfo &AAssociation)
+{
+    const std::shared_ptr<TEntity> entity = FindEntity();
+    TTarvikXDataServerModule::WriteValue(FContext.Response, entityReply(AAssociation.Lazy(*entity).TargetEntity()));
+}
+
+void TTarvikXDataRequestHandler::RetrieveCollectionProperty(const TListInfo &AList)
+{
+    const std::shared_ptr<TEntity> entity = FindEntity();
+    TTarvikXDataServerModule::WriteValue(FContext.Response, entityList(AList.List(*entity).Entities()));
+}
+
+void TTarvikXDataRequestHandler::RetrieveStreamProperty(const TColumnInfo &AColumn)
+{
+    const std::shared_ptr<TEntity> entity = FindEntity();
+    FContext.Response.SetContentType(QStringLiteral("application/octet-stream"));
+    FContext.Response.SetContent(AColumn.Blob(*entity).Data());
+}
+
+void TTarvikXDataRequestHandler::RetrievePrimitiveProperty()
+{
+    throw EXDataHttpError(403, QStringLiteral("RetrievePrimitiveProperty"));
+}
+
+void TTarvikXDataRequestHandler::RetrieveValue()
+{
+    throw EXDataHttpError(403, QStringLiteral("RetrieveValue"));
+}
+
+void TTarvikXDataRequestHandler::CreateEntity()
+{
+    throw EXDataHttpError(403, QStringLiteral("CreateEntity not implemented"));
+}
+
+void TTarvikXDataRequestHandler::UpdateEntity()
+{
+    throw EXDataHttpError(403, QStringLiteral("UpdateEntity not implemented"));
+}
+
+void TTarvikXDataRequestHandler::MergeEntity()
+{
+    throw EXDataHttpError(403, QStringLiteral("MergeEntity not implemented"));
+}
+
+void TTarvikXDataRequestHandler::DeleteEntity()
+{
+    throw EXDataHttpError(403, QStringLiteral("DeleteEntity not implemented"));
+}
+
+void TTarvikXDataRequestHandler::UpsertEntity()
+{
+    throw EXDataHttpError(403, QStringLiteral("UpsertEntity not implemented"));
 }
 
 // ---- Schema update ----

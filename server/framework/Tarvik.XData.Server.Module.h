@@ -8,6 +8,12 @@
 // Replies: a scalar as {"value": x}, an object as itself, a list as {"value": [...]}, no result
 // as 204; errors as {"error": {"code": ..., "message": ...}} with their status.
 //
+// The contracts registered for the module's model (Tarvik.XData.Reflection) are served with their
+// six generic operations and their own ones. The entity sets of the model are served for reading
+// where the module's entity-set permissions allow it (TTarvikXDataRequestHandler):
+//
+//     GET /{base}/{Set}   GET /{base}/{Set}('{id}')   (Set: the class name without its "T")
+//
 // While a module serves a request, the thread's operation context gives the request, the
 // response and a unit of work (object manager) on a pooled connection taken at first use; the
 // DAOs built without a connection use it.
@@ -18,7 +24,9 @@
 #include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.Persistence.Transaction.h"
+#include "Tarvik.XData.Attributes.h"
 #include "Tarvik.XData.Http.h"
+#include "Tarvik.XData.Json.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -28,23 +36,6 @@
 #include <vector>
 
 namespace Tarvik {
-
-// A refusal with an HTTP status and a Portuguese message.
-class EXDataHttpError : public Exception {
-public:
-    EXDataHttpError(int AStatusCode, const QString &AMessage, const QString &ACode = {})
-        : Exception(AMessage), FStatusCode(AStatusCode), FCode(ACode)
-    {
-    }
-    QString ClassName() const override { return QStringLiteral("EXDataHttpError"); }
-    int StatusCode() const { return FStatusCode; }
-    // The error code of the reply; the status's name when none was given.
-    QString Code() const;
-
-private:
-    int FStatusCode;
-    QString FCode;
-};
 
 class TTarvikXDataServerModule;
 
@@ -85,8 +76,8 @@ public:
 // Parameters of one operation call, by name.
 using TOperationArgs = QJsonObject;
 
-// What an operation answers; an undefined value is "no result" (204).
-using TOperationProc = std::function<QJsonValue(const TOperationArgs &)>;
+// What an operation answers (a QJsonValue converts); an undefined value is "no result" (204).
+using TOperationProc = std::function<TJsonText(const TOperationArgs &)>;
 
 struct TServiceOperation {
     QString Contract;  // "UtilService"
@@ -94,6 +85,14 @@ struct TServiceOperation {
     bool IsGet = false;
     TOperationProc Proc;
     TRouteMarks Marks;
+    // "PUT", "PATCH", "DELETE"...; empty: GET when IsGet, else POST. GET and DELETE take query
+    // parameters, the others a JSON object.
+    QString Method;
+    // The operation reads the request's body itself (after its permission check), so it is
+    // given no arguments.
+    bool ReadsBody = false;
+
+    QString HttpMethod() const;
 };
 
 class TTarvikXDataServerModule : public THttpServerModule {
@@ -113,6 +112,7 @@ public:
 
     const QString &ModuleName() const { return FModuleName; }
     const QString &Slug() const { return FSlug; }
+    const QString &ModelName() const { return FModelName; }
     IDBConnectionPoolPtr GetConnectionPool() const { return FConnectionPool; }
     ITkLoggerPtr GetLogger() const { return FLogger; }
     const std::shared_ptr<TMappingExplorer> &Explorer() const { return FExplorer; }
@@ -124,11 +124,14 @@ public:
     TRouteMarks MarksOf(const THttpRequest &request) const;
 
     // Reply bodies.
-    static void WriteValue(THttpResponse &response, const QJsonValue &value);
+    static void WriteValue(THttpResponse &response, const TJsonText &value);
     static void WriteError(THttpResponse &response, int status, const QString &code, const QString &message);
 
     // Renders the parameters of a SQL statement as the SQL log record keeps them.
     static QString RenderSqlParams(const QVariantList &params);
+
+    // What the module's entity set of a class allows (List and Get open it for reading).
+    TEntitySetPermissions EntitySetPermissionsOf(const TEntityDescriptor &descriptor) const;
 
 protected:
     void AfterConstruction();
@@ -152,14 +155,22 @@ protected:
     // Runs a file (relative to the working directory) as one SQL command; a missing file is
     // logged and skipped.
     void ExecuteScriptFile(const QString &AFileName);
+    // Gives every entity set of the model these permissions (all five after construction).
+    void SetAllEntitySetPermissions(TEntitySetPermissions APermissions);
+    // Runs before every read of an entity set (after the permission check): refuses callers.
+    void SetEntitySetGuard(std::function<void()> AGuard) { FEntitySetGuard = std::move(AGuard); }
 
 private:
+    friend class TTarvikXDataRequestHandler;
+    // The six generic operations and the own ones of every contract of the model.
+    void AddContractOperations();
     const TServiceOperation *FindOperation(const THttpRequest &request, bool *methodAllowed) const;
     void LogSqlCommand(const TSqlExecutingArgs &args);
     void Answer(THttpContext &context, const std::function<void()> &work);
 
     QString FModuleName;
     QString FSlug;
+    QString FModelName;
     IDBConnectionPoolPtr FConnectionPool;
     std::shared_ptr<TMappingExplorer> FExplorer;
     std::unique_ptr<TAuditManager> FAudit;
@@ -167,6 +178,42 @@ private:
     int FSqlSubscription = 0;
     QString FAccessControlAllowOrigin;
     std::vector<TServiceOperation> FOperations;
+    TEntitySetPermissions FEntitySetPermissions = EntitySetPermissionsAll();
+    std::function<void()> FEntitySetGuard;
+};
+
+// Serves one request to the entity sets of a module: reading within the module's entity-set
+// permissions (a set not open to reading is not found), every write refused with 403 before the
+// body is looked at.
+class TTarvikXDataRequestHandler {
+public:
+    TTarvikXDataRequestHandler(TTarvikXDataServerModule &AModule, THttpContext &AHttpContext);
+    // False when the path names no entity set of the module.
+    bool Process();
+
+private:
+    void RetrieveEntitySet();
+    void RetrieveEntity();
+    void RetrievePrimitiveProperty();
+    void RetrieveCollectionProperty(const TListInfo &AList);
+    void RetrieveNavigationEntity(const TAssociationInfo &AAssociation);
+    void RetrieveValue();
+    void RetrieveStreamProperty(const TColumnInfo &AColumn);
+    void CreateEntity();
+    void UpdateEntity();
+    void MergeEntity();
+    void DeleteEntity();
+    void UpsertEntity();
+    // The entity of the key, for reading; 404 when the set is closed or no row has the key.
+    std::shared_ptr<TEntity> FindEntity();
+    void RequireReading(TEntitySetPermission APermission);
+
+    TTarvikXDataServerModule &FModule;
+    THttpContext &FContext;
+    const TEntityDescriptor *FDescriptor = nullptr;
+    bool FHasKey = false;
+    QString FKey;
+    QStringList FProperties; // the segments after the set
 };
 
 // Adds what the model maps and the database lacks: schemas, tables with their keys, sequences,

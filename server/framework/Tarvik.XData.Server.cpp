@@ -5,6 +5,7 @@
 #include "Tarvik.XData.Logging.Store.h"
 #include "Tarvik.XData.Server.Module.h"
 #include "Log.RestModule.h"
+#include "Log.RestService.h"
 #include "Util.RestModule.h"
 
 namespace Tarvik {
@@ -103,8 +104,11 @@ void TGlobalServer::CreateGlobalPools()
 void TGlobalServer::CreateGlobalModules()
 {
     const TTkLogAppenderList appenders = Logger()->Appenders();
+    RegisterLogServiceClasses();
     AddModule(TTarvikXDataServerModule::Make<TLogGlobalModule>(FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
+    AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(true, FLogGlobalConnectionPool, appenders));
+    AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(false, FLogGlobalConnectionPool, appenders));
 }
 
 // ---- TTenantServer ----

@@ -65,6 +65,9 @@ TEST_P(OrmCriteria, ConditionsOrderAndLimit)
 
     EXPECT_EQ(namesOf(Cidades().Where(TExpression::Eq("Uf", "SP")).AddOrder("Descricao", TSortOrder::Descending).Take(2).List()),
               (QStringList{"Sorocaba", "Santos"}));
+    // Pages: skipped rows come after the order, alone or with a limit.
+    EXPECT_EQ(namesOf(Cidades().AddOrder("Descricao").Skip(1).Take(2).List()), (QStringList{"Campinas", "D'Ávila"}));
+    EXPECT_EQ(namesOf(Cidades().AddOrder("Descricao").Skip(3).List()), (QStringList{"Santos", "Sorocaba"}));
     EXPECT_EQ(namesOf(Cidades().AddOrder("Uf").AddOrder("Descricao", TSortOrder::Descending).List()),
               (QStringList{"D'Ávila", "Belo Horizonte", "Sorocaba", "Santos", "Campinas"}));
     // Several conditions all apply.

@@ -216,7 +216,7 @@ TEST_F(ServerTest, ASecondStartOnTheSameDatabasesCreatesNothing)
         manager->Stop();
     }
     const int before = Count(tables);
-    EXPECT_EQ(before, 5);
+    EXPECT_EQ(before, 6); // the five of the log records and the central log table
     auto manager = NewManager();
     EXPECT_NO_THROW(manager->Start());
     EXPECT_EQ(Count(tables), before);
