@@ -7,14 +7,9 @@ namespace Tarvik {
 
 namespace {
 
-// The text of a key or column value; null and no value give the empty text.
 QString valueText(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromLatin1(value.toByteArray().toBase64());
-    return value.toString();
+    return AuditValueText(value);
 }
 
 // A JSON string with every character below 32 or above 127 written as a \u escape.
@@ -45,8 +40,29 @@ TTableAndKey tableAndKey(const TMappingExplorer &explorer, const TEntity &entity
 
 } // namespace
 
-QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const QVariantMap *AOldState)
+QString AuditValueText(const QVariant &AValue)
 {
+    if (!AValue.isValid() || AValue.isNull())
+        return QString();
+    if (AValue.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(AValue.toByteArray().toBase64());
+    if (AValue.typeId() == QMetaType::QVariantList || AValue.typeId() == QMetaType::QStringList) {
+        QStringList items;
+        for (const QVariant &item : AValue.toList())
+            items << AuditValueText(item);
+        return items.join(QLatin1Char('|'));
+    }
+    return AValue.toString();
+}
+
+QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const QVariantMap *AOldState,
+                  const TEntityDescriptor *ADescriptor)
+{
+    QStringList secrets;
+    if (ADescriptor)
+        for (const TColumnInfo &column : ADescriptor->Columns)
+            if (column.Secret)
+                secrets << column.Name;
     QStringList columns;
     if (ANewState)
         columns = ANewState->keys();
@@ -64,10 +80,14 @@ QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const
         if (ACommandType == TCommandType::ctUpdate && oldValue.isNull() == newValue.isNull() &&
             (oldValue.isNull() || oldValue == newValue))
             continue;
+        const bool secret = secrets.contains(column);
+        auto shown = [secret](const QVariant &value) {
+            return secret && !value.isNull() && value.isValid() ? QStringLiteral("***") : valueText(value);
+        };
         QString item = QStringLiteral("{\"Column\":") + jsonString(column);
         if (!(oldValue.isValid() && oldValue.isNull()))
-            item += QStringLiteral(",\"Old\":") + jsonString(valueText(oldValue));
-        item += QStringLiteral(",\"New\":") + jsonString(valueText(newValue)) + QLatin1Char('}');
+            item += QStringLiteral(",\"Old\":") + jsonString(shown(oldValue));
+        item += QStringLiteral(",\"New\":") + jsonString(shown(newValue)) + QLatin1Char('}');
         items << item;
     }
     return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
@@ -118,7 +138,8 @@ void TDefaultAuditDataLogger::DoLog(TCommandType ACommandType, TEntity &AEntity,
     record.insert(QStringLiteral("TabelaAssociada"), item.Table);
     record.insert(QStringLiteral("RegistroAssociadoChave"), item.Key);
     record.insert(QStringLiteral("TipoAcao"), AuditActionCode(ACommandType));
-    record.insert(QStringLiteral("Dados"), AuditData(ACommandType, ANewState, AOldState));
+    record.insert(QStringLiteral("Dados"), AuditData(ACommandType, ANewState, AOldState,
+                                                     &AMappingExplorer.DescriptorOf(listCommand && AItem ? *AItem : AEntity)));
 
     QString text = QStringLiteral("%1 %2 %3").arg(AuditActionWord(ACommandType), entity.Table, entity.Key);
     if (listCommand)

@@ -9,10 +9,16 @@
 
 namespace Tarvik {
 
+class TEntityDescriptor;
+
 // The audit data of a change: a JSON array with one object per column, {"Column", "Old" (when the
 // old value is not null), "New"}; the new state's columns first, then those only the old state
 // has; "ARQUIVO_XML" and "CONTEUDO" left out; for an update only the columns whose value changed.
-QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const QVariantMap *AOldState);
+// The values of the descriptor's secret columns are written "***".
+QString AuditData(TCommandType ACommandType, const QVariantMap *ANewState, const QVariantMap *AOldState,
+                  const TEntityDescriptor *ADescriptor = nullptr);
+// The text of a key or column value: an array's items joined by "|", null and no value empty.
+QString AuditValueText(const QVariant &AValue);
 // "INCLUSÃO", "ALTERAÇÃO", "EXCLUSÃO", "INCLUSÃO NA LISTA", "EXCLUSÃO DA LISTA".
 QString AuditActionWord(TCommandType ACommandType);
 // 1 to 5 in the order of TCommandType.

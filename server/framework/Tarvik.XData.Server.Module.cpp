@@ -432,29 +432,40 @@ void TTarvikXDataServerModule::WriteError(THttpResponse &response, int status, c
     response.SetContent(QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact));
 }
 
-QString TTarvikXDataServerModule::RenderSqlParams(const QVariantList &params)
+QString TTarvikXDataServerModule::RenderSqlParams(const QVariantList &params, const QStringList &names,
+                                                  const QSet<QString> &hidden)
 {
     QString text;
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &value = params[i];
+        const QString name = names.value(i, QStringLiteral("P%1").arg(i + 1));
         QString shown;
         if (value.isNull())
             shown = QStringLiteral("NULL");
+        else if (hidden.contains(name.toUpper()))
+            shown = QStringLiteral("\"***\"");
         else if (value.typeId() == QMetaType::QDateTime)
             shown = QLatin1Char('"') + value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('"');
         else if (value.typeId() == QMetaType::QDate)
             shown = QLatin1Char('"') + value.toDate().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('"');
         else
             shown = QLatin1Char('"') + value.toString() + QLatin1Char('"');
-        text += QStringLiteral("P%1 = %2 (%3)\r\n").arg(i + 1).arg(shown, fieldTypeName(value));
+        text += QStringLiteral("%1 = %2 (%3)\r\n").arg(name, shown, fieldTypeName(value));
     }
     return text;
 }
 
 void TTarvikXDataServerModule::LogSqlCommand(const TSqlExecutingArgs &args)
 {
+    // Secret columns of the tables the statement names never reach the log.
+    QSet<QString> hidden;
+    for (const TEntityDescriptor *descriptor : FExplorer->Descriptors())
+        for (const TColumnInfo &column : descriptor->Columns)
+            if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
+                hidden.insert(column.Name.toUpper());
     LogRecord(*FLogger, TLogLevel::Debug,
-              std::make_unique<TSQLLog>(FSlug, FLogger->GetLoggerName(), args.Sql, RenderSqlParams(args.Params)));
+              std::make_unique<TSQLLog>(FSlug, FLogger->GetLoggerName(), args.Sql,
+                                        RenderSqlParams(args.Params, SqlParameterNames(args.Sql, int(args.Params.size())), hidden)));
 }
 
 void TTarvikXDataServerModule::CreateSchemaIfNotExists(const QString &ASchemaName)
@@ -481,6 +492,8 @@ void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(AFileName, file.errorString()));
     QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) // a byte-order mark is not SQL
+        text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const IDBConnectionPtr connection = FConnectionPool->GetConnection();
     if (!connection->IsConnected())
@@ -718,6 +731,81 @@ void TTarvikXDataRequestHandler::UpsertEntity()
 {
     throw EXDataHttpError(403, QStringLiteral("UpsertEntity not implemented"));
 }
+
+// ---- SQL parameter names ----
+
+namespace {
+
+// The items of a parenthesised list starting after position open, split at top-level commas.
+QStringList topLevelItems(const QString &text, qsizetype open, qsizetype *close)
+{
+    QStringList items;
+    QString item;
+    int depth = 0;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (depth-- == 0) {
+                items << item.trimmed();
+                if (close)
+                    *close = i;
+                return items;
+            }
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            items << item.trimmed();
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList SqlParameterNames(const QString &sql, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("P%1").arg(i + 1);
+    static const QRegularExpression insert(QStringLiteral(R"(^\s*INSERT\s+INTO\s+\S+\s*\()"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = insert.match(sql); m.hasMatch()) {
+        qsizetype columnsEnd = -1;
+        const QStringList columns = topLevelItems(sql, m.capturedEnd() - 1, &columnsEnd);
+        const qsizetype valuesOpen = sql.indexOf(QLatin1Char('('), columnsEnd);
+        const QStringList values = valuesOpen < 0 ? QStringList() : topLevelItems(sql, valuesOpen, nullptr);
+        int param = 0;
+        for (int i = 0; i < values.size() && param < count; ++i) {
+            if (values[i] != QLatin1String("?"))
+                continue;
+            if (i < columns.size())
+                names[param] = columns[i];
+            ++param;
+        }
+        return names;
+    }
+    static const QRegularExpression compared(
+        QStringLiteral(R"(([A-Za-z_][A-Za-z0-9_$]*)\s*(=|<>|!=|<=|>=|<|>|\bLIKE\b|\bIN\s*\([^()]*)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    int param = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size() && param < count; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('?'))
+            continue;
+        const QRegularExpressionMatch m = compared.match(sql.left(i));
+        if (m.hasMatch())
+            names[param] = m.captured(1);
+        ++param;
+    }
+    return names;
+}
+
 
 // ---- Schema update ----
 

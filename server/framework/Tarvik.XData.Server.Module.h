@@ -29,6 +29,7 @@
 #include "Tarvik.XData.Json.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QJsonValue>
 
 #include <functional>
@@ -127,8 +128,11 @@ public:
     static void WriteValue(THttpResponse &response, const TJsonText &value);
     static void WriteError(THttpResponse &response, int status, const QString &code, const QString &message);
 
-    // Renders the parameters of a SQL statement as the SQL log record keeps them.
-    static QString RenderSqlParams(const QVariantList &params);
+    // Renders the parameters of a SQL statement as the SQL log record keeps them: one line per
+    // parameter, NAME = "value" (ftType) or NAME = NULL (ftType), each ending CR LF; the value of a
+    // name in hidden as "***".
+    static QString RenderSqlParams(const QVariantList &params, const QStringList &names = {},
+                                   const QSet<QString> &hidden = {});
 
     // What the module's entity set of a class allows (List and Get open it for reading).
     TEntitySetPermissions EntitySetPermissionsOf(const TEntityDescriptor &descriptor) const;
@@ -215,6 +219,12 @@ private:
     QString FKey;
     QStringList FProperties; // the segments after the set
 };
+
+// The names of the "?" parameters of a statement the ORM writes, for the SQL log: in an INSERT
+// the column each value goes to, elsewhere the column compared or assigned just before it
+// ("A.NOME = ?", "SET NOME = ?", "ID IN (?, ?)"); "P<n>" (its position, from 1) where none is
+// found.
+QStringList SqlParameterNames(const QString &sql, int count);
 
 // Adds what the model maps and the database lacks: schemas, tables with their keys, sequences,
 // and columns of tables that exist. Nothing that exists is changed; PostgreSQL only.

@@ -7,6 +7,7 @@
 #include "Log.RestModule.h"
 #include "Log.RestService.h"
 #include "Util.RestModule.h"
+#include "uAuditDataLogger.h"
 
 namespace Tarvik {
 
@@ -128,6 +129,10 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
       FConfigGlobalConnection(AConfigGlobalConnection), FLogGlobalConnection(ALogGlobalConnection), FUseQueue(AUseQueue)
 {
     SetServerSettings(FSettings);
+    RegisterAuditDataLogger();
+    // Every audited change of every module is written by the back end's audit writer, a new one
+    // per change.
+    GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAuditDataLogger)), TLifetime::Transient, true);
     TCoreSettings core = CoreSettings();
     core.EventLogSocket = FSettings.EventLogSocket;
     SetCoreSettings(core);

@@ -358,7 +358,7 @@ TEST_F(ModuleTest, DaosOfARequestShareItsUnitOfWorkAndTheirSqlIsLogged)
                                     "WHERE l.logger_name = 'Test' AND l.empresa_slug = 'demo' AND s.command LIKE 'INSERT%'")) == 2;
     }));
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT params FROM log.log_sql WHERE command LIKE 'INSERT%' ORDER BY params")),
-              (QStringList{QStringLiteral("P1 = \"dois\" (ftString)\r\n"), QStringLiteral("P1 = \"um\" (ftString)\r\n")}));
+              (QStringList{QStringLiteral("NOME = \"dois\" (ftString)\r\n"), QStringLiteral("NOME = \"um\" (ftString)\r\n")}));
 }
 
 TEST_F(ModuleTest, ABusyPoolAnswers503)
@@ -414,6 +414,18 @@ TEST_F(ModuleTest, SchemaUpdateAddsOnlyWhatIsMissing)
     Module->ExecuteScriptFile(script);
     Module->ExecuteScriptFile(dir.filePath(QStringLiteral("falta.sql")));
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM resttest.rest_item")), 3);
+    // A UTF-8 byte-order mark is dropped; a failing script raises its database error.
+    QFile marked(dir.filePath(QStringLiteral("bom.sql")));
+    ASSERT_TRUE(marked.open(QIODevice::WriteOnly));
+    marked.write("\xEF\xBB\xBFINSERT INTO resttest.rest_item (id, nome) VALUES (103, 'ç');");
+    marked.close();
+    Module->ExecuteScriptFile(marked.fileName());
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT nome FROM resttest.rest_item WHERE id = 103")), QStringList{QStringLiteral("ç")});
+    QFile broken(dir.filePath(QStringLiteral("erro.sql")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("INSERT INTO resttest.nao_existe VALUES (1);");
+    broken.close();
+    EXPECT_THROW(Module->ExecuteScriptFile(broken.fileName()), std::exception);
     EXPECT_TRUE(HasLine(QStringLiteral("[WARN ] File ") + dir.filePath(QStringLiteral("falta.sql")) + QStringLiteral(" not found!")));
     EXPECT_TRUE(HasLine(QStringLiteral("Module Test criado.")));
 }
