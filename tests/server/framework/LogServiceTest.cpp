@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace Tarvik;
 
 namespace {
@@ -35,6 +37,12 @@ class LogServiceTest : public PostgresTest {
 protected:
     void SetUp() override
     {
+        // The chart counts days in Brasília time while uploads are stamped with the server's local
+        // clock and the summaries compare with the session's date: run the process and its database
+        // sessions in Brasília, as a municipality's server does, so the tests hold at any hour.
+        qputenv("TZ", "America/Sao_Paulo");
+        qputenv("PGTZ", "America/Sao_Paulo");
+        tzset();
         PostgresTest::SetUp();
         Settings = TestServerSettings(*Pg, certificate());
         auto connection = [&] { return IDBConnectionPtr(std::make_shared<TFireDacConnectionAdapter>(Pg->NewSqlConnection())); };
