@@ -1,5 +1,6 @@
 #include "UFArquivoRetorno.h"
 
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 
 #include <QSqlError>
@@ -354,9 +355,11 @@ bool TArquivoRetornoProcesso::Iniciar(std::function<TResultadoRetorno()> passo, 
     if (FTrabalho.joinable())
         FTrabalho.join();
     FTrabalho = std::thread([this, passo = std::move(passo), conclusao = std::move(conclusao)] {
-        const TResultadoRetorno resultado = passo();
-        if (conclusao)
-            conclusao(resultado);
+        Tarvik::RunGuarded([&] {
+            const TResultadoRetorno resultado = passo();
+            if (conclusao)
+                conclusao(resultado);
+        });
         FOcupado = false;
     });
     return true;

@@ -86,6 +86,21 @@ public:
     // empty without rows.
     static QString ExpressaoRegularTabelaInterna(const QString &NomeTabela, const QString &campo);
 
+    // Operating-system functions; what reaches the desktop goes through Tarvik::UserInteraction().
+    // Opens a file or an address with the desktop's default handler; false when it could not.
+    static bool AbrirURL(const QString &url);
+    // Starts the command line (program and arguments split as a shell would, but run without
+    // one) and does not wait; false when it did not start.
+    static bool CreateProcessSimple(const QString &cmd);
+    // Ends every process of the current user whose executable name or full path equals
+    // ExeFileName, ignoring case; true when at least one was ended.
+    static bool MatarProcesso(const QString &ExeFileName);
+    // Adds the names of the entries of ASource's folder that match its mask ("dir/*.txt";
+    // case ignored), except names beginning with ".", and sorts the whole list.
+    static void ListarArquivos(const QString &ASource, QStringList &ADirList);
+    // The file's size in bytes; -1 when it does not exist or is a folder.
+    static int64_t getFileSize(const QString &filename);
+
     // The database functions (server clock, codes, SELIC ...) run on the calling thread's
     // connection, which the shell hands out; it installs the provider at start-up.
     using TConnectionProvider = std::function<Tarvik::IDBConnectionPtr()>;

@@ -5,6 +5,7 @@
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Utils.Helpers.h"
+#include "UExcecoesManager.h"
 #include "UMigrationRegistrar.h"
 #include "uConnectionManager.h"
 #include "uDMConnection.h"
@@ -24,13 +25,14 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TTarvikApplication app(argc, argv);
     RegisterShellClasses();
     RegisterKlvMigrations();
     Tarvik::TContainerManager::RegisterType<Tarvik::IXDataConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IUIConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     Tarvik::TContainerManager::RegisterType<Tarvik::IApplicationConfig>(Tarvik::TRegistrationLifetimeType::rmSingleton);
     ApplyProcessSettings();
+    TTratamentoExcecoes::RegisterSettings();
     QString databasePath;
     try {
         // config.ini (written with its defaults on first run) names the database; a local one is

@@ -34,7 +34,8 @@ TCrashDialog::TCrashDialog(const TCrashReport &AReport, QWidget *AParent)
     FText->setObjectName(QStringLiteral("memRelatorio"));
     FText->setReadOnly(true);
     FText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    FText->setMinimumHeight(220);
+    FText->setMinimumSize(640, 260);
+    FText->setLineWrapMode(QPlainTextEdit::NoWrap);
     FText->hide();
 
     auto button = [this](const QString &AName, const QString &ACaption) {
