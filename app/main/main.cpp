@@ -1,5 +1,5 @@
 // The desktop program. Until the shell's login is in place it opens the database that config.ini
-// names (creating a local one on first run) and shows the main window.
+// names (making a local one at the current version on first run) and shows the main window.
 #include "Tarvik.Config.Interfaces.h"
 #include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.Persistence.Connection.h"
@@ -9,6 +9,7 @@
 #include "UDialogUtils.h"
 #include "UExcecoesManager.h"
 #include "UMensagemUsuario.h"
+#include "UMigrationNewDatabase.h"
 #include "UMigrationRegistrar.h"
 #include "uConnectionManager.h"
 #include "uDMConnection.h"
@@ -24,6 +25,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStatusBar>
 
 int main(int argc, char *argv[])
@@ -46,7 +48,7 @@ int main(int argc, char *argv[])
     QString databasePath;
     try {
         // config.ini (written with its defaults on first run) names the database; a local one is
-        // created on first run, so a new user needs no server.
+        // made on first run at the current schema version, so a new user needs no server.
         RegisterConnectionServices();
         Tarvik::TSqlConnection &connection = dmConnection().Connection();
         databasePath = connection.Param(QStringLiteral("Database"));
@@ -55,7 +57,20 @@ int main(int argc, char *argv[])
             Tarvik::TFirebirdDatabaseSpec spec;
             spec.Database = databasePath;
             spec.User = connection.Param(QStringLiteral("User_Name"));
-            Tarvik::TFirebirdApi::CreateDatabase(spec);
+            spec.Password = connection.Param(QStringLiteral("Password"));
+            // Some seconds of work: the steps show in a progress window.
+            QProgressDialog progress(QStringLiteral("Criando o banco de dados..."), QString(), 0,
+                                     TReflection::Global().getLastVersionAvailable());
+            progress.setWindowTitle(QStringLiteral("Novo banco de dados"));
+            progress.setMinimumDuration(0);
+            progress.show();
+            CreateKlvDatabase(spec, [&progress](const IMigrateMessagePtr &AMessage) {
+                if (AMessage->getVersion() >= 0 && !AMessage->getError()) {
+                    progress.setValue(AMessage->getVersion());
+                    progress.setLabelText(AMessage->getMessage());
+                }
+                QCoreApplication::processEvents();
+            });
         }
         connection.Open();
     } catch (const std::exception &e) {

@@ -81,9 +81,12 @@ void TFirebirdApi::CreateDatabase(const TFirebirdDatabaseSpec &spec)
     isc_detach_database(status, &db);
 }
 
-void TFirebirdApi::DropDatabase(const TFirebirdDatabaseSpec &spec)
+namespace {
+
+// Attaches to the database of spec; AExtra goes into the parameter block after the credentials.
+isc_db_handle attach(const TFirebirdDatabaseSpec &spec, const std::vector<char> &AExtra = {})
 {
-    const QByteArray path = ConnectionString(spec).toUtf8();
+    const QByteArray path = TFirebirdApi::ConnectionString(spec).toUtf8();
     const QByteArray user = spec.User.toUtf8();
     const QByteArray password = spec.Password.toUtf8();
     std::vector<char> dpb{isc_dpb_version1};
@@ -95,11 +98,28 @@ void TFirebirdApi::DropDatabase(const TFirebirdDatabaseSpec &spec)
     add(isc_dpb_user_name, user);
     if (!password.isEmpty())
         add(isc_dpb_password, password);
+    dpb.insert(dpb.end(), AExtra.begin(), AExtra.end());
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.data()))
         throw ETarvikPersistenceException(QStringLiteral("Falha ao abrir o banco de dados \"%1\": %2")
                                               .arg(spec.Database, statusText(status)));
+    return db;
+}
+
+} // namespace
+
+void TFirebirdApi::SetForcedWrites(const TFirebirdDatabaseSpec &spec, bool forced)
+{
+    isc_db_handle db = attach(spec, {isc_dpb_force_write, 1, static_cast<char>(forced ? 1 : 0)});
+    ISC_STATUS_ARRAY status{};
+    isc_detach_database(status, &db);
+}
+
+void TFirebirdApi::DropDatabase(const TFirebirdDatabaseSpec &spec)
+{
+    isc_db_handle db = attach(spec);
+    ISC_STATUS_ARRAY status{};
     if (isc_drop_database(status, &db)) {
         const QString text = statusText(status);
         isc_detach_database(status, &db);

@@ -25,6 +25,9 @@ public:
     // Creates the database file; raises ETarvikPersistenceException with the engine's text.
     static void CreateDatabase(const TFirebirdDatabaseSpec &spec);
     static void DropDatabase(const TFirebirdDatabaseSpec &spec);
+    // Whether every commit waits for the disk (the flag lives in the database header). Needs the
+    // only attachment.
+    static void SetForcedWrites(const TFirebirdDatabaseSpec &spec, bool forced);
     // Runs one statement in a transaction of its own and commits it, on an open Firebird
     // connection outside any transaction of the caller. QtSql's Firebird driver ignores a failing
     // automatic commit, which is where Firebird checks DDL (NOT NULL over rows holding nulls, a

@@ -3,6 +3,7 @@
 // hand-written SQL address.
 
 #include "DesktopDatabase.h"
+#include "TestDesktopDatabase.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 
@@ -24,38 +25,6 @@ QSet<QString> ExpectedFacts()
         if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
             facts << line;
     return facts;
-}
-
-QString FirebirdType(int type, int subType, int precision, int scale, int length)
-{
-    const bool exact = (type == 7 || type == 8 || type == 16) && (subType != 0 || scale != 0);
-    if (exact)
-        return QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-scale);
-    switch (type) {
-    case 7:
-        return QStringLiteral("SMALLINT");
-    case 8:
-        return QStringLiteral("INTEGER");
-    case 16:
-        return QStringLiteral("BIGINT");
-    case 12:
-        return QStringLiteral("DATE");
-    case 13:
-        return QStringLiteral("TIME");
-    case 14:
-        return QStringLiteral("CHAR(%1)").arg(length);
-    case 23:
-        return QStringLiteral("BOOLEAN");
-    case 27:
-        return QStringLiteral("DOUBLE PRECISION");
-    case 35:
-        return QStringLiteral("TIMESTAMP");
-    case 37:
-        return QStringLiteral("VARCHAR(%1)").arg(length);
-    case 261:
-        return subType == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT") : QStringLiteral("BLOB");
-    }
-    return QStringLiteral("TYPE %1").arg(type);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Persistence.Dialect.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
 
 #include <QCoreApplication>
@@ -87,4 +88,67 @@ void CopyDesktopDatabase(const QString &path)
     if (!QFile::copy(source, path))
         throw std::runtime_error("cannot copy the desktop database");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString FirebirdType(int type, int subType, int precision, int scale, int length)
+{
+    const bool exact = (type == 7 || type == 8 || type == 16) && (subType != 0 || scale != 0);
+    if (exact)
+        return QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-scale);
+    switch (type) {
+    case 7:
+        return QStringLiteral("SMALLINT");
+    case 8:
+        return QStringLiteral("INTEGER");
+    case 16:
+        return QStringLiteral("BIGINT");
+    case 12:
+        return QStringLiteral("DATE");
+    case 13:
+        return QStringLiteral("TIME");
+    case 14:
+        return QStringLiteral("CHAR(%1)").arg(length);
+    case 23:
+        return QStringLiteral("BOOLEAN");
+    case 27:
+        return QStringLiteral("DOUBLE PRECISION");
+    case 35:
+        return QStringLiteral("TIMESTAMP");
+    case 37:
+        return QStringLiteral("VARCHAR(%1)").arg(length);
+    case 261:
+        return subType == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT") : QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TYPE %1").arg(type);
+}
+
+std::map<QString, QString> FirebirdColumns(const IDBConnectionPtr &connection)
+{
+    IQueryPtr query = TFireDacQuery::New(connection);
+    query->SQL() << QStringLiteral(
+        "SELECT R.RDB$RELATION_NAME, R.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_PRECISION, "
+        "F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, R.RDB$NULL_FLAG "
+        "FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+        "JOIN RDB$RELATIONS T ON T.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
+        "WHERE COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0 AND T.RDB$VIEW_BLR IS NULL");
+    query->Open();
+    std::map<QString, QString> columns;
+    for (TDataSet &data = query->getDataset(); !data.Eof(); data.Next()) {
+        const TFields &f = data.Fields();
+        columns[f[0].AsString().trimmed() + QLatin1Char('.') + f[1].AsString().trimmed()] =
+            FirebirdType(f[2].AsInteger(), f[3].AsInteger(), f[4].AsInteger(), f[5].AsInteger(), f[6].AsInteger()) +
+            (f[7].AsInteger() == 1 ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
+    }
+    return columns;
+}
+
+QStringList FirebirdSequences(const IDBConnectionPtr &connection)
+{
+    IQueryPtr query = TFireDacQuery::New(connection);
+    query->SQL() << QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    query->Open();
+    QStringList sequences;
+    for (TDataSet &data = query->getDataset(); !data.Eof(); data.Next())
+        sequences << data.Fields()[0].AsString().trimmed();
+    return sequences;
 }

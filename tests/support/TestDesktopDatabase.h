@@ -2,8 +2,12 @@
 // The desktop's entity mapping as the process default, and a Firebird file with its schema made
 // once per test run from the mappings; each test copies the file to a place of its own.
 
-#include <QString>
+#include "Tarvik.Persistence.Connection.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <map>
 #include <memory>
 
 namespace Tarvik {
@@ -16,3 +20,13 @@ std::shared_ptr<Tarvik::TMappingExplorer> DesktopMapping();
 
 // Copies a database holding the desktop schema (empty tables, sequences) to path.
 void CopyDesktopDatabase(const QString &path);
+
+// A column type of the Firebird catalogue (RDB$FIELDS) as DDL writes it: "VARCHAR(20)",
+// "NUMERIC(15,2)", "BLOB SUB_TYPE TEXT".
+QString FirebirdType(int type, int subType, int precision, int scale, int length);
+
+// The columns of the tables (not views) of a Firebird database: "TABLE.COLUMN" -> type and
+// "NULL" or "NOT NULL", as "VARCHAR(20) NOT NULL".
+std::map<QString, QString> FirebirdColumns(const Tarvik::IDBConnectionPtr &connection);
+// The sequences of a Firebird database.
+QStringList FirebirdSequences(const Tarvik::IDBConnectionPtr &connection);

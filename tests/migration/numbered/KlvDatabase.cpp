@@ -1,5 +1,7 @@
 #include "KlvDatabase.h"
 
+#include "TestDatabaseCache.h"
+
 #include "UMigrationBaseline.h"
 #include "UMigrationRegistrar.h"
 
@@ -11,34 +13,13 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QRandomGenerator>
-
-#include <ibase.h>
-
-#include <cstdio>
 
 namespace {
 
-std::unique_ptr<Tarvik::TSqlConnection> OpenFile(const QString &APath)
-{
-    auto connection = std::make_unique<Tarvik::TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
-    connection->SetParam(QStringLiteral("Server"), QString());
-    connection->SetParam(QStringLiteral("Port"), QStringLiteral("0"));
-    connection->SetParam(QStringLiteral("Database"), APath);
-    connection->SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-    connection->SetParam(QStringLiteral("Password"), QString());
-    connection->SetParam(QStringLiteral("Protocol"), QStringLiteral("TCPIP"));
-    connection->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
-    connection->Open();
-    return connection;
-}
-
+// Keyed by the test program itself, which holds the migrations and their resources.
 QString CacheFolder()
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
@@ -46,29 +27,7 @@ QString CacheFolder()
     key.addData(program.absoluteFilePath().toUtf8());
     key.addData(QByteArray::number(program.size()));
     key.addData(QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
-    const QDir root(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvik-klv-db")));
-    const QString name = QString::fromLatin1(key.result().toHex().left(16));
-    if (!root.exists(name)) {
-        // Databases of programs built more than a day ago are not wanted any more.
-        for (const QFileInfo &old : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (old.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
-                QDir(old.absoluteFilePath()).removeRecursively();
-    }
-    root.mkpath(name);
-    return root.filePath(name);
-}
-
-// Test databases need no flush to disk at every commit: the cache and its copies write
-// asynchronously (the flag lives in the database header, so every copy inherits it).
-void SetAsyncWrites(const QString &APath)
-{
-    const QByteArray path = QFile::encodeName(APath);
-    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_force_write, 1, 0};
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    if (isc_attach_database(status, 0, path.constData(), &db, sizeof(dpb), dpb))
-        throw std::runtime_error("cannot set asynchronous writes on the test database");
-    isc_detach_database(status, &db);
+    return DatabaseCacheFolder(QStringLiteral("tarvik-klv-db"), key.result());
 }
 
 // Builds the database at that version into APath (a new file).
@@ -79,11 +38,10 @@ void BuildDatabase(const QString &APath, int32_t AVersion)
         spec.Database = APath;
         Tarvik::TFirebirdApi::CreateDatabase(spec);
         SetAsyncWrites(APath);
-    } else if (!QFile::copy(CachedKlvDatabase(0), APath)) {
-        throw std::runtime_error("cannot copy the version-0 database");
+    } else {
+        CopyDatabaseFile(CachedKlvDatabase(0), APath);
     }
-    QFile(APath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    auto connection = OpenFile(APath);
+    auto connection = OpenFirebirdFile(APath);
     {
         auto adapter = std::make_shared<Tarvik::TFireDacConnectionAdapter>(connection.get());
         const TConfigurePtr configure = std::make_shared<TConfigure>(TDefine::dbFirebird_2_5);
@@ -110,31 +68,8 @@ void BuildDatabase(const QString &APath, int32_t AVersion)
 
 QString CachedKlvDatabase(int32_t AVersion)
 {
-    const QString path = QDir(CacheFolder()).filePath(QStringLiteral("v%1.fdb").arg(AVersion));
-    if (QFileInfo::exists(path))
-        return path;
-    // One process builds a version while the others wait for it; a builder that died leaves a
-    // stale lock, which the next one takes over.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10 * 60 * 1000);
-    lock.lock();
-    if (QFileInfo::exists(path))
-        return path;
-    const QString building =
-        path + QStringLiteral(".%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
-    try {
-        BuildDatabase(building, AVersion);
-    } catch (...) {
-        QFile::remove(building);
-        throw;
-    }
-    // Atomic: a concurrent builder's file is replaced by an equal one.
-    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(building);
-        if (!QFileInfo::exists(path))
-            throw std::runtime_error("cannot store the built database");
-    }
-    return path;
+    return CachedDatabaseFile(QDir(CacheFolder()).filePath(QStringLiteral("v%1.fdb").arg(AVersion)),
+                              [AVersion](const QString &APath) { BuildDatabase(APath, AVersion); });
 }
 
 void RegisterFixtureTree(const QStringList &AKeys)
@@ -173,9 +108,8 @@ void KlvDatabaseTest::OpenAt(int32_t AVersion)
     const QString source = CachedKlvDatabase(AVersion);
     FDir = std::make_unique<QTemporaryDir>();
     const QString path = QDir(FDir->path()).filePath(QStringLiteral("klv.fdb"));
-    ASSERT_TRUE(QFile::copy(source, path));
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    FConnection = OpenFile(path);
+    CopyDatabaseFile(source, path);
+    FConnection = OpenFirebirdFile(path);
     FAdapter = std::make_shared<Tarvik::TFireDacConnectionAdapter>(FConnection.get());
     const TConfigurePtr configure = std::make_shared<TConfigure>(TDefine::dbFirebird_2_5);
     Execute = std::make_unique<TExecute>(FAdapter, TGeneratorFactory::GetGenerator(configure, FAdapter));
@@ -237,4 +171,39 @@ QStringList KlvDatabaseTest::Rows(const QString &ASql)
         rows << fields.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+void KlvDatabaseTest::InsertRow(const QString &ATable, const std::map<QString, QString> &AValues)
+{
+    std::map<QString, QString> values = AValues;
+    const QStringList required = Rows(QStringLiteral(
+        "SELECT TRIM(R.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SCALE, 0) FROM RDB$RELATION_FIELDS R "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+        "WHERE R.RDB$RELATION_NAME = '%1' AND R.RDB$NULL_FLAG = 1").arg(ATable));
+    for (const QString &row : required) {
+        const QStringList field = row.split(QLatin1Char('|'));
+        if (values.count(field[0]))
+            continue;
+        switch (field[1].toInt()) {
+        case 12:
+            values[field[0]] = QStringLiteral("DATE '2024-01-02'");
+            break;
+        case 35:
+            values[field[0]] = QStringLiteral("TIMESTAMP '2024-01-02 10:00:00'");
+            break;
+        case 14:
+        case 37:
+        case 261:
+            values[field[0]] = QStringLiteral("'N'");
+            break;
+        default:
+            values[field[0]] = QStringLiteral("1");
+        }
+    }
+    QStringList columns, literals;
+    for (const auto &[column, literal] : values) {
+        columns << column;
+        literals << literal;
+    }
+    Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(ATable, columns.join(QStringLiteral(", ")), literals.join(QStringLiteral(", "))));
 }

@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 // The path of the cached database at that version, built when missing.
@@ -60,6 +61,9 @@ protected:
     int Count(const QString &ATable, const QString &AWhere = QString());
     // Every row of a query, fields joined by "|".
     QStringList Rows(const QString &ASql);
+    // Inserts a row with the given column values (SQL literals); every other NOT NULL column
+    // gets a plain value of its type, so a test names only what it is about.
+    void InsertRow(const QString &ATable, const std::map<QString, QString> &AValues);
 
     // "version: text" of every progress message of the last runs.
     QStringList Messages;
