@@ -31,6 +31,7 @@
 #include "UMigration_29.h"
 #include "UMigration_30.h"
 #include "UMigration_31.h"
+#include "UMigration_32.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -67,4 +68,5 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_29>(QStringLiteral("UMigration_29.TMigration_29"));
     ARegistry.RegisterMigration<TMigration_30>(QStringLiteral("UMigration_30.TMigration_30"));
     ARegistry.RegisterMigration<TMigration_31>(QStringLiteral("UMigration_31.TMigration_31"));
+    ARegistry.RegisterMigration<TMigration_32>(QStringLiteral("UMigration_32.TMigration_32"));
 }
