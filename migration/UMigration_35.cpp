@@ -34,10 +34,9 @@ void TMigration_35::Up()
                                "CERTIDAO_LEGISLACAO, '') "
                                "WHERE CERTIDAO_LEGISLACAO IS NULL OR CERTIDAO_LEGISLACAO NOT STARTING WITH CAST(:INICIO AS BLOB SUB_TYPE TEXT)"),
                 {{QStringLiteral("TEXTO"), kTextoPadrao}, {QStringLiteral("INICIO"), kTextoPadrao}});
-        AddFilledColumn(certidao, NewColumn(QStringLiteral("VERSAO_RELATORIO"), dtINTEGER), QString(), 1, true,
-                        QStringLiteral("Criando coluna \"VERSAO_RELATORIO\" na tabela \"TB_CERTIDAO_NEGATIVA\""));
     }
-    SetNotNull(certidao, QStringLiteral("VERSAO_RELATORIO"));
+    AddFilledColumn(certidao, NewColumn(QStringLiteral("VERSAO_RELATORIO"), dtINTEGER), QString(), 1, true,
+                    QStringLiteral("Criando coluna \"VERSAO_RELATORIO\" na tabela \"TB_CERTIDAO_NEGATIVA\""));
 
     // 2, 3. Certificate models; the parameters' text becomes the first one. Each sub-step asks
     //    first, so a run stopped between them completes.
