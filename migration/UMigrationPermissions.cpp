@@ -97,9 +97,25 @@ void TPermissionRows::RebuildForAllGroups(const std::function<QStringList()> &AK
     });
 }
 
+void TPermissionRows::GrantById(const QString &AGrupo, const QString &AItem)
+{
+    const TSqlParams key{{QStringLiteral("GRUPO"), AGrupo}, {QStringLiteral("ITEM"), AItem}};
+    QVariant id = QueryScalar(FConnection, QStringLiteral("SELECT ID FROM TB_ACESSO_PERMISSOES WHERE GRUPO = :GRUPO AND ITEM = :ITEM"), key);
+    if (!id.isValid()) {
+        id = QueryScalar(FConnection, QStringLiteral("SELECT GEN_ID(TB_ACESSO_PERMISSOES_PK, 1) FROM RDB$DATABASE"));
+        ExecuteSql(FConnection, QStringLiteral("INSERT INTO TB_ACESSO_PERMISSOES (ID, GRUPO, ITEM, HASH) VALUES (:ID, :GRUPO, :ITEM, '')"),
+                   {{QStringLiteral("ID"), id}, key[0], key[1]});
+    }
+    ExecuteSql(FConnection, QStringLiteral("UPDATE TB_ACESSO_PERMISSOES SET HASH = :HASH WHERE ID = :ID"),
+               {{QStringLiteral("HASH"), Tarvik::TSecurityHash::CalcularHashPermissao(id.toInt(), AGrupo, AItem)},
+                {QStringLiteral("ID"), id}});
+}
+
 void TPermissionRows::AdjustKeys(const std::vector<RPermissionKey> &AKeys)
 {
     FMessage(QStringLiteral("Ajustando permissões..."));
+    // From the layout keyed by ID on, a row is (ID, GRUPO, ITEM, HASH) and its hash covers the ID.
+    const bool byId = HasColumn(FConnection, QStringLiteral("TB_ACESSO_PERMISSOES"), QStringLiteral("ID"));
     const bool withAdministrative = HasColumn(FConnection, QStringLiteral("TB_ACESSO_GRUPOS"), QStringLiteral("ADMINISTRATIVO"));
     const std::vector<QVariantList> groups =
         QueryRows(FConnection, withAdministrative
@@ -111,11 +127,14 @@ void TPermissionRows::AdjustKeys(const std::vector<RPermissionKey> &AKeys)
             const bool administrative = group[1].toString() != QStringLiteral("N");
             FMessage(FGroupMessage + name);
             for (const RPermissionKey &key : AKeys) {
-                if (administrative || key.AllGroups)
+                if ((administrative || key.AllGroups) && byId)
+                    GrantById(name, key.Key);
+                else if (administrative || key.AllGroups)
                     Grant(name, QStringLiteral("T"), key.Key, QStringLiteral("A"));
                 else
                     ExecuteSql(FConnection,
-                               QStringLiteral("DELETE FROM TB_ACESSO_PERMISSOES WHERE GRUPO = :GRUPO AND TIPO = 'T' AND ITEM = :ITEM"),
+                               byId ? QStringLiteral("DELETE FROM TB_ACESSO_PERMISSOES WHERE GRUPO = :GRUPO AND ITEM = :ITEM")
+                                    : QStringLiteral("DELETE FROM TB_ACESSO_PERMISSOES WHERE GRUPO = :GRUPO AND TIPO = 'T' AND ITEM = :ITEM"),
                                {{QStringLiteral("GRUPO"), name}, {QStringLiteral("ITEM"), key.Key}});
             }
         }

@@ -50,10 +50,15 @@ public:
     // raised again on failure. AKeys is asked only when there are groups.
     void RebuildForAllGroups(const std::function<QStringList()> &AKeys);
 
+    // The grant of one row in the layout keyed by ID, inside the caller's transaction: the row is
+    // inserted with the next ID when missing, and gets the hash over its ID, group and key.
+    void GrantById(const QString &AGrupo, const QString &AItem);
+
     // Keys with their flags over every group: a group keeps an enabled row for a key when the
     // key is for all groups or the group is administrative (ADMINISTRATIVO other than "N"), and
     // has no row for it otherwise. Without the administrative column every group gets every key.
-    // One transaction, rolled back and raised again on failure.
+    // Works on either row layout (with or without ID). One transaction, rolled back and raised
+    // again on failure.
     void AdjustKeys(const std::vector<RPermissionKey> &AKeys);
 
     // New hashes for every group and every user over the columns they have now.

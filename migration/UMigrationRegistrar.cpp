@@ -32,6 +32,26 @@
 #include "UMigration_30.h"
 #include "UMigration_31.h"
 #include "UMigration_32.h"
+#include "UMigration_33.h"
+#include "UMigration_34.h"
+#include "UMigration_35.h"
+#include "UMigration_36.h"
+#include "UMigration_37.h"
+#include "UMigration_38.h"
+#include "UMigration_39.h"
+#include "UMigration_40.h"
+#include "UMigration_41.h"
+#include "UMigration_42.h"
+#include "UMigration_43.h"
+#include "UMigration_44.h"
+#include "UMigration_45.h"
+#include "UMigration_46.h"
+#include "UMigration_47.h"
+#include "UMigration_48.h"
+#include "UMigration_49.h"
+#include "UMigration_50.h"
+#include "UMigration_51.h"
+#include "UMigration_52.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -69,4 +89,24 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_30>(QStringLiteral("UMigration_30.TMigration_30"));
     ARegistry.RegisterMigration<TMigration_31>(QStringLiteral("UMigration_31.TMigration_31"));
     ARegistry.RegisterMigration<TMigration_32>(QStringLiteral("UMigration_32.TMigration_32"));
+    ARegistry.RegisterMigration<TMigration_33>(QStringLiteral("UMigration_33.TMigration_33"));
+    ARegistry.RegisterMigration<TMigration_34>(QStringLiteral("UMigration_34.TMigration_34"));
+    ARegistry.RegisterMigration<TMigration_35>(QStringLiteral("UMigration_35.TMigration_35"));
+    ARegistry.RegisterMigration<TMigration_36>(QStringLiteral("UMigration_36.TMigration_36"));
+    ARegistry.RegisterMigration<TMigration_37>(QStringLiteral("UMigration_37.TMigration_37"));
+    ARegistry.RegisterMigration<TMigration_38>(QStringLiteral("UMigration_38.TMigration_38"));
+    ARegistry.RegisterMigration<TMigration_39>(QStringLiteral("UMigration_39.TMigration_39"));
+    ARegistry.RegisterMigration<TMigration_40>(QStringLiteral("UMigration_40.TMigration_40"));
+    ARegistry.RegisterMigration<TMigration_41>(QStringLiteral("UMigration_41.TMigration_41"));
+    ARegistry.RegisterMigration<TMigration_42>(QStringLiteral("UMigration_42.TMigration_42"));
+    ARegistry.RegisterMigration<TMigration_43>(QStringLiteral("UMigration_43.TMigration_43"));
+    ARegistry.RegisterMigration<TMigration_44>(QStringLiteral("UMigration_44.TMigration_44"));
+    ARegistry.RegisterMigration<TMigration_45>(QStringLiteral("UMigration_45.TMigration_45"));
+    ARegistry.RegisterMigration<TMigration_46>(QStringLiteral("UMigration_46.TMigration_46"));
+    ARegistry.RegisterMigration<TMigration_47>(QStringLiteral("UMigration_47.TMigration_47"));
+    ARegistry.RegisterMigration<TMigration_48>(QStringLiteral("UMigration_48.TMigration_48"));
+    ARegistry.RegisterMigration<TMigration_49>(QStringLiteral("UMigration_49.TMigration_49"));
+    ARegistry.RegisterMigration<TMigration_50>(QStringLiteral("UMigration_50.TMigration_50"));
+    ARegistry.RegisterMigration<TMigration_51>(QStringLiteral("UMigration_51.TMigration_51"));
+    ARegistry.RegisterMigration<TMigration_52>(QStringLiteral("UMigration_52.TMigration_52"));
 }

@@ -75,49 +75,122 @@ int SeedTableWhenEmpty(const Tarvik::IDBConnectionPtr &AConnection, const QStrin
     return SeedTableFromTsv(AConnection, ATable, MigrationResourceText(QStringLiteral("seeds/") + AResource));
 }
 
+namespace {
+
+// The rows of a seed TSV: its header split into columns (with the sequence a column draws from,
+// or an empty text) and each data line split into fields.
+struct TSeedRows {
+    QStringList Columns;
+    QStringList Sequences;
+    std::vector<QStringList> Rows;
+};
+
+TSeedRows ParseSeedTsv(const QString &ATable, const QString &ATsv)
+{
+    QStringList lines = ATsv.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    TSeedRows seed;
+    if (lines.isEmpty())
+        return seed;
+    for (const QString &field : lines.takeFirst().split(QLatin1Char('\t'))) {
+        const QStringList parts = field.split(QLatin1Char(':'));
+        seed.Columns << Tarvik::RequireSqlIdentifier(parts[0]);
+        seed.Sequences << (parts.size() > 1 ? Tarvik::RequireSqlIdentifier(parts[1]) : QString());
+    }
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != seed.Columns.size())
+            throw Tarvik::Exception(QStringLiteral("Linha de dados inválida para a tabela \"%1\": %2").arg(ATable, line));
+        seed.Rows.push_back(fields);
+    }
+    return seed;
+}
+
+QVariant FieldValue(const QString &AField) { return AField.isEmpty() ? QVariant() : QVariant(AField); }
+
+// INSERT of one seed row: bound fields, sequence columns drawn from their sequence.
+QString SeedInsertSql(const QString &ATable, const TSeedRows &ASeed)
+{
+    QStringList values;
+    for (int i = 0; i < ASeed.Columns.size(); ++i)
+        values << (ASeed.Sequences[i].isEmpty() ? QStringLiteral(":P%1").arg(i)
+                                                : QStringLiteral("GEN_ID(%1, 1)").arg(ASeed.Sequences[i]));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(ATable, ASeed.Columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+TSqlParams SeedParams(const TSeedRows &ASeed, const QStringList &ARow)
+{
+    TSqlParams params;
+    for (int i = 0; i < ASeed.Columns.size(); ++i)
+        if (ASeed.Sequences[i].isEmpty())
+            params.emplace_back(QStringLiteral("P%1").arg(i), FieldValue(ARow[i]));
+    return params;
+}
+
+} // namespace
+
 int SeedTableFromTsv(const Tarvik::IDBConnectionPtr &AConnection, const QString &ATable, const QString &ATsv)
 {
     const QString table = Tarvik::RequireSqlIdentifier(ATable);
     if (QueryScalar(AConnection, QStringLiteral("SELECT FIRST 1 1 FROM ") + table).isValid())
         return 0;
-
-    QStringList lines = ATsv.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    if (lines.isEmpty())
-        return 0;
-    const QStringList header = lines.takeFirst().split(QLatin1Char('\t'));
-    QStringList columns, values;
-    std::vector<int> boundFields; // field index of each bound parameter
-    for (int i = 0; i < header.size(); ++i) {
-        const QStringList parts = header[i].split(QLatin1Char(':'));
-        columns << Tarvik::RequireSqlIdentifier(parts[0]);
-        if (parts.size() > 1) {
-            values << QStringLiteral("GEN_ID(%1, 1)").arg(Tarvik::RequireSqlIdentifier(parts[1]));
-        } else {
-            values << QStringLiteral(":P%1").arg(i);
-            boundFields.push_back(i);
-        }
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    int written = 0;
+    const TSeedRows seed = ParseSeedTsv(ATable, ATsv);
+    const QString sql = SeedInsertSql(table, seed);
     RunInTransaction(AConnection, [&] {
-        for (const QString &line : lines) {
-            if (line.isEmpty())
-                continue;
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.size() != header.size())
-                throw Tarvik::Exception(QStringLiteral("Linha de dados inválida para a tabela \"%1\": %2").arg(ATable, line));
-            TSqlParams params;
-            for (const int i : boundFields)
-                params.emplace_back(QStringLiteral("P%1").arg(i), fields[i].isEmpty() ? QVariant() : QVariant(fields[i]));
-            ExecuteSql(AConnection, sql, params);
-            ++written;
+        for (const QStringList &row : seed.Rows)
+            ExecuteSql(AConnection, sql, SeedParams(seed, row));
+    });
+    return static_cast<int>(seed.Rows.size());
+}
+
+int UpsertRowsFromTsv(const Tarvik::IDBConnectionPtr &AConnection, const QString &ATable, const QString &ATsv,
+                      const QStringList &AKeyColumns)
+{
+    const QString table = Tarvik::RequireSqlIdentifier(ATable);
+    const TSeedRows seed = ParseSeedTsv(ATable, ATsv);
+    QStringList match, assign;
+    std::vector<int> keyFields;
+    for (int i = 0; i < seed.Columns.size(); ++i) {
+        if (AKeyColumns.contains(seed.Columns[i])) {
+            match << QStringLiteral("%1 = :P%2").arg(seed.Columns[i]).arg(i);
+            keyFields.push_back(i);
+        } else if (seed.Sequences[i].isEmpty())
+            assign << QStringLiteral("%1 = :P%2").arg(seed.Columns[i]).arg(i);
+    }
+    if (match.size() != AKeyColumns.size())
+        throw Tarvik::Exception(QStringLiteral("Os dados da tabela \"%1\" não trazem todas as colunas da chave.").arg(ATable));
+    const QString where = match.join(QStringLiteral(" AND "));
+    const QString exists = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2").arg(table, where);
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assign.join(QStringLiteral(", ")), where);
+    const QString insert = SeedInsertSql(table, seed);
+    int inserted = 0;
+    RunInTransaction(AConnection, [&] {
+        for (const QStringList &row : seed.Rows) {
+            const TSqlParams params = SeedParams(seed, row);
+            TSqlParams keyParams;
+            for (const int i : keyFields)
+                keyParams.emplace_back(QStringLiteral("P%1").arg(i), FieldValue(row[i]));
+            if (QueryScalar(AConnection, exists, keyParams).isValid()) {
+                if (!assign.isEmpty())
+                    ExecuteSql(AConnection, update, params);
+            } else {
+                ExecuteSql(AConnection, insert, params);
+                ++inserted;
+            }
         }
     });
-    return written;
+    return inserted;
+}
+
+int UpsertTableRows(const Tarvik::IDBConnectionPtr &AConnection, const QString &ATable, const QString &AResource,
+                    const QStringList &AKeyColumns)
+{
+    return UpsertRowsFromTsv(AConnection, ATable, MigrationResourceText(QStringLiteral("seeds/") + AResource), AKeyColumns);
 }
 
 // --- TKlvMigration -----------------------------------------------------------------------------

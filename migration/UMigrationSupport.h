@@ -10,6 +10,7 @@
 #include "Tarvik.Persistence.Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
@@ -52,6 +53,16 @@ int SeedTableWhenEmpty(const Tarvik::IDBConnectionPtr &AConnection, const QStrin
                        const QString &AResource);
 // The same from a TSV text already read (tests feed their own).
 int SeedTableFromTsv(const Tarvik::IDBConnectionPtr &AConnection, const QString &ATable, const QString &ATsv);
+
+// Reference rows of a migration, written only when absent: a row whose key columns match a row
+// of the table updates that row's other columns instead (a column drawn from a sequence keeps its
+// value). Same TSV form as above; one transaction. Returns the number of rows inserted, so a
+// repeated run adds none.
+int UpsertRowsFromTsv(const Tarvik::IDBConnectionPtr &AConnection, const QString &ATable, const QString &ATsv,
+                      const QStringList &AKeyColumns);
+// The same from a TSV resource under seeds/.
+int UpsertTableRows(const Tarvik::IDBConnectionPtr &AConnection, const QString &ATable, const QString &AResource,
+                    const QStringList &AKeyColumns);
 
 // Base of the numbered migrations: messages with the migration's version and guarded steps.
 class TKlvMigration : public TMigration {

@@ -49,7 +49,7 @@ QStringList VersionRow(const QString &APath)
 
 } // namespace
 
-TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtTheLastVersion)
+TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyTwo)
 {
     QTemporaryDir dir;
     const Tarvik::TFirebirdDatabaseSpec spec = SpecAt(dir);
@@ -58,8 +58,7 @@ TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtTheLastVersion)
         if (dynamic_cast<const TMessageLog *>(AMessage.get()))
             ++logged;
     }));
-    RegisterKlvMigrations();
-    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("%1|0").arg(TReflection::Global().getLastVersionAvailable())});
+    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("52|0")});
     EXPECT_GT(logged, 0);
 }
 
