@@ -77,8 +77,10 @@ class IContribuinteService : public virtual Tarvik::IDataService<TContribuinte> 
     TARVIK_INTERFACE(IContribuinteService, Tarvik::IDataService<TContribuinte>,
                      QStringLiteral("DataService.Interfaces.IContribuinteService"))
 public:
-    // Rows of the list query that are active taxpayers.
-    virtual int32_t GetQtdContribuintesAtivos(const QString &ASql) = 0;
+    // Rows of the list query that are active taxpayers; AParametros are the list query's bound
+    // values, passed on with it.
+    virtual int32_t GetQtdContribuintesAtivos(const QString &ASql, const QVariantMap &AParametros) = 0;
+    int32_t GetQtdContribuintesAtivos(const QString &ASql) { return GetQtdContribuintesAtivos(ASql, QVariantMap()); }
     // Another taxpayer (key other than AId) has the CPF or CNPJ.
     virtual bool ExisteContribuinte(const QString &ACpfCnpj, int32_t AId) = 0;
     virtual QString GetNomeContribuinte(const QString &ACpfCnpj) = 0;

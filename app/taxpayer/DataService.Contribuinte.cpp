@@ -1,0 +1,68 @@
+#include "DataService.Contribuinte.h"
+
+#include "UFuncoes.h"
+
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+
+using namespace Tarvik;
+
+namespace {
+const QString StatusAtivo = QStringLiteral("02");
+}
+
+int32_t TContribuinteService::GetQtdContribuintesAtivos(const QString &ASql, const QVariantMap &AParametros)
+{
+    IQueryPtr query = TFireDacQuery::New(Connection());
+    query->SQL() << QStringLiteral("select count(*) as qtd from (") << ASql
+                 << QStringLiteral(") tabela_contribuintes where tabela_contribuintes.status = :status_contribuinte_ativo");
+    for (auto it = AParametros.cbegin(); it != AParametros.cend(); ++it)
+        query->setParamValue(it.key(), it.value());
+    query->setParamValue(QStringLiteral("status_contribuinte_ativo"), StatusAtivo);
+    query->Open();
+    return query->Fields()[0].AsInteger();
+}
+
+bool TContribuinteService::ExisteContribuinte(const QString &ACpfCnpj, int32_t AId)
+{
+    TCriteria<TContribuinte> criteria =
+        CreateCountCriteria().Add(TExpression::Eq<&TContribuinte::CpfCnpj>(TFuncoes::getSomenteNumeros(ACpfCnpj)));
+    if (AId > 0)
+        criteria.Add(TExpression::Ne<&TContribuinte::IdContribuinte>(AId));
+    return Count(criteria) > 0;
+}
+
+std::shared_ptr<TContribuinte> TContribuinteService::PrimeiroComCpfCnpj(const QString &ACpfCnpj)
+{
+    return CreateCriteria()
+        .Add(TExpression::Eq<&TContribuinte::CpfCnpj>(TFuncoes::getSomenteNumeros(ACpfCnpj)))
+        .AddOrder<&TContribuinte::IdContribuinte>()
+        .Take(1)
+        .UniqueResult();
+}
+
+QString TContribuinteService::GetNomeContribuinte(const QString &ACpfCnpj)
+{
+    const std::shared_ptr<TContribuinte> contribuinte = PrimeiroComCpfCnpj(ACpfCnpj);
+    return contribuinte ? contribuinte->Nome : QString();
+}
+
+int32_t TContribuinteService::GetIdContribuinte(const QString &ACpfCnpj)
+{
+    const std::shared_ptr<TContribuinte> contribuinte = PrimeiroComCpfCnpj(ACpfCnpj);
+    return contribuinte ? contribuinte->IdContribuinte : 0;
+}
+
+void TContribuinteService::DeletarContribuinte(int32_t AIdContribuinte)
+{
+    const std::shared_ptr<TContribuinte> contribuinte = Find(QVariant(AIdContribuinte));
+    if (!contribuinte)
+        return;
+    StartTransaction();
+    try {
+        Remove(*contribuinte);
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}

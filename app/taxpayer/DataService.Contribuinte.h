@@ -1,0 +1,27 @@
+#pragma once
+// Taxpayers: the questions the registries ask by CPF or CNPJ, the active count of a list and the
+// removal of a taxpayer with its lists.
+
+#include "DataService.Interfaces.h"
+#include "Tarvik.Persistence.DAO.h"
+
+class TContribuinteService : public Tarvik::TGenericDataService<TContribuinte>, public IContribuinteService {
+public:
+    using Tarvik::TGenericDataService<TContribuinte>::TGenericDataService;
+    using IContribuinteService::GetQtdContribuintesAtivos;
+
+    // The list statement (which exposes the STATUS column) counted as a derived table, status
+    // "02" ("ATIVA") only; AParametros are the statement's own bound values.
+    int32_t GetQtdContribuintesAtivos(const QString &ASql, const QVariantMap &AParametros) override;
+    // Compares the digits of ACpfCnpj; AId > 0 leaves that taxpayer out (the one being edited).
+    bool ExisteContribuinte(const QString &ACpfCnpj, int32_t AId) override;
+    // Of the taxpayer with the lowest id holding the number; empty text / 0 when none.
+    QString GetNomeContribuinte(const QString &ACpfCnpj) override;
+    int32_t GetIdContribuinte(const QString &ACpfCnpj) override;
+    // Removes the taxpayer with its status history, CNAEs and representatives in one transaction;
+    // a failure rolls back and is raised unchanged. An id that no taxpayer has removes nothing.
+    void DeletarContribuinte(int32_t AIdContribuinte) override;
+
+private:
+    std::shared_ptr<TContribuinte> PrimeiroComCpfCnpj(const QString &ACpfCnpj);
+};
