@@ -4,6 +4,7 @@
 
 void ValidarMotivo(const QString &AMotivo)
 {
-    if (AMotivo.length() < 15)
+    // Blanks around the reason do not count; the reason is stored as typed.
+    if (AMotivo.trimmed().length() < 15)
         throw Tarvik::EBusinessException(QString::fromUtf16(MotivoCurtoMsg));
 }

@@ -31,7 +31,8 @@
 inline constexpr char16_t MotivoCurtoMsg[] = u"O motivo deve conter, no mínimo, 15 caracteres!";
 // Refusal to cancel an invoice whose DAM is paid.
 inline constexpr char16_t NotaComDamPagoMsg[] = u"Não é possível cancelar esta nota, pois o DAM referente já foi pago!";
-// Raises EBusinessException with MotivoCurtoMsg when the reason has fewer than 15 characters.
+// Raises EBusinessException with MotivoCurtoMsg when the reason, trimmed, has fewer than 15
+// characters.
 void ValidarMotivo(const QString &AMotivo);
 
 class IUsuarioService : public virtual Tarvik::IDataService<TUsuario> {
@@ -215,7 +216,8 @@ public:
     // The document's unpaid DAMs.
     virtual void CancelarDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo) = 0;
     virtual void CancelarDAM(int32_t id_dam, const QString &motivo) = 0;
-    // The unpaid, launched IPTU DAMs (type 3) of the batch's launches.
+    // The unpaid, launched IPTU DAMs (type 3) of the batch's emitted launches that have no paid
+    // IPTU DAM: the launches a cancelled emission returns to "P".
     virtual void CancelarDAMsIPTU(int32_t id_lote_iptu, const QString &motivo) = 0;
     virtual void DesfazerCancelamentoDAM(int32_t id_dam, const QString &motivo) = 0;
     virtual void DesfazerCancelamentoDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo) = 0;
@@ -333,7 +335,9 @@ public:
     virtual bool AtualizarVencimentoLote(int32_t id_lote) = 0;
     // Runs the procedure IPTU_LOTE_PROCESSA.
     virtual void ExecuteProcedureIptuLoteProcessa(int32_t AIdLote) = 0;
-    // Cancels the batch and its launches in "N", "P", "Z" or "I" for the reason (ValidarMotivo).
+    // Cancels the batch and its launches in "N", "P", "Z" or "I" for the reason (ValidarMotivo);
+    // refused for a batch with emitted launches ("O lote não pode ser cancelado pois possui
+    // lançamentos emitidos!") or in a closed year.
     virtual bool CancelarLote(int32_t id_lote, const QString &AMotivo) = 0;
     // Returns the batch's emitted launches whose IPTU DAM is unpaid to "P", for the reason
     // (ValidarMotivo; the permission "LAN_IPTU_LANC_CAN_EMI" is checked by the screen that asks).

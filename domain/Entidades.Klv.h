@@ -458,6 +458,9 @@ struct TIptuLote : public Tarvik::TEntity {
     std::optional<QString> DamLinha1; // first free text line printed on the batch's DAMs and carnets
     std::optional<QString> DamLinha2; // second free text line printed on the batch's DAMs and carnets
 
+    // Code of Status for a cancelled batch.
+    static inline const QString StatusCancelado = QStringLiteral("C");
+
     static void Map(Tarvik::TEntityMap<TIptuLote> &m);
 };
 
@@ -510,6 +513,14 @@ struct TIptuLancamento : public Tarvik::TEntity {
     std::optional<int32_t> TccId; // revenue code of the TCC line
     std::optional<int32_t> TipId; // revenue code of the TIP line
     std::optional<int32_t> TlpId; // revenue code of the TLP line
+
+    // Codes of Status.
+    static inline const QString StatusNovo = QStringLiteral("N");
+    static inline const QString StatusProcessado = QStringLiteral("P");
+    static inline const QString StatusIsento = QStringLiteral("Z");
+    static inline const QString StatusInconsistente = QStringLiteral("I");
+    static inline const QString StatusEmitido = QStringLiteral("E");
+    static inline const QString StatusCancelado = QStringLiteral("C");
 
     static void Map(Tarvik::TEntityMap<TIptuLancamento> &m);
 };
@@ -617,6 +628,14 @@ struct TDamTipo : public Tarvik::TEntity {
     // DAM type code: 1 service invoice, 2 business permit, 3 IPTU, 4 ITBI, 5 stand-alone DAM, 6 occupancy permit
     int32_t CodDamTipo = 0;
     QString Descricao; // type name
+
+    // Codes of CodDamTipo.
+    static constexpr int32_t NotaFiscal = 1;
+    static constexpr int32_t Alvara = 2;
+    static constexpr int32_t Iptu = 3;
+    static constexpr int32_t Itbi = 4;
+    static constexpr int32_t Avulso = 5;
+    static constexpr int32_t Habite = 6;
 
     static void Map(Tarvik::TEntityMap<TDamTipo> &m);
 };

@@ -14,6 +14,7 @@ const QString SegmentoCnpj = QStringLiteral("9");
 constexpr int64_t MaiorIdDam = 999999;
 constexpr int LarguraIdDam = 6;
 constexpr int LarguraValor = 11;
+constexpr int LarguraNossoNumero = 11;
 constexpr int64_t MaioresCentavos = 99999999999LL;
 
 QString CampoDoConvenio(const std::optional<QString> &campo, const QString &descricao)
@@ -187,8 +188,9 @@ QString TFuncoesCodigoBarra::GerarBACEN(const TDamCodigoBarra &dam,
     cedente.ContaBancaria.Banco.SetCodigo(convenio->BancoCodigo);
     titulo.ValorDocumento = ValorDoDam(dam, 4);
     titulo.DataVencimento = VencimentoDoDam(dam);
-    // A DAM boleto is never registered with the bank: every one carries the same nosso número.
-    titulo.NossoNumero = QStringLiteral("00000000000");
+    // The DAM's number is its nosso número (11 digits in both banks' rules), so a paid boleto
+    // names its DAM.
+    titulo.NossoNumero = ZerosAEsquerda(QString::number(dam.IdDam), LarguraNossoNumero);
     cedente.ContaBancaria.CodigoAgencia = convenio->BacenAgencia;
     cedente.ContaBancaria.DigitoAgencia = convenio->BacenAgenciaDv;
     cedente.ContaBancaria.NumeroConta = convenio->BacenConta;

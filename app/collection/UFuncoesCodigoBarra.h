@@ -1,9 +1,12 @@
 #pragma once
 // The bar code and typeable line of a DAM: the FEBRABAN collection layout (product 8) built
 // here, or a bank boleto asked of the boleto engine, as the DAM's collection agreement says.
-// The caller loads the agreement (and its bank's code) and passes it in; no database here.
+// The functions over TDamCodigoBarra take the agreement (and its bank's code) from the caller and
+// touch no database; those over a stored TDam look the agreement up first
+// (UFuncoesCodigoBarra.Dam.cpp).
 
 #include "Tarvik.Exceptions.h"
+#include "Tarvik.Persistence.Interfaces.h"
 
 #include <QDate>
 #include <QString>
@@ -60,8 +63,21 @@ struct TCamposCodigoBarraFEBRABAN {
     bool GeradoPeloSistema = false;
 };
 
+struct TDam;
+
 class TFuncoesCodigoBarra {
 public:
+    // Of a stored DAM (its id is part of the code): its agreement (UConvenioCodigoBarra.h) read
+    // through the data-access object, or one on the calling thread's connection, then the
+    // functions below; empty text when the DAM has no agreement.
+    static QString CodigoBarra(const TDam &ADam);
+    static QString CodigoBarra(const TDam &ADam, Tarvik::IDAO<> &ADAO);
+    // The FEBRABAN line reads ADam.CodigoBarras: set the bar code first.
+    static QString LinhaDigitavel(const TDam &ADam, const QString &ASeparador);
+    static QString LinhaDigitavel(const TDam &ADam, const QString &ASeparador, Tarvik::IDAO<> &ADAO);
+    // What the functions below read of a DAM.
+    static TDamCodigoBarra DadosDoDam(const TDam &ADam);
+
     // By the agreement's Tipo: "FEBRABAN" or "BACEN"; empty text without an agreement or for
     // any other Tipo.
     static QString CodigoBarra(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio);

@@ -1,5 +1,6 @@
 #include "uCollectionRegistrar.h"
 
+#include "DataService.Dam.h"
 #include "DataService.Receita.h"
 
 using Tarvik::TClassRegistry;
@@ -8,4 +9,5 @@ void RegisterCollectionClasses()
 {
     TClassRegistry::Register<TReceitaService>(QStringLiteral("DataService.Receita.TReceitaService"))
         .Implements<IReceitaService>();
+    TClassRegistry::Register<TDamService>(QStringLiteral("DataService.Dam.TDamService")).Implements<IDamService>();
 }

@@ -10,6 +10,13 @@
 
 enum class TTipoMensagem { Aviso, Erro, Informacao };
 
+// A message as a service composes it, for a screen to show or to send.
+struct TMensagem {
+    TTipoMensagem Tipo;
+    QString Texto;
+    bool operator==(const TMensagem &) const = default;
+};
+
 class TMensagemUsuario {
 public:
     using TReceptor = std::function<void(TTipoMensagem, const QString &)>;
@@ -17,6 +24,7 @@ public:
     // Replaces the receiver of the process; answers the one it replaces.
     static TReceptor DefinirReceptor(TReceptor AReceptor);
     static void Enviar(TTipoMensagem ATipo, const QString &ATexto);
+    static void Enviar(const TMensagem &AMensagem) { Enviar(AMensagem.Tipo, AMensagem.Texto); }
     static void Aviso(const QString &ATexto) { Enviar(TTipoMensagem::Aviso, ATexto); }
     static void Erro(const QString &ATexto) { Enviar(TTipoMensagem::Erro, ATexto); }
     static void Informacao(const QString &ATexto) { Enviar(TTipoMensagem::Informacao, ATexto); }
@@ -25,11 +33,7 @@ public:
 // Receives the messages while it lives and gives the previous receiver back at its end.
 class TGravadorMensagens {
 public:
-    struct TMensagem {
-        TTipoMensagem Tipo;
-        QString Texto;
-        bool operator==(const TMensagem &) const = default;
-    };
+    using TMensagem = ::TMensagem;
 
     TGravadorMensagens();
     ~TGravadorMensagens();

@@ -16,8 +16,6 @@ using namespace Tarvik;
 
 namespace {
 
-constexpr int32_t DamTipoIptu = 3;
-
 // The join that keeps the current version of every property.
 const QString VersaoAtual =
     QStringLiteral("select codigo, max(sequencial) as sequencial from tb_imovel group by codigo");
@@ -190,7 +188,7 @@ int32_t TImovelService::QtdDams(const TCondition &ACondicao)
 bool TImovelService::ExisteIPTULancado(int32_t ACodigoImovel)
 {
     return QtdDams(TExpression::Eq(QStringLiteral("CodigoImovel"), ACodigoImovel) &&
-                   TExpression::Eq(QStringLiteral("TipoDam"), DamTipoIptu) &&
+                   TExpression::Eq(QStringLiteral("TipoDam"), TDamTipo::Iptu) &&
                    TExpression::Ne(QStringLiteral("Status"), QStringLiteral("C"))) > 0;
 }
 

@@ -92,6 +92,10 @@ TEST(CancellationReason, NeedsFifteenCharacters)
     EXPECT_EQ(messageOf<EBusinessException>([] { ValidarMotivo(QStringLiteral("motivo curto..")); }),
               QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
     EXPECT_NO_THROW(ValidarMotivo(QStringLiteral("motivo completo")));
+    // Blanks around the reason do not count.
+    for (const char *curto : {"   motivo curto..   ", "\tmotivo curto..\n", "               "})
+        EXPECT_THROW(ValidarMotivo(QString::fromUtf8(curto)), EBusinessException) << curto;
+    EXPECT_NO_THROW(ValidarMotivo(QStringLiteral("  motivo completo  ")));
 }
 
 TEST_F(DataServiceInterfaces, AnImplementationIsFoundRegisteredAndResolved)

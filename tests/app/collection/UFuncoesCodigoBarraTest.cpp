@@ -257,18 +257,19 @@ TEST(LinhaDigitavelFEBRABAN, ShortTextsGiveShortBlocks)
 
 TEST(CodigoBarraBACEN, BoletoOfBanks001And237)
 {
+    // The nosso número is the DAM's number: 00000004567.
     TDamCodigoBarra dam = Dam(4567, 150.00, QDate(2025, 3, 10));
     const TConvenioCodigoBarra bb = ConvenioBacen("001");
     EXPECT_EQ(TFuncoesCodigoBarra::CodigoBarra(dam, &bb),
-              "00193101600000150000000000000012341234567818");
+              "00193101600000150000000000456712341234567818");
     EXPECT_EQ(TFuncoesCodigoBarra::LinhaDigitavel(dam, &bb, "  "),
-              "00190.00009  00000.012344  12345.678184  3  10160000015000");
+              "00190.00009  00456.712348  12345.678184  3  10160000015000");
 
     const TConvenioCodigoBarra bradesco = ConvenioBacen("237");
     EXPECT_EQ(TFuncoesCodigoBarra::CodigoBarra(dam, &bradesco),
-              "23791101600000150001234090000000000000123450");
+              "23794101600000150001234090000000456700123450");
     EXPECT_EQ(TFuncoesCodigoBarra::LinhaDigitavel(dam, &bradesco, " "),
-              "23791.23405 90000.000001 00001.234509 1 10160000015000");
+              "23791.23405 90000.000456 67001.234508 4 10160000015000");
 
     // The amount reaches the title with four decimals and the bar code in whole cents.
     dam.ValorTotal = 1.15;

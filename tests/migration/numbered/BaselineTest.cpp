@@ -15,7 +15,9 @@ TEST_F(BaselineTest, VersionZeroHoldsTheStartingSchemaAndReferenceRowsButNoUsers
 {
     OpenAt(0);
     EXPECT_EQ(Rows("SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"0|0"});
-    EXPECT_EQ(Rows("SELECT COD_DAM_TIPO FROM TI_DAM_TIPO ORDER BY 1"), (QStringList{"1", "2", "3", "4", "5"}));
+    // The descriptions the report of issued DAMs by kind compares with.
+    EXPECT_EQ(Rows("SELECT COD_DAM_TIPO, DESCRICAO FROM TI_DAM_TIPO ORDER BY 1"),
+              (QStringList{"1|NOTA FISCAL", "2|ALVARÁ", "3|IPTU", "4|ITBI", "5|DAM/TAXAS"}));
     EXPECT_EQ(Rows("SELECT COD_NUMERACAO FROM TI_NOTA_NUMERACAO ORDER BY 1"), (QStringList{"A", "D", "N"}));
     EXPECT_GT(Count("TI_SEGMENTOS"), 0);
     EXPECT_GT(Count("TI_VALOR"), 0);

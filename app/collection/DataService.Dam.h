@@ -1,0 +1,72 @@
+#pragma once
+// The DAM data service: the queries of the documents' DAMs, print counts, cancellation and its
+// undo (by DAM or by document), the bulk cancellation of an IPTU batch's DAMs, the counts over a
+// DAM list, and the due-date change that replaces a DAM by a new one. Every write runs in one
+// transaction of the service's data-access object, rolled back and raised again on an error.
+//
+// Built by the container (on the calling thread's connection) or over a given data-access object.
+
+#include "DataService.Interfaces.h"
+
+#include "Tarvik.Persistence.DAO.h"
+
+class TDamService : public Tarvik::TGenericDataService<TDam>, public IDamService {
+public:
+    explicit TDamService(std::shared_ptr<Tarvik::IDAO<TDam>> ADAO = nullptr);
+
+    // The start of the reason a due-date change writes on the DAM it replaces.
+    static const QString MotivoAlteracaoVencimento;
+
+    // The list of IPTU DAMs and the DAM print come with their screen and report.
+    void MostrarDAMsIPTU() override;
+    void MostrarDAMsIPTU(const QString &tipo, int32_t id) override;
+    void ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas) override;
+
+    void IncrementarQtdEmissoes(int32_t id_documento, int32_t id_tipo_dam) override;
+    // EBusinessException for a DAM that does not exist.
+    void IncrementarQtdEmissoes(int32_t id_dam) override;
+    bool ExisteDAM(int32_t id_documento, int32_t id_tipo_dam) override;
+    int32_t QtdDAM(int32_t id_documento, int32_t id_tipo_dam) override;
+    bool DAMPago(int32_t id_documento, int32_t id_tipo_dam) override;
+    // Only a launched ("L") DAM; the old one's Pix charge is taken down first. The new DAM
+    // carries no payment, return or Pix charge; its Pix flag is its agreement's.
+    void AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &vencimento, double juros, double multa,
+                                         double multaAplicada, bool multaPorcentagem) override;
+    // Skips paid and cancelled DAMs.
+    void CancelarDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo) override;
+    // Nothing for an unknown or cancelled DAM; a live Pix charge is taken down first.
+    void CancelarDAM(int32_t id_dam, const QString &motivo) override;
+    // Only the DAMs of emitted launches that have no paid IPTU DAM (the launches a cancelled
+    // emission returns to "P"); their Pix charges are taken down first.
+    void CancelarDAMsIPTU(int32_t id_lote_iptu, const QString &motivo) override;
+    void DesfazerCancelamentoDAM(int32_t id_dam, const QString &motivo) override;
+    // Skips DAMs that a due-date change replaced, so one debt never has two open DAMs.
+    void DesfazerCancelamentoDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo) override;
+    int32_t QtdDAMsPagosIPTULote(int32_t id_lote_iptu) override;
+    bool PossuiReceita(const TDam &dam) override;
+    int32_t getQtdDAMsPagos(const QString &_sql) override;
+    int32_t getQtdDAMsEmitidos(const QString &_sql) override;
+    int32_t getQtdDAMsLancados(const QString &_sql) override;
+    int32_t getQtdDAMsCancelados(const QString &_sql) override;
+
+    // The Pix charges come with the remote collection service: until then each refuses with
+    // PixIndisponivelMsg, so no DAM with a live charge is cancelled or replaced in silence.
+    static const QString PixIndisponivelMsg;
+    QString PixQRCodeStatus(int32_t IdDam) override;
+    void PixGerarQRCode(int32_t IdDam) override;
+    void PixGerarQRCode(int32_t AIdDocumento, int32_t AIdTipoDam) override;
+    void PixCancelarQRCode(int32_t IdDam) override;
+    bool PixDarBaixaQRCode(int32_t IdDam) override;
+
+private:
+    Tarvik::IQueryPtr NovaQuery();
+    // Runs the changes, flushes and commits in one transaction; rolls back and raises on an error.
+    template <class F> void EmTransacao(F &&AEscrita);
+    // The database server's date, as the cancellation columns record it.
+    QDateTime DataDoServidor();
+    // The DAM's status with the reason and date of its cancellation or of its undo.
+    void GravarCancelamento(TDam &ADam, const QString &AStatus, const QString &AMotivo);
+    std::vector<std::shared_ptr<TDam>> DamsDoDocumento(int32_t id_documento, int32_t id_tipo_dam,
+                                                       const Tarvik::TCondition &ACondicao);
+    int32_t QtdDamsDaLista(const QString &_sql, const QString &AStatus);
+};
