@@ -5,6 +5,7 @@
 #include "UUsuarioLogado.h"
 
 #include "DataService.Interfaces.h"
+#include "DataService.IptuLote.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -307,10 +308,8 @@ int32_t TFuncoesCalculoIPTU::IncluirNovoLote(const QString &descricao, const std
         lancamentos->ExecSQL();
 
         // The totals in the same transaction: no batch without its launches and counts.
-        IQueryPtr totais = NovaQuery(DAO.Connection());
-        totais->SQL() << QStringLiteral("execute procedure IPTU_LOTE_PROCESSA(:id_lote)");
-        totais->setParamValue(QStringLiteral("id_lote"), lote->IdLote);
-        totais->ExecSQL();
+        TIptuLoteService(std::make_shared<TGenericDAO<TIptuLote>>(true, DAO.Connection()))
+            .ExecuteProcedureIptuLoteProcessa(lote->IdLote);
 
         DAO.Commit();
         return lote->IdLote;

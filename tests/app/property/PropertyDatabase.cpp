@@ -7,6 +7,9 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
 
+#include <QThread>
+#include <QThreadStorage>
+
 using namespace Tarvik;
 
 namespace {
@@ -106,6 +109,37 @@ void Preencher(TTestFirebirdDatabase &db, const std::shared_ptr<TMappingExplorer
             }
 }
 
+// A worker thread's own attachment, closed when the thread ends (as the desktop's connection
+// manager does); the main thread keeps the test's connection.
+QThread *PrincipalThread()
+{
+    static QThread *const principal = QThread::currentThread();
+    return principal;
+}
+
+struct TConexaoDaThread {
+    IDBConnectionPtr Conexao;
+    ~TConexaoDaThread()
+    {
+        if (Conexao)
+            Conexao->Disconnect();
+    }
+};
+QThreadStorage<TConexaoDaThread *> conexoesDasThreads;
+
+IDBConnectionPtr ConexaoDaThread(TTestFirebirdDatabase *db, const IDBConnectionPtr &principal)
+{
+    if (QThread::currentThread() == PrincipalThread())
+        return principal;
+    if (!conexoesDasThreads.hasLocalData()) {
+        auto slot = new TConexaoDaThread;
+        slot->Conexao = std::make_shared<TFireDacConnectionAdapter>(db->NewSqlConnection());
+        slot->Conexao->Connect();
+        conexoesDasThreads.setLocalData(slot);
+    }
+    return conexoesDasThreads.localData()->Conexao;
+}
+
 } // namespace
 
 void PropertyDatabase::SetUpTestSuite()
@@ -119,9 +153,12 @@ void PropertyDatabase::SetUpTestSuite()
 
     GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TDesktopController>(); },
                                                               TLifetime::Singleton);
+    PrincipalThread();
     const IDBConnectionPtr connection = Db->Connection();
-    GlobalContainer().RegisterFactory<IDBConnection>([connection] { return connection; }, TLifetime::Transient);
-    TFuncoes::SetConnectionProvider([connection] { return connection; });
+    TTestFirebirdDatabase *db = Db;
+    GlobalContainer().RegisterFactory<IDBConnection>([db, connection] { return ConexaoDaThread(db, connection); },
+                                                     TLifetime::Transient);
+    TFuncoes::SetConnectionProvider([db, connection] { return ConexaoDaThread(db, connection); });
 }
 
 void PropertyDatabase::TearDownTestSuite()

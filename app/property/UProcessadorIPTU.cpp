@@ -1,0 +1,354 @@
+#include "UProcessadorIPTU.h"
+
+#include "DataService.Imovel.h"
+#include "UFuncoes.h"
+#include "UFuncoesCalculoIPTU.h"
+#include "UUsuarioLogado.h"
+
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Utils.h"
+#include "Tarvik.Utils.Format.h"
+#include "Tarvik.Utils.Money.h"
+
+#include <QMetaObject>
+
+using namespace Tarvik;
+
+namespace {
+
+double Valor(const std::optional<double> &v) { return v.value_or(0.0); }
+
+// The five amounts a launch charges, exemptions not applied.
+double SomaDosValores(const TIptuLancamento &l)
+{
+    return TMoney::Round(Valor(l.IptuValor) + Valor(l.TclValor) + Valor(l.TccValor) + Valor(l.TipValor) +
+                         Valor(l.TlpValor));
+}
+
+QString TextoReceitaAusente(const QString &sigla)
+{
+    return QStringLiteral("Receita de ") + sigla + QStringLiteral(" não definida nos parâmetros da empresa.");
+}
+
+} // namespace
+
+TProcIPTUNotify NaThreadDe(QObject *receptor, TProcIPTUNotify ANotify)
+{
+    return [receptor, ANotify = std::move(ANotify)](TProcessadorTipoMensagem tipo, int32_t atual, const QString &msg,
+                                                     const TIptuLancamento *lancamento, int32_t total) {
+        if (QThread::currentThread() == receptor->thread()) {
+            ANotify(tipo, atual, msg, lancamento, total);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            receptor, [&] { ANotify(tipo, atual, msg, lancamento, total); }, Qt::BlockingQueuedConnection);
+    };
+}
+
+TProcessadorIPTU::TProcessadorIPTU(int32_t id_lote, int32_t id_lancamento, QObject *parent)
+    : QThread(parent), FIdLote(id_lote), FIdLancamento(id_lancamento)
+{
+}
+
+TProcessadorIPTU::~TProcessadorIPTU() = default;
+
+void TProcessadorIPTU::NotificationInterceptor(TProcessadorTipoMensagem tipo, int32_t lancamento_atual,
+                                               const QString &mensagem, const TIptuLancamento *lancamento,
+                                               int32_t total_lancamentos)
+{
+    if (tipo == TProcessadorTipoMensagem::pmErroParametro)
+        ++FContadorErrosGeral;
+    if (tipo == TProcessadorTipoMensagem::pmErroLancamento) {
+        ++FContadorErrosGeral;
+        if (lancamento)
+            ++FContadorErrosPorLancamento;
+    }
+    if (FProcIPTUNotify)
+        FProcIPTUNotify(tipo, lancamento_atual, mensagem, lancamento, total_lancamentos);
+}
+
+void TProcessadorIPTU::Inicializar()
+{
+    // Resolved here, on the run's thread: a connection of its own.
+    const IDBConnectionPtr conexao = TFuncoes::Connection();
+    FDAO = std::make_shared<TGenericDAO<>>(true, conexao);
+    FLancamentoDAO = std::make_shared<TGenericDAO<TIptuLancamento>>(true, conexao);
+    FImovelService = std::make_shared<TImovelService>(std::make_shared<TGenericDAO<TImovel>>(true, conexao));
+
+    FLote = std::static_pointer_cast<TIptuLote>(FDAO->Find(typeid(TIptuLote), FIdLote));
+    if (!FLote)
+        throw EBusinessException(QStringLiteral("Lote ") + QString::number(FIdLote) +
+                                 QStringLiteral(" não encontrado."));
+    FParametros = FDAO->Manager().CreateCriteria<TParametro>().Take(1).UniqueResult();
+    if (!FParametros)
+        throw EBusinessException(QStringLiteral("Os parâmetros da empresa não foram encontrados."));
+    FParametrosIPTU = FDAO->Manager().Find<TParametroIptu>(FLote->DataExercicio);
+    if (!FParametrosIPTU)
+        throw EBusinessException(QStringLiteral("Os parâmetros de IPTU do exercício ") +
+                                 FLote->DataExercicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                                 QStringLiteral(" não foram encontrados."));
+
+    FContexto = std::make_shared<TContextoCalculoIPTU>();
+    const std::pair<std::unique_ptr<TFormulaIPTU> *, const QString *> formulas[] = {
+        {&Formula_VVT, &FParametrosIPTU->FormulaVvt},   {&Formula_VVE, &FParametrosIPTU->FormulaVve},
+        {&Formula_VVI, &FParametrosIPTU->FormulaVvi},   {&Formula_IPTU, &FParametrosIPTU->FormulaIptu},
+        {&Formula_TCL, &FParametrosIPTU->FormulaTcl},   {&Formula_TCC, &FParametrosIPTU->FormulaTcc},
+        {&Formula_TLP, &FParametrosIPTU->FormulaTlp},   {&Formula_TIP, &FParametrosIPTU->FormulaTip}};
+    const char *const tipos[] = {"vvt", "vve", "vvi", "iptu", "tcl", "tcc", "tlp", "tip"};
+    for (int i = 0; i < 8; ++i) {
+        auto formula = TFormulaIPTU::FormulaFactory(QString::fromLatin1(tipos[i]), FDAO, FContexto);
+        formula->setParametros(FParametrosIPTU);
+        formula->setFormula(*formulas[i].second);
+        *formulas[i].first = std::move(formula);
+    }
+}
+
+void TProcessadorIPTU::Processar()
+{
+    try {
+        Inicializar();
+    } catch (const std::exception &erro) {
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, QString::fromUtf8(erro.what()), nullptr,
+                                0);
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+        return;
+    }
+    FProcessando = true;
+    try {
+        FDataHora = TPersistenceUtils::getDataHora(TFireDacQuery::New(FDAO->Connection()));
+        FDataHora.setTime(QTime(FDataHora.time().hour(), FDataHora.time().minute(), FDataHora.time().second()));
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, 0,
+                                QStringLiteral("Carregando lançamentos..."), nullptr, 0);
+
+        // The ids first: a commit closes Firebird's open cursors.
+        IQueryPtr ids = TFireDacQuery::New(FDAO->Connection());
+        ids->SQL() << QStringLiteral("select id_lancamento from tb_iptu_lancamentos where")
+                   << (FIdLancamento != 0 ? QStringLiteral("id_lancamento = :id") : QStringLiteral("id_lote = :id"))
+                   << QStringLiteral("order by id_lancamento");
+        ids->setParamValue(QStringLiteral("id"), FIdLancamento != 0 ? FIdLancamento : FLote->IdLote);
+        ids->Open();
+        std::vector<int32_t> lancamentos;
+        for (auto &dados = ids->getDataset(); !dados.Eof(); dados.Next())
+            lancamentos.push_back(ids->Fields()[0].Value().toInt());
+        ids->Close();
+        const auto total = static_cast<int32_t>(lancamentos.size());
+
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoIniciado, 0, QString(), nullptr, total);
+        FContadorErrosGeral = 0;
+
+        IQueryPtr gerador = TFireDacQuery::New(FDAO->Connection());
+        gerador->SQL() << QStringLiteral("select gen_id(SEQ_PROCESSAMENTO_IPTU, 1) from rdb$database");
+        gerador->Open();
+        FSequencialProcessamento = gerador->Fields()[0].Value().toInt();
+        gerador->Close();
+
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, 0,
+                                QStringLiteral("Validando parâmetros..."), nullptr, total);
+        ValidarParametros();
+
+        if (FContadorErrosGeral == 0) {
+            for (int32_t i = 1; i <= total; ++i) {
+                const int32_t id = lancamentos[static_cast<size_t>(i - 1)];
+                const std::shared_ptr<TIptuLancamento> lancamento = FLancamentoDAO->Find(id);
+                if (lancamento && lancamento->Status != TIptuLancamento::StatusCancelado &&
+                    lancamento->Status != TIptuLancamento::StatusEmitido) {
+                    NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, i,
+                                            QStringLiteral("Processando lançamento ") +
+                                                FormatFloat(QStringLiteral("#,0"), id),
+                                            lancamento.get(), total);
+                    FContadorErrosPorLancamento = 0;
+                    FLancamentoDAO->StartTransaction();
+                    try {
+                        ProcessarLancamento(*lancamento);
+                        FLancamentoDAO->Flush();
+                        FLancamentoDAO->Commit();
+                    } catch (const std::exception &erro) {
+                        FLancamentoDAO->Rollback();
+                        FProcessando = false;
+                        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, i,
+                                                QStringLiteral("Erro no Processamento do lançamento ") +
+                                                    QString::number(id) + QStringLiteral("\r") +
+                                                    QString::fromUtf8(erro.what()),
+                                                lancamento.get(), total);
+                    }
+                }
+                // Memory stays flat over a large batch.
+                FLancamentoDAO->Manager().Clear();
+                FDAO->Manager().Clear();
+                if (!FProcessando)
+                    break;
+            }
+        }
+    } catch (const std::exception &erro) {
+        FProcessando = false;
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, QString::fromUtf8(erro.what()), nullptr,
+                                0);
+    }
+
+    try {
+        TFuncoesCalculoIPTU::ExecuteProcedureIptuLoteProcessa(FIdLote);
+    } catch (const std::exception &erro) {
+        FProcessando = false;
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, QString::fromUtf8(erro.what()), nullptr,
+                                0);
+    }
+    if (FProcessando.exchange(false))
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoFinalizado, 0, QString(), nullptr, 0);
+    else
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+}
+
+void TProcessadorIPTU::ValidarParametros()
+{
+    auto erro = [this](const QString &texto) {
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, texto, nullptr, 0);
+    };
+    if (!FParametros->IdReceitaIptu)
+        erro(TextoReceitaAusente(QStringLiteral("IPTU")));
+    if (!FParametros->IdReceitaTcl)
+        erro(TextoReceitaAusente(QStringLiteral("TCL")));
+    if (!FParametros->IdReceitaTcc)
+        erro(TextoReceitaAusente(QStringLiteral("TCC")));
+    if (!FParametros->IdReceitaTip)
+        erro(TextoReceitaAusente(QStringLiteral("TIP")));
+    if (!FParametros->IdReceitaTlp)
+        erro(TextoReceitaAusente(QStringLiteral("TLP")));
+    if (!FParametrosIPTU->ValorMinimoIptu)
+        erro(QStringLiteral("Valor mínimo do IPTU não definido nos parâmetros do exercício."));
+    const std::pair<TFormulaIPTU *, const char *> formulas[] = {
+        {Formula_VVT.get(), "VVT"}, {Formula_VVE.get(), "VVE"}, {Formula_VVI.get(), "VVI"},
+        {Formula_IPTU.get(), "IPTU"}, {Formula_TCL.get(), "TCL"}, {Formula_TCC.get(), "TCC"},
+        {Formula_TIP.get(), "TIP"}, {Formula_TLP.get(), "TLP"}};
+    for (const auto &[formula, sigla] : formulas)
+        if (!formula->Validar())
+            erro(QStringLiteral("Fórmula de ") + QString::fromLatin1(sigla) + QStringLiteral(" inválida: ") +
+                 formula->ErrorMsg());
+}
+
+void TProcessadorIPTU::ProcessarLancamento(TIptuLancamento &lancamento)
+{
+    const auto imovel = std::static_pointer_cast<TImovel>(FDAO->Find(typeid(TImovel), lancamento.IdImovel));
+    if (!imovel)
+        throw EBusinessException(QStringLiteral("Imóvel ") + QString::number(lancamento.IdImovel) +
+                                 QStringLiteral(" não encontrado."));
+    FImovelService->SalvarSenhaImovel(imovel->Codigo, FImovelService->GetSenhaWeb(*imovel),
+                                      TFireDacQuery::New(FDAO->Connection()));
+    try {
+        lancamento.SequencialProcessamento = FSequencialProcessamento;
+        auto isento = [this](const std::optional<int32_t> &fator, const QString &nome) {
+            if (!fator)
+                throw EBusinessException(QStringLiteral("O imóvel não tem o fator ") + nome +
+                                         QStringLiteral(" informado."));
+            return QString::number(*fator) == FImovelService->GetIdItem(nome, 1) ? QStringLiteral("S")
+                                                                                  : QStringLiteral("N");
+        };
+        lancamento.IsentoIptu = isento(imovel->FatorIsentoIptu, QStringLiteral("FT_ISE_IPTU"));
+        lancamento.IsentoTsu = isento(imovel->FatorIsentoTsu, QStringLiteral("FT_ISE_TSU"));
+
+        CalcularLancamento(lancamento, imovel);
+
+        lancamento.QtdParcelas = getQtdParcelas(SomaDosValores(lancamento));
+        if (Valor(lancamento.IptuValorTotal) <= Valor(FParametrosIPTU->ValorMinimoIptu))
+            lancamento.QtdParcelas = 0;
+
+        auto zerado = [&](const QString &texto) {
+            NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, 0, texto, &lancamento, 0);
+        };
+        if (Valor(lancamento.VvtValor) == 0)
+            zerado(QStringLiteral("VVT Zerado"));
+        const bool semConstrucao =
+            imovel->FatorOcupacao && QString::number(*imovel->FatorOcupacao) ==
+                                         FImovelService->GetIdItem(QStringLiteral("FT_OCU"), 1);
+        if (!semConstrucao && Valor(lancamento.VveValor) == 0)
+            zerado(QStringLiteral("VVE Zerado"));
+        if (Valor(lancamento.VviValor) == 0)
+            zerado(QStringLiteral("VVI Zerado"));
+        if (Valor(lancamento.IptuValorOriginal) == 0)
+            zerado(QStringLiteral("IPTU Zerado"));
+        if (Valor(lancamento.IptuValor) == 0 && Valor(lancamento.VviValor) == 0)
+            zerado(QStringLiteral("IPTU Zerado"));
+
+        if (FContadorErrosPorLancamento > 0)
+            lancamento.Status = TIptuLancamento::StatusInconsistente;
+        else if (lancamento.IsentoIptu == QStringLiteral("S") && lancamento.IsentoTsu == QStringLiteral("S"))
+            lancamento.Status = TIptuLancamento::StatusIsento;
+        else
+            lancamento.Status = TIptuLancamento::StatusProcessado;
+        lancamento.StatusDatahora = FDataHora;
+        lancamento.StatusUsuario = TUsuarioLogado::Login();
+        lancamento.StatusMotivo.reset();
+        FLancamentoDAO->Flush();
+
+        if (lancamento.Status != TIptuLancamento::StatusInconsistente)
+            NotificationInterceptor(TProcessadorTipoMensagem::pmValidado, 0, QStringLiteral("Lançamento OK"),
+                                    &lancamento, 0);
+    } catch (const std::exception &erro) {
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, 0, QString::fromUtf8(erro.what()),
+                                &lancamento, 0);
+        throw;
+    }
+}
+
+void TProcessadorIPTU::CalcularLancamento(TIptuLancamento &lancamento, const std::shared_ptr<TImovel> &imovel)
+{
+    // A formula's run-time error fails the launch instead of storing 0 as if it were calculated.
+    auto calcular = [&](TFormulaIPTU &formula, const char *sigla, const QString &texto, std::optional<QString> &coluna,
+                        std::optional<QString> &memoria) {
+        const double valor = formula.Calcular(imovel);
+        if (!formula.ErrorMsg().isEmpty())
+            throw EBusinessException(QStringLiteral("Erro na fórmula de ") + QString::fromLatin1(sigla) +
+                                     QStringLiteral(": ") + formula.ErrorMsg());
+        coluna = texto;
+        memoria = formula.VariaveisEValores();
+        return valor;
+    };
+    const TParametroIptu &p = *FParametrosIPTU;
+    lancamento.VvtValor = calcular(*Formula_VVT, "VVT", p.FormulaVvt, lancamento.VvtFormula, lancamento.VvtVariaveis);
+    lancamento.VveValor = calcular(*Formula_VVE, "VVE", p.FormulaVve, lancamento.VveFormula, lancamento.VveVariaveis);
+    lancamento.VviValor = calcular(*Formula_VVI, "VVI", p.FormulaVvi, lancamento.VviFormula, lancamento.VviVariaveis);
+    lancamento.IptuValorOriginal = TMoney::Truncate(
+        calcular(*Formula_IPTU, "IPTU", p.FormulaIptu, lancamento.IptuFormula, lancamento.IptuVariaveis));
+    lancamento.IptuId = FParametros->IdReceitaIptu;
+    const double minimo = Valor(p.ValorMinimoIptu);
+    lancamento.IptuValor =
+        minimo > *lancamento.IptuValorOriginal ? TMoney::Truncate(minimo) : *lancamento.IptuValorOriginal;
+    lancamento.TclValor = TMoney::Truncate(
+        calcular(*Formula_TCL, "TCL", p.FormulaTcl, lancamento.TclFormula, lancamento.TclVariaveis));
+    lancamento.TclId = FParametros->IdReceitaTcl;
+    lancamento.TccValor = TMoney::Truncate(
+        calcular(*Formula_TCC, "TCC", p.FormulaTcc, lancamento.TccFormula, lancamento.TccVariaveis));
+    lancamento.TccId = FParametros->IdReceitaTcc;
+    lancamento.TipValor = TMoney::Truncate(
+        calcular(*Formula_TIP, "TIP", p.FormulaTip, lancamento.TipFormula, lancamento.TipVariaveis));
+    lancamento.TipId = FParametros->IdReceitaTip;
+    lancamento.TlpValor = TMoney::Truncate(
+        calcular(*Formula_TLP, "TLP", p.FormulaTlp, lancamento.TlpFormula, lancamento.TlpVariaveis));
+    lancamento.TlpId = FParametros->IdReceitaTlp;
+
+    const double soma = SomaDosValores(lancamento);
+    const bool isentoIptu = lancamento.IsentoIptu == QStringLiteral("S");
+    const bool isentoTsu = lancamento.IsentoTsu == QStringLiteral("S");
+    const double taxas = *lancamento.TclValor + *lancamento.TccValor + *lancamento.TipValor + *lancamento.TlpValor;
+    if ((isentoIptu && isentoTsu) || (*lancamento.IptuValor == 0 && *lancamento.VviValor > 0))
+        lancamento.IptuValorTotal = 0.0;
+    else if (isentoIptu)
+        lancamento.IptuValorTotal = TMoney::Round(soma - *lancamento.IptuValor);
+    else if (isentoTsu)
+        lancamento.IptuValorTotal = TMoney::Round(soma - taxas);
+    else
+        lancamento.IptuValorTotal = soma;
+}
+
+int32_t TProcessadorIPTU::getQtdParcelas(double valor)
+{
+    if (!FListaQtdParcelas)
+        FListaQtdParcelas = FDAO->Manager()
+                                .CreateCriteria<TIptuRegraParcela>()
+                                .Add(TExpression::Eq<&TIptuRegraParcela::Data>(FParametrosIPTU->DataExercicio))
+                                .AddOrder<&TIptuRegraParcela::ValorIptuMinimo>()
+                                .List();
+    for (const auto &regra : *FListaQtdParcelas)
+        if (regra->ValorIptuMinimo <= valor && valor <= regra->ValorIptuMaximo)
+            return regra->QtdParcelas;
+    return 0;
+}

@@ -1,0 +1,366 @@
+// The IPTU calculation run on a worker thread with its own connection: values, statuses and
+// events per launch, parameter checks, failures, cancellation and the batch totals.
+
+#include "PropertyDatabase.h"
+#include "TestEntidades.h"
+#include "TestHelpers.h"
+
+#include "UFuncoesCalculoIPTU.h"
+#include "UMigrationSupport.h"
+#include "UProcessadorIPTU.h"
+#include "UUsuarioLogado.h"
+#include "uCollectionRegistrar.h"
+#include "uPropertyRegistrar.h"
+
+#include <QCoreApplication>
+
+using namespace Tarvik;
+using T = TProcessadorTipoMensagem;
+
+namespace {
+
+const QDate Ano(2025, 1, 1);
+
+struct TEvento {
+    T Tipo;
+    int32_t Atual;
+    QString Mensagem;
+    int32_t Lancamento; // 0 without one
+    int32_t Total;
+};
+
+class ProcessadorIPTU : public PropertyDatabase {
+protected:
+    static void SetUpTestSuite()
+    {
+        PropertyDatabase::SetUpTestSuite();
+        RegisterPropertyClasses();
+        RegisterCollectionClasses();
+        RegisterDataAccessClasses();
+    }
+    void SetUp() override
+    {
+        PropertyDatabase::SetUp();
+        TUsuarioLogado::Definir("FISCAL");
+        Executar("delete from tb_parametros");
+        auto parametro = std::static_pointer_cast<TParametro>(
+            ComObrigatorios(Dados->Manager(), Explorer->Descriptor<TParametro>()));
+        parametro->IdReceitaIptu = 1;
+        parametro->IdReceitaTcl = 2;
+        parametro->IdReceitaTcc = 3;
+        parametro->IdReceitaTip = 4;
+        parametro->IdReceitaTlp = 5;
+        Dados->Manager().Save(parametro);
+    }
+
+    // The year's parameters with the eight formulas (kind -> text, empty ones assign 0).
+    static void Parametros(const std::map<QString, QString> &formulas, const QVariant &minimo = 50.0)
+    {
+        QVariantMap valores{{"ano", Ano}, {"cota", Ano.addMonths(2)}, {"minimo", minimo}};
+        for (const char *tipo : {"vvt", "vve", "vvi", "iptu", "tcl", "tcc", "tip", "tlp"}) {
+            const QString t = QString::fromLatin1(tipo);
+            const auto f = formulas.find(t);
+            valores.insert(t, f != formulas.end() ? f->second
+                                                  : t.toUpper() + (t.startsWith(QLatin1String("vv")) ? QString()
+                                                                                       : QStringLiteral("_VALOR")) +
+                                                        QStringLiteral(" := 0;"));
+        }
+        Executar(QStringLiteral("insert into tb_parametros_imovel_iptu (data_exercicio, data_vencimento_cota_unica, "
+                                "exercicio_encerrado, tipo_aliquota_iptu, valor_minimo_iptu, desconto_cota_unica, "
+                                "formula_vvt, formula_vve, formula_vvi, formula_iptu, formula_tcl, formula_tcc, "
+                                "formula_tip, formula_tlp) values (:ano, :cota, 'N', 'U', :minimo, 10, :vvt, :vve, "
+                                ":vvi, :iptu, :tcl, :tcc, :tip, :tlp)"),
+                 valores);
+    }
+    static int32_t IdItem(const QString &fator, int cod)
+    {
+        return Valor(QStringLiteral("select id_item from ti_fator_itens where fator = :fator and cod_item = :cod"),
+                     {{"fator", fator}, {"cod", cod}})
+            .toInt();
+    }
+    // n properties, none exempt, built; a batch over them.
+    int32_t Lote(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            Imovel(1, 1, 1, i, 0);
+        Executar("update tb_imovel set fator_isento_iptu = :n1, fator_isento_tsu = :n2, fator_ocupacao = :c",
+                 {{"n1", IdItem("FT_ISE_IPTU", 2)}, {"n2", IdItem("FT_ISE_TSU", 2)}, {"c", IdItem("FT_OCU", 3)}});
+        return TFuncoesCalculoIPTU::IncluirNovoLote("LOTE", Ano, Ano.addMonths(2), std::nullopt, std::nullopt,
+                                                    std::nullopt, 1, 1, 1, 1, 0, 1, 1, 1, 99, 0);
+    }
+    // Runs the calculation on its own thread and returns its events.
+    static std::vector<TEvento> Rodar(int32_t lote, int32_t lancamento = 0,
+                                      const std::function<void(TProcessadorIPTU &, const TEvento &)> &reagir = {})
+    {
+        std::vector<TEvento> eventos;
+        TProcessadorIPTU run(lote, lancamento);
+        run.setNotifyProc([&](T tipo, int32_t atual, const QString &msg, const TIptuLancamento *l, int32_t total) {
+            eventos.push_back({tipo, atual, msg, l ? l->IdLancamento : 0, total});
+            if (reagir)
+                reagir(run, eventos.back());
+        });
+        run.start();
+        run.wait();
+        return eventos;
+    }
+    static QVariantList Linha(int32_t lancamento, const QString &colunas)
+    {
+        const auto linhas = QueryRows(Connection(),
+                                      QStringLiteral("select ") + colunas +
+                                          QStringLiteral(" from tb_iptu_lancamentos where id_lancamento = :id"),
+                                      {{QStringLiteral("id"), lancamento}});
+        return linhas.empty() ? QVariantList() : linhas.front();
+    }
+    static std::vector<int32_t> Lancamentos(int32_t lote)
+    {
+        std::vector<int32_t> ids;
+        for (const auto &l : QueryRows(Connection(),
+                                       QStringLiteral("select id_lancamento from tb_iptu_lancamentos where id_lote = "
+                                                      ":l order by id_lancamento"),
+                                       {{QStringLiteral("l"), lote}}))
+            ids.push_back(l[0].toInt());
+        return ids;
+    }
+    static std::vector<T> Tipos(const std::vector<TEvento> &eventos)
+    {
+        std::vector<T> tipos;
+        for (const auto &e : eventos)
+            tipos.push_back(e.Tipo);
+        return tipos;
+    }
+};
+
+TEST_F(ProcessadorIPTU, CalculatesEveryLaunchTruncatingToCentsAndReportsEachStep)
+{
+    Parametros({{"vvt", "VVT := 1000;"},
+                {"vve", "VVE := 500;"},
+                {"vvi", "VVI := 1500;"},
+                {"iptu", "IPTU_VALOR := 79.999;"},
+                {"tcl", "TCL_VALOR := 10.129;"}});
+    Executar("insert into tb_iptu_regra_parcelas (id, data, qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo) "
+             "values (1, :ano, 3, 0, 90.12)",
+             {{"ano", Ano}});
+    const int32_t lote = Lote(2);
+    const auto ids = Lancamentos(lote);
+    ASSERT_EQ(ids.size(), 2u);
+
+    const auto eventos = Rodar(lote);
+    using V = std::vector<T>;
+    EXPECT_EQ(Tipos(eventos), (V{T::pmProcessandoLancamento, T::pmProcessamentoIniciado, T::pmProcessandoLancamento,
+                                 T::pmProcessandoLancamento, T::pmValidado, T::pmProcessandoLancamento, T::pmValidado,
+                                 T::pmProcessamentoFinalizado}));
+    EXPECT_EQ(eventos[0].Mensagem, QStringLiteral("Carregando lançamentos..."));
+    EXPECT_EQ(eventos[1].Total, 2);
+    EXPECT_EQ(eventos[2].Mensagem, QStringLiteral("Validando parâmetros..."));
+    EXPECT_EQ(eventos[3].Atual, 1);
+    EXPECT_EQ(eventos[3].Lancamento, ids[0]);
+    EXPECT_EQ(eventos[3].Mensagem, QStringLiteral("Processando lançamento ") + QString::number(ids[0]));
+    EXPECT_EQ(eventos[4].Mensagem, QStringLiteral("Lançamento OK"));
+
+    const auto linha = Linha(ids[0], "iptu_valor_original, iptu_valor, tcl_valor, iptu_valor_total, qtd_parcelas, "
+                                     "status, status_usuario, iptu_id, tlp_id, isento_iptu, isento_tsu, "
+                                     "sequencial_processamento, iptu_formula, vvt_variaveis");
+    EXPECT_DOUBLE_EQ(linha[0].toDouble(), 79.99);
+    EXPECT_DOUBLE_EQ(linha[1].toDouble(), 79.99);
+    EXPECT_DOUBLE_EQ(linha[2].toDouble(), 10.12);
+    EXPECT_DOUBLE_EQ(linha[3].toDouble(), 90.11);
+    EXPECT_EQ(linha[4].toInt(), 3);
+    EXPECT_EQ(linha[5].toString(), QStringLiteral("P"));
+    EXPECT_EQ(linha[6].toString(), QStringLiteral("FISCAL"));
+    EXPECT_EQ(linha[7].toInt(), 1);
+    EXPECT_EQ(linha[8].toInt(), 5);
+    EXPECT_EQ(linha[9].toString(), QStringLiteral("N"));
+    EXPECT_EQ(linha[10].toString(), QStringLiteral("N"));
+    EXPECT_EQ(linha[12].toString(), QStringLiteral("IPTU_VALOR := 79.999;"));
+    EXPECT_FALSE(linha[13].toString().isEmpty());
+    // Every version of the property got its web code.
+    EXPECT_EQ(Contar("tb_imovel", "senha_web is null"), 0);
+    // The batch's totals are those of the run.
+    EXPECT_EQ(Valor("select qtd_processado from tb_iptu_lotes where id_lote = :l", {{"l", lote}}).toInt(), 2);
+
+    // A second run: the same values under a new run number.
+    const int32_t primeiraRodada = linha[11].toInt();
+    Rodar(lote);
+    const auto depois = Linha(ids[0], "iptu_valor, iptu_valor_total, sequencial_processamento");
+    EXPECT_DOUBLE_EQ(depois[0].toDouble(), 79.99);
+    EXPECT_DOUBLE_EQ(depois[1].toDouble(), 90.11);
+    EXPECT_EQ(depois[2].toInt(), primeiraRodada + 1);
+}
+
+TEST_F(ProcessadorIPTU, MinimumIptuAndInstalmentCount)
+{
+    // formula result, minimum: IPTU_VALOR, instalments (the rule holds 0 .. 200 in 3)
+    struct Caso {
+        const char *Formula;
+        double Minimo;
+        double Iptu;
+        int Parcelas;
+    };
+    const Caso casos[] = {{"IPTU_VALOR := 79.999;", 50.0, 79.99, 3},
+                          {"IPTU_VALOR := 79.999;", 80.01, 80.01, 0},
+                          {"IPTU_VALOR := 80;", 80.0, 80.00, 0},
+                          {"IPTU_VALOR := 250;", 50.0, 250.00, 0}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Formula + std::string(" min ") + std::to_string(caso.Minimo));
+        SetUp();
+        Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"},
+                    {"iptu", QString::fromLatin1(caso.Formula)}},
+                   caso.Minimo);
+        Executar("insert into tb_iptu_regra_parcelas (id, data, qtd_parcelas, valor_iptu_minimo, "
+                 "valor_iptu_maximo) values (1, :ano, 3, 0, 200)",
+                 {{"ano", Ano}});
+        const int32_t lote = Lote(1);
+        Rodar(lote);
+        const auto linha = Linha(Lancamentos(lote)[0], "iptu_valor, qtd_parcelas, status");
+        EXPECT_DOUBLE_EQ(linha[0].toDouble(), caso.Iptu);
+        EXPECT_EQ(linha[1].toInt(), caso.Parcelas);
+        EXPECT_EQ(linha[2].toString(), QStringLiteral("P"));
+    }
+}
+
+TEST_F(ProcessadorIPTU, ZeroValuesMarkTheLaunchInconsistentAndTheRunGoesOn)
+{
+    Parametros({{"vvt", "VVT := 100;"}, {"vve", "VVE := 50;"}}, 0.0);
+    const int32_t lote = Lote(2);
+    const auto ids = Lancamentos(lote);
+    const auto eventos = Rodar(lote);
+
+    QStringList erros;
+    for (const auto &e : eventos)
+        if (e.Tipo == T::pmErroLancamento && e.Lancamento == ids[0])
+            erros << e.Mensagem;
+    EXPECT_EQ(erros, (QStringList{"VVI Zerado", "IPTU Zerado", "IPTU Zerado"}));
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoFinalizado);
+    for (int32_t id : ids)
+        EXPECT_EQ(Linha(id, "status")[0].toString(), QStringLiteral("I"));
+    EXPECT_EQ(Valor("select qtd_inconsistente from tb_iptu_lotes where id_lote = :l", {{"l", lote}}).toInt(), 2);
+}
+
+TEST_F(ProcessadorIPTU, ExemptionsLowerTheTotal)
+{
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"},
+                {"iptu", "IPTU_VALOR := 100;"}, {"tcl", "TCL_VALOR := 10;"}, {"tlp", "TLP_VALOR := 5;"}});
+    const int32_t lote = Lote(3);
+    const auto ids = Lancamentos(lote);
+    const auto sim = [](const char *f) { return IdItem(f, 1); };
+    Executar("update tb_imovel set fator_isento_iptu = :s where id = (select id_imovel from tb_iptu_lancamentos "
+             "where id_lancamento = :id)",
+             {{"s", sim("FT_ISE_IPTU")}, {"id", ids[1]}});
+    Executar("update tb_imovel set fator_isento_iptu = :s, fator_isento_tsu = :t where id = (select id_imovel from "
+             "tb_iptu_lancamentos where id_lancamento = :id)",
+             {{"s", sim("FT_ISE_IPTU")}, {"t", sim("FT_ISE_TSU")}, {"id", ids[2]}});
+    const auto eventos = Rodar(lote);
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoFinalizado);
+
+    // launch: total, status, exempt flags
+    const std::tuple<double, const char *, const char *, const char *> esperado[] = {
+        {115.0, "P", "N", "N"}, {15.0, "P", "S", "N"}, {0.0, "Z", "S", "S"}};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto linha = Linha(ids[i], "iptu_valor_total, status, isento_iptu, isento_tsu, iptu_valor");
+        EXPECT_DOUBLE_EQ(linha[0].toDouble(), std::get<0>(esperado[i])) << i;
+        EXPECT_EQ(linha[1].toString(), QString::fromLatin1(std::get<1>(esperado[i]))) << i;
+        EXPECT_EQ(linha[2].toString(), QString::fromLatin1(std::get<2>(esperado[i]))) << i;
+        EXPECT_EQ(linha[3].toString(), QString::fromLatin1(std::get<3>(esperado[i]))) << i;
+        EXPECT_DOUBLE_EQ(linha[4].toDouble(), 100.0) << i;
+    }
+}
+
+TEST_F(ProcessadorIPTU, ParameterErrorsTouchNoLaunch)
+{
+    Parametros({{"vvt", "VVT := ;"}}, QVariant());
+    Executar("update tb_parametros set id_receita_tcl = null, id_receita_tip = null");
+    const int32_t lote = Lote(1);
+    const auto eventos = Rodar(lote);
+    QStringList erros;
+    for (const auto &e : eventos)
+        if (e.Tipo == T::pmErroParametro)
+            erros << e.Mensagem.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(erros, (QStringList{"Receita de TCL não definida nos parâmetros da empresa.",
+                                  "Receita de TIP não definida nos parâmetros da empresa.",
+                                  "Valor mínimo do IPTU não definido nos parâmetros do exercício.",
+                                  "Fórmula de VVT inválida"}));
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoFinalizado);
+    EXPECT_EQ(Linha(Lancamentos(lote)[0], "status")[0].toString(), QStringLiteral("N"));
+}
+
+TEST_F(ProcessadorIPTU, AFailingLaunchRollsBackAndStopsTheRun)
+{
+    // A formula's run-time error fails the launch instead of storing 0.
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"},
+                {"iptu", "IPTU_VALOR := 1 / (VVI - VVI);"}});
+    const int32_t lote = Lote(2);
+    const auto ids = Lancamentos(lote);
+    const auto eventos = Rodar(lote);
+
+    std::vector<TEvento> erros;
+    for (const auto &e : eventos)
+        if (e.Tipo == T::pmErroLancamento)
+            erros.push_back(e);
+    ASSERT_EQ(erros.size(), 2u);
+    EXPECT_TRUE(erros[0].Mensagem.startsWith(QStringLiteral("Erro na fórmula de IPTU: "))) << erros[0].Mensagem.toStdString();
+    EXPECT_EQ(erros[1].Mensagem, QStringLiteral("Erro no Processamento do lançamento ") + QString::number(ids[0]) +
+                                     QStringLiteral("\r") + erros[0].Mensagem);
+    EXPECT_EQ(erros[1].Atual, 1);
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoCancelado);
+    for (int32_t id : ids) {
+        const auto linha = Linha(id, "status, sequencial_processamento");
+        EXPECT_EQ(linha[0].toString(), QStringLiteral("N"));
+        EXPECT_TRUE(linha[1].isNull());
+    }
+    EXPECT_EQ(Contar("tb_imovel", "senha_web is not null"), 0);
+}
+
+TEST_F(ProcessadorIPTU, CancelFinishesTheCurrentLaunchOnly)
+{
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"},
+                {"iptu", "IPTU_VALOR := 60;"}});
+    const int32_t lote = Lote(3);
+    const auto ids = Lancamentos(lote);
+    const auto eventos = Rodar(lote, 0, [](TProcessadorIPTU &run, const TEvento &e) {
+        if (e.Tipo == T::pmProcessandoLancamento && e.Atual == 1)
+            run.Cancelar();
+    });
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoCancelado);
+    EXPECT_EQ(Linha(ids[0], "status")[0].toString(), QStringLiteral("P"));
+    EXPECT_EQ(Linha(ids[1], "status")[0].toString(), QStringLiteral("N"));
+    EXPECT_EQ(Linha(ids[2], "status")[0].toString(), QStringLiteral("N"));
+}
+
+TEST_F(ProcessadorIPTU, OneLaunchAndSkippedStatuses)
+{
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"},
+                {"iptu", "IPTU_VALOR := 60;"}});
+    const int32_t lote = Lote(3);
+    const auto ids = Lancamentos(lote);
+
+    auto eventos = Rodar(lote, ids[1]);
+    EXPECT_EQ(eventos[1].Total, 1);
+    EXPECT_EQ(Linha(ids[0], "status")[0].toString(), QStringLiteral("N"));
+    EXPECT_EQ(Linha(ids[1], "status")[0].toString(), QStringLiteral("P"));
+
+    Executar("update tb_iptu_lancamentos set status = 'C' where id_lancamento = :a", {{"a", ids[0]}});
+    Executar("update tb_iptu_lancamentos set status = 'E' where id_lancamento = :a", {{"a", ids[1]}});
+    eventos = Rodar(lote);
+    EXPECT_EQ(eventos[1].Total, 3);
+    int processados = 0;
+    for (const auto &e : eventos)
+        if (e.Tipo == T::pmProcessandoLancamento && e.Lancamento != 0) {
+            ++processados;
+            EXPECT_EQ(e.Atual, 3);
+        }
+    EXPECT_EQ(processados, 1);
+    EXPECT_EQ(Linha(ids[0], "status")[0].toString(), QStringLiteral("C"));
+    EXPECT_EQ(Linha(ids[1], "status")[0].toString(), QStringLiteral("E"));
+    EXPECT_EQ(Linha(ids[2], "status")[0].toString(), QStringLiteral("P"));
+}
+
+TEST_F(ProcessadorIPTU, ASetUpFailureEndsTheRun)
+{
+    const auto eventos = Rodar(987654);
+    ASSERT_EQ(eventos.size(), 2u);
+    EXPECT_EQ(eventos[0].Tipo, T::pmErroParametro);
+    EXPECT_EQ(eventos[0].Mensagem, QStringLiteral("Lote 987654 não encontrado."));
+    EXPECT_EQ(eventos[1].Tipo, T::pmProcessamentoCancelado);
+}
+
+} // namespace
