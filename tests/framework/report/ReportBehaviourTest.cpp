@@ -246,6 +246,9 @@ TEST(ReportBehaviour, BlankRowsFillTheFirstPageDownToTheTotalsAndTaxTable)
     // 34 blank rows leave 36 mm and the closing line falls at 257 - 36 + 30 = 251 mm.
     auto three = prepare(3);
     ASSERT_EQ(three->PageCount(), 1);
+    QTemporaryDir dir;
+    three->WritePdf(dir.filePath(QStringLiteral("nota_linhas_em_branco.pdf")));
+    KeepForViewing(dir.filePath(QStringLiteral("nota_linhas_em_branco.pdf")));
     EXPECT_EQ(linesAt(three->Pages[0], 1.2), QList<double>{251});
     EXPECT_TRUE(three->PageTexts(0).contains(QStringLiteral("TOTAL DA NOTA")));
     int blankRowSides = 0;
@@ -308,13 +311,12 @@ TEST(ReportBehaviour, WatermarkPrintsOnlyWhileItsConditionHolds)
                                                                    {{QStringLiteral("PREFEITURA"), c.Flag, watermark}}});
         auto prepared = report.Prepare();
         const QStringList texts = prepared->PageTexts(0);
-        EXPECT_EQ(texts.contains(watermark), c.Text);
-        EXPECT_FALSE(texts.contains(QStringLiteral("AGUARDANDO PAGAMENTO"))); // the design text never prints
+        // 50 points across the page: the text wraps to two lines.
+        EXPECT_EQ(texts.join(QLatin1Char(' ')).contains(watermark), c.Text);
+        EXPECT_FALSE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("AGUARDANDO"))); // the design text never prints
         EXPECT_EQ(linesAt(prepared->Pages[0], 1.5).size(), c.Frame ? 4 : 0);
-        if (c.Text) {
-            // Beneath the page's content: drawn before the title.
-            EXPECT_LT(texts.indexOf(watermark), texts.indexOf(QStringLiteral("NOTA FISCAL DE SERVIÇOS AVULSA")));
-        }
+        // Beneath the page's content: drawn before everything else.
+        EXPECT_EQ(texts.first() == QStringLiteral("DOCUMENTO SEM"), c.Text) << texts.first().toStdString();
     }
 }
 
