@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Tarvik {
 
@@ -204,7 +205,7 @@ struct TFirstPass {
 
 } // namespace
 
-class TReportLayout : public IExprContext {
+class TReportLayout : public IExprContext, public IReportBehaviourContext {
 public:
     TReportLayout(TReport &report, TPreparedReport &out, const TFirstPass *firstPass,
                   std::map<QString, std::shared_ptr<const TReportRows>> &queryCache)
@@ -226,6 +227,10 @@ public:
                 FRowAggregates[aggregate.Section].push_back(int(id));
         }
         FPrintTime = report.FPrintTime.isValid() ? report.FPrintTime : QDateTime::currentDateTime();
+        FStandalone.resize(FTemplate.DataSets.size());
+        // Behaviours change texts and visibility for this run only.
+        FTexts = report.FTexts;
+        FVisible = report.FVisible;
     }
 
     void run()
@@ -251,6 +256,11 @@ public:
     QVariant FieldValue(int dataSetIndex, int fieldIndex) const override
     {
         const TOpenRows &open = FOpen[dataSetIndex];
+        if (!open.Rows) {
+            // A data set that no running band goes through (the parameters row) shows its first row.
+            const TOpenRows &whole = const_cast<TReportLayout *>(this)->wholeDataSet(dataSetIndex);
+            return whole.count() > 0 ? whole.Rows->Rows[0][whole.Columns[fieldIndex]] : QVariant();
+        }
         if (open.Current < 0 || open.Current >= open.count())
             return QVariant();
         return open.Rows->Rows[open.Current][open.Columns[fieldIndex]];
@@ -285,7 +295,55 @@ public:
         return valueOf(aggregate.Kind, state);
     }
 
+    // IReportBehaviourContext
+    QVariant Evaluate(const TExpression &expression) const override { return expression.Evaluate(*this); }
+    QVariant Variable(const QString &name) const override { return FReport.Variable(name); }
+    double FreeSpace() const override { return FBottom - FY; }
+    int PageOfDesign() const override { return FPagesOfDesign; }
+    int RowCount(int dataSet) override { return wholeDataSet(dataSet).count(); }
+    double BandHeight(const TReportBand &band) override { return build(band, behaviourWidth()).Height; }
+    void PrintBand(const TReportBand &band) override { printBand(&band, FBehaviourColumnar); }
+    void NewPage() override
+    {
+        if (FY > FColumnTop + Epsilon)
+            FBreakPending = true;
+    }
+    void SetObjectText(const TReportObject &object, const QString &text) override { FTexts[&object] = text; }
+    void SetObjectVisible(const TReportObject &object, bool visible) override { FVisible[&object] = visible; }
+    void SkipBand() override { FSkip = true; }
+
 private:
+    double behaviourWidth() const { return FBehaviourColumnar ? FPage->ColumnWidth() : FPage->ContentWidth(); }
+
+    // Runs the behaviours bound to a band or page; false when one of them left the band out.
+    bool runBehaviours(const std::vector<TReportBehaviourBinding> &bindings, bool columnar)
+    {
+        if (bindings.empty())
+            return true;
+        const bool savedSkip = FSkip, savedColumnar = FBehaviourColumnar;
+        FSkip = false;
+        FBehaviourColumnar = columnar;
+        for (const TReportBehaviourBinding &binding : bindings) {
+            std::unique_ptr<TReportBehaviour> &instance = FBehaviours[&binding];
+            if (!instance)
+                instance = binding.Type->Create(binding.Args);
+            try {
+                instance->BeforePrint(*this);
+            } catch (const EReportRunError &e) {
+                if (e.Message().startsWith(FTemplate.Source))
+                    throw;
+                throw EReportRunError(QStringLiteral("%1: comportamento \"%2\": %3")
+                                          .arg(FTemplate.Source, binding.Type->Name, e.Message()));
+            }
+            if (FSkip)
+                break;
+        }
+        const bool print = !FSkip;
+        FSkip = savedSkip;
+        FBehaviourColumnar = savedColumnar;
+        return print;
+    }
+
     // ---- aggregates
 
     static QVariant valueOf(TReportAggregateKind kind, const TAggregateState &state)
@@ -468,6 +526,29 @@ private:
         } else {
             open.Rows = runQuery(dataSet, params);
         }
+        mapColumns(def, open);
+        return open;
+    }
+
+    // The whole data set with the caller's parameters, read once per run.
+    const TOpenRows &wholeDataSet(int dataSet)
+    {
+        std::optional<TOpenRows> &slot = FStandalone[dataSet];
+        if (!slot) {
+            const TReportDataSetDef &def = FTemplate.DataSets[dataSet];
+            TOpenRows open;
+            open.Rows = def.Source == TReportDataSetDef::TSource::Memory ? FReport.FRows[dataSet]
+                                                                         : runQuery(dataSet, FReport.FParameters[dataSet]);
+            if (open.Rows)
+                mapColumns(def, open);
+            slot = open;
+        }
+        return *slot;
+    }
+
+    // The calculated fields appended and the declared fields found among the columns.
+    static void mapColumns(const TReportDataSetDef &def, TOpenRows &open)
+    {
         if (!def.Calculated.empty())
             open.Rows = withCalculatedFields(def, open.Rows);
         open.Columns.resize(def.Fields.size());
@@ -481,7 +562,6 @@ private:
                                           .arg(def.Name, def.Fields[f]));
             open.Columns[f] = column;
         }
-        return open;
     }
 
     // ---- pages
@@ -518,7 +598,8 @@ private:
         if (page.PageFooter && page.PageFooter->Visible)
             FBottom -= page.PageFooter->Height;
 
-        if (page.Overlay && page.Overlay->Visible) {
+        runBehaviours(page.Behaviours, false);
+        if (page.Overlay && page.Overlay->Visible && runBehaviours(page.Overlay->Behaviours, false)) {
             TBandInstance overlay = build(*page.Overlay, page.ContentWidth());
             emitBand(overlay, page.Margins.left(), page.Margins.top());
         }
@@ -625,6 +706,8 @@ private:
                 printBand(group.Header.get(), true);
             }
             groupValues = values;
+            if (!runBehaviours(section.Band.Behaviours, true))
+                continue; // the row is left out
             accumulate(section);
 
             std::vector<TOpenRows> details;
@@ -664,14 +747,16 @@ private:
             if (height > FBottom - FY + Epsilon && height <= FBottom - FColumnTop + Epsilon && FY > FColumnTop + Epsilon)
                 nextColumnOrPage();
         }
-        printBand(&band, true);
+        printBand(&band, true, false); // its behaviours ran for the row
     }
 
     // ---- bands
 
-    void printBand(const TReportBand *band, bool columnar)
+    void printBand(const TReportBand *band, bool columnar, bool runHooks = true)
     {
         if (!band || !band->Visible)
+            return;
+        if (runHooks && !runBehaviours(band->Behaviours, columnar))
             return;
         FInColumns = columnar;
         const double width = columnar ? FPage->ColumnWidth() : FPage->ContentWidth();
@@ -732,7 +817,7 @@ private:
 
     bool objectVisible(const TReportObject &object) const
     {
-        return FReport.FVisible.value(&object, object.Visible);
+        return FVisible.value(&object, object.Visible);
     }
 
     QString formatValue(const TReportObject &object, const QVariant &value) const
@@ -802,8 +887,8 @@ private:
 
     QString objectText(const TReportObject &object) const
     {
-        auto it = FReport.FTexts.find(&object);
-        if (it != FReport.FTexts.end())
+        auto it = FTexts.find(&object);
+        if (it != FTexts.end())
             return it.value();
         QString text;
         for (const TTextTemplate::TSegment &segment : object.Compiled.Segments()) {
@@ -1195,6 +1280,12 @@ private:
     QHash<QString, int> FFontIndex;
     std::vector<std::unique_ptr<QFontMetricsF>> FMetrics;
     QDateTime FPrintTime;
+    std::vector<std::optional<TOpenRows>> FStandalone;
+    QHash<const TReportObject *, QString> FTexts;
+    QHash<const TReportObject *, bool> FVisible;
+    std::map<const TReportBehaviourBinding *, std::unique_ptr<TReportBehaviour>> FBehaviours;
+    bool FSkip = false;
+    bool FBehaviourColumnar = false;
 
     const TReportPage *FPage = nullptr;
     std::vector<int> FSegmentPages;

@@ -65,6 +65,7 @@ public:
             fail(QStringLiteral("o modelo não tem páginas"));
         for (const QJsonValue &value : pages)
             loadPage(value.toObject());
+        resolveBehaviours();
     }
 
     // IExprScope
@@ -210,7 +211,7 @@ private:
         FWhere = QStringLiteral("página \"%1\"").arg(page->Name);
         checkKeys(json, {"name", "paper", "width", "height", "orientation", "margins", "visible",
                          "restartNumbering", "columns", "columnGap", "title", "pageHeader",
-                         "columnHeader", "pageFooter", "summary", "overlay", "data"});
+                         "columnHeader", "pageFooter", "summary", "overlay", "data", "behaviours"});
         if (page->Name.isEmpty() || FReport.FindPage(page->Name))
             fail(QStringLiteral("nome vazio ou repetido"));
 
@@ -280,6 +281,10 @@ private:
             (*page).*pb.Member = loadBand(json.value(QLatin1String(pb.Key)).toObject(), context);
             FWhere = pageWhere;
         }
+        FBand = TBandContext();
+        FBand.Kind = TReportBandKind::Overlay;
+        FBand.Width = page->ContentWidth();
+        loadBehaviours(json.value(QLatin1String("behaviours")), page->Behaviours);
         FReport.Pages.push_back(std::move(page));
         FPage = nullptr;
     }
@@ -426,7 +431,7 @@ private:
         FWhere = QStringLiteral("banda \"%1\"").arg(band->Name);
         checkKeys(json, {"name", "height", "visible", "stretch", "split", "keepTogether",
                          "pageBreakBefore", "pageBreakAfter", "printOnFirstPage", "onDemand",
-                         "objects", "child", "kind"});
+                         "objects", "child", "kind", "behaviours"});
         if (json.contains(QLatin1String("kind")))
             fail(QStringLiteral("tipo desconhecido \"%1\" (o lugar da banda diz o seu tipo)")
                      .arg(json.value(QLatin1String("kind")).toString()));
@@ -448,6 +453,8 @@ private:
             band->Objects.push_back(loadObject(value.toObject(), *band, context.Width));
             FWhere = bandWhere;
         }
+        FBand = context;
+        loadBehaviours(json.value(QLatin1String("behaviours")), band->Behaviours);
         if (json.contains(QLatin1String("child"))) {
             TBandContext childContext = context;
             childContext.Height = -1;
@@ -456,6 +463,139 @@ private:
         }
         FAliases = savedAliases;
         return band;
+    }
+
+    // Bindings of behaviours: arguments checked now, band and object names once all is loaded.
+    void loadBehaviours(const QJsonValue &value, std::vector<TReportBehaviourBinding> &out)
+    {
+        if (value.isUndefined())
+            return;
+        if (!value.isArray())
+            fail(QStringLiteral("\"behaviours\" deve ser uma lista"));
+        const QString where = FWhere;
+        for (const QJsonValue &item : value.toArray()) {
+            const QJsonObject json = item.toObject();
+            const QString use = json.value(QLatin1String("use")).toString();
+            FWhere = where + QStringLiteral(", comportamento \"%1\"").arg(use);
+            TReportBehaviourBinding binding;
+            binding.Type = TReportBehaviours::Find(use);
+            if (!binding.Type)
+                fail(QStringLiteral("comportamento não registrado"));
+            TReportBehaviourArgs &args = binding.Args;
+            for (auto it = json.begin(); it != json.end(); ++it) {
+                if (it.key() == QLatin1String("use"))
+                    continue;
+                const TReportBehaviourParam *param = nullptr;
+                for (const TReportBehaviourParam &p : binding.Type->Params)
+                    if (p.Name == it.key())
+                        param = &p;
+                if (!param)
+                    fail(QStringLiteral("argumento desconhecido \"%1\"").arg(it.key()));
+                const QJsonValue arg = it.value();
+                const QString what = QStringLiteral("argumento \"%1\"").arg(param->Name);
+                switch (param->Kind) {
+                case TReportArgKind::Expression:
+                    if (!arg.isString())
+                        fail(what + QStringLiteral(": esperada uma expressão"));
+                    args.FExpressions[param->Name] = compileExpression(arg.toString(), what);
+                    break;
+                case TReportArgKind::Band:
+                case TReportArgKind::Object:
+                    if (!arg.isString() || arg.toString().isEmpty())
+                        fail(what + QStringLiteral(": esperado um nome"));
+                    args.FNames[param->Name] = QStringList{arg.toString()};
+                    break;
+                case TReportArgKind::Bands:
+                case TReportArgKind::Objects: {
+                    QStringList names;
+                    for (const QJsonValue &name : arg.isArray() ? arg.toArray() : QJsonArray{arg}) {
+                        if (!name.isString() || name.toString().isEmpty())
+                            fail(what + QStringLiteral(": esperada uma lista de nomes"));
+                        names << name.toString();
+                    }
+                    args.FNames[param->Name] = names;
+                    break;
+                }
+                case TReportArgKind::Number:
+                    if (!arg.isDouble())
+                        fail(what + QStringLiteral(": esperado um número"));
+                    args.FValues[param->Name] = arg.toDouble();
+                    break;
+                case TReportArgKind::Bool:
+                    if (!arg.isBool())
+                        fail(what + QStringLiteral(": esperado true ou false"));
+                    args.FValues[param->Name] = arg.toBool();
+                    break;
+                case TReportArgKind::DataSet: {
+                    const int index = FReport.DataSetIndex(arg.toString());
+                    if (index < 0)
+                        fail(what + QStringLiteral(": conjunto de dados não declarado \"%1\"").arg(arg.toString()));
+                    args.FValues[param->Name] = index;
+                    break;
+                }
+                }
+            }
+            for (const TReportBehaviourParam &p : binding.Type->Params)
+                if (p.Required && !json.contains(p.Name))
+                    fail(QStringLiteral("falta o argumento \"%1\"").arg(p.Name));
+            out.push_back(std::move(binding));
+        }
+        FWhere = where;
+    }
+
+    void resolveBehaviours()
+    {
+        std::map<QString, const TReportBand *> bands; // null: a name given to two bands
+        const std::vector<const TReportBand *> all = FReport.AllBands();
+        for (const TReportBand *band : all)
+            if (!band->Name.isEmpty()) {
+                auto [it, added] = bands.emplace(band->Name.toUpper(), band);
+                if (!added)
+                    it->second = nullptr;
+            }
+        const std::map<QString, const TReportObject *> objects = FReport.ObjectsByName();
+        auto resolve = [&](std::vector<TReportBehaviourBinding> &bindings, const QString &where) {
+            for (TReportBehaviourBinding &binding : bindings) {
+                FWhere = where + QStringLiteral(", comportamento \"%1\"").arg(binding.Type->Name);
+                TReportBehaviourArgs &args = binding.Args;
+                for (const auto &[param, names] : args.FNames)
+                    for (const QString &name : names) {
+                        auto band = bands.find(name.toUpper());
+                        auto object = objects.find(name.toUpper());
+                        if (band != bands.end() && !band->second)
+                            fail(QStringLiteral("há mais de uma banda \"%1\"").arg(name));
+                        if (band != bands.end())
+                            args.FBands[param].push_back(band->second);
+                        if (object != objects.end())
+                            args.FObjects[param].push_back(object->second);
+                    }
+                for (const TReportBehaviourParam &p : binding.Type->Params) {
+                    auto names = args.FNames.find(p.Name);
+                    if (names == args.FNames.end())
+                        continue;
+                    const bool wantsBand = p.Kind == TReportArgKind::Band || p.Kind == TReportArgKind::Bands;
+                    const size_t found = wantsBand ? args.Bands(p.Name).size() : args.Objects(p.Name).size();
+                    if (found != size_t(names->second.size()))
+                        fail(QStringLiteral("argumento \"%1\": %2 \"%3\" não existe")
+                                 .arg(p.Name, wantsBand ? QStringLiteral("banda") : QStringLiteral("objeto"),
+                                      names->second.join(QStringLiteral("\", \""))));
+                    if (wantsBand)
+                        args.FObjects.erase(p.Name);
+                    else
+                        args.FBands.erase(p.Name);
+                }
+                try {
+                    binding.Type->Create(args); // its own checks of the values
+                } catch (const EReportTemplateError &e) {
+                    fail(e.Message());
+                }
+            }
+        };
+        for (const auto &page : FReport.Pages)
+            resolve(page->Behaviours, QStringLiteral("página \"%1\"").arg(page->Name));
+        for (const TReportBand *band : all)
+            resolve(const_cast<TReportBand *>(band)->Behaviours, QStringLiteral("banda \"%1\"").arg(band->Name));
+        FWhere = QString();
     }
 
     QJsonObject includeFragment(const QJsonObject &json)
@@ -720,21 +860,20 @@ const TReportPage *TReportTemplate::FindPage(const QString &name) const
 
 namespace {
 
-void collectObjects(const TReportBand *band, std::map<QString, const TReportObject *> &out)
+void collectBands(const TReportBand *band, std::vector<const TReportBand *> &out)
 {
     for (; band; band = band->Child.get())
-        for (const TReportObject &object : band->Objects)
-            out[object.Name.toUpper()] = &object;
+        out.push_back(band);
 }
 
-void collectSection(const TReportDataSection &section, std::map<QString, const TReportObject *> &out)
+void collectSection(const TReportDataSection &section, std::vector<const TReportBand *> &out)
 {
-    collectObjects(&section.Band, out);
-    collectObjects(section.Header.get(), out);
-    collectObjects(section.Footer.get(), out);
+    collectBands(&section.Band, out);
+    collectBands(section.Header.get(), out);
+    collectBands(section.Footer.get(), out);
     for (const TReportGroup &group : section.Groups) {
-        collectObjects(group.Header.get(), out);
-        collectObjects(group.Footer.get(), out);
+        collectBands(group.Header.get(), out);
+        collectBands(group.Footer.get(), out);
     }
     for (const auto &detail : section.Details)
         collectSection(*detail, out);
@@ -745,10 +884,19 @@ void collectSection(const TReportDataSection &section, std::map<QString, const T
 std::map<QString, const TReportObject *> TReportTemplate::ObjectsByName() const
 {
     std::map<QString, const TReportObject *> out;
+    for (const TReportBand *band : AllBands())
+        for (const TReportObject &object : band->Objects)
+            out[object.Name.toUpper()] = &object;
+    return out;
+}
+
+std::vector<const TReportBand *> TReportTemplate::AllBands() const
+{
+    std::vector<const TReportBand *> out;
     for (const auto &page : Pages) {
         for (const TReportBand *band : {page->Title.get(), page->PageHeader.get(), page->ColumnHeader.get(),
                                         page->PageFooter.get(), page->Summary.get(), page->Overlay.get()})
-            collectObjects(band, out);
+            collectBands(band, out);
         for (const auto &section : page->Sections)
             collectSection(*section, out);
     }

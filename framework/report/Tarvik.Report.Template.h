@@ -15,9 +15,10 @@
 //                  "orientation": "portrait" | "landscape", "margins": 10 | [l, t, r, b],
 //                  "visible", "restartNumbering", "columns", "columnGap",
 //                  "title", "pageHeader", "columnHeader", "pageFooter", "summary", "overlay": band,
-//                  "data": [ section ] } ] }
+//                  "data": [ section ], "behaviours": [ ... ] } ] }
 //   band:    { "name", "height", "visible", "stretch", "split", "keepTogether", "pageBreakBefore",
-//              "pageBreakAfter", "printOnFirstPage", "onDemand", "objects": [ ... ], "child": band }
+//              "pageBreakAfter", "printOnFirstPage", "onDemand", "objects": [ ... ], "child": band,
+//              "behaviours": [ { "use": "<registered behaviour>", <its arguments> } ] }
 //            or { "include": "<fragment>", "dataset": "<data set the fragment reads>" }
 //   section: a band with "dataset" or "rowCount", "params": { "name": "expression" },
 //            "printIfDetailEmpty", "header", "footer": band,
@@ -32,6 +33,7 @@
 //              "color" }, "fill", "shadow", "shadowColor", "mode", "field", "value", "ratio" }
 // A fragment file: { "format": 1, "fragment": "<name>", "dataset": "<alias>", "band": band }.
 
+#include "Tarvik.Report.Behaviour.h"
 #include "Tarvik.Report.Expression.h"
 
 #include <QColor>
@@ -124,6 +126,7 @@ struct TReportBand {
     bool PrintOnFirstPage = true;
     bool OnDemand = false; // a child printed only when code asks for it
     std::vector<TReportObject> Objects;
+    std::vector<TReportBehaviourBinding> Behaviours; // run before each print
     std::unique_ptr<TReportBand> Child;
 };
 
@@ -161,6 +164,7 @@ struct TReportPage {
     double ColumnGap = 0;
     std::unique_ptr<TReportBand> Title, PageHeader, ColumnHeader, PageFooter, Summary, Overlay;
     std::vector<std::unique_ptr<TReportDataSection>> Sections;
+    std::vector<TReportBehaviourBinding> Behaviours; // run at the start of each sheet
 
     QSizeF Size() const { return Landscape ? PaperSize.transposed() : PaperSize; }
     double ContentWidth() const { return Size().width() - Margins.left() - Margins.right(); }
@@ -216,6 +220,8 @@ public:
     const TReportPage *FindPage(const QString &name) const;
     // Every object by name (names are unique in a template).
     std::map<QString, const TReportObject *> ObjectsByName() const;
+    // Every band of the template, children included, page by page.
+    std::vector<const TReportBand *> AllBands() const;
     bool UsesTotalPages() const { return FUsesTotalPages; }
 
 private:
