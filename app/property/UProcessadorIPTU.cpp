@@ -18,13 +18,6 @@ namespace {
 
 double Valor(const std::optional<double> &v) { return v.value_or(0.0); }
 
-// The five amounts a launch charges, exemptions not applied.
-double SomaDosValores(const TIptuLancamento &l)
-{
-    return TMoney::Round(Valor(l.IptuValor) + Valor(l.TclValor) + Valor(l.TccValor) + Valor(l.TipValor) +
-                         Valor(l.TlpValor));
-}
-
 QString TextoReceitaAusente(const QString &sigla)
 {
     return QStringLiteral("Receita de ") + sigla + QStringLiteral(" não definida nos parâmetros da empresa.");
@@ -45,16 +38,18 @@ TProcIPTUNotify NaThreadDe(QObject *receptor, TProcIPTUNotify ANotify)
     };
 }
 
-TProcessadorIPTU::TProcessadorIPTU(int32_t id_lote, int32_t id_lancamento, QObject *parent)
+// ---- The skeleton both runs share ----
+
+TExecucaoLoteIPTU::TExecucaoLoteIPTU(int32_t id_lote, int32_t id_lancamento, QObject *parent)
     : QThread(parent), FIdLote(id_lote), FIdLancamento(id_lancamento)
 {
 }
 
-TProcessadorIPTU::~TProcessadorIPTU() = default;
+TExecucaoLoteIPTU::~TExecucaoLoteIPTU() = default;
 
-void TProcessadorIPTU::NotificationInterceptor(TProcessadorTipoMensagem tipo, int32_t lancamento_atual,
-                                               const QString &mensagem, const TIptuLancamento *lancamento,
-                                               int32_t total_lancamentos)
+void TExecucaoLoteIPTU::NotificationInterceptor(TProcessadorTipoMensagem tipo, int32_t lancamento_atual,
+                                                const QString &mensagem, const TIptuLancamento *lancamento,
+                                                int32_t total_lancamentos)
 {
     if (tipo == TProcessadorTipoMensagem::pmErroParametro)
         ++FContadorErrosGeral;
@@ -67,13 +62,42 @@ void TProcessadorIPTU::NotificationInterceptor(TProcessadorTipoMensagem tipo, in
         FProcIPTUNotify(tipo, lancamento_atual, mensagem, lancamento, total_lancamentos);
 }
 
-void TProcessadorIPTU::Inicializar()
+void TExecucaoLoteIPTU::ErroParametro(const QString &texto)
+{
+    NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, texto, nullptr, 0);
+}
+
+void TExecucaoLoteIPTU::ValidarReceitas()
+{
+    if (!FParametros->IdReceitaIptu)
+        ErroParametro(TextoReceitaAusente(QStringLiteral("IPTU")));
+    if (!FParametros->IdReceitaTcl)
+        ErroParametro(TextoReceitaAusente(QStringLiteral("TCL")));
+    if (!FParametros->IdReceitaTcc)
+        ErroParametro(TextoReceitaAusente(QStringLiteral("TCC")));
+    if (!FParametros->IdReceitaTip)
+        ErroParametro(TextoReceitaAusente(QStringLiteral("TIP")));
+    if (!FParametros->IdReceitaTlp)
+        ErroParametro(TextoReceitaAusente(QStringLiteral("TLP")));
+}
+
+double TExecucaoLoteIPTU::SomaDosValores(const TIptuLancamento &l)
+{
+    return TMoney::Round(Valor(l.IptuValor) + Valor(l.TclValor) + Valor(l.TccValor) + Valor(l.TipValor) +
+                         Valor(l.TlpValor));
+}
+
+QDateTime TExecucaoLoteIPTU::DataHoraDoServidor()
+{
+    return TPersistenceUtils::getDataHora(TFireDacQuery::New(FDAO->Connection()));
+}
+
+void TExecucaoLoteIPTU::Inicializar()
 {
     // Resolved here, on the run's thread: a connection of its own.
     const IDBConnectionPtr conexao = TFuncoes::Connection();
     FDAO = std::make_shared<TGenericDAO<>>(true, conexao);
     FLancamentoDAO = std::make_shared<TGenericDAO<TIptuLancamento>>(true, conexao);
-    FImovelService = std::make_shared<TImovelService>(std::make_shared<TGenericDAO<TImovel>>(true, conexao));
 
     FLote = std::static_pointer_cast<TIptuLote>(FDAO->Find(typeid(TIptuLote), FIdLote));
     if (!FLote)
@@ -87,7 +111,126 @@ void TProcessadorIPTU::Inicializar()
         throw EBusinessException(QStringLiteral("Os parâmetros de IPTU do exercício ") +
                                  FLote->DataExercicio.toString(QStringLiteral("dd/MM/yyyy")) +
                                  QStringLiteral(" não foram encontrados."));
+    InicializarExecucao();
+}
 
+std::vector<int32_t> TExecucaoLoteIPTU::IdsDosLancamentos()
+{
+    // The ids first: a commit closes Firebird's open cursors.
+    IQueryPtr ids = TFireDacQuery::New(FDAO->Connection());
+    ids->SQL() << QStringLiteral("select id_lancamento from tb_iptu_lancamentos where")
+               << (FIdLancamento != 0 ? QStringLiteral("id_lancamento = :id") : QStringLiteral("id_lote = :id"));
+    const QString status = StatusListado();
+    if (!status.isEmpty())
+        ids->SQL() << QStringLiteral("and status = :status");
+    ids->SQL() << QStringLiteral("order by id_lancamento");
+    ids->setParamValue(QStringLiteral("id"), FIdLancamento != 0 ? FIdLancamento : FLote->IdLote);
+    if (!status.isEmpty())
+        ids->setParamValue(QStringLiteral("status"), status);
+    ids->Open();
+    std::vector<int32_t> lancamentos;
+    for (auto &dados = ids->getDataset(); !dados.Eof(); dados.Next())
+        lancamentos.push_back(ids->Fields()[0].Value().toInt());
+    ids->Close();
+    return lancamentos;
+}
+
+void TExecucaoLoteIPTU::Executar()
+{
+    try {
+        Inicializar();
+    } catch (const std::exception &erro) {
+        ErroParametro(QString::fromUtf8(erro.what()));
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+        return;
+    }
+    FProcessando = true;
+    try {
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, 0,
+                                QStringLiteral("Carregando lançamentos..."), nullptr, 0);
+        const std::vector<int32_t> lancamentos = IdsDosLancamentos();
+        const auto total = static_cast<int32_t>(lancamentos.size());
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoIniciado, 0, QString(), nullptr, total);
+        FContadorErrosGeral = 0;
+        AntesDaValidacao(total);
+        ValidarParametros();
+
+        if (FContadorErrosGeral == 0) {
+            for (int32_t i = 1; i <= total; ++i) {
+                const int32_t id = lancamentos[static_cast<size_t>(i - 1)];
+                const std::shared_ptr<TIptuLancamento> lancamento = FLancamentoDAO->Find(id);
+                if (lancamento && Tratar(*lancamento)) {
+                    NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, i,
+                                            TextoProgresso() + FormatFloat(QStringLiteral("#,0"), id),
+                                            lancamento.get(), total);
+                    FContadorErrosPorLancamento = 0;
+                    const IDBTransactionPtr transacao = FLancamentoDAO->BeginTransaction();
+                    try {
+                        TratarLancamento(*lancamento);
+                        FLancamentoDAO->Flush();
+                        transacao->Commit();
+                        LancamentoConcluido(*lancamento);
+                    } catch (const std::exception &erro) {
+                        // Also when the commit itself failed: nothing of the launch stays.
+                        transacao->Rollback();
+                        if (FLancamentoDAO->Connection()->InTransaction())
+                            FLancamentoDAO->Connection()->Rollback();
+                        FProcessando = false;
+                        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, i,
+                                                TextoFalhaLancamento(id, QString::fromUtf8(erro.what())),
+                                                lancamento.get(), total);
+                    }
+                }
+                // Memory stays flat over a large batch.
+                FLancamentoDAO->Manager().Clear();
+                FDAO->Manager().Clear();
+                if (!FProcessando)
+                    break;
+            }
+        }
+    } catch (const std::exception &erro) {
+        FProcessando = false;
+        ErroParametro(QString::fromUtf8(erro.what()));
+    }
+
+    try {
+        TFuncoesCalculoIPTU::ExecuteProcedureIptuLoteProcessa(FIdLote);
+    } catch (const std::exception &erro) {
+        FProcessando = false;
+        ErroParametro(QString::fromUtf8(erro.what()));
+    }
+    if (FProcessando.exchange(false))
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoFinalizado, 0, QString(), nullptr, 0);
+    else
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+}
+
+int32_t TExecucaoLoteIPTU::getQtdParcelas(double valor)
+{
+    if (!FListaQtdParcelas)
+        FListaQtdParcelas = FDAO->Manager()
+                                .CreateCriteria<TIptuRegraParcela>()
+                                .Add(TExpression::Eq<&TIptuRegraParcela::Data>(FParametrosIPTU->DataExercicio))
+                                .AddOrder<&TIptuRegraParcela::ValorIptuMinimo>()
+                                .List();
+    for (const auto &regra : *FListaQtdParcelas)
+        if (regra->ValorIptuMinimo <= valor && valor <= regra->ValorIptuMaximo)
+            return regra->QtdParcelas;
+    return 0;
+}
+
+// ---- The calculation run ----
+
+TProcessadorIPTU::TProcessadorIPTU(int32_t id_lote, int32_t id_lancamento, QObject *parent)
+    : TExecucaoLoteIPTU(id_lote, id_lancamento, parent)
+{
+}
+
+TProcessadorIPTU::~TProcessadorIPTU() = default;
+
+void TProcessadorIPTU::InicializarExecucao()
+{
+    FImovelService = std::make_shared<TImovelService>(std::make_shared<TGenericDAO<TImovel>>(true, FDAO->Connection()));
     FContexto = std::make_shared<TContextoCalculoIPTU>();
     const std::pair<std::unique_ptr<TFormulaIPTU> *, const QString *> formulas[] = {
         {&Formula_VVT, &FParametrosIPTU->FormulaVvt},   {&Formula_VVE, &FParametrosIPTU->FormulaVve},
@@ -101,131 +244,53 @@ void TProcessadorIPTU::Inicializar()
         formula->setFormula(*formulas[i].second);
         *formulas[i].first = std::move(formula);
     }
+    // One time for every launch of the run.
+    FDataHora = DataHoraDoServidor();
+    FDataHora.setTime(QTime(FDataHora.time().hour(), FDataHora.time().minute(), FDataHora.time().second()));
 }
 
-void TProcessadorIPTU::Processar()
+void TProcessadorIPTU::AntesDaValidacao(int32_t total)
 {
-    try {
-        Inicializar();
-    } catch (const std::exception &erro) {
-        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, QString::fromUtf8(erro.what()), nullptr,
-                                0);
-        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
-        return;
-    }
-    FProcessando = true;
-    try {
-        FDataHora = TPersistenceUtils::getDataHora(TFireDacQuery::New(FDAO->Connection()));
-        FDataHora.setTime(QTime(FDataHora.time().hour(), FDataHora.time().minute(), FDataHora.time().second()));
-        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, 0,
-                                QStringLiteral("Carregando lançamentos..."), nullptr, 0);
+    IQueryPtr gerador = TFireDacQuery::New(FDAO->Connection());
+    gerador->SQL() << QStringLiteral("select gen_id(SEQ_PROCESSAMENTO_IPTU, 1) from rdb$database");
+    gerador->Open();
+    FSequencialProcessamento = gerador->Fields()[0].Value().toInt();
+    gerador->Close();
 
-        // The ids first: a commit closes Firebird's open cursors.
-        IQueryPtr ids = TFireDacQuery::New(FDAO->Connection());
-        ids->SQL() << QStringLiteral("select id_lancamento from tb_iptu_lancamentos where")
-                   << (FIdLancamento != 0 ? QStringLiteral("id_lancamento = :id") : QStringLiteral("id_lote = :id"))
-                   << QStringLiteral("order by id_lancamento");
-        ids->setParamValue(QStringLiteral("id"), FIdLancamento != 0 ? FIdLancamento : FLote->IdLote);
-        ids->Open();
-        std::vector<int32_t> lancamentos;
-        for (auto &dados = ids->getDataset(); !dados.Eof(); dados.Next())
-            lancamentos.push_back(ids->Fields()[0].Value().toInt());
-        ids->Close();
-        const auto total = static_cast<int32_t>(lancamentos.size());
+    NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, 0,
+                            QStringLiteral("Validando parâmetros..."), nullptr, total);
+}
 
-        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoIniciado, 0, QString(), nullptr, total);
-        FContadorErrosGeral = 0;
+bool TProcessadorIPTU::Tratar(const TIptuLancamento &lancamento) const
+{
+    return lancamento.Status != TIptuLancamento::StatusCancelado &&
+           lancamento.Status != TIptuLancamento::StatusEmitido;
+}
 
-        IQueryPtr gerador = TFireDacQuery::New(FDAO->Connection());
-        gerador->SQL() << QStringLiteral("select gen_id(SEQ_PROCESSAMENTO_IPTU, 1) from rdb$database");
-        gerador->Open();
-        FSequencialProcessamento = gerador->Fields()[0].Value().toInt();
-        gerador->Close();
+QString TProcessadorIPTU::TextoProgresso() const { return QStringLiteral("Processando lançamento "); }
 
-        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, 0,
-                                QStringLiteral("Validando parâmetros..."), nullptr, total);
-        ValidarParametros();
-
-        if (FContadorErrosGeral == 0) {
-            for (int32_t i = 1; i <= total; ++i) {
-                const int32_t id = lancamentos[static_cast<size_t>(i - 1)];
-                const std::shared_ptr<TIptuLancamento> lancamento = FLancamentoDAO->Find(id);
-                if (lancamento && lancamento->Status != TIptuLancamento::StatusCancelado &&
-                    lancamento->Status != TIptuLancamento::StatusEmitido) {
-                    NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, i,
-                                            QStringLiteral("Processando lançamento ") +
-                                                FormatFloat(QStringLiteral("#,0"), id),
-                                            lancamento.get(), total);
-                    FContadorErrosPorLancamento = 0;
-                    FLancamentoDAO->StartTransaction();
-                    try {
-                        ProcessarLancamento(*lancamento);
-                        FLancamentoDAO->Flush();
-                        FLancamentoDAO->Commit();
-                    } catch (const std::exception &erro) {
-                        FLancamentoDAO->Rollback();
-                        FProcessando = false;
-                        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, i,
-                                                QStringLiteral("Erro no Processamento do lançamento ") +
-                                                    QString::number(id) + QStringLiteral("\r") +
-                                                    QString::fromUtf8(erro.what()),
-                                                lancamento.get(), total);
-                    }
-                }
-                // Memory stays flat over a large batch.
-                FLancamentoDAO->Manager().Clear();
-                FDAO->Manager().Clear();
-                if (!FProcessando)
-                    break;
-            }
-        }
-    } catch (const std::exception &erro) {
-        FProcessando = false;
-        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, QString::fromUtf8(erro.what()), nullptr,
-                                0);
-    }
-
-    try {
-        TFuncoesCalculoIPTU::ExecuteProcedureIptuLoteProcessa(FIdLote);
-    } catch (const std::exception &erro) {
-        FProcessando = false;
-        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, QString::fromUtf8(erro.what()), nullptr,
-                                0);
-    }
-    if (FProcessando.exchange(false))
-        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoFinalizado, 0, QString(), nullptr, 0);
-    else
-        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+QString TProcessadorIPTU::TextoFalhaLancamento(int32_t id, const QString &erro) const
+{
+    return QStringLiteral("Erro no Processamento do lançamento ") + QString::number(id) + QStringLiteral("\r") +
+           erro;
 }
 
 void TProcessadorIPTU::ValidarParametros()
 {
-    auto erro = [this](const QString &texto) {
-        NotificationInterceptor(TProcessadorTipoMensagem::pmErroParametro, 0, texto, nullptr, 0);
-    };
-    if (!FParametros->IdReceitaIptu)
-        erro(TextoReceitaAusente(QStringLiteral("IPTU")));
-    if (!FParametros->IdReceitaTcl)
-        erro(TextoReceitaAusente(QStringLiteral("TCL")));
-    if (!FParametros->IdReceitaTcc)
-        erro(TextoReceitaAusente(QStringLiteral("TCC")));
-    if (!FParametros->IdReceitaTip)
-        erro(TextoReceitaAusente(QStringLiteral("TIP")));
-    if (!FParametros->IdReceitaTlp)
-        erro(TextoReceitaAusente(QStringLiteral("TLP")));
+    ValidarReceitas();
     if (!FParametrosIPTU->ValorMinimoIptu)
-        erro(QStringLiteral("Valor mínimo do IPTU não definido nos parâmetros do exercício."));
+        ErroParametro(QStringLiteral("Valor mínimo do IPTU não definido nos parâmetros do exercício."));
     const std::pair<TFormulaIPTU *, const char *> formulas[] = {
         {Formula_VVT.get(), "VVT"}, {Formula_VVE.get(), "VVE"}, {Formula_VVI.get(), "VVI"},
         {Formula_IPTU.get(), "IPTU"}, {Formula_TCL.get(), "TCL"}, {Formula_TCC.get(), "TCC"},
         {Formula_TIP.get(), "TIP"}, {Formula_TLP.get(), "TLP"}};
     for (const auto &[formula, sigla] : formulas)
         if (!formula->Validar())
-            erro(QStringLiteral("Fórmula de ") + QString::fromLatin1(sigla) + QStringLiteral(" inválida: ") +
+            ErroParametro(QStringLiteral("Fórmula de ") + QString::fromLatin1(sigla) + QStringLiteral(" inválida: ") +
                  formula->ErrorMsg());
 }
 
-void TProcessadorIPTU::ProcessarLancamento(TIptuLancamento &lancamento)
+void TProcessadorIPTU::TratarLancamento(TIptuLancamento &lancamento)
 {
     const auto imovel = std::static_pointer_cast<TImovel>(FDAO->Find(typeid(TImovel), lancamento.IdImovel));
     if (!imovel)
@@ -337,18 +402,4 @@ void TProcessadorIPTU::CalcularLancamento(TIptuLancamento &lancamento, const std
         lancamento.IptuValorTotal = TMoney::Round(soma - taxas);
     else
         lancamento.IptuValorTotal = soma;
-}
-
-int32_t TProcessadorIPTU::getQtdParcelas(double valor)
-{
-    if (!FListaQtdParcelas)
-        FListaQtdParcelas = FDAO->Manager()
-                                .CreateCriteria<TIptuRegraParcela>()
-                                .Add(TExpression::Eq<&TIptuRegraParcela::Data>(FParametrosIPTU->DataExercicio))
-                                .AddOrder<&TIptuRegraParcela::ValorIptuMinimo>()
-                                .List();
-    for (const auto &regra : *FListaQtdParcelas)
-        if (regra->ValorIptuMinimo <= valor && valor <= regra->ValorIptuMaximo)
-            return regra->QtdParcelas;
-    return 0;
 }

@@ -63,13 +63,15 @@ TTestFirebirdDatabase::~TTestFirebirdDatabase()
     FConnection.reset();
 }
 
-std::unique_ptr<TSqlConnection> TTestFirebirdDatabase::NewSqlConnection() const
+std::unique_ptr<TSqlConnection> TTestFirebirdDatabase::NewSqlConnection() const { return SqlConnectionTo(FPath); }
+
+std::unique_ptr<TSqlConnection> TTestFirebirdDatabase::SqlConnectionTo(const QString &path)
 {
     auto connection = std::make_unique<TSqlConnection>();
     connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
     connection->SetParam(QStringLiteral("Server"), QString());
     connection->SetParam(QStringLiteral("Port"), QStringLiteral("0"));
-    connection->SetParam(QStringLiteral("Database"), FPath);
+    connection->SetParam(QStringLiteral("Database"), path);
     connection->SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
     connection->SetParam(QStringLiteral("Password"), QString());
     connection->SetParam(QStringLiteral("Protocol"), QStringLiteral("TCPIP"));

@@ -24,6 +24,8 @@ public:
     Tarvik::IDBConnectionPtr Connection();
     // A further, independent connection (another attachment) to the same file.
     std::unique_ptr<Tarvik::TSqlConnection> NewSqlConnection() const;
+    // A connection (not opened) to a database file with the embedded engine.
+    static std::unique_ptr<Tarvik::TSqlConnection> SqlConnectionTo(const QString &path);
     // Runs a script (commands split at ";" and "SET TERM"); raises on the first failure.
     void Exec(const QString &script);
 
