@@ -10,7 +10,7 @@ PACKAGES=(
   postgresql postgresql-client
   libpoco-dev libzip-dev libzint-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation2 poppler-utils zbar-tools
+  fonts-liberation2 fonts-dejavu-core poppler-utils zbar-tools
 )
 
 missing=()
