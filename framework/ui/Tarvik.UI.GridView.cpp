@@ -283,10 +283,12 @@ void TGridFooter::paintEvent(QPaintEvent *)
     }
 }
 
-TGridView::TGridView(QWidget *parent) : QWidget(parent)
+TGridView::TGridView(QWidget *parent) : TGridView(nullptr, nullptr, parent) {}
+
+TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *parent) : QWidget(parent)
 {
-    FListing = new TListingView(QString(), this);
-    FModel = new TListingModel(FListing, this);
+    FListing = listing ? listing : new TListingView(QString(), this);
+    FModel = model ? model : new TListingModel(FListing, this);
     FTable = new QTableView(this);
     FTable->setObjectName(QStringLiteral("table"));
     FHeader = new TGridHeader(FListing, FTable);

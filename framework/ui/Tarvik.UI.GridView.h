@@ -79,6 +79,8 @@ class TGridView : public QWidget {
     Q_OBJECT
 public:
     explicit TGridView(QWidget *parent = nullptr);
+    // Over a listing and model that someone else owns (a form's logic).
+    TGridView(TListingView *listing, TListingModel *model, QWidget *parent = nullptr);
 
     TListingView *Listing() const { return FListing; }
     QTableView *Table() const { return FTable; }

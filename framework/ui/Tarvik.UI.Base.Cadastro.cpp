@@ -1,0 +1,545 @@
+#include "Tarvik.UI.Base.Cadastro.h"
+
+#include "Tarvik.Core.Guard.h"
+#include "Tarvik.UI.Base.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace Tarvik {
+
+namespace {
+
+const char *const TagProperty = "Tag";
+
+QFrame *painel(const char *name, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    return frame;
+}
+
+QPushButton *botao(const char *name, const char *text, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumWidth(button->sizeHint().width() + 8);
+    button->setMinimumHeight(26);
+    return button;
+}
+
+QLabel *legenda(const char *name, const char *text, QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// The modal host: a dialog around the form whose closing (Esc, the title bar, done) runs the
+// form's close check.
+class THostDialog : public QDialog {
+public:
+    THostDialog(TFTarvikUIBaseCadastro *form, QWidget *parent) : QDialog(parent), FForm(form)
+    {
+        setWindowTitle(form->windowTitle());
+        setWindowIcon(form->windowIcon());
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(form);
+        setMinimumSize(form->minimumSize());
+        resize(form->size().expandedTo(form->minimumSize()));
+    }
+    void reject() override
+    {
+        if (FForm->Logica().PodeFechar())
+            done(FForm->ModalResult());
+    }
+
+private:
+    TFTarvikUIBaseCadastro *FForm;
+};
+
+bool editorDeTexto(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QTextEdit *>(w);
+}
+
+QString textoDe(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<const QTextEdit *>(w))
+        return e->toPlainText();
+    return QString();
+}
+
+void pintar(QWidget *w, const QColor &border, const QColor &fill)
+{
+    // By class, so that the rule does not reach the widget's children.
+    w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; background-color: %3; padding: 1px 2px; min-height: 15px; }")
+                         .arg(QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--")),
+                              border.name(), fill.name()));
+}
+
+const QColor BordaNormal(130, 130, 255);
+const QColor BordaDesabilitado(163, 163, 163);
+
+} // namespace
+
+int TagDe(const QWidget *AControl) { return AControl ? AControl->property(TagProperty).toInt() : 0; }
+
+void SetTag(QWidget *AControl, int ATag) { AControl->setProperty(TagProperty, ATag); }
+
+TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro(const QString &ADesignedCaption, QWidget *AParent) : QWidget(AParent)
+{
+    setObjectName(QStringLiteral("FTarvikUIBaseCadastro"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    FLogica = new TCadastroLogic(*this, QStringLiteral("TFTarvikUIBaseCadastro"), this);
+    FLogica->SetTituloProjetado(ADesignedCaption);
+    view = FLogica->View();
+    criarComponentes(ADesignedCaption);
+    connect(grid, &TGridView::currentRowChanged, this, [this](int row) {
+        if (!FSincronizandoLinha)
+            executar([this, row] { FLogica->SetLinhaAtual(row); });
+    });
+    connect(grid->Table(), &QTableView::doubleClicked, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
+    connect(btNovo, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btNovoClick(); }); });
+    connect(btEditar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btEditarClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btCancelarClick(); }); });
+    connect(btDeletar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btDeletarClick(); }); });
+    connect(btSalvar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btSalvarClick(); }); });
+    connect(btSair, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btSairClick(); }); });
+    connect(btModoCadastro, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btModoCadastroClick(); }); });
+    new TKeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e) || FormKeyPress(e); });
+    setMinimumSize(694, 500);
+    resize(694, 500);
+    setWindowTitle(ADesignedCaption);
+}
+
+TFTarvikUIBaseCadastro::~TFTarvikUIBaseCadastro() = default;
+
+void TFTarvikUIBaseCadastro::criarComponentes(const QString &)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    PanelContainer_Grid_Botoes = painel("PanelContainer_Grid_Botoes", this);
+    auto *container = new QVBoxLayout(PanelContainer_Grid_Botoes);
+    container->setContentsMargins(0, 0, 0, 0);
+    container->setSpacing(0);
+
+    PanelGrid = painel("PanelGrid", PanelContainer_Grid_Botoes);
+    auto *gridLayout = new QVBoxLayout(PanelGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    // The listing's model and view belong to the logic; the grid shows them.
+    grid = new TGridView(FLogica->View(), FLogica->Model(), PanelGrid);
+    grid->setObjectName(QStringLiteral("grid"));
+    gridLayout->addWidget(grid, 1);
+    PanelPopup = painel("PanelPopup", PanelGrid);
+    auto *popup = new QHBoxLayout(PanelPopup);
+    popup->setContentsMargins(2, 2, 2, 2);
+    btModoCadastro = botao("btModoCadastro", "Modo Cadastro [F8]", PanelPopup);
+    popup->addWidget(btModoCadastro);
+    popup->addStretch(1);
+    PanelPopup->setVisible(false);
+    gridLayout->addWidget(PanelPopup);
+    container->addWidget(PanelGrid, 1);
+
+    PanelBotoes = painel("PanelBotoes", PanelContainer_Grid_Botoes);
+    PanelBotoes->setFixedHeight(56);
+    PanelBotoes->setFrameShape(QFrame::StyledPanel);
+    auto *botoes = new QVBoxLayout(PanelBotoes);
+    botoes->setContentsMargins(4, 3, 4, 0);
+    botoes->setSpacing(2);
+    auto *linha = new QHBoxLayout;
+    linha->setSpacing(4);
+    btNovo = botao("btNovo", "Novo [INS]", PanelBotoes);
+    btEditar = botao("btEditar", "Editar [F2]", PanelBotoes);
+    btCancelar = botao("btCancelar", "Cancelar [ESC]", PanelBotoes);
+    btDeletar = botao("btDeletar", "Deletar [DEL]", PanelBotoes);
+    btSalvar = botao("btSalvar", "Salvar [F4]", PanelBotoes);
+    btImprimir = botao("btImprimir", "Imprimir", PanelBotoes);
+    btImprimir->setVisible(false);
+    btSair = botao("btSair", "Sair [ESC]", PanelBotoes);
+    for (QPushButton *b : {btNovo, btEditar, btCancelar, btDeletar, btSalvar, btImprimir})
+        linha->addWidget(b);
+    linha->addStretch(1);
+    linha->addWidget(btSair);
+    botoes->addLayout(linha);
+    RzStatusBar1 = painel("RzStatusBar1", PanelBotoes);
+    auto *legendas = new QHBoxLayout(RzStatusBar1);
+    legendas->setContentsMargins(2, 0, 2, 0);
+    legendas->setSpacing(16);
+    lb_navegar_abas = legenda("lb_navegar_abas", "[Alt + setas] Navegar pelas abas", RzStatusBar1);
+    lb_busca_repeticao = legenda("lb_busca_repeticao", "[F3] Barra de Filtro", RzStatusBar1);
+    lb_agrupamento = legenda("lb_agrupamento", "[F6] Agrupamento", RzStatusBar1);
+    lb_detalhes = legenda("lb_detalhes", "[F7] Exibir Detalhes", RzStatusBar1);
+    for (QLabel *l : {lb_navegar_abas, lb_busca_repeticao, lb_agrupamento, lb_detalhes})
+        legendas->addWidget(l);
+    legendas->addStretch(1);
+    botoes->addWidget(RzStatusBar1);
+    container->addWidget(PanelBotoes);
+    root->addWidget(PanelContainer_Grid_Botoes, 1);
+
+    PanelCadastro = painel("PanelCadastro", this);
+    auto *cadastro = new QVBoxLayout(PanelCadastro);
+    cadastro->setContentsMargins(0, 0, 0, 0);
+    cadastro->setSpacing(0);
+    PageControlCadastro = new QTabWidget(PanelCadastro);
+    PageControlCadastro->setObjectName(QStringLiteral("PageControlCadastro"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControlCadastro->addTab(TabSheet1, QStringLiteral("Cadastro"));
+    cadastro->addWidget(PageControlCadastro, 1);
+    StatusBar = painel("StatusBar", PanelCadastro);
+    StatusBar->setFrameShape(QFrame::StyledPanel);
+    auto *status = new QHBoxLayout(StatusBar);
+    status->setContentsMargins(4, 1, 4, 1);
+    statusbar_hint = legenda("statusbar_hint", "", StatusBar);
+    status_log = legenda("status_log", "Auditoria", StatusBar);
+    status->addWidget(statusbar_hint, 1);
+    status->addWidget(status_log);
+    cadastro->addWidget(StatusBar);
+    PanelCadastro->setFixedHeight(FPanelCadastroOriginalHeight);
+    root->addWidget(PanelCadastro);
+}
+
+void TFTarvikUIBaseCadastro::SetAlturaCadastro(int AHeight)
+{
+    FPanelCadastroOriginalHeight = AHeight;
+    AtualizarTela();
+}
+
+void TFTarvikUIBaseCadastro::SetTitulo(const QString &ATitulo)
+{
+    FLogica->SetTitulo(ATitulo);
+    setWindowTitle(FLogica->Caption());
+}
+
+void TFTarvikUIBaseCadastro::executar(const std::function<void()> &AAction) { RunGuarded(AAction); }
+
+void TFTarvikUIBaseCadastro::InternalShow()
+{
+    FMostrado = true;
+    FLogica->SetFormClassName(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1));
+    FLogica->FormCreate();
+    FLogica->InternalShow();
+}
+
+void TFTarvikUIBaseCadastro::showEvent(QShowEvent *AEvent)
+{
+    QWidget::showEvent(AEvent);
+    if (!FMostrado)
+        executar([this] { InternalShow(); });
+}
+
+TModalResult TFTarvikUIBaseCadastro::ShowModal(QWidget *AParent)
+{
+    THostDialog dialog(this, AParent);
+    FDialogo = &dialog;
+    dialog.exec();
+    FDialogo = nullptr;
+    setParent(nullptr);
+    return FLogica->ModalResult();
+}
+
+void TFTarvikUIBaseCadastro::closeEvent(QCloseEvent *AEvent)
+{
+    bool pode = false;
+    executar([&] { pode = FLogica->PodeFechar(); });
+    if (pode)
+        AEvent->accept();
+    else
+        AEvent->ignore();
+}
+
+void TFTarvikUIBaseCadastro::FecharJanela()
+{
+    if (FDialogo) {
+        if (FLogica->PodeFechar())
+            FDialogo->done(FLogica->ModalResult());
+        return;
+    }
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TFTarvikUIBaseCadastro::FecharPopup() { emit popupFecharSolicitado(); }
+
+TFTarvikUIBaseCadastro *TFTarvikUIBaseCadastro::GetForm(QObject *AComponent)
+{
+    for (QObject *o = AComponent; o; o = o->parent())
+        if (auto *form = qobject_cast<TFTarvikUIBaseCadastro *>(o))
+            return form;
+    return nullptr;
+}
+
+bool TFTarvikUIBaseCadastro::componentePai(const QWidget *AChild, const QWidget *AParent)
+{
+    if (!AParent)
+        return false;
+    for (const QWidget *w = AChild; w; w = w->parentWidget())
+        if (w == AParent)
+            return true;
+    return false;
+}
+
+QWidget *TFTarvikUIBaseCadastro::getTabSheetByEdit(QWidget *AControl) const
+{
+    QWidget *sheet = nullptr;
+    for (QWidget *w = AControl; w && w != PageControlCadastro; w = w->parentWidget())
+        if (PageControlCadastro->indexOf(w) >= 0)
+            sheet = w;
+    return sheet;
+}
+
+void TFTarvikUIBaseCadastro::setarFoco(QWidget *AControl)
+{
+    if (!AControl)
+        return;
+    // Every sheet on the way up to the editor area's page control becomes the active one.
+    for (QWidget *w = AControl; w && w != PanelCadastro; w = w->parentWidget()) {
+        auto *pages = w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()) : nullptr;
+        if (pages && pages->indexOf(w) >= 0 && pages->currentWidget() != w) {
+            if (!FLogica->PermitirMudarAba)
+                break;
+            pages->setCurrentWidget(w);
+        }
+    }
+    if (AControl->isEnabled() && AControl->isVisibleTo(this))
+        AControl->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget *> TFTarvikUIBaseCadastro::editores() const
+{
+    QList<QWidget *> list;
+    for (QWidget *w : PanelCadastro->findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty() || w == PageControlCadastro || PageControlCadastro->indexOf(w) >= 0 ||
+            qobject_cast<QLabel *>(w) || componentePai(w, StatusBar))
+            continue;
+        list << w;
+    }
+    return list;
+}
+
+void TFTarvikUIBaseCadastro::LimparCampos()
+{
+    for (QWidget *w : editores()) {
+        pintar(w, BordaNormal, Qt::white);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *e = qobject_cast<QComboBox *>(w)) {
+            e->setCurrentIndex(-1);
+            if (e->isEditable())
+                e->clearEditText();
+        } else if (auto *e = qobject_cast<QCheckBox *>(w))
+            e->setChecked(false);
+        else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+            e->clear();
+        else if (auto *e = qobject_cast<QTextEdit *>(w))
+            e->clear();
+        else if (auto *e = qobject_cast<QListWidget *>(w)) {
+            for (int i = 0; i < e->count(); ++i)
+                if (e->item(i)->flags() & Qt::ItemIsUserCheckable)
+                    e->item(i)->setCheckState(Qt::Unchecked);
+        }
+    }
+}
+
+void TFTarvikUIBaseCadastro::HabilitarCampos(bool AHabilitar)
+{
+    for (QWidget *w : editores()) {
+        pintar(w, AHabilitar ? BordaNormal : BordaDesabilitado, Qt::white);
+        if (TagDe(w) == -1)
+            w->setEnabled(false);
+        else if (editorDeTexto(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                 qobject_cast<QGroupBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QListWidget *>(w))
+            w->setEnabled(AHabilitar);
+    }
+}
+
+QList<QWidget *> TFTarvikUIBaseCadastro::CamposObrigatoriosInvalidos() const
+{
+    QList<QWidget *> invalidos;
+    for (QWidget *w : editores()) {
+        if (TagDe(w) != 1 || !w->isVisibleTo(const_cast<TFTarvikUIBaseCadastro *>(this)))
+            continue;
+        bool valido = true;
+        if (editorDeTexto(w))
+            valido = !textoDe(w).trimmed().isEmpty();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            valido = combo->currentIndex() >= 0 || (combo->isEditable() && !combo->currentText().trimmed().isEmpty());
+        else if (auto *list = qobject_cast<QListWidget *>(w))
+            valido = list->count() > 0;
+        if (!valido)
+            invalidos << w;
+    }
+    return invalidos;
+}
+
+bool TFTarvikUIBaseCadastro::ValidarCamposObrigatorios(const QColor &AColor)
+{
+    DestacarCamposObrigatorios(BordaNormal);
+    const QList<QWidget *> invalidos = CamposObrigatoriosInvalidos();
+    for (QWidget *w : invalidos)
+        pintar(w, AColor, Qt::white);
+    if (!invalidos.isEmpty())
+        setarFoco(invalidos.first());
+    return invalidos.isEmpty();
+}
+
+void TFTarvikUIBaseCadastro::DestacarCamposObrigatorios(const QColor &AColor)
+{
+    for (QWidget *w : editores())
+        if (TagDe(w) == 1)
+            pintar(w, AColor, Qt::white);
+}
+
+void TFTarvikUIBaseCadastro::FocarProximoCampo()
+{
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *page = PageControlCadastro->currentWidget();
+    if (!focused || !componentePai(focused, page)) {
+        // From outside the editors: the first editor of the sheet that can take the focus.
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+                setarFoco(w);
+                return;
+            }
+        return;
+    }
+    focusNextChild();
+}
+
+void TFTarvikUIBaseCadastro::MostrarPrimeiraAba()
+{
+    if (PageControlCadastro->count() > 0)
+        PageControlCadastro->setCurrentIndex(0);
+}
+
+int TFTarvikUIBaseCadastro::QuantidadeAbas() const { return PageControlCadastro->count(); }
+
+void TFTarvikUIBaseCadastro::FocarGrid()
+{
+    if (grid->isVisibleTo(this) && grid->isEnabled())
+        grid->Table()->setFocus(Qt::OtherFocusReason);
+}
+
+void TFTarvikUIBaseCadastro::FocarBotaoSalvar() { btSalvar->setFocus(Qt::OtherFocusReason); }
+
+void TFTarvikUIBaseCadastro::MostrarLinha(int ARow)
+{
+    FSincronizandoLinha = true;
+    if (ARow >= 0)
+        grid->SetCurrentRow(ARow);
+    else
+        grid->Table()->setCurrentIndex(QModelIndex());
+    FSincronizandoLinha = false;
+}
+
+void TFTarvikUIBaseCadastro::AtualizarTela()
+{
+    const TCadastroLogic::TTela &tela = FLogica->Tela();
+    PanelContainer_Grid_Botoes->setVisible(tela.Container);
+    PanelGrid->setVisible(tela.PanelGrid && !tela.Compacto);
+    PanelBotoes->setVisible(tela.PanelBotoes);
+    PanelPopup->setVisible(tela.PanelPopup);
+    PanelCadastro->setVisible(tela.PanelCadastro);
+    auto *root = static_cast<QVBoxLayout *>(layout());
+    if (tela.Compacto || !tela.Container) {
+        // The editor area fills the window under the buttons.
+        PanelCadastro->setMinimumHeight(FPanelCadastroOriginalHeight);
+        PanelCadastro->setMaximumHeight(QWIDGETSIZE_MAX);
+        root->setStretchFactor(PanelContainer_Grid_Botoes, 0);
+        root->setStretchFactor(PanelCadastro, 1);
+        PanelContainer_Grid_Botoes->setMaximumHeight(PanelBotoes->height());
+    } else {
+        PanelCadastro->setFixedHeight(FPanelCadastroOriginalHeight);
+        root->setStretchFactor(PanelContainer_Grid_Botoes, 1);
+        root->setStretchFactor(PanelCadastro, 0);
+        PanelContainer_Grid_Botoes->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    grid->setEnabled(tela.GridHabilitado);
+    const std::pair<QPushButton *, std::pair<bool, bool>> botoes[] = {
+        {btNovo, {tela.NovoVisivel, tela.NovoHabilitado}},         {btEditar, {tela.EditarVisivel, tela.EditarHabilitado}},
+        {btCancelar, {tela.CancelarVisivel, tela.CancelarHabilitado}}, {btDeletar, {tela.DeletarVisivel, tela.DeletarHabilitado}},
+        {btSalvar, {tela.SalvarVisivel, tela.SalvarHabilitado}},
+    };
+    for (const auto &[button, flags] : botoes) {
+        button->setVisible(flags.first);
+        button->setEnabled(flags.second);
+    }
+    btImprimir->setVisible(false);
+    btSair->setEnabled(tela.SairHabilitado);
+    lb_navegar_abas->setVisible(tela.NavegarAbasVisivel);
+    lb_detalhes->setVisible(tela.DetalhesVisivel);
+    lb_detalhes->setText(tela.DetalhesTexto);
+    lb_agrupamento->setVisible(tela.AgrupamentoVisivel);
+    lb_busca_repeticao->setVisible(tela.BuscaRepeticaoVisivel);
+    lb_busca_repeticao->setText(tela.BuscaRepeticaoTexto);
+    lb_busca_repeticao->setStyleSheet(QStringLiteral("color: %1;").arg(tela.BuscaRepeticaoCor.name()));
+    setWindowTitle(FLogica->Caption());
+    if (FLogica->IconIndex() >= 0)
+        setProperty("IconIndex", FLogica->IconIndex());
+    if (FDialogo)
+        FDialogo->setWindowTitle(windowTitle());
+}
+
+bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
+{
+    QWidget *focused = QApplication::focusWidget();
+    const bool naGrid = focused && componentePai(focused, grid);
+    // Ctrl+Delete in the grid does nothing.
+    if (naGrid && AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier))
+        return true;
+    return false;
+}
+
+bool TFTarvikUIBaseCadastro::FormKeyPress(QKeyEvent *AEvent)
+{
+    if (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter)
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && componentePai(focused, grid->Table())) {
+        // Enter on a grid row chooses it.
+        executar([this] { FLogica->viewDblClick(); });
+        return true;
+    }
+    if (FLogica->Modo() & (modoSomenteBusca | modoVisualizacao))
+        return false;
+    if (!grid->isEnabled() && !EnterPertenceAoControle(focused)) {
+        focusNextChild();
+        return true;
+    }
+    return false;
+}
+
+} // namespace Tarvik

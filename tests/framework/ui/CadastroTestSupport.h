@@ -1,0 +1,261 @@
+#pragma once
+// The registry form's test ground: a copy of the shared fixture (TB_NATUREZA_ITBI holds its 21
+// seeded natures, "01" Compra e Venda to "21"), the container's per-thread connection over it (the
+// main thread's connection for the GUI thread, one of its own for the listing's loader), a DAO on
+// the main connection, the user's answers scripted, and the logged user's permission keys.
+//
+// The sample registry form TFCadNaturezaItbi lists and edits TNaturezaItbi with permission prefix
+// "TAB_NAT_ITBI"; TNaturezaHost is the same form's side without widgets, for the logic's tests.
+
+#include "KlvFixture.h"
+#include "TestDatabaseCache.h"
+#include "TestDesktopDatabase.h"
+#include "TestHelpers.h"
+
+#include "Entidades.Klv.h"
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Base.Cadastro.h"
+#include "Tarvik.UI.Interaction.Script.h"
+#include "UExcecoes.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QThread>
+#include <QThreadStorage>
+
+#include <optional>
+#include <set>
+
+// The access control as the shell's answers it for a logged user holding these keys: the real
+// permission-denied exception for any other key.
+class TTestAccessControl : public Tarvik::IAccessControl {
+public:
+    std::set<QString> Permissoes;
+    QStringList Verificadas;
+
+    Tarvik::IUserPtr UsuarioLogado() override { return nullptr; }
+    Tarvik::IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
+    std::shared_ptr<Tarvik::IUserManager> UserManager() override { return nullptr; }
+    std::shared_ptr<Tarvik::IGroupManager> GroupManager() override { return nullptr; }
+    void VerificarPermissao(const QString &Id) override
+    {
+        Verificadas << Id;
+        if (!Permissoes.count(Id))
+            throw EPermissionDenied(Id, QString());
+    }
+    bool AlterarSenha(const QString &, const QString &) override { return false; }
+    QString CalcularHashUsuario(const Tarvik::IUser &) override { return {}; }
+    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
+                                const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
+    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
+    int32_t QtdUsuariosLogados() override { return 0; }
+};
+
+// Copies between TNaturezaItbi and four values as the sample form's editors hold them.
+struct TNaturezaCampos {
+    QString Codigo, Descricao, Permitir, Fracao;
+
+    void FromObject(const TNaturezaItbi &n)
+    {
+        Codigo = n.Codigo;
+        Descricao = n.Descricao;
+        Permitir = n.PermitirTransmitente;
+        Fracao = QString::number(n.FracaoSobreValorVenal, 'f', 2);
+    }
+    void ToObject(TNaturezaItbi &n) const
+    {
+        n.Codigo = Codigo.trimmed();
+        n.Descricao = Descricao.trimmed();
+        n.PermitirTransmitente = Permitir;
+        n.FracaoSobreValorVenal = Fracao.toDouble();
+    }
+};
+
+inline const char *const NaturezaSql =
+    "SELECT N.CODIGO, N.DESCRICAO, N.PERMITIR_TRANSMITENTE, N.FRACAO_SOBRE_VALOR_VENAL FROM TB_NATUREZA_ITBI N;";
+
+// The sample registry form.
+class TFCadNaturezaItbi : public Tarvik::TFTarvikUIBaseCadastro {
+public:
+    explicit TFCadNaturezaItbi(QWidget *parent = nullptr) : TFTarvikUIBaseCadastro(QStringLiteral("Natureza de ITBI"), parent)
+    {
+        setObjectName(QStringLiteral("FCadNaturezaItbi"));
+        SetSQLQuery(QString::fromLatin1(NaturezaSql));
+        grid->AddColumn({QStringLiteral("viewCODIGO"), QStringLiteral("CODIGO"), QStringLiteral("Código"), -1, 60});
+        grid->AddColumn({QStringLiteral("viewDESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), -1, 380});
+        grid->AddColumn({QStringLiteral("viewPERMITIR_TRANSMITENTE"), QStringLiteral("PERMITIR_TRANSMITENTE"),
+                         QStringLiteral("Transmitente"), -1, 90});
+        grid->AddColumn({QStringLiteral("viewFRACAO"), QStringLiteral("FRACAO_SOBRE_VALOR_VENAL"), QStringLiteral("Fração (%)"),
+                         -1, 90, QStringLiteral("#,0.00"), Tarvik::TFieldKind::fkNumeric});
+        AddOrder(QStringLiteral("viewCODIGO"), Tarvik::odAscending);
+
+        SetAlturaCadastro(170);
+        auto *form = new QFormLayout(TabSheet1);
+        form->setVerticalSpacing(4);
+        edtCodigo = editor<QLineEdit>("edtCodigo", 1);
+        edtCodigo->setMaxLength(2);
+        edtCodigo->setMaximumWidth(60);
+        edtDescricao = editor<QLineEdit>("edtDescricao", 1);
+        edtDescricao->setToolTip(QStringLiteral("Nome da natureza da transação"));
+        cbPermitirTransmitente = editor<QComboBox>("cbPermitirTransmitente", 0);
+        cbPermitirTransmitente->addItems({QStringLiteral("S"), QStringLiteral("N")});
+        cbPermitirTransmitente->setMaximumWidth(60);
+        edtFracao = editor<QLineEdit>("edtFracao", 0);
+        edtFracao->setMaximumWidth(100);
+        form->addRow(QStringLiteral("Código"), edtCodigo);
+        form->addRow(QStringLiteral("Descrição"), edtDescricao);
+        form->addRow(QStringLiteral("Permite transmitente"), cbPermitirTransmitente);
+        form->addRow(QStringLiteral("Fração sobre o valor venal (%)"), edtFracao);
+    }
+
+    void FormToObject() override
+    {
+        TNaturezaCampos campos{edtCodigo->text(), edtDescricao->text(), cbPermitirTransmitente->currentText(), edtFracao->text()};
+        campos.ToObject(static_cast<TNaturezaItbi &>(*Objeto()));
+    }
+    void ObjectToForm() override
+    {
+        TNaturezaCampos campos;
+        campos.FromObject(static_cast<const TNaturezaItbi &>(*Objeto()));
+        edtCodigo->setText(campos.Codigo);
+        edtDescricao->setText(campos.Descricao);
+        cbPermitirTransmitente->setCurrentText(campos.Permitir);
+        edtFracao->setText(campos.Fracao);
+    }
+
+    QLineEdit *edtCodigo, *edtDescricao, *edtFracao;
+    QComboBox *cbPermitirTransmitente;
+
+private:
+    template <class W> W *editor(const char *name, int tag)
+    {
+        auto *w = new W(TabSheet1);
+        w->setObjectName(QLatin1String(name));
+        Tarvik::SetTag(w, tag);
+        return w;
+    }
+};
+
+// The sample form's side without widgets: its editors are four texts.
+class TNaturezaHost : public Tarvik::ICadastroHost {
+public:
+    TNaturezaHost() : Logic(*this, QStringLiteral("TFCadNaturezaItbi"))
+    {
+        Logic.SetSQL(QString::fromLatin1(NaturezaSql));
+        Logic.SetTituloProjetado(QStringLiteral("Natureza de ITBI"));
+        Logic.View()->AddColumn({QStringLiteral("viewCODIGO"), QStringLiteral("CODIGO"), QStringLiteral("Código")});
+        Logic.View()->AddColumn({QStringLiteral("viewDESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")});
+        Logic.AddOrder(QStringLiteral("viewCODIGO"), Tarvik::odAscending);
+    }
+
+    Tarvik::TCadastroLogic &Logica() override { return Logic; }
+    void FormToObject() override { Campos.ToObject(static_cast<TNaturezaItbi &>(*Logic.Objeto())); }
+    void ObjectToForm() override
+    {
+        ++Mostrados;
+        Campos.FromObject(static_cast<const TNaturezaItbi &>(*Logic.Objeto()));
+    }
+    void BeforeSave() override
+    {
+        if (FalharAntesDeSalvar)
+            throw Tarvik::EBusinessException(QStringLiteral("falha no meio da gravação"));
+    }
+    void LimparCampos() override { Campos = {}; }
+    void HabilitarCampos(bool AHabilitar) override { Habilitados = AHabilitar; }
+    bool ValidarCamposObrigatorios(const QColor &AColor) override
+    {
+        const bool ok = !Campos.Codigo.trimmed().isEmpty() && !Campos.Descricao.trimmed().isEmpty();
+        if (!ok)
+            CorObrigatorios = AColor;
+        return ok;
+    }
+    void DestacarCamposObrigatorios(const QColor &AColor) override { CorObrigatorios = AColor; }
+    void FocarProximoCampo() override {}
+    void MostrarPrimeiraAba() override {}
+    int QuantidadeAbas() const override { return 1; }
+    void FocarGrid() override {}
+    void FocarBotaoSalvar() override {}
+    void AtualizarTela() override {}
+    void FecharJanela() override
+    {
+        if (Logic.PodeFechar())
+            Fechado = Logic.ModalResult();
+    }
+
+    Tarvik::TCadastroLogic Logic;
+    TNaturezaCampos Campos;
+    bool Habilitados = false;
+    bool FalharAntesDeSalvar = false;
+    QColor CorObrigatorios;
+    int Mostrados = 0;
+    std::optional<Tarvik::TModalResult> Fechado;
+};
+
+class CadastroTest : public KlvFixtureTest {
+protected:
+    void SetUp() override
+    {
+        KlvFixtureTest::SetUp();
+        Tarvik::TMappingExplorer::SetDefault(DesktopMapping());
+        const QString path = Path();
+        auto main = Connection();
+        Tarvik::GlobalContainer().RegisterFactory<Tarvik::IDBConnection>(
+            [path, main]() -> Tarvik::IDBConnectionPtr {
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                    return main;
+                // The loader's own connection, closed with its thread.
+                static QThreadStorage<Tarvik::TSqlConnection *> connections;
+                if (!connections.hasLocalData())
+                    connections.setLocalData(OpenFirebirdFile(path).release());
+                return std::make_shared<Tarvik::TFireDacConnectionAdapter>(connections.localData());
+            },
+            Tarvik::TLifetime::PerThread);
+        Access = std::make_shared<TTestAccessControl>();
+        Access->Permissoes = {"TAB_NAT_ITBI_INS", "TAB_NAT_ITBI_EDI", "TAB_NAT_ITBI_DEL"};
+        const auto access = Access;
+        Tarvik::GlobalContainer().RegisterFactory<Tarvik::IAccessControl>([access] { return access; },
+                                                                         Tarvik::TLifetime::Transient);
+        DAO = std::make_shared<Tarvik::TGenericDAO<Tarvik::TEntity>>(true, Connection());
+        UI = std::make_unique<Tarvik::TScriptedUserInteraction>();
+    }
+    void TearDown() override
+    {
+        UI.reset();
+        DAO.reset();
+        KlvFixtureTest::TearDown();
+    }
+
+    // Sets up the logic as an opener does and shows it; waits for the listing.
+    void Abrir(Tarvik::TCadastroLogic &logic, Tarvik::TModo modo, const QString &prefixo = QStringLiteral("TAB_NAT_ITBI"))
+    {
+        logic.SetDAO(DAO);
+        logic.SetClazz<TNaturezaItbi>();
+        logic.SetModo(modo);
+        logic.SetPermissaoRadical(prefixo);
+        logic.FormCreate();
+        logic.InternalShow();
+        ASSERT_TRUE(Esperar(logic));
+    }
+    static bool Esperar(const Tarvik::TCadastroLogic &logic)
+    {
+        return QTest::qWaitFor([&] { return !logic.Carregando(); }, 10000);
+    }
+    int Naturezas(const QString &where = QStringLiteral("1 = 1"))
+    {
+        return Value(QStringLiteral("SELECT COUNT(*) FROM TB_NATUREZA_ITBI WHERE ") + where).toInt();
+    }
+
+    std::shared_ptr<TTestAccessControl> Access;
+    std::shared_ptr<Tarvik::IDAO<>> DAO;
+    std::unique_ptr<Tarvik::TScriptedUserInteraction> UI;
+};
