@@ -30,13 +30,15 @@ int portFromText(const QString &text)
 
 } // namespace
 
+QString TArquivoINI::PastaPadrao() { return Tarvik::TUtilsHelper::InstallFolder() + QStringLiteral("dados/"); }
+
 TArquivoINI::TArquivoINI()
     : FIni(Tarvik::TUtilsHelper::InstallFilePath(TApplicationConfig().ArquivoIniConexao()))
 {
     if (!FIni.FileExists()) {
         const TProductSettings settings = ProductSettings();
         write(keyHostName, QStringLiteral("localhost"));
-        write(keyFolder, Tarvik::TUtilsHelper::InstallFolder() + QStringLiteral("dados/"));
+        write(keyFolder, PastaPadrao());
         write(keyUser, settings.DefaultDatabaseUser);
         write(keyPassword, settings.DefaultDatabasePassword);
         write(keyPort, QString::number(DefaultPort));

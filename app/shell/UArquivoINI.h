@@ -22,6 +22,8 @@ public:
     QString Password;
 
     static constexpr int DefaultPort = 3055;
+    // The database folder of a new configuration: the install folder + "dados/".
+    static QString PastaPadrao();
 
 private:
     QString read(const QString &AKey) const;

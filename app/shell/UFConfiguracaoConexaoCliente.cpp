@@ -28,7 +28,7 @@ TConfiguracaoConexaoCliente::TConfiguracaoConexaoCliente()
     const TArquivoINI ini;
     const TProductSettings produto = ProductSettings();
     Servidor = ini.HostName.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : ini.HostName;
-    Pasta = ini.Folder.trimmed().isEmpty() ? Tarvik::TUtilsHelper::InstallFolder() + QStringLiteral("dados/") : ini.Folder;
+    Pasta = ini.Folder.trimmed().isEmpty() ? TArquivoINI::PastaPadrao() : ini.Folder;
     if (!ini.User.isEmpty() || !ini.Password.isEmpty()) {
         Usuario = ini.User;
         Senha = ini.Password;

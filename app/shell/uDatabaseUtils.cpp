@@ -3,12 +3,14 @@
 #include "Migration.Builder.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "UArquivoINI.h"
+#include "UMigrationNewDatabase.h"
 #include "UExcecoes.h"
 #include "UFuncoesPath.h"
 #include "uApplicationConfig.h"
 #include "uDMConnection.h"
 #include "uGlobalConfig.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Tarvik;
@@ -63,6 +65,20 @@ void TDatabaseUtils::VerificarSeBancoLocalExiste()
             QStringLiteral("Arquivo de banco de dados não localizado!\rEntre em contato com o suporte técnico da Tarvik "
                            "Informática.\rDescrição do erro: Arquivo \"%1\" não localizado.")
                 .arg(path));
+}
+
+bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso)
+{
+    const TArquivoINI ini;
+    if (!TSqlConnection::IsLocalHost(ini.HostName)
+        || QDir::cleanPath(ini.Folder.trimmed()) != QDir::cleanPath(TArquivoINI::PastaPadrao()))
+        return false;
+    TFirebirdDatabaseSpec spec;
+    spec.Database = TFuncoesPath::getConnectionUrl(TApplicationConfig().SistemaBancoPrincipal(), false);
+    spec.User = ini.User;
+    spec.Password = ini.Password;
+    QDir().mkpath(QFileInfo(spec.Database).absolutePath());
+    return CreateKlvDatabaseIfMissing(spec, AProgresso);
 }
 
 void TDatabaseUtils::VerificarEstrutura()

@@ -3,6 +3,7 @@
 // wizard: is the database on this machine, does its file exist, the log tables, disconnecting and
 // reconnecting, and the database-server check.
 
+#include "Migration.Messages.h"
 #include "UFuncoesServico.h"
 
 #include <QString>
@@ -24,6 +25,10 @@ public:
     static bool BancoLocal();
     // For a local database, raises EDatabaseConfigFileNotExists when the file is missing.
     static void VerificarSeBancoLocalExiste();
+    // A local database in the default folder (TArquivoINI::PastaPadrao) whose file is missing is
+    // made at the current version (a first run needs no server and no setup); a missing file
+    // elsewhere is left to VerificarSeBancoLocalExiste. True when it was made.
+    static bool CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso = {});
     // Creates the log tables, or their missing columns, through the calling thread's schema
     // executor; each step asks the catalogue first, so a second run changes nothing. Also widens
     // TB_ACESSO_USUARIOS.SENHA to VARCHAR(128) for salted password digests.

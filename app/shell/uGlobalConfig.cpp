@@ -13,11 +13,21 @@ using namespace Tarvik;
 
 namespace {
 
-// The schema objects of one thread.
+// The schema objects of one thread, and the database they were made for.
 struct TThreadSchema {
+    QString Banco;
     std::unique_ptr<TExecute> Execute;
     std::unique_ptr<TEngine> Engine;
 };
+
+// The database a connection reaches: its object, server, port and file.
+QString bancoDe(const IDBConnectionPtr &AConnection)
+{
+    const RDBConnectionParams params = TPersistenceUtils::GetDBConnectionParams(AConnection);
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(quintptr(AConnection.get()))
+        .arg(params.Hostname, QString::number(params.Port), params.Database);
+}
 
 QThreadStorage<TThreadSchema *> threadSchemas;
 
@@ -58,10 +68,16 @@ std::shared_ptr<IDAO<>> TGlobalConfig::GenericDAO() { return std::make_shared<TG
 TExecute &TGlobalConfig::Execute()
 {
     TThreadSchema &schema = threadSchema();
-    if (!schema.Execute) {
-        const IDBConnectionPtr connection = DBConnection();
+    const IDBConnectionPtr connection = DBConnection();
+    // Made again when the thread's connection now reaches another database (the settings
+    // changed): the engine makes the version table of the database it is made for.
+    const QString banco = bancoDe(connection);
+    if (!schema.Execute || schema.Banco != banco) {
+        schema.Engine.reset();
+        schema.Execute.reset();
         auto configure = std::make_shared<TConfigure>(TDefine::dbFirebird_2_5);
         schema.Execute = std::make_unique<TExecute>(connection, TGeneratorFactory::GetGenerator(configure, connection));
+        schema.Banco = banco;
     }
     return *schema.Execute;
 }

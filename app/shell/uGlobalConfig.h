@@ -46,7 +46,8 @@ public:
     Tarvik::IUserPtr UsuarioLogado();
 
     // The calling thread's schema executor and migration engine, made on its first use over the
-    // thread's connection (the generator follows the engine's version).
+    // thread's connection (the generator follows the engine's version), and made again when that
+    // connection has since been set to another database (which ends the earlier ones).
     TExecute &Execute();
     TEngine &Engine();
 

@@ -2,11 +2,16 @@
 #include "TestHelpers.h"
 
 #include "Entidades.Klv.h"
+#include "TestDesktopDatabase.h"
+#include "UArquivoINI.h"
+#include "uDMConnection.h"
 #include "UFuncoes.h"
 #include "uGlobalConfig.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 
@@ -95,6 +100,25 @@ TEST_F(GlobalConfigTest, SchemaObjectsAndDataAccessBelongToTheCallingThread)
     EXPECT_NE(theirs, &mine);
     EXPECT_NE(theirConnection, GlobalConfig().DBConnection());
     EXPECT_TRUE(tableSeen);
+}
+
+TEST_F(GlobalConfigTest, SchemaObjectsFollowTheConnectionToAnotherDatabase)
+{
+    EXPECT_GE(GlobalConfig().Engine().getCurrentVersion(), 0); // makes the version table here
+    Exec(QStringLiteral("UPDATE VERSION SET CURRENT_VERSION = 7"));
+    EXPECT_EQ(GlobalConfig().Engine().getCurrentVersion(), 7);
+
+    // The settings now name another database: the engine of this thread is made for that one.
+    const QString other = Home.FilePath(QStringLiteral("outra/klv.fdb"));
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    CopyDesktopDatabase(other);
+    TArquivoINI ini;
+    ini.Folder = QFileInfo(other).absolutePath() + QLatin1Char('/');
+    ini.salvar();
+    dmConnection().CarregarConfiguracoes();
+    EXPECT_EQ(GlobalConfig().Execute().Connection(), GlobalConfig().DBConnection());
+    EXPECT_EQ(GlobalConfig().Engine().getCurrentVersion(), 0);
+    EXPECT_TRUE(GlobalConfig().Execute().TableExists(QStringLiteral("VERSION")));
 }
 
 TEST_F(GlobalConfigTest, FailingBackgroundStatementChangesNothingAndShowsNothing)

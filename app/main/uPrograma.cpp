@@ -1,0 +1,138 @@
+#include "uPrograma.h"
+
+#include "Tarvik.Audit.DataLogger.h"
+#include "Tarvik.Core.Container.h"
+#include "UDialogUtils.h"
+#include "UExcecoesManager.h"
+#include "UFLogin.h"
+#include "UMensagemUsuario.h"
+#include "UMigrationRegistrar.h"
+#include "uApplicationController.h"
+#include "uCollectionRegistrar.h"
+#include "uConnectionManager.h"
+#include "uDMConnection.h"
+#include "uProductSettings.h"
+#include "uPropertyRegistrar.h"
+#include "uShellRegistrar.h"
+#include "uSinaisEncerramento.h"
+#include "uTaxpayerRegistrar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cstdio>
+
+using namespace Tarvik;
+
+void RegistrarClassesDoPrograma()
+{
+    RegisterShellClasses();
+    RegisterPropertyClasses();
+    RegisterCollectionClasses();
+    RegisterTaxpayerClasses();
+    RegisterDefaultAuditDataLogger();
+    RegisterKlvMigrations();
+    RegisterApplicationController();
+}
+
+namespace {
+
+// The main window until the shell's own exists.
+std::unique_ptr<QMainWindow> criarJanelaPrincipal()
+{
+    auto janela = std::make_unique<QMainWindow>();
+    janela->setObjectName(QStringLiteral("FPrincipal"));
+    janela->setWindowTitle(QStringLiteral("KLV - ") + ProductSettings().SistemaDescricao);
+    auto *area = new QMdiArea(janela.get());
+    area->setViewMode(QMdiArea::TabbedView);
+    janela->setCentralWidget(area);
+    janela->statusBar()->addWidget(new QLabel(dmConnection().Connection().Param(QStringLiteral("Database"))));
+    janela->resize(1024, 700);
+    return janela;
+}
+
+// Closes every window and leaves every event loop: a modal window answers "rejected".
+void fecharJanelas()
+{
+    TTratamentoExcecoes::DefinirTerminando(true);
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        if (auto *dialogo = qobject_cast<QDialog *>(janela); dialogo && dialogo->isVisible())
+            dialogo->reject();
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}
+
+// Waits for the workers still running, then closes every connection.
+void encerrarEmOrdem()
+{
+    while (TLogin::VerificacoesEmAndamento() > 0) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    try {
+        if (GlobalContainer().HasRegistration<TConnectionManager>())
+            GlobalContainer().Resolve<TConnectionManager>()->DisconnectAll();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    dmConnection().Connection().Close();
+}
+
+void mostrarErroPartida(std::exception_ptr AExcecao)
+{
+    const QString mensagem = TTratamentoExcecoes::Mensagem(AExcecao);
+    std::fprintf(stderr, "%s\n", mensagem.toUtf8().constData());
+    QMessageBox::critical(nullptr, ProductSettings().SistemaDescricao, mensagem);
+}
+
+} // namespace
+
+int ExecutarPrograma()
+{
+    RegistrarClassesDoPrograma();
+    TSinaisEncerramento sinais(fecharJanelas);
+    // The database engine takes the signals when it loads: the login's check, or the making of
+    // a first database just before it, has loaded it.
+    TApplicationController::Etapas().LoginCriado = [](TFLogin &ALogin) {
+        TSinaisEncerramento::Reinstalar();
+        QObject::connect(&ALogin.Logica(), &TLogin::VerificacaoConcluida, &ALogin,
+                         [] { TSinaisEncerramento::Reinstalar(); });
+    };
+    // Messages of the services reach the user in the desktop's boxes.
+    TMensagemUsuario::DefinirReceptor([](TTipoMensagem ATipo, const QString &ATexto) {
+        ::TDialogUtils::ShowMessage(ATexto, ATipo == TTipoMensagem::Aviso ? mtWarning
+                                          : ATipo == TTipoMensagem::Erro ? mtError
+                                                                          : mtInformation);
+    });
+
+    const std::shared_ptr<IApplicationController> controlador = GlobalContainer().Resolve<IApplicationController>();
+    bool logou = false;
+    try {
+        logou = controlador->Initialize();
+    } catch (...) {
+        mostrarErroPartida(std::current_exception());
+        encerrarEmOrdem();
+        return 1;
+    }
+    int codigo = 0;
+    if (logou && !sinais.Recebido()) {
+        // The data modules (documents, controls, reports, IPTU) come here as their parts arrive;
+        // the main window is the first window made and the application's main one.
+        const std::unique_ptr<QMainWindow> principal = criarJanelaPrincipal();
+        principal->show();
+        codigo = QApplication::exec();
+    } else if (!logou) {
+        controlador->Terminate();
+    }
+    encerrarEmOrdem();
+    return sinais.Recebido() ? 0 : codigo;
+}

@@ -1,0 +1,71 @@
+#include "uSinaisEncerramento.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int pipeSinais[2] = {-1, -1};
+
+void aoSinal(int ASinal)
+{
+    const int erro = errno;
+    const char byte = char(ASinal);
+    [[maybe_unused]] const ssize_t escrito = ::write(pipeSinais[1], &byte, 1);
+    errno = erro;
+}
+
+void instalar(void (*ATratador)(int))
+{
+    struct sigaction acao {};
+    acao.sa_handler = ATratador;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &acao, nullptr);
+    sigaction(SIGINT, &acao, nullptr);
+}
+
+} // namespace
+
+TSinaisEncerramento::TSinaisEncerramento(std::function<void()> AAoReceber) : FAoReceber(std::move(AAoReceber))
+{
+    if (::pipe2(pipeSinais, O_CLOEXEC | O_NONBLOCK) != 0)
+        return; // without the pipe the signals keep their default action
+    FNotificador = new QSocketNotifier(pipeSinais[0], QSocketNotifier::Read, this);
+    connect(FNotificador, &QSocketNotifier::activated, this, [this] { ler(); });
+    instalar(aoSinal);
+}
+
+TSinaisEncerramento::~TSinaisEncerramento()
+{
+    if (pipeSinais[0] < 0)
+        return;
+    instalar(SIG_DFL);
+    delete FNotificador;
+    ::close(pipeSinais[0]);
+    ::close(pipeSinais[1]);
+    pipeSinais[0] = pipeSinais[1] = -1;
+}
+
+void TSinaisEncerramento::Reinstalar()
+{
+    if (pipeSinais[1] >= 0)
+        instalar(aoSinal);
+}
+
+void TSinaisEncerramento::ler()
+{
+    char bytes[16];
+    bool algum = false;
+    while (::read(pipeSinais[0], bytes, sizeof bytes) > 0)
+        algum = true;
+    if (!algum)
+        return;
+    FRecebido = true;
+    if (FAoReceber)
+        FAoReceber();
+}
