@@ -1,42 +1,21 @@
 // Bar codes and typeable lines of DAMs: FEBRABAN collection layout and bank boletos (001, 237),
 // as the DAM save and the IPTU emission make them, one DAM after another.
+#include "CodigoBarraExemplo.h"
 #include "RLBoleto.h"
 #include "UFuncoesCodigoBarra.h"
 
 #include <benchmark/benchmark.h>
 
+using CodigoBarraExemplo::ConvenioBacen;
+using CodigoBarraExemplo::ConvenioFebraban;
+
 namespace {
 
-TConvenioCodigoBarra ConvenioFebraban()
-{
-    TConvenioCodigoBarra convenio;
-    convenio.Tipo = "FEBRABAN";
-    convenio.FebrabanProduto = "8";
-    convenio.FebrabanSegmento = "1";
-    convenio.FebrabanValor = "6";
-    convenio.FebrabanEmpresa = "123";
-    return convenio;
-}
-
-TConvenioCodigoBarra ConvenioBacen(const QString &banco)
-{
-    TConvenioCodigoBarra convenio;
-    convenio.Tipo = "BACEN";
-    convenio.BancoCodigo = banco;
-    convenio.BacenAgencia = "1234";
-    convenio.BacenConta = "12345";
-    convenio.BacenCedente = "12345678";
-    convenio.BacenCarteira = banco == "237" ? "09" : "18";
-    return convenio;
-}
-
+// DAM number id, its value and due date varying with it.
 TDamCodigoBarra Dam(int64_t id)
 {
-    TDamCodigoBarra dam;
-    dam.IdDam = id;
-    dam.ValorTotal = 100.0 + static_cast<double>(id % 10000) / 100;
-    dam.DataVencimento = QDate(2025, 3, 10).addDays(id % 3000);
-    return dam;
+    return CodigoBarraExemplo::Dam(static_cast<int32_t>(id), 100.0 + static_cast<double>(id % 10000) / 100,
+                                   QDate(2025, 3, 10).addDays(id % 3000));
 }
 
 // The bar code, then the typeable line with the two-blank separator.

@@ -33,28 +33,6 @@ double millisecondsOf(const std::function<void()> &work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void MakeMappedSchema(const QString &APath)
-{
-    TFirebirdDatabaseSpec spec;
-    spec.Database = APath;
-    TFirebirdApi::CreateDatabase(spec);
-    // Like the chain, which builds without waiting for the disk at each commit.
-    TFirebirdApi::SetForcedWrites(spec, false);
-    TSqlConnection connection;
-    connection.SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
-    connection.SetParam(QStringLiteral("Database"), APath);
-    connection.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-    connection.SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
-    connection.Open();
-    {
-        auto adapter = std::make_shared<TFireDacConnectionAdapter>(&connection);
-        TSchemaCreator(*DesktopMapping()).CreateSchema(adapter);
-        CreateKlvSequences(adapter);
-    }
-    connection.Close();
-    TFirebirdApi::SetForcedWrites(spec, true);
-}
-
 void BM_NewDatabase(benchmark::State &state)
 {
     // QtSql loads its drivers through the application object.
@@ -69,7 +47,7 @@ void BM_NewDatabase(benchmark::State &state)
         TFirebirdDatabaseSpec spec;
         spec.Database = QDir(dir.path()).filePath(QStringLiteral("cadeia.fdb"));
         const double chain = millisecondsOf([&] { CreateKlvDatabase(spec); });
-        const double mapped = millisecondsOf([&] { MakeMappedSchema(QDir(dir.path()).filePath(QStringLiteral("mapeado.fdb"))); });
+        const double mapped = millisecondsOf([&] { CreateDesktopDatabase(QDir(dir.path()).filePath(QStringLiteral("mapeado.fdb"))); });
         state.SetIterationTime(chain / 1000.0);
         chainTotal += chain;
         mappedTotal += mapped;

@@ -31,7 +31,7 @@ function(tarvik_test lib)
   # others run without it.
   set(fixtures "")
   foreach(source ${sources})
-    file(STRINGS ${source} uses_postgres REGEX "#include \"TestPostgres.h\"")
+    file(STRINGS ${source} uses_postgres REGEX "#include \"Test(Postgres|BothDatabases).h\"")
     if(uses_postgres)
       list(APPEND fixtures postgres)
     endif()

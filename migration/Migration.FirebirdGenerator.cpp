@@ -1,5 +1,6 @@
 #include "Migration.FirebirdGenerator.h"
 
+#include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
 
@@ -281,45 +282,48 @@ bool TFirebirdGenerator::Exists(const TForeignKey &_ForeignKey)
 QString TFirebirdGenerator::DataTypeName(TDefine::DataTypes AType)
 {
     using namespace TDefine;
+    using Tarvik::TSqlType;
+    const Tarvik::TDialect &dialect = Tarvik::TDialect::Of(Tarvik::TSqlDialect::Firebird);
     switch (AType) {
     case dtBIT:
         refuse(QStringLiteral("BIT type not valid for firebird database."));
     case dtTINYINT:
         refuse(QStringLiteral("TINYINT type not valid for firebird database."));
     case dtSMALLINT:
-        return QStringLiteral("SMALLINT");
+        return dialect.TypeName(TSqlType::SmallInt);
     case dtINTEGER:
-        return QStringLiteral("INTEGER");
+        return dialect.TypeName(TSqlType::Integer);
     case dtBIGINT:
-        return QStringLiteral("BIGINT");
+        return dialect.TypeName(TSqlType::BigInt);
     case dtFLOAT:
-        return QStringLiteral("FLOAT");
+        return dialect.TypeName(TSqlType::Float);
     case dtREAL:
         refuse(QStringLiteral("REAL type not valid for firebird database."));
     case dtDOUBLE:
-        return QStringLiteral("DOUBLE PRECISION");
+        return dialect.TypeName(TSqlType::DoublePrecision);
     case dtNUMERIC:
-        return QStringLiteral("NUMERIC");
+        return dialect.TypeName(TSqlType::Numeric);
     case dtDECIMAL:
-        return QStringLiteral("DECIMAL");
+        return dialect.TypeName(TSqlType::Decimal);
     case dtCHAR:
-        return QStringLiteral("CHAR");
+        return dialect.TypeName(TSqlType::Char);
     case dtVARCHAR:
-        return QStringLiteral("VARCHAR");
+        return dialect.TypeName(TSqlType::VarChar);
     case dtLONGVARCHAR:
         refuse(QStringLiteral("LONGVARCHAR type not valid for firebird database."));
     case dtDATE:
-        return QStringLiteral("DATE");
+        return dialect.TypeName(TSqlType::Date);
     case dtTIME:
-        return QStringLiteral("TIME");
+        return dialect.TypeName(TSqlType::Time);
     case dtTIMESTAMP:
-        return QStringLiteral("TIMESTAMP");
+        return dialect.TypeName(TSqlType::Timestamp);
     case dtBINARY:
         refuse(QStringLiteral("BINARY type not valid for firebird database."));
     case dtVARBINARY:
         refuse(QStringLiteral("VARBINARY type not valid for firebird database."));
     case dtLONGVARBINARY:
         refuse(QStringLiteral("LONGVARBINARY type not valid for firebird database."));
+    // The migrations' blob columns keep the segment size their texts have always had.
     case dtBLOB:
         return QStringLiteral("BLOB SUB_TYPE 0 SEGMENT SIZE 80");
     case dtBOOLEAN:

@@ -20,7 +20,7 @@ namespace {
 std::unique_ptr<Tarvik::TSqlConnection> NewConnection(const Tarvik::TFirebirdDatabaseSpec &ASpec)
 {
     auto connection = std::make_unique<Tarvik::TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
+    connection->SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdFirebird);
     connection->SetParam(QStringLiteral("Server"), ASpec.Host);
     connection->SetParam(QStringLiteral("Port"), QString::number(ASpec.Port));
     connection->SetParam(QStringLiteral("Database"), ASpec.Database);

@@ -5,7 +5,13 @@
 
 #include "Tarvik.Persistence.DAO.h"
 
+#include <type_traits>
+
 using namespace Tarvik;
+
+// The narrow inputs carry the entities' own id types.
+static_assert(std::is_same_v<decltype(TDamCodigoBarra::IdDam), decltype(TDam::IdDam)>);
+static_assert(std::is_same_v<decltype(TCamposCodigoBarraFEBRABAN::IdDam), decltype(TDam::IdDam)>);
 
 TDamCodigoBarra TFuncoesCodigoBarra::DadosDoDam(const TDam &ADam)
 {

@@ -20,16 +20,18 @@ public:
     QString ClassName() const override { return QStringLiteral("ECodigoBarra"); }
 };
 
-// What the bar code reads of a DAM.
+// The narrow input of the bar-code functions: what they read of a TDam, built from the entity
+// only by TFuncoesCodigoBarra::DadosDoDam (tests and benchmarks fill it directly).
 struct TDamCodigoBarra {
-    int64_t IdDam = 0; // assigned on the DAM's first save
+    int32_t IdDam = 0; // TDam::IdDam, assigned on the DAM's first save
     std::optional<double> ValorTotal;
     std::optional<QDate> DataVencimento;
     std::optional<QString> CodigoBarras; // read by the FEBRABAN typeable line
 };
 
-// What the bar code reads of the DAM's collection agreement, of its bank and of the
-// municipality.
+// The narrow input of the bar-code functions for the DAM's collection agreement (TConvenio), its
+// bank (TBanco) and the municipality (TParametro), built from those entities only by
+// TConvenioDam::Carregar (UConvenioCodigoBarra.h).
 struct TConvenioCodigoBarra {
     QString Tipo; // "FEBRABAN" or "BACEN", compared exactly
     // FEBRABAN

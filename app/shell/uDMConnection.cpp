@@ -12,7 +12,7 @@ void TdmConnection::CarregarConfiguracoes()
     const QString database = TFuncoesPath::getConnectionUrl(QStringLiteral("klv.fdb"), false);
     const TArquivoINI ini;
     FConnection.Close();
-    FConnection.SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
+    FConnection.SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdFirebird);
     FConnection.SetParam(QStringLiteral("Server"), ini.HostName);
     FConnection.SetParam(QStringLiteral("Port"), QString::number(ini.Port));
     FConnection.SetParam(QStringLiteral("Database"), database);

@@ -23,7 +23,7 @@ std::atomic<int> connectionCounter{0};
 } // namespace
 
 TSqlConnection::TSqlConnection()
-    : FConnectionName(QStringLiteral("tarvik_%1").arg(++connectionCounter))
+    : FDialect(TDialect::ForDriverId(QString())), FConnectionName(QStringLiteral("tarvik_%1").arg(++connectionCounter))
 {
 }
 
@@ -50,6 +50,8 @@ QString TSqlConnection::Param(const QString &name) const
 
 void TSqlConnection::SetParam(const QString &name, const QString &value)
 {
+    if (name.compare(QStringLiteral("DriverID"), Qt::CaseInsensitive) == 0)
+        FDialect = TDialect::ForDriverId(value);
     for (auto &[key, current] : FParams)
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
             current = value;
@@ -82,12 +84,14 @@ bool TSqlConnection::IsLocalHost(const QString &server)
 
 QString TSqlConnection::SqlDialect() const
 {
-    const QString driver = DriverID().toUpper();
-    if (driver == QStringLiteral("PG"))
-        return QStringLiteral("PostgreSQL");
-    if (driver == QStringLiteral("FB") || driver.isEmpty())
-        return QStringLiteral("Firebird");
-    return driver;
+    return FDialect ? FDialect->Name() : DriverID().toUpper();
+}
+
+const TDialect &TSqlConnection::Dialect() const
+{
+    if (!FDialect)
+        throw ESqlDialectNotSupported(QStringLiteral("Dialeto SQL não suportado: \"%1\".").arg(DriverID()));
+    return *FDialect;
 }
 
 QString TSqlConnection::ClientCharacterSet() const
@@ -102,34 +106,16 @@ void TSqlConnection::Open()
 {
     if (Connected())
         return;
-    const bool postgres = SqlDialect() == QStringLiteral("PostgreSQL");
-    if (!FDatabase.isValid())
-        FDatabase = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QIBASE"),
-                                              FConnectionName);
-    if (!FDatabase.isValid())
+    if (FDialect && !FDatabase.isValid())
+        FDatabase = QSqlDatabase::addDatabase(FDialect->QtDriver(), FConnectionName);
+    if (!FDialect || !FDatabase.isValid())
         throw ETarvikPersistenceException(
             QStringLiteral("Driver de banco de dados indisponível para \"%1\".").arg(DriverID()));
 
-    const QString server = Param(QStringLiteral("Server"));
-    const int port = Param(QStringLiteral("Port")).toInt();
     FDatabase.setDatabaseName(Param(QStringLiteral("Database")));
     FDatabase.setUserName(Param(QStringLiteral("User_Name")));
     FDatabase.setPassword(Param(QStringLiteral("Password")));
-    if (postgres) {
-        FDatabase.setHostName(server.isEmpty() ? QStringLiteral("127.0.0.1") : server);
-        if (port > 0)
-            FDatabase.setPort(port);
-        QString options;
-        const QString application = Param(QStringLiteral("ApplicationName"));
-        if (!application.isEmpty())
-            options = QStringLiteral("application_name=") + application;
-        FDatabase.setConnectOptions(options);
-    } else {
-        // The embedded engine serves a local file; a remote server is reached over TCP/IP.
-        FDatabase.setHostName(IsLocalHost(server) ? QString() : server);
-        FDatabase.setPort(IsLocalHost(server) ? -1 : (port > 0 ? port : -1));
-        FDatabase.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=%1").arg(ClientCharacterSet()));
-    }
+    FDialect->PrepareOpen(FDatabase, *this);
     if (!FDatabase.open())
         raiseSqlError(QStringLiteral("Falha ao conectar ao banco de dados"), FDatabase.lastError());
     FInTransaction = false;
@@ -238,6 +224,8 @@ void TFireDacConnectionAdapter::Connect() { FConnection->Open(); }
 void TFireDacConnectionAdapter::Disconnect() { FConnection->Close(); }
 bool TFireDacConnectionAdapter::IsConnected() { return FConnection->Connected(); }
 QString TFireDacConnectionAdapter::SqlDialect() { return FConnection->SqlDialect(); }
+
+const TDialect &TFireDacConnectionAdapter::Dialect() { return FConnection->Dialect(); }
 void TFireDacConnectionAdapter::StartTransaction() { FConnection->StartTransaction(); }
 void TFireDacConnectionAdapter::Commit() { FConnection->Commit(); }
 void TFireDacConnectionAdapter::Rollback() { FConnection->Rollback(); }

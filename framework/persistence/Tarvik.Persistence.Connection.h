@@ -5,12 +5,15 @@
 // "Database", "User_Name", "Password", "Protocol", "CharacterSet", "ExtendedMetadata",
 // "ApplicationName") and the QtSql connection opened from it. DriverID "FB" is Firebird
 // (QIBASE): an empty, "localhost" or "127.0.0.1" server opens the file with the embedded
-// engine, any other server is reached over TCP/IP; "PG" is PostgreSQL (QPSQL).
+// engine, any other server is reached over TCP/IP; "PG" is PostgreSQL (QPSQL). The dialect
+// (Tarvik.Persistence.Dialect.h) follows from DriverID.
 //
 // IDBConnection is what the ORM, the DAOs and the queries hold; TFireDacConnectionAdapter is
 // its implementation over a TSqlConnection, owned or not.
 //
 // A connection belongs to the thread that opened it: QtSql refuses use from other threads.
+
+#include "Tarvik.Persistence.Dialect.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -46,8 +49,10 @@ public:
     void Close();
     bool Connected() const;
 
-    // "Firebird" or "PostgreSQL", from DriverID.
+    // "Firebird" or "PostgreSQL", from DriverID (any other DriverID as itself, in upper case).
     QString SqlDialect() const;
+    // The dialect of DriverID; ESqlDialectNotSupported for any other DriverID.
+    const TDialect &Dialect() const;
     QString DriverID() const { return Param(QStringLiteral("DriverID")); }
     // The character set a Firebird connection talks in (UTF8 unless another one is configured).
     QString ClientCharacterSet() const;
@@ -77,6 +82,7 @@ private:
     void TransactionEnded(bool committed);
 
     std::vector<std::pair<QString, QString>> FParams;
+    const TDialect *FDialect; // nullptr while DriverID names no dialect
     QString FConnectionName;
     QSqlDatabase FDatabase;
     bool FInTransaction = false;
@@ -91,6 +97,8 @@ public:
     virtual void Disconnect() = 0;
     virtual bool IsConnected() = 0;
     virtual QString SqlDialect() = 0;
+    // The dialect SqlDialect() names; ESqlDialectNotSupported for any other.
+    virtual const TDialect &Dialect() { return TDialect::Named(SqlDialect()); }
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
@@ -110,6 +118,7 @@ public:
     void Disconnect() override;
     bool IsConnected() override;
     QString SqlDialect() override;
+    const TDialect &Dialect() override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

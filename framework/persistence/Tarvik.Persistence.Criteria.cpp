@@ -106,10 +106,7 @@ QString TCondition::Render(const TEntityDescriptor &descriptor, QVariantList &pa
         return columnOf(descriptor, node.Member) + QLatin1Char(' ') + node.Operator + QStringLiteral(" ?");
     case Node::Kind::Like:
         params << node.Value;
-        // PostgreSQL takes a backslash as LIKE's escape character unless told otherwise; Firebird
-        // has none, and a pattern means the same on both.
-        return columnOf(descriptor, node.Member) +
-               (dialect == TSqlDialect::PostgreSQL ? QStringLiteral(" LIKE ? ESCAPE ''") : QStringLiteral(" LIKE ?"));
+        return columnOf(descriptor, node.Member) + TDialect::Of(dialect).LikeBound();
     case Node::Kind::IsNull:
         return columnOf(descriptor, node.Member) + QStringLiteral(" IS NULL");
     case Node::Kind::IsNotNull:
@@ -176,11 +173,8 @@ TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
     const TEntitySql &sql = FDescriptor->Sql(dialect);
     TSqlCommand command;
     QString &text = command.Text;
-    text = QStringLiteral("SELECT ");
-    if (FTake >= 0 && dialect == TSqlDialect::Firebird)
-        text += QStringLiteral("FIRST %1 ").arg(FTake);
-    if (FSkip > 0 && dialect == TSqlDialect::Firebird)
-        text += QStringLiteral("SKIP %1 ").arg(FSkip);
+    const TDialect &paging = TDialect::Of(dialect);
+    text = QStringLiteral("SELECT ") + paging.PagingAfterSelect(FTake, FSkip);
     text += (FProjection ? FProjection->Render(*FDescriptor) : sql.SelectList) + QStringLiteral(" FROM ") + sql.From;
     QStringList where;
     for (const TCondition &condition : FConditions)
@@ -194,10 +188,7 @@ TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
                          (item.Order == TSortOrder::Descending ? QStringLiteral(" DESC") : QString());
         text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     }
-    if (FTake >= 0 && dialect == TSqlDialect::PostgreSQL)
-        text += QStringLiteral(" LIMIT %1").arg(FTake);
-    if (FSkip > 0 && dialect == TSqlDialect::PostgreSQL)
-        text += QStringLiteral(" OFFSET %1").arg(FSkip);
+    text += paging.PagingAtEnd(FTake, FSkip);
     return command;
 }
 

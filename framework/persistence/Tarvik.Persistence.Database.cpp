@@ -11,7 +11,8 @@ IDatabasePtr TDatabaseFactory::GetDatabase(const IDBConnectionPtr &AConnection, 
     if (!AConnection)
         throw EDBConnectionIsNull();
     const QString dialect = AConnection->SqlDialect();
-    if (dialect != QStringLiteral("PostgreSQL"))
+    const TDialect *known = TDialect::Find(dialect);
+    if (!known || known->Kind() != TSqlDialect::PostgreSQL)
         throw ESqlDialectNotSupported(QStringLiteral("Sql Dialect \"%1\" not supported").arg(dialect));
     return std::make_shared<TPostgresDatabase>(AConnection, ASlug, ALogAppenders, AUseQueueOnLogging);
 }

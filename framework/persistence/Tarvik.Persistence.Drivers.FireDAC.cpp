@@ -78,9 +78,8 @@ QSqlQuery TFireDacQuery::prepareAndExecute(const QString &positionalSql, bool fo
         anyDouble = anyDouble || values.back().typeId() == QMetaType::Double;
     }
     // A double bound to a scaled NUMERIC is stored as the one rounding rule gives it; the
-    // Firebird driver would round a negative tie toward zero. (PostgreSQL receives the double's
-    // exact decimal; no one knows the column's scale before the server assigns it.)
-    if (anyDouble && FConnection->Connection().SqlDialect() == QStringLiteral("Firebird")) {
+    // Firebird driver would round a negative tie toward zero.
+    if (anyDouble && FConnection->Connection().Dialect().ScalesDecimalParameters()) {
         const QVector<int> scales = TFirebirdApi::ParameterScales(query);
         for (int i = 0; i < values.size() && i < scales.size(); ++i)
             values[i] = ScaledDecimal(values[i], scales[i]);
@@ -203,7 +202,7 @@ void TFireDacQuery::ExecuteRaw(TSqlConnection &connection, const QString &sql)
     const QString text = withoutTerminator(sql);
     // Outside a transaction of the caller, Firebird statements commit on their own here, so that
     // a commit the engine refuses is reported and rolled back (the text goes to the engine as UTF-8).
-    if (connection.SqlDialect() == QStringLiteral("Firebird") && !connection.InTransaction() &&
+    if (connection.Dialect().CommitsStatementsItself() && !connection.InTransaction() &&
         connection.ClientCharacterSet().compare(QStringLiteral("UTF8"), Qt::CaseInsensitive) == 0 &&
         TFirebirdApi::ExecuteCommitted(connection.Database(), text))
         return;

@@ -21,7 +21,8 @@ namespace {
 void requireFirebird(const IDBConnectionPtr &AConnection)
 {
     const QString dialect = AConnection ? AConnection->SqlDialect() : QString();
-    if (dialect != QStringLiteral("Firebird"))
+    const TDialect *known = TDialect::Find(dialect);
+    if (!known || known->Kind() != TSqlDialect::Firebird)
         throw ESqlDialectNotSupported(
             QStringLiteral("Não existe classe que implementeSql Dialect \"%1\" not supported").arg(dialect));
 }

@@ -142,7 +142,7 @@ TObjectManager::TObjectManager(IDBConnectionPtr connection, std::shared_ptr<TMap
 {
     FSqlConnection = &RequireFireDacAdapter(FConnection).Connection();
     FExplorer = explorer ? std::move(explorer) : TMappingExplorer::Default();
-    FDialect = SqlDialectFromName(FConnection->SqlDialect());
+    FDialect = FConnection->Dialect().Kind();
     FLoader = std::make_shared<TLoader>(*this);
     FTransactionListener = FSqlConnection->OnTransactionEnd([this](bool committed) { TransactionEnded(committed); });
 }
@@ -364,10 +364,10 @@ TObjectManager::TStatement TObjectManager::Prepare(const QString &sql, TCache ca
             RaiseQueryError(*query, sql);
         return query;
     };
-    // Firebird binds a statement to the transaction it was prepared in: statements are kept only
+    // Where a statement is bound to the transaction it was prepared in, statements are kept only
     // inside a transaction, until it ends.
-    const bool keep =
-        cache != TCache::None && (FDialect == TSqlDialect::PostgreSQL || FSqlConnection->InTransaction());
+    const bool keep = cache != TCache::None && (TDialect::Of(FDialect).KeepsStatementsAcrossTransactions() ||
+                                                FSqlConnection->InTransaction());
     if (!keep)
         return TStatement(prepare(), sql, false);
     if (cache == TCache::ByText && FTextStatements.size() > 256)

@@ -41,32 +41,7 @@ TSchemaCreator::TSchemaCreator(const TMappingExplorer &explorer) : TSchemaCreato
 
 QString TSchemaCreator::ColumnType(TSqlDialect dialect, const TColumnInfo &column)
 {
-    const bool postgres = dialect == TSqlDialect::PostgreSQL;
-    switch (column.Type) {
-    case TFieldType::Integer:
-        return QStringLiteral("INTEGER");
-    case TFieldType::BigInt:
-        return QStringLiteral("BIGINT");
-    case TFieldType::Float:
-        return QStringLiteral("DOUBLE PRECISION");
-    case TFieldType::Numeric:
-        return QStringLiteral("NUMERIC(%1,%2)").arg(column.Precision).arg(column.Scale);
-    case TFieldType::String:
-        return QStringLiteral("VARCHAR(%1)").arg(column.Length);
-    case TFieldType::Memo:
-        return postgres ? QStringLiteral("TEXT") : QStringLiteral("BLOB SUB_TYPE TEXT");
-    case TFieldType::Date:
-        return QStringLiteral("DATE");
-    case TFieldType::DateTime:
-        return QStringLiteral("TIMESTAMP");
-    case TFieldType::Time:
-        return QStringLiteral("TIME");
-    case TFieldType::Boolean:
-        return QStringLiteral("BOOLEAN");
-    case TFieldType::Blob:
-        return postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-    }
-    return {};
+    return TDialect::Of(dialect).ColumnType(column.Type, column.Length, column.Precision, column.Scale);
 }
 
 QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
@@ -87,9 +62,9 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
     QStringList schemas, sequences, foreignKeys;
     for (const TEntityDescriptor *descriptor : FDescriptors) {
         if (!descriptor->Schema.isEmpty()) {
-            if (dialect == TSqlDialect::Firebird)
-                throw ESqlDialectNotSupported(
-                    QStringLiteral("Firebird não tem esquemas (classe %1).").arg(descriptor->ClassName));
+            if (!TDialect::Of(dialect).HasSchemas())
+                throw ESqlDialectNotSupported(QStringLiteral("%1 não tem esquemas (classe %2).")
+                                                  .arg(TDialect::Of(dialect).Name(), descriptor->ClassName));
             const QString schema = QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + descriptor->Schema;
             if (!schemas.contains(schema))
                 schemas << schema;
@@ -145,7 +120,7 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
 void TSchemaCreator::CreateSchema(const IDBConnectionPtr &connection) const
 {
     TSqlConnection &sql = RequireFireDacAdapter(connection).Connection();
-    for (const QString &statement : Statements(SqlDialectFromName(connection->SqlDialect())))
+    for (const QString &statement : Statements(connection->Dialect().Kind()))
         TFireDacQuery::ExecuteRaw(sql, statement);
 }
 

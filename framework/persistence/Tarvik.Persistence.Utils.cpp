@@ -52,51 +52,22 @@ void TPersistenceUtils::SetSequenceValue(const IDBConnectionPtr &AConnection, co
 
 QDate TPersistenceUtils::getData(const IQueryPtr &query)
 {
-    const QString dialect = query->Connection()->SqlDialect();
-    if (dialect == QStringLiteral("PostgreSQL"))
-        return firstValue(query, QStringLiteral("select cast(now() as date) as datahora")).toDate();
-    if (dialect == QStringLiteral("Firebird"))
-        return firstValue(query, QStringLiteral("select CURRENT_DATE as data from RDB$DATABASE")).toDate();
-    if (dialect == QStringLiteral("SQLite"))
-        return QDate::fromString(
-            firstValue(query, QStringLiteral("select strftime('%d/%m/%Y', 'now', 'localtime')")).toString(),
-            QStringLiteral("dd/MM/yyyy"));
-    return QDate();
+    const TDialect *dialect = TDialect::Find(query->Connection()->SqlDialect());
+    return dialect ? firstValue(query, dialect->CurrentDateQuery()).toDate() : QDate();
 }
 
 QDateTime TPersistenceUtils::getDataHora(const IQueryPtr &query)
 {
-    const QString dialect = query->Connection()->SqlDialect();
-    if (dialect == QStringLiteral("PostgreSQL"))
-        return firstValue(query, QStringLiteral("select cast(now() as timestamp) as datahora")).toDateTime();
-    if (dialect == QStringLiteral("Firebird"))
-        return firstValue(query, QStringLiteral("select CURRENT_TIMESTAMP as data from RDB$DATABASE")).toDateTime();
-    if (dialect == QStringLiteral("SQLite"))
-        return QDateTime::fromString(
-            firstValue(query, QStringLiteral("select strftime('%d/%m/%Y %H:%M:%S', 'now', 'localtime')")).toString(),
-            QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    return QDateTime();
+    const TDialect *dialect = TDialect::Find(query->Connection()->SqlDialect());
+    return dialect ? firstValue(query, dialect->CurrentTimestampQuery()).toDateTime() : QDateTime();
 }
 
 QString TPersistenceUtils::getVersaoBanco(const IQueryPtr &query)
 {
     query->Close();
     query->SQL().clear();
-    const QString dialect = query->Connection()->SqlDialect();
-    if (dialect == QStringLiteral("PostgreSQL")) {
-        firstValue(query, QStringLiteral("select version() as versao"));
-        const QStringList words = query->Fields().FieldByName(QStringLiteral("versao")).AsString().split(u' ');
-        if (words.size() < 2)
-            throw ETarvikPersistenceException(QStringLiteral("List index out of bounds (1)"));
-        return words[0] + QLatin1Char(' ') + words[1];
-    }
-    if (dialect == QStringLiteral("Firebird"))
-        return QStringLiteral("Firebird ") +
-               firstValue(query, QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"))
-                   .toString();
-    if (dialect == QStringLiteral("SQLite"))
-        return QStringLiteral("SQLite ") + firstValue(query, QStringLiteral("select sqlite_version()")).toString();
-    return QString();
+    const TDialect *dialect = TDialect::Find(query->Connection()->SqlDialect());
+    return dialect ? dialect->VersionText(firstValue(query, dialect->VersionQuery()).toString()) : QString();
 }
 
 std::unique_ptr<TSqlConnection> TPersistenceUtils::CloneConnection(const TSqlConnection &AConnection)
@@ -111,7 +82,7 @@ std::unique_ptr<TSqlConnection> TPersistenceUtils::CloneConnection(const TSqlCon
     }
     clone->LoginPrompt = AConnection.LoginPrompt;
     clone->CommitOnDisconnect = false;
-    if (AConnection.DriverID().compare(QStringLiteral("PG"), Qt::CaseInsensitive) == 0 &&
+    if (AConnection.DriverID().compare(DriverIdPostgreSQL, Qt::CaseInsensitive) == 0 &&
         AConnection.HasParam(QStringLiteral("ApplicationName")))
         clone->SetParam(QStringLiteral("ApplicationName"), AConnection.Param(QStringLiteral("ApplicationName")));
     return clone;

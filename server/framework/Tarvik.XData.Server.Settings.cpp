@@ -143,7 +143,7 @@ std::unique_ptr<TSqlConnection> TServerSettings::ConnectionFromUrl(const QString
         throw EServerSettingsError(
             QStringLiteral("A configuração %1 deve ser um endereço postgresql://usuario:senha@servidor:porta/banco.").arg(key));
     auto connection = std::make_unique<TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("PG"));
+    connection->SetParam(QStringLiteral("DriverID"), DriverIdPostgreSQL);
     connection->SetParam(QStringLiteral("Server"), parsed.host());
     connection->SetParam(QStringLiteral("Port"), QString::number(parsed.port(5432)));
     connection->SetParam(QStringLiteral("Database"), database);

@@ -11,6 +11,6 @@
 inline Tarvik::IDBConnectionPtr UnopenedConnection()
 {
     auto connection = std::make_unique<Tarvik::TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
+    connection->SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdFirebird);
     return std::make_shared<Tarvik::TFireDacConnectionAdapter>(std::move(connection));
 }

@@ -1,13 +1,18 @@
 #include "TestDatabase.h"
 
+#include "TestDatabaseCache.h"
+
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Persistence.SqlText.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <stdexcept>
 
 using namespace Tarvik;
 
@@ -27,34 +32,24 @@ TTestFirebirdDatabase::TTestFirebirdDatabase(const QString &copyOf)
     if (!FDir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     FPath = QDir(FDir.path()).filePath(QStringLiteral("test.fdb"));
-    if (!QFile::copy(copyOf, FPath))
-        throw std::runtime_error("cannot copy the prepared database");
-    QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    CopyDatabaseFile(copyOf, FPath);
     FConnection = NewSqlConnection();
 }
 
 QString PreparedDatabase(const QString &name, const std::function<void(TTestFirebirdDatabase &)> &fill)
 {
+    // Keyed by the test program's build: a new build of it prepares the database again.
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QString stamp = QString::number(program.lastModified().toMSecsSinceEpoch());
-    const QDir folder = program.absoluteDir();
-    const QString path = folder.filePath(QStringLiteral("%1-%2.fdb").arg(name, stamp));
-    if (QFile::exists(path))
-        return path;
-    for (const QString &stale : folder.entryList({name + QStringLiteral("-*.fdb")}, QDir::Files))
-        QFile::remove(folder.filePath(stale));
-    {
+    const QByteArray key = (program.absoluteFilePath() + QString::number(program.lastModified().toMSecsSinceEpoch())).toUtf8();
+    const QString folder = DatabaseCacheFolder(QStringLiteral("tarvik-prepared-") + name,
+                                               QCryptographicHash::hash(key, QCryptographicHash::Sha256));
+    return CachedDatabaseFile(QDir(folder).filePath(name + QStringLiteral(".fdb")), [&](const QString &building) {
         TTestFirebirdDatabase db;
         fill(db);
         db.SqlConnection().Close();
-        const QString building = path + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
-        QFile::remove(building);
         if (!QFile::copy(db.Path(), building))
             throw std::runtime_error("cannot write the prepared database");
-        if (!QFile::rename(building, path)) // another test process finished first
-            QFile::remove(building);
-    }
-    return path;
+    });
 }
 
 TTestFirebirdDatabase::~TTestFirebirdDatabase()
@@ -67,16 +62,7 @@ std::unique_ptr<TSqlConnection> TTestFirebirdDatabase::NewSqlConnection() const 
 
 std::unique_ptr<TSqlConnection> TTestFirebirdDatabase::SqlConnectionTo(const QString &path)
 {
-    auto connection = std::make_unique<TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
-    connection->SetParam(QStringLiteral("Server"), QString());
-    connection->SetParam(QStringLiteral("Port"), QStringLiteral("0"));
-    connection->SetParam(QStringLiteral("Database"), path);
-    connection->SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-    connection->SetParam(QStringLiteral("Password"), QString());
-    connection->SetParam(QStringLiteral("Protocol"), QStringLiteral("TCPIP"));
-    connection->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
-    return connection;
+    return FirebirdFileConnection(path);
 }
 
 IDBConnectionPtr TTestFirebirdDatabase::Connection()

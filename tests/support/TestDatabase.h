@@ -36,8 +36,9 @@ private:
     Tarvik::IDBConnectionPtr FAdapter;
 };
 
-// A database file beside the test program that `fill` prepares once per build of the program
-// (named after `name`), so that the test processes of a run copy it instead of building it again.
+// A database file that `fill` prepares once per build of the test program (named after `name`),
+// in the shared cache of test databases (TestDatabaseCache.h), so that the test processes of a
+// run copy it instead of building it again.
 QString PreparedDatabase(const QString &name, const std::function<void(TTestFirebirdDatabase &)> &fill);
 
 // GoogleTest fixture with one fresh Firebird database per test.

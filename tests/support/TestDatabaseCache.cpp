@@ -67,10 +67,10 @@ void SetAsyncWrites(const QString &APath)
     Tarvik::TFirebirdApi::SetForcedWrites(spec, false);
 }
 
-std::unique_ptr<Tarvik::TSqlConnection> OpenFirebirdFile(const QString &APath)
+std::unique_ptr<Tarvik::TSqlConnection> FirebirdFileConnection(const QString &APath)
 {
     auto connection = std::make_unique<Tarvik::TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
+    connection->SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdFirebird);
     connection->SetParam(QStringLiteral("Server"), QString());
     connection->SetParam(QStringLiteral("Port"), QStringLiteral("0"));
     connection->SetParam(QStringLiteral("Database"), APath);
@@ -78,6 +78,12 @@ std::unique_ptr<Tarvik::TSqlConnection> OpenFirebirdFile(const QString &APath)
     connection->SetParam(QStringLiteral("Password"), QString());
     connection->SetParam(QStringLiteral("Protocol"), QStringLiteral("TCPIP"));
     connection->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
+    return connection;
+}
+
+std::unique_ptr<Tarvik::TSqlConnection> OpenFirebirdFile(const QString &APath)
+{
+    auto connection = FirebirdFileConnection(APath);
     connection->Open();
     return connection;
 }

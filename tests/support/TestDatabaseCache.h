@@ -26,5 +26,7 @@ void CopyDatabaseFile(const QString &ASource, const QString &ATarget);
 // so every copy inherits it).
 void SetAsyncWrites(const QString &APath);
 
-// An open connection to a Firebird file through the embedded engine (SYSDBA, UTF8).
+// A connection to a Firebird file through the embedded engine (SYSDBA, UTF8), not yet open.
+std::unique_ptr<Tarvik::TSqlConnection> FirebirdFileConnection(const QString &APath);
+// The same, open.
 std::unique_ptr<Tarvik::TSqlConnection> OpenFirebirdFile(const QString &APath);

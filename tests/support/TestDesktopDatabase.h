@@ -18,7 +18,10 @@ class TMappingExplorer;
 // mapping of the process on first use.
 std::shared_ptr<Tarvik::TMappingExplorer> DesktopMapping();
 
-// Copies a database holding the desktop schema (empty tables, sequences) to path.
+// Makes a Firebird file at path holding the desktop schema made from the mappings (empty tables,
+// sequences), without a flush to disk at every commit.
+void CreateDesktopDatabase(const QString &path);
+// Copies a database holding the desktop schema to path (made once per test run).
 void CopyDesktopDatabase(const QString &path);
 
 // A column type of the Firebird catalogue (RDB$FIELDS) as DDL writes it: "VARCHAR(20)",

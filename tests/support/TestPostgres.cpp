@@ -19,7 +19,7 @@ int TTestPostgresDatabase::ServerPort()
 std::unique_ptr<TSqlConnection> TTestPostgresDatabase::NewAdminConnection()
 {
     auto connection = std::make_unique<TSqlConnection>();
-    connection->SetParam(QStringLiteral("DriverID"), QStringLiteral("PG"));
+    connection->SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdPostgreSQL);
     connection->SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
     connection->SetParam(QStringLiteral("Port"), QString::number(ServerPort()));
     connection->SetParam(QStringLiteral("Database"), QStringLiteral("postgres"));

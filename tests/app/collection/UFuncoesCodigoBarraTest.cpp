@@ -1,3 +1,4 @@
+#include "CodigoBarraExemplo.h"
 #include "TestHelpers.h"
 #include "RLBoleto.h"
 #include "UFuncoesCodigoBarra.h"
@@ -5,44 +6,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace CodigoBarraExemplo;
+
 namespace {
-
-TConvenioCodigoBarra ConvenioFebraban(const QString &segmento, const QString &tipoValor,
-                                      const QString &empresa = "123")
-{
-    TConvenioCodigoBarra convenio;
-    convenio.Tipo = "FEBRABAN";
-    convenio.FebrabanProduto = "8";
-    convenio.FebrabanSegmento = segmento;
-    convenio.FebrabanValor = tipoValor;
-    convenio.FebrabanEmpresa = empresa;
-    convenio.CnpjMunicipio = "12345678000195";
-    return convenio;
-}
-
-TConvenioCodigoBarra ConvenioBacen(const QString &banco)
-{
-    TConvenioCodigoBarra convenio;
-    convenio.Tipo = "BACEN";
-    convenio.BancoCodigo = banco;
-    convenio.BacenAgencia = "1234";
-    convenio.BacenAgenciaDv = "5";
-    convenio.BacenConta = "12345";
-    convenio.BacenContaDv = "6";
-    convenio.BacenCedente = "12345678";
-    convenio.BacenCedenteDv = "9";
-    convenio.BacenCarteira = banco == "237" ? "09" : "18";
-    return convenio;
-}
-
-TDamCodigoBarra Dam(int64_t id, double valor, QDate vencimento)
-{
-    TDamCodigoBarra dam;
-    dam.IdDam = id;
-    dam.ValorTotal = valor;
-    dam.DataVencimento = vencimento;
-    return dam;
-}
 
 QString MensagemDe(const std::function<void()> &chamada)
 {

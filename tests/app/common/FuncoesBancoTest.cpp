@@ -22,7 +22,7 @@ protected:
         DesktopMapping();
         const QString path = FDir.filePath(QStringLiteral("klv.fdb"));
         CopyDesktopDatabase(path);
-        FConnection.SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
+        FConnection.SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdFirebird);
         FConnection.SetParam(QStringLiteral("Database"), path);
         FConnection.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
         FConnection.SetParam(QStringLiteral("Port"), QStringLiteral("0"));

@@ -5,8 +5,7 @@
 // connection).
 
 #include "OrmTestEntities.h"
-#include "TestDatabase.h"
-#include "TestPostgres.h"
+#include "TestBothDatabases.h"
 
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -120,17 +119,18 @@ protected:
     }
 };
 
-class DaoOnPostgres : public PostgresTest, protected DaoTest {
+// The same, on each of the two databases (ON_BOTH_DATABASES).
+class DaoOnBothDatabases : public BothDatabasesTest, protected DaoTest {
 protected:
     void SetUp() override
     {
-        PostgresTest::SetUp();
-        NewAttachment = [this] { return Pg->NewSqlConnection(); };
+        BothDatabasesTest::SetUp();
+        NewAttachment = [this] { return Db->NewSqlConnection(); };
         Start(Connection());
     }
     void TearDown() override
     {
         Stop();
-        PostgresTest::TearDown();
+        BothDatabasesTest::TearDown();
     }
 };

@@ -38,7 +38,7 @@ protected:
     TCriteria<TTestCidade> Cidades() { return Manager->CreateCriteria<TTestCidade>(); }
 };
 
-ORM_ON_BOTH_DATABASES(OrmCriteria);
+ON_BOTH_DATABASES(OrmCriteria);
 
 TEST_P(OrmCriteria, ConditionsOrderAndLimit)
 {

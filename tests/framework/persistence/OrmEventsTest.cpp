@@ -88,7 +88,7 @@ private:
     std::vector<std::pair<TEvent<TCollectionEventArgs> *, int>> FCollectionIds;
 };
 
-ORM_ON_BOTH_DATABASES(OrmEvents);
+ON_BOTH_DATABASES(OrmEvents);
 
 TEST_P(OrmEvents, InsertUpdateDeleteCarryTheirStates)
 {

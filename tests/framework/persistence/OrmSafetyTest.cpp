@@ -8,7 +8,7 @@ using namespace Tarvik;
 
 class OrmSafety : public OrmOnDatabase {};
 
-ORM_ON_BOTH_DATABASES(OrmSafety);
+ON_BOTH_DATABASES(OrmSafety);
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 using namespace Tarvik;
 
-ORM_ON_BOTH_DATABASES(OrmOnDatabase);
+ON_BOTH_DATABASES(OrmOnDatabase);
 
 TEST_P(OrmOnDatabase, SaveTakesTheKeyAndFindGivesTheSameInstance)
 {

@@ -3,8 +3,7 @@
 // schema and an object manager on it, counting the statements the layer runs.
 
 #include "OrmTestEntities.h"
-#include "TestDatabase.h"
-#include "TestPostgres.h"
+#include "TestBothDatabases.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Exceptions.h"
@@ -15,29 +14,12 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-enum class TTestDatabaseKind { Firebird, PostgreSQL };
-
-inline void PrintTo(TTestDatabaseKind kind, std::ostream *os)
-{
-    *os << (kind == TTestDatabaseKind::Firebird ? "Firebird" : "PostgreSQL");
-}
-
-// Instantiates a suite of TEST_P tests on both databases.
-#define ORM_ON_BOTH_DATABASES(Suite)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(TTestDatabaseKind::Firebird, TTestDatabaseKind::PostgreSQL), \
-                             [](const auto &info) { return ::testing::PrintToString(info.param); })
-
-class OrmOnDatabase : public ::testing::TestWithParam<TTestDatabaseKind> {
+class OrmOnDatabase : public BothDatabasesTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() == TTestDatabaseKind::Firebird) {
-            FFirebird = std::make_unique<TTestFirebirdDatabase>();
-            FConnection = FFirebird->Connection();
-        } else {
-            FPostgres = std::make_unique<TTestPostgresDatabase>();
-            FConnection = FPostgres->Connection();
-        }
+        BothDatabasesTest::SetUp();
+        FConnection = Db->Connection();
         Explorer = OrmTestExplorer();
         Tarvik::TSchemaCreator(*Explorer).CreateSchema(FConnection);
         FSubscription = Explorer->Events().SqlExecuting.Subscribe([this](const Tarvik::TSqlExecutingArgs &args) {
@@ -52,16 +34,12 @@ protected:
         Explorer->Events().SqlExecuting.Unsubscribe(FSubscription);
         Manager.reset();
         FConnection.reset();
-        FFirebird.reset();
-        FPostgres.reset();
+        BothDatabasesTest::TearDown();
     }
 
     const Tarvik::IDBConnectionPtr &Connection() const { return FConnection; }
-    void Exec(const QString &script) { FFirebird ? FFirebird->Exec(script) : FPostgres->Exec(script); }
-    std::unique_ptr<Tarvik::TSqlConnection> NewSqlConnection() const
-    {
-        return FFirebird ? FFirebird->NewSqlConnection() : FPostgres->NewSqlConnection();
-    }
+    void Exec(const QString &script) { Db->Exec(script); }
+    std::unique_ptr<Tarvik::TSqlConnection> NewSqlConnection() const { return Db->NewSqlConnection(); }
 
     std::unique_ptr<Tarvik::TObjectManager> NewManager(bool ownsObjects = true)
     {
@@ -130,8 +108,6 @@ protected:
     QStringList Executed;
 
 private:
-    std::unique_ptr<TTestFirebirdDatabase> FFirebird;
-    std::unique_ptr<TTestPostgresDatabase> FPostgres;
     Tarvik::IDBConnectionPtr FConnection;
     int FSubscription = 0;
 };

@@ -57,12 +57,9 @@ void tenantRowsStayApart()
 
 } // namespace
 
-TEST_F(DaoOnFirebird, TenantRowsStayApart)
-{
-    tenantRowsStayApart();
-}
+ON_BOTH_DATABASES(DaoOnBothDatabases);
 
-TEST_F(DaoOnPostgres, TenantRowsStayApart)
+TEST_P(DaoOnBothDatabases, TenantRowsStayApart)
 {
     tenantRowsStayApart();
 }

@@ -32,7 +32,7 @@ Tarvik::TFirebirdDatabaseSpec SpecAt(const QTemporaryDir &ADir)
 QStringList VersionRow(const QString &APath)
 {
     Tarvik::TSqlConnection connection;
-    connection.SetParam(QStringLiteral("DriverID"), QStringLiteral("FB"));
+    connection.SetParam(QStringLiteral("DriverID"), Tarvik::DriverIdFirebird);
     connection.SetParam(QStringLiteral("Database"), APath);
     connection.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
     connection.SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
