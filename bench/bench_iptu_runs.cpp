@@ -25,6 +25,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -195,14 +196,18 @@ void CalculationRun(benchmark::State &state)
         list->Close();
         TFireDacConnectionAdapter &adapter = RequireFireDacAdapter(connection);
         const double commitSeconds = SecondsOf([&] {
-            QSqlQuery update(adapter.Connection().Database());
-            update.prepare(QStringLiteral("update tb_iptu_lancamentos set status_usuario = ? where id_lancamento = ?"));
             for (int id : ids) {
                 connection->StartTransaction();
+                // Prepared inside the transaction: QtSql binds a statement to the transaction it
+                // was prepared in.
+                QSqlQuery update(adapter.Connection().Database());
+                update.prepare(
+                    QStringLiteral("update tb_iptu_lancamentos set status_usuario = ? where id_lancamento = ?"));
                 update.bindValue(0, QStringLiteral("BENCH"));
                 update.bindValue(1, id);
                 if (!update.exec())
-                    throw std::runtime_error("update failed");
+                    throw std::runtime_error(update.lastError().text().toStdString());
+                update.finish();
                 connection->Commit();
             }
         });

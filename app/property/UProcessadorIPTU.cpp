@@ -286,8 +286,8 @@ void TProcessadorIPTU::ValidarParametros()
         {Formula_TIP.get(), "TIP"}, {Formula_TLP.get(), "TLP"}};
     for (const auto &[formula, sigla] : formulas)
         if (!formula->Validar())
-            ErroParametro(QStringLiteral("Fórmula de ") + QString::fromLatin1(sigla) + QStringLiteral(" inválida: ") +
-                 formula->ErrorMsg());
+            ErroParametro(QStringLiteral("Fórmula de ") + QString::fromLatin1(sigla) +
+                          QStringLiteral(" inválida: ") + formula->ErrorMsg());
 }
 
 void TProcessadorIPTU::TratarLancamento(TIptuLancamento &lancamento)
