@@ -264,7 +264,6 @@ QStringList TUsuarioDataService::IdsUsuarios(const QString &Usuario, const QStri
         parametros << Usuario;
     }
     sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
-    Flush(); // what this unit of work changed counts too
     QSqlQuery query(RequireFireDacAdapter(Connection()).Connection().Database());
     query.prepare(sql);
     for (const QVariant &parametro : parametros)

@@ -278,23 +278,48 @@ TEST_F(AcessoServicoTest, AccreditationRequestsAndTheirDecisions)
                                    .arg(segredo)),
               QStringList{"true false false true"});
 
+    // The person confirms the registration: the account comes with its accreditation.
+    NewRequest();
+    TUsuarioDataService().CriarUsuario(TUsuarioSolicitacaoCadastroDataService().CreateCriteria().UniqueResult(),
+                                       QStringLiteral("senha-nova"));
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT u.usuario || ' ' || c.ativo || ' ' || s.confirmado "
+                                              "FROM acesso.tb_usuario_credenciamento c "
+                                              "JOIN acesso.tb_usuario u ON u.id = c.usuario_id "
+                                              "JOIN acesso.tb_usuario_solicitacao_credenciamento s ON s.id = c.solicitacao_credenciamento_id")),
+              QStringList{"joana_silva true true"});
+    Pg->Exec(QStringLiteral("DELETE FROM acesso.tb_usuario_credenciamento"));
+
     // When the registration is refused (the user name is taken), nothing at all is stored.
+    Pg->Exec(QStringLiteral("INSERT INTO acesso.tb_usuario (id, usuario, nome, senha, ativo, suporte, pode_alterar_senha, "
+                            "senha_descartavel) VALUES ('00000000-0000-0000-0000-000000000002', 'pedro_souza', 'Pedro', "
+                            "'%1', true, false, true, false)")
+                 .arg(legacySegredo1));
     NewRequest();
     EXPECT_EQ(Recusa([&] {
                   TUsuarioSolicitacaoCredenciamentoDataService().SalvarSolicitacao(
-                      PedidoCredenciamento(Empresa(), QStringLiteral("maria.teste"), QStringLiteral("outra@example.test")), true);
+                      PedidoCredenciamento(Empresa(), QStringLiteral("pedro_souza"), QStringLiteral("outra@example.test")), true);
               }),
               QStringLiteral("Usuário já cadastrado."));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM acesso.tb_usuario_solicitacao_credenciamento")), QStringLiteral("1"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM acesso.tb_usuario_solicitacao_cadastro")), QStringLiteral("1"));
 
-    // A second pending request for the same address in the company is refused.
+    // A second pending request for the same address or user name in the company is refused.
     NewRequest();
     EXPECT_EQ(Recusa([&] {
                   TUsuarioSolicitacaoCredenciamentoDataService().SalvarSolicitacao(
-                      PedidoCredenciamento(Empresa(), QStringLiteral("joana_outra"), QStringLiteral("joana@example.test")), false);
+                      PedidoCredenciamento(Empresa(), QStringLiteral("joana_outra"), QStringLiteral("pedro@example.test")), false);
+              }),
+              QString());
+    EXPECT_EQ(Recusa([&] {
+                  TUsuarioSolicitacaoCredenciamentoDataService().SalvarSolicitacao(
+                      PedidoCredenciamento(Empresa(), QStringLiteral("ana_maria"), QStringLiteral("pedro@example.test")), false);
               }),
               QStringLiteral("Já existe uma solicitação de credenciamento pendente para o email informado."));
+    EXPECT_EQ(Recusa([&] {
+                  TUsuarioSolicitacaoCredenciamentoDataService().SalvarSolicitacao(
+                      PedidoCredenciamento(Empresa(), QStringLiteral("joana_outra"), QStringLiteral("ana@example.test")), false);
+              }),
+              QStringLiteral("Já existe uma solicitação de credenciamento pendente para o usuário informado."));
 
     // An existing account asking: confirmed at once, undecided; authorising accredits it.
     NewRequest();

@@ -44,6 +44,7 @@ protected:
         RegisterAcessoEntities();
         RegisterAuditWriter();
         Memo = std::make_shared<TMemoLogAppender>(&Lines);
+        Memo->SetLevels({TLogLevel::Debug, TLogLevel::Info, TLogLevel::Warn, TLogLevel::Error, TLogLevel::Fatal});
         Pool = TDBConnectionPool::Create(Pg->SqlConnection(), 2, 2000);
         Module = TTarvikXDataServerModule::Make<TAcessoTestModule>(Pool, TTkLogAppenderList{Memo});
     }
@@ -245,8 +246,12 @@ TEST_F(AcessoTest, SavedGraphReadsBackThroughLazyListsAndOnlyPermissionKeysAreOr
 
     auto doBanco = manager->Find<TPerfil>(perfil->Id);
     ASSERT_EQ(doBanco->Permissoes.size(), 2u);
-    doBanco->Permissoes.Remove(doBanco->Permissoes[0]);
-    manager->Save(doBanco);
+    for (TPerfilPermissao *chave : doBanco->Permissoes)
+        if (chave->Permissao == QStringLiteral("acesso.tab.usuario")) {
+            doBanco->Permissoes.Remove(chave);
+            break;
+        }
+    manager->Flush();
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT permissao FROM acesso.tb_perfil_permissao")),
               QStringList{"acesso.tab.perfil"});
 
