@@ -25,7 +25,9 @@ QByteArray derivar(const QString &ASenha, const QByteArray &ASalt, int ARodadas)
                                               tamanhoDigest);
 }
 
-bool iguaisTempoConstante(const QByteArray &A, const QByteArray &B)
+} // namespace
+
+bool EqualInConstantTime(const QByteArray &A, const QByteArray &B)
 {
     if (A.size() != B.size())
         return false;
@@ -34,8 +36,6 @@ bool iguaisTempoConstante(const QByteArray &A, const QByteArray &B)
         diferenca |= static_cast<unsigned char>(A[i] ^ B[i]);
     return diferenca == 0;
 }
-
-} // namespace
 
 QString TPasswordDigest::Gerar(const QString &ASenha)
 {
@@ -56,7 +56,7 @@ bool TPasswordDigest::Legado(const QString &AArmazenada)
 TPasswordMatch TPasswordDigest::Verificar(const QString &ASenha, const QString &AArmazenada)
 {
     if (Legado(AArmazenada))
-        return iguaisTempoConstante(TEncryptionUtils::Md5(ASenha).toLatin1(), AArmazenada.toLower().toLatin1())
+        return EqualInConstantTime(TEncryptionUtils::Md5(ASenha).toLatin1(), AArmazenada.toLower().toLatin1())
                    ? TPasswordMatch::pmLegacyMatch
                    : TPasswordMatch::pmNoMatch;
     const QStringList partes = AArmazenada.split(QLatin1Char('$'));
@@ -69,7 +69,7 @@ TPasswordMatch TPasswordDigest::Verificar(const QString &ASenha, const QString &
     if (!ok || rodadas < 1 || rodadas > maximoRodadas || !salt || !digest || (*salt).isEmpty() ||
         (*digest).size() != tamanhoDigest)
         return TPasswordMatch::pmNoMatch;
-    return iguaisTempoConstante(derivar(ASenha, *salt, rodadas), *digest) ? TPasswordMatch::pmMatch
+    return EqualInConstantTime(derivar(ASenha, *salt, rodadas), *digest) ? TPasswordMatch::pmMatch
                                                                            : TPasswordMatch::pmNoMatch;
 }
 

@@ -5,9 +5,13 @@
 // Windows-1252 bytes (32 hexadecimal digits); it still verifies, so that the login can rewrite it
 // in the new form.
 
+#include <QByteArray>
 #include <QString>
 
 namespace Tarvik {
+
+// Compares two byte strings in time that depends on their length only, not on where they differ.
+bool EqualInConstantTime(const QByteArray &A, const QByteArray &B);
 
 enum class TPasswordMatch { pmNoMatch, pmMatch, pmLegacyMatch };
 

@@ -27,7 +27,7 @@
 // Precision(p, s) (else DOUBLE PRECISION), bool BOOLEAN, QString VARCHAR(n) with Length(n) (else
 // a long text), QDate DATE, QDateTime TIMESTAMP, QTime TIME, QByteArray a large object, TBlob a
 // large object read when first used; std::optional<T> of these allows NULL. TLazy<T> is a single
-// association (Association), TOwnedList<T> a list of owned children (List), a plain integer that
+// association (Association), TOwnedList<T> (or a list class derived from it) a list of children (List), a plain integer that
 // holds another row's key is an ordinary Column. Keys: Sequence("GEN"), Guid(), or a natural key
 // (the default). Lists own their children (cascade everything, orphans removed) unless Cascade
 // says otherwise:
@@ -36,7 +36,7 @@
 //     m.List<&TContribuinte::Historico>("CONTRIBUINTE_ID").Required()      // no back reference
 //         .OrderBy("Id", TSortOrder::Descending);
 //
-// Class marks: Unique({"COL_A", "COL_B"}), NotAudited(), Model() once per model (none: a class
+// Class marks: Unique({"COL_A", "COL_B"}), UniqueIgnoringCase("COL"), NotAudited(), Model() once per model (none: a class
 // of no model), Schema("x") for PostgreSQL. Construction defaults are member initialisers.
 
 #include "Tarvik.Persistence.Dialect.h"
@@ -178,6 +178,8 @@ public:
     std::vector<TAssociationInfo> Associations;
     std::vector<TListInfo> Lists;
     std::vector<QStringList> UniqueKeys; // column names
+    // Text columns unique without regard to case (a unique index on lower(column)).
+    QStringList UniqueIgnoringCase;
     std::type_index Type = typeid(void);
     std::function<std::shared_ptr<TEntity>()> Create;
 
@@ -356,8 +358,8 @@ template <> struct ColumnTraits<TBlob> {
 
 template <class V> struct IsLazy : std::false_type {};
 template <class T> struct IsLazy<TLazy<T>> : std::true_type {};
-template <class V> struct IsOwnedList : std::false_type {};
-template <class T> struct IsOwnedList<TOwnedList<T>> : std::true_type {};
+// A TOwnedList<T>, or a named list class derived from one (its own queries added).
+template <class V> struct IsOwnedList : std::is_base_of<TOwnedListBase, V> {};
 
 } // namespace Internal
 
@@ -443,6 +445,12 @@ public:
     TEntityMap &Unique(const QStringList &columns)
     {
         FDescriptor.UniqueKeys.push_back(columns);
+        return *this;
+    }
+    // Values that differ only in case count as equal (created by the REST modules' schema update).
+    TEntityMap &UniqueIgnoringCase(const QString &column)
+    {
+        FDescriptor.UniqueIgnoringCase << column;
         return *this;
     }
 

@@ -10,6 +10,7 @@
 #include "Tarvik.Persistence.Database.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
+#include "Tarvik.Persistence.SqlIdentifier.h"
 #include "Tarvik.XData.ConnectionPool.h"
 #include "Tarvik.XData.EntityJson.h"
 #include "Tarvik.XData.Query.h"
@@ -809,6 +810,23 @@ QStringList SqlParameterNames(const QString &sql, int count)
 
 // ---- Schema update ----
 
+namespace {
+
+// Unique indexes on lower(column) for the columns a class marks unique without regard to case;
+// the index is named after its table and column, so an existing one is left alone.
+void CreateCaseInsensitiveUniqueIndexes(TSqlConnection &AConnection, const TMappingExplorer &AExplorer)
+{
+    for (const TEntityDescriptor *descriptor : AExplorer.Descriptors())
+        for (const QString &column : descriptor->UniqueIgnoringCase) {
+            const QString index = (RequireSqlIdentifier(descriptor->Table) + QLatin1Char('_') +
+                                   RequireSqlIdentifier(column) + QStringLiteral("_lower_uq")).toLower();
+            TFireDacQuery::ExecuteRaw(AConnection, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (lower(%3))")
+                                                       .arg(index, descriptor->QualifiedTable(), column.toLower()));
+        }
+}
+
+} // namespace
+
 void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer)
 {
     if (SqlDialectFromName(AConnection->SqlDialect()) != TSqlDialect::PostgreSQL)
@@ -867,6 +885,7 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
                 TFireDacQuery::ExecuteRaw(sql, sequencePrefix + sequence);
         }
     }
+    CreateCaseInsensitiveUniqueIndexes(sql, AExplorer);
 }
 
 } // namespace Tarvik

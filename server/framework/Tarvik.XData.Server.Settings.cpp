@@ -61,6 +61,8 @@ const std::vector<TKey> &keys()
          [](TServerSettings &s, const QString &v) { s.LoggedContentBytes = toInt64("LoggedContentBytes", v); }},
         {"LogFile", [](TServerSettings &s, const QString &v) { s.LogFile = v; }},
         {"EventLogSocket", [](TServerSettings &s, const QString &v) { s.EventLogSocket = v; }},
+        {"PasswordRecoveryMinutes",
+         [](TServerSettings &s, const QString &v) { s.PasswordRecoveryMinutes = toInt("PasswordRecoveryMinutes", v); }},
     };
     return all;
 }
@@ -124,6 +126,7 @@ void TServerSettings::Validate() const
     positive("PoolSize", PoolSize);
     positive("PoolWaitMs", PoolWaitMs);
     positive("Workers", Workers);
+    positive("PasswordRecoveryMinutes", PasswordRecoveryMinutes);
     positive("MaxBodyBytes", MaxBodyBytes);
     positive("LoggedContentBytes", LoggedContentBytes);
 }

@@ -41,6 +41,8 @@ struct TServerSettings {
     QString LogFile;
     // Datagram socket of the system log (the event-log entries).
     QString EventLogSocket = QStringLiteral("/dev/log");
+    // How long a password-recovery code stays good, in minutes.
+    int PasswordRecoveryMinutes = 60;
 
     static constexpr int MinJwtSecretBytes = 32;
 

@@ -35,7 +35,8 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              QString::number(settings.MaxBodyBytes),
                              QString::number(settings.LoggedContentBytes),
                              logFile,
-                             QStringLiteral("/nonexistent/log")};
+                             QStringLiteral("/nonexistent/log"),
+                             QString::number(settings.PasswordRecoveryMinutes)};
     const QStringList keys = TServerSettings::Keys();
     for (int i = 0; i < keys.size(); ++i)
         environment.insert(TServerSettings::EnvironmentName(keys[i]), values[i]);
