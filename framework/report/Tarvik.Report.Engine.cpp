@@ -227,7 +227,7 @@ public:
                 FRowAggregates[aggregate.Section].push_back(int(id));
         }
         FPrintTime = report.FPrintTime.isValid() ? report.FPrintTime : QDateTime::currentDateTime();
-        FStandalone.resize(FTemplate.DataSets.size());
+        FWholeDataSets.resize(FTemplate.DataSets.size());
         // Behaviours change texts and visibility for this run only.
         FTexts = report.FTexts;
         FVisible = report.FVisible;
@@ -533,7 +533,7 @@ private:
     // The whole data set with the caller's parameters, read once per run.
     const TOpenRows &wholeDataSet(int dataSet)
     {
-        std::optional<TOpenRows> &slot = FStandalone[dataSet];
+        std::optional<TOpenRows> &slot = FWholeDataSets[dataSet];
         if (!slot) {
             const TReportDataSetDef &def = FTemplate.DataSets[dataSet];
             TOpenRows open;
@@ -1280,7 +1280,7 @@ private:
     QHash<QString, int> FFontIndex;
     std::vector<std::unique_ptr<QFontMetricsF>> FMetrics;
     QDateTime FPrintTime;
-    std::vector<std::optional<TOpenRows>> FStandalone;
+    std::vector<std::optional<TOpenRows>> FWholeDataSets;
     QHash<const TReportObject *, QString> FTexts;
     QHash<const TReportObject *, bool> FVisible;
     std::map<const TReportBehaviourBinding *, std::unique_ptr<TReportBehaviour>> FBehaviours;

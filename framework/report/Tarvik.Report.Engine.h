@@ -10,7 +10,8 @@
 //   report.WritePdf("/tmp/notas.pdf");
 //
 // Data sets are read through the persistence layer's query with every value bound by name;
-// nothing a caller gives is ever spliced into SQL. Preparation builds everything in memory, so
+// nothing a caller gives is ever spliced into SQL. A data set read where no band is going through
+// it (the parameters row in a header) shows its first row. Preparation builds everything in memory, so
 // a failure leaves nothing half printed.
 
 #include "Tarvik.Persistence.Connection.h"

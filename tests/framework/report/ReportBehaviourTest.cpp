@@ -449,6 +449,26 @@ TEST(ReportBehaviour, BehaviourRegisteredByTheApplicationSeesRowsAndFreeSpaceAnd
     const QStringList expected{"Linha a #1 livre 277", "Linha b #2 livre 267"};
     EXPECT_EQ(report.Prepare()->PageTexts(0), expected);
     EXPECT_EQ(report.Prepare()->PageTexts(0), expected);
+
+    // Bound to the page: runs as each sheet starts, before its header.
+    QJsonObject json = counterTemplate(QJsonObject{{"use", "showIf"}, {"condition", "True"}});
+    QJsonObject page = json[QStringLiteral("pages")].toArray()[0].toObject();
+    page.insert(QStringLiteral("pageHeader"),
+                QJsonObject{{"name", "Cabecalho"},
+                            {"height", 10},
+                            {"objects", QJsonArray{QJsonObject{{"name", "Folha"}, {"width", 190}, {"height", 10}}}}});
+    page.insert(QStringLiteral("behaviours"),
+                QJsonArray{QJsonObject{{"use", "teste.contador"}, {"object", "Folha"}, {"value", "prefixo"}}});
+    json.insert(QStringLiteral("pages"), QJsonArray{page});
+    TReport sheets(fromJson(json));
+    TReportRows rows{{"NOME"}, {}};
+    for (int i = 0; i < 30; ++i)
+        rows.Rows << QVector<QVariant>{QStringLiteral("n%1").arg(i)};
+    sheets.SetRows(QStringLiteral("Itens"), rows);
+    auto prepared = sheets.Prepare();
+    ASSERT_EQ(prepared->PageCount(), 2);
+    EXPECT_EQ(prepared->PageTexts(0).first(), QStringLiteral("Linha #1 livre 277"));
+    EXPECT_EQ(prepared->PageTexts(1).first(), QStringLiteral("Linha #2 livre 277"));
 }
 
 TEST(ReportBehaviour, BindingsAreCheckedWhenTheTemplateLoads)
