@@ -1,5 +1,8 @@
 #include "UDialogUtils.h"
 
+#include "Tarvik.UI.GridView.h"
+#include "Tarvik.UI.ListingReader.h"
+
 #include "Tarvik.Exceptions.h"
 
 #include <QAbstractItemModel>
@@ -198,10 +201,11 @@ void TGridUtils::GravarXLSX(QAbstractItemModel &AModel, const QString &AArquivo)
         throw falha(QStringLiteral("não foi possível substituir o arquivo existente"));
 }
 
-void TGridUtils::ExportarParaXLSX(QAbstractItemModel *Grid, const QString &NomeArquivo)
+namespace {
+
+// The file the user chose for the export; empty when he cancelled.
+QString arquivoDaExportacao(const QString &NomeArquivo)
 {
-    if (!Grid)
-        return;
     Tarvik::TFileDialogRequest pedido;
     pedido.Caption = QStringLiteral("Salvar como");
     pedido.FileName = NomeArquivo;
@@ -209,12 +213,61 @@ void TGridUtils::ExportarParaXLSX(QAbstractItemModel *Grid, const QString &NomeA
     pedido.DefaultSuffix = QStringLiteral("xlsx");
     pedido.ConfirmOverwrite = true;
     QString arquivo = Tarvik::UserInteraction().SaveFileName(pedido);
-    if (arquivo.isEmpty())
-        return;
-    if (!arquivo.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+    if (!arquivo.isEmpty() && !arquivo.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         arquivo += QStringLiteral(".xlsx");
-    GravarXLSX(*Grid, arquivo);
+    return arquivo;
+}
+
+void oferecerAbrir(const QString &arquivo)
+{
     if (TDialogUtils::JanelaSimNao(QStringLiteral("Exportação"),
                                    QStringLiteral("Exportação realizada com sucesso. Deseja abrir o arquivo agora?"), bSim))
         Tarvik::UserInteraction().OpenUrl(QUrl::fromLocalFile(arquivo));
+}
+
+} // namespace
+
+void TGridUtils::ExportarParaXLSX(QAbstractItemModel *Grid, const QString &NomeArquivo)
+{
+    if (!Grid)
+        return;
+    const QString arquivo = arquivoDaExportacao(NomeArquivo);
+    if (arquivo.isEmpty())
+        return;
+    GravarXLSX(*Grid, arquivo);
+    oferecerAbrir(arquivo);
+}
+
+void TGridUtils::ExportarParaXLSX(Tarvik::TGridView *Grid, const QString &NomeArquivo)
+{
+    if (!Grid)
+        return;
+    const QString arquivo = arquivoDaExportacao(NomeArquivo);
+    if (arquivo.isEmpty())
+        return;
+    const Tarvik::TListingRows linhas = Tarvik::TListingReader::GridRows(*Grid, QStringLiteral("Exportação"));
+    if (linhas.Cancelled)
+        return;
+    // The visible columns, in the order the grid shows them, over the rows read.
+    const Tarvik::TListingView *origem = Grid->Listing();
+    Tarvik::TListingView listagem;
+    QVector<int> colunas;
+    for (int c : origem->DisplayOrder())
+        if (origem->Column(c).Visible) {
+            colunas.append(c);
+            listagem.AddColumn(origem->Column(c));
+        }
+    QVector<QVariantList> linhasVisiveis;
+    linhasVisiveis.reserve(linhas.Rows.size());
+    for (const QVariantList &linha : linhas.Rows) {
+        QVariantList valores;
+        for (int c : colunas)
+            valores.append(linha.value(c));
+        linhasVisiveis.append(valores);
+    }
+    listagem.SetRows(linhasVisiveis);
+    Tarvik::TListingModel modelo(&listagem);
+    modelo.ShowMemoryRows();
+    GravarXLSX(modelo, arquivo);
+    oferecerAbrir(arquivo);
 }

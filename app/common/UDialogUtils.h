@@ -7,6 +7,9 @@
 #include <QString>
 
 class QAbstractItemModel;
+namespace Tarvik {
+class TGridView;
+}
 
 // The message kinds, as the desktop's callers name them.
 using Tarvik::TMsgDlgType;
@@ -33,6 +36,10 @@ public:
     // the grid's model there and offers to open the file. Nothing happens when the user cancels; a
     // file that cannot be written raises Tarvik::EBusinessException and leaves any old file as it was.
     static void ExportarParaXLSX(QAbstractItemModel *Grid, const QString &NomeArquivo);
+    // A listing: every row of its filtered, sorted statement (not only the pages on screen), read
+    // off the screen's thread with progress and "Cancelar"; its visible columns in the order they
+    // show. A cancelled reading writes nothing.
+    static void ExportarParaXLSX(Tarvik::TGridView *Grid, const QString &NomeArquivo);
     // The model as a worksheet: the column titles in bold, then every row (the model fetches them
     // all first); numbers, dates, times and yes/no as native cells, numbers with the decimals the
     // grid shows, texts as texts.

@@ -1,7 +1,12 @@
 #include "Tarvik.UI.GridView.h"
 
+#include "Tarvik.UI.FilterBuilder.h"
+#include "Tarvik.UI.GridPrint.h"
 #include "Tarvik.Utils.Format.h"
+#include "uCxGridManager.h"
+#include "uDMControles.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -10,7 +15,10 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace Tarvik {
@@ -19,6 +27,12 @@ namespace {
 
 constexpr int DropDownWidth = 14;
 constexpr int FilterDelayMs = 500;
+constexpr int FirstCustomButton = 16;
+
+const TGridStyle *styleNamed(const QString &name)
+{
+    return dmControles().HasStyle(name) ? &dmControles().Style(name) : nullptr;
+}
 
 } // namespace
 
@@ -131,6 +145,20 @@ void TGridHeader::applyFilterText(int column)
     }
 }
 
+void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    const auto &sorting = FView->Sorting();
+    const bool sorted = std::any_of(sorting.begin(), sorting.end(), [&](const TSortEntry &e) { return e.Column == logicalIndex; });
+    if (const TGridStyle *style = styleNamed(sorted ? QStringLiteral("stHeaderSorted") : QString()))
+        if (style->Color.isValid()) {
+            option->palette.setColor(QPalette::Button, style->Color);
+            option->palette.setColor(QPalette::Window, style->Color);
+        }
+    const Qt::Alignment alignment = FView->Column(logicalIndex).HeaderAlignment;
+    option->textAlignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+}
+
 void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     const QRect caption(rect.x(), BandHeight(), rect.width(), CaptionHeight());
@@ -185,7 +213,10 @@ void TGridHeader::paintEvent(QPaintEvent *event)
     if (FView->Bands().isEmpty())
         return;
     QPainter painter(viewport());
+    const TGridStyle *bandStyle = styleNamed(FView->Styles().BandHeader);
     for (int b = 0; b < FView->Bands().size(); ++b) {
+        if (!FView->Bands()[b].Visible)
+            continue;
         int left = INT_MAX;
         int right = INT_MIN;
         for (int c = 0; c < count() && c < FView->ColumnCount(); ++c)
@@ -201,7 +232,20 @@ void TGridHeader::paintEvent(QPaintEvent *event)
         option.text = FView->Bands()[b].Caption;
         option.textAlignment = Qt::AlignCenter;
         option.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        if (bandStyle) {
+            option.text.clear();
+            painter.save();
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+            painter.restore();
+            painter.save();
+            painter.setClipping(false);
+            painter.setFont(bandStyle->Font(font()));
+            painter.setPen(bandStyle->TextColor.isValid() ? bandStyle->TextColor : palette().color(QPalette::ButtonText));
+            painter.drawText(option.rect, Qt::AlignCenter, FView->Bands()[b].Caption);
+            painter.restore();
+        } else {
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        }
     }
 }
 
@@ -230,11 +274,18 @@ void TGridHeader::resizeEvent(QResizeEvent *event)
     LayoutEditors();
 }
 
-TGridFooter::TGridFooter(TListingView *view, QTableView *table, QWidget *parent)
-    : QWidget(parent), FView(view), FTable(table)
+TGridFooter::TGridFooter(TListingView *view, QHeaderView *header, QWidget *viewport, QWidget *parent)
+    : QWidget(parent), FView(view), FHeaderView(header), FViewport(viewport)
 {
     setObjectName(QStringLiteral("footer"));
     setAutoFillBackground(true);
+}
+
+void TGridFooter::SetSource(QHeaderView *header, QWidget *viewport)
+{
+    FHeaderView = header;
+    FViewport = viewport;
+    update();
 }
 
 int TGridFooter::lineCount() const
@@ -255,16 +306,25 @@ QStringList TGridFooter::Texts(int column) const
     return texts;
 }
 
-QSize TGridFooter::sizeHint() const { return QSize(100, lineCount() * (fontMetrics().height() + 4) + 6); }
+QSize TGridFooter::sizeHint() const
+{
+    const TGridStyle *summary = styleNamed(QStringLiteral("stFooterSummary"));
+    const QFontMetrics metrics(summary ? summary->Font(font()) : font());
+    return QSize(100, lineCount() * (metrics.height() + 4) + 6);
+}
 
 void TGridFooter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Button));
-    const QHeaderView *header = FTable->horizontalHeader();
-    const int origin = FTable->viewport()->geometry().x();
-    const int lineHeight = fontMetrics().height() + 4;
-    painter.setClipRect(QRect(origin, 0, FTable->viewport()->width(), height()));
+    const TGridStyle *footer = styleNamed(QStringLiteral("stFooter"));
+    const TGridStyle *summary = styleNamed(QStringLiteral("stFooterSummary"));
+    painter.fillRect(rect(), footer && footer->Color.isValid() ? footer->Color : palette().color(QPalette::Button));
+    if (summary)
+        painter.setFont(summary->Font(font()));
+    const QHeaderView *header = FHeaderView;
+    const int origin = FViewport->geometry().x();
+    const int lineHeight = painter.fontMetrics().height() + 4;
+    painter.setClipRect(QRect(origin, 0, FViewport->width(), height()));
     for (int c = 0; c < FView->ColumnCount(); ++c) {
         if (header->isSectionHidden(c))
             continue;
@@ -274,9 +334,9 @@ void TGridFooter::paintEvent(QPaintEvent *)
         const int x = origin + header->sectionViewportPosition(c);
         const QRect cell(x + 1, 3, header->sectionSize(c) - 2, texts.size() * lineHeight);
         painter.setPen(palette().color(QPalette::Mid));
-        painter.setBrush(palette().color(QPalette::Base));
+        painter.setBrush(summary && summary->Color.isValid() ? summary->Color : palette().color(QPalette::Base));
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        painter.setPen(palette().color(QPalette::Text));
+        painter.setPen(summary && summary->TextColor.isValid() ? summary->TextColor : palette().color(QPalette::Text));
         for (int i = 0; i < texts.size(); ++i)
             painter.drawText(QRect(cell.x() + 4, cell.y() + i * lineHeight, cell.width() - 8, lineHeight),
                              Qt::AlignRight | Qt::AlignVCenter, texts[i]);
@@ -297,37 +357,98 @@ TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *paren
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTable->setAlternatingRowColors(true);
     FTable->setWordWrap(false);
     FTable->setTextElideMode(Qt::ElideRight);
     FTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FTable->verticalHeader()->setFixedWidth(14); // the row indicator
     FTable->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    FTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    FHeader->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    FFooter = new TGridFooter(FListing, FTable, this);
+    // The grouped listing: group rows over the data rows, in a tree.
+    FGroupModel = new TGroupModel(FListing, this);
+    FTree = new QTreeView(this);
+    FTree->setObjectName(QStringLiteral("treeGroups"));
+    FTreeHeader = new TGridHeader(FListing, FTree);
+    FTree->setHeader(FTreeHeader);
+    FTree->setModel(FGroupModel);
+    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setUniformRowHeights(false);
+    FTree->setTextElideMode(Qt::ElideRight);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTreeHeader->setStretchLastSection(false);
+    FTree->hide();
+
+    FGroupByBox = new QWidget(this);
+    FGroupByBox->setObjectName(QStringLiteral("groupByBox"));
+    FGroupByBox->setAutoFillBackground(true);
+    new QHBoxLayout(FGroupByBox);
+    FGroupByBox->hide();
+
+    FFooter = new TGridFooter(FListing, FHeader, FTable->viewport(), this);
+
+    FFilterBox = new QWidget(this);
+    FFilterBox->setObjectName(QStringLiteral("filterBox"));
+    FFilterBox->setAutoFillBackground(true);
+    auto *filterLayout = new QHBoxLayout(FFilterBox);
+    filterLayout->setContentsMargins(4, 2, 4, 2);
+    auto *clear = new QToolButton(FFilterBox);
+    clear->setObjectName(QStringLiteral("filterBoxLimpar"));
+    clear->setText(QStringLiteral("×"));
+    clear->setToolTip(QStringLiteral("Limpar filtro"));
+    clear->setAutoRaise(true);
+    FFilterActive = new QCheckBox(FFilterBox);
+    FFilterActive->setObjectName(QStringLiteral("filterBoxAtivo"));
+    FFilterCaption = new QLabel(FFilterBox);
+    FFilterCaption->setObjectName(QStringLiteral("filterBoxTexto"));
+    auto *customize = new QToolButton(FFilterBox);
+    customize->setObjectName(QStringLiteral("filterBoxPersonalizar"));
+    customize->setText(QStringLiteral("Personalizar..."));
+    customize->setAutoRaise(true);
+    filterLayout->addWidget(clear);
+    filterLayout->addWidget(FFilterActive);
+    filterLayout->addWidget(FFilterCaption, 1);
+    filterLayout->addWidget(customize);
+    connect(clear, &QToolButton::clicked, this, [this] {
+        FListing->BeginFilterUpdate();
+        FListing->Filter().Clear();
+        FListing->EndFilterUpdate();
+    });
+    connect(FFilterActive, &QCheckBox::toggled, this, [this](bool on) { FListing->SetFilterActive(on); });
+    connect(customize, &QToolButton::clicked, this, &TGridView::ShowFilterBuilder);
+    connect(FListing, &TListingView::filterChanged, this, &TGridView::updateFilterBox);
+    FFilterBox->hide();
 
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("navigator"));
     auto *navigation = new QHBoxLayout(FNavigator);
     navigation->setContentsMargins(2, 2, 2, 2);
     navigation->setSpacing(1);
-    const auto button = [&](const char *name, const char *text, const char *hint, std::function<int(int)> target) {
+    const auto button = [&](const char *name, const char *text, const char *hint, TNavigatorImage image,
+                            std::function<int(int)> target) {
         auto *b = new QToolButton(FNavigator);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(text));
         b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(dmControles().NavigatorIcon(image));
         b->setAutoRaise(true);
-        connect(b, &QToolButton::clicked, this, [this, target] { SetCurrentRow(target(CurrentRow())); });
+        if (target)
+            connect(b, &QToolButton::clicked, this, [this, target] { SetCurrentRow(target(CurrentRow())); });
         navigation->addWidget(b);
+        return b;
     };
     const auto page = [this] { return std::max(1, FTable->viewport()->height() / FTable->verticalHeader()->defaultSectionSize()); };
-    button("btnFirst", "|<", "Primeiro", [](int) { return 0; });
-    button("btnPriorPage", "<<", "Página anterior", [page](int r) { return r - page(); });
-    button("btnPrior", "<", "Anterior", [](int r) { return r - 1; });
-    button("btnNext", ">", "Próximo", [](int r) { return r + 1; });
-    button("btnNextPage", ">>", "Próxima página", [page](int r) { return r + page(); });
-    button("btnLast", ">|", "Último", [this](int) { return FModel->rowCount() - 1; });
+    button("btnFirst", "|<", "Primeiro", TNavigatorImage::First, [](int) { return 0; });
+    button("btnPriorPage", "<<", "Página anterior", TNavigatorImage::PriorPage, [page](int r) { return r - page(); });
+    button("btnPrior", "<", "Anterior", TNavigatorImage::Prior, [](int r) { return r - 1; });
+    button("btnNext", ">", "Próximo", TNavigatorImage::Next, [](int r) { return r + 1; });
+    button("btnNextPage", ">>", "Próxima página", TNavigatorImage::NextPage, [page](int r) { return r + page(); });
+    button("btnLast", ">|", "Último", TNavigatorImage::Last, [this](int) { return FModel->rowCount() - 1; });
+    QToolButton *filter = button("btnFilter", "Filtro", "Filtro", TNavigatorImage::Filter, {});
+    connect(filter, &QToolButton::clicked, this, &TGridView::ShowFilterBuilder);
     FInfo = new QLabel(FNavigator);
     FInfo->setObjectName(QStringLiteral("navigatorInfo"));
     navigation->addSpacing(8);
@@ -337,23 +458,40 @@ TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(FGroupByBox);
     layout->addWidget(FTable, 1);
+    layout->addWidget(FTree, 1);
     layout->addWidget(FFooter);
+    layout->addWidget(FFilterBox);
     layout->addWidget(FNavigator);
 
     connect(FListing, &TListingView::columnsChanged, this, &TGridView::applyColumns);
+    connect(FListing, &TListingView::optionsChanged, this, &TGridView::applyStyles);
+    connect(FListing, &TListingView::groupingChanged, this, &TGridView::applyGrouping);
     connect(FListing, &TListingView::summariesChanged, this, [this] {
         FFooter->setVisible(FListing->FooterVisible());
         FFooter->updateGeometry();
         FFooter->update();
+        if (Grouped())
+            ReloadGroups();
+    });
+    connect(FListing, &TListingView::rowsChanged, this, [this] {
+        if (Grouped() && !FModel->SqlMode())
+            ReloadGroups();
+    });
+    connect(FListing, &TListingView::bestFitRequested, this, [this](int column) {
+        FTable->resizeColumnToContents(column);
+        FTree->resizeColumnToContents(column);
     });
     connect(FListing, &TListingView::footerChanged, FFooter, qOverload<>(&QWidget::update));
     connect(FHeader, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
+    connect(FTreeHeader, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
     connect(FTable->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         FFooter->update();
         FHeader->LayoutEditors();
     });
     connect(FHeader, &TGridHeader::dropDownClicked, this, &TGridView::showValueList);
+    connect(FTreeHeader, &TGridHeader::dropDownClicked, this, &TGridView::showValueList);
     connect(FModel, &QAbstractItemModel::rowsInserted, this, &TGridView::updateNavigator);
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TGridView::updateNavigator);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TGridView::updateNavigator);
@@ -361,11 +499,41 @@ TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *paren
         if (row >= 0)
             SetCurrentRow(row);
     });
+    connect(FTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        FListing->SetFocusedColumn(current.isValid() ? current.column() : -1);
+    });
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        FListing->SetFocusedColumn(current.isValid() ? current.column() : -1);
+    });
     connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         updateNavigator();
         emit currentRowChanged(current.row());
     });
+    const auto contextMenu = [this](QAbstractItemView *view) {
+        return [this, view](const QPoint &pos) {
+            const QModelIndex index = view->indexAt(pos);
+            ShowContextMenu(index.isValid() ? index.column() : FListing->FocusedColumn(), view->viewport()->mapToGlobal(pos));
+        };
+    };
+    connect(FTable, &QWidget::customContextMenuRequested, this, contextMenu(FTable));
+    connect(FTree, &QWidget::customContextMenuRequested, this, contextMenu(FTree));
+    connect(FHeader, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowContextMenu(FHeader->logicalIndexAt(pos), FHeader->mapToGlobal(pos)); });
+
+    for (QWidget *watched : {static_cast<QWidget *>(FTable), FTable->viewport(), static_cast<QWidget *>(FTree), FTree->viewport()})
+        watched->installEventFilter(this);
+    FIncSearchReset.setSingleShot(true);
+    FIncSearchReset.setInterval(1500);
+    connect(&FIncSearchReset, &QTimer::timeout, this, [this] { FIncSearchText.clear(); });
+
+    // The first custom navigator button of a registered view prints the listing.
+    connect(this, &TGridView::navigatorButtonClicked, this, [this](int index) {
+        if (index == FirstCustomButton && TcxGridManager::GetInstance().IsRegistered(FListing))
+            TGridPrint::Preview(*this);
+    });
+
     FFooter->setVisible(false);
+    applyStyles();
     updateNavigator();
 }
 
@@ -373,17 +541,152 @@ int TGridView::AddColumn(const TGridColumn &column) { return FListing->AddColumn
 
 void TGridView::applyColumns()
 {
+    const QVector<int> order = FListing->DisplayOrder();
+    for (QHeaderView *header : {static_cast<QHeaderView *>(FHeader), static_cast<QHeaderView *>(FTreeHeader)}) {
+        if (header->count() != FListing->ColumnCount())
+            continue;
+        for (int visual = 0; visual < order.size(); ++visual) {
+            const int from = header->visualIndex(order[visual]);
+            if (from != visual)
+                header->moveSection(from, visual);
+        }
+    }
     for (int c = 0; c < FListing->ColumnCount(); ++c) {
-        FTable->setColumnWidth(c, FListing->Column(c).Width);
-        FTable->setColumnHidden(c, !FListing->Column(c).Visible);
+        const TGridColumn &column = FListing->Column(c);
+        const int band = column.Band;
+        const bool bandHidden = band >= 0 && band < FListing->Bands().size() && !FListing->Bands()[band].Visible;
+        FTable->setColumnWidth(c, column.Width);
+        FTable->setColumnHidden(c, !column.Visible || bandHidden);
+        FTree->setColumnWidth(c, column.Width);
+        FTree->setColumnHidden(c, !column.Visible || bandHidden);
     }
     FHeader->LayoutEditors();
+    FHeader->viewport()->update();
+    FTreeHeader->viewport()->update();
+    FFooter->update();
+}
+
+void TGridView::applyStyles()
+{
+    const TViewStyles &styles = FListing->Styles();
+    if (const TGridStyle *header = styleNamed(styles.Header)) {
+        FHeader->setFont(header->Font(font()));
+        FTreeHeader->setFont(header->Font(font()));
+    }
+    if (const TGridStyle *content = styleNamed(styles.Content)) {
+        const int height = QFontMetrics(content->Font(font())).height() + 6;
+        FTable->verticalHeader()->setDefaultSectionSize(height);
+    }
+    // Selected rows and cells as the controls data module draws them.
+    const TGridStyle *row = styleNamed(QStringLiteral("stRowSelected"));
+    const QString selection = QStringLiteral("QTableView, QTreeView { selection-background-color: %1; selection-color: black; }")
+                                  .arg(row ? row->Color.name() : QStringLiteral("#b9e3ff"));
+    FTable->setStyleSheet(selection);
+    FTree->setStyleSheet(selection);
+    if (const TGridStyle *box = styleNamed(styles.FilterBox)) {
+        QPalette palette = FFilterBox->palette();
+        palette.setColor(QPalette::Window, box->Color);
+        palette.setColor(QPalette::WindowText, box->TextColor);
+        palette.setColor(QPalette::ButtonText, box->TextColor);
+        FFilterBox->setPalette(palette);
+        FFilterBox->setFont(box->Font(font()));
+    }
+    if (const TGridStyle *box = styleNamed(styles.GroupByBox)) {
+        QPalette palette = FGroupByBox->palette();
+        palette.setColor(QPalette::Window, box->Color);
+        palette.setColor(QPalette::WindowText, box->TextColor);
+        FGroupByBox->setPalette(palette);
+        FGroupByBox->setFont(box->Font(font()));
+    }
+    FGroupByBox->setVisible(FListing->GroupByBoxVisible());
+    FNavigator->setVisible(FListing->NavigatorVisible());
+    rebuildGroupByBox();
+}
+
+void TGridView::rebuildGroupByBox()
+{
+    QLayout *layout = FGroupByBox->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->setContentsMargins(6, 4, 6, 4);
+    if (FListing->GroupedColumns().isEmpty()) {
+        auto *hint = new QLabel(QStringLiteral("Arraste o cabeçalho de uma coluna aqui para agrupar por essa coluna"), FGroupByBox);
+        hint->setObjectName(QStringLiteral("groupByBoxHint"));
+        layout->addWidget(hint);
+    }
+    for (int column : FListing->GroupedColumns()) {
+        auto *chip = new QToolButton(FGroupByBox);
+        chip->setObjectName(QStringLiteral("groupBy_") + FListing->Column(column).Name);
+        chip->setText(FListing->Column(column).Caption + QStringLiteral("  \u00d7"));
+        chip->setToolTip(QStringLiteral("Desagrupar"));
+        chip->setStyleSheet(QStringLiteral("QToolButton { background: #f0f0f0; color: black; border: 1px solid #20406a; padding: 2px 6px; }"));
+        connect(chip, &QToolButton::clicked, this, [this, column] {
+            FListing->Ungroup(column);
+            FListing->SetColumnVisible(column, true);
+        });
+        layout->addWidget(chip);
+    }
+    static_cast<QHBoxLayout *>(layout)->addStretch();
+}
+
+void TGridView::applyGrouping()
+{
+    const bool grouped = Grouped();
+    FTable->setVisible(!grouped);
+    FTree->setVisible(grouped);
+    FFooter->SetSource(grouped ? static_cast<QHeaderView *>(FTreeHeader) : FHeader, grouped ? FTree->viewport() : FTable->viewport());
+    if (grouped)
+        ReloadGroups();
+    rebuildGroupByBox();
+    applyColumns();
+}
+
+void TGridView::updateFilterBox()
+{
+    const bool any = !FListing->Filter().IsEmpty();
+    FFilterBox->setVisible(any);
+    const QSignalBlocker block(FFilterActive);
+    FFilterActive->setChecked(FListing->FilterActive());
+    FFilterCaption->setText(FListing->Filter().Caption([this](const QString &field) {
+        const int c = FListing->ColumnByField(field);
+        return c < 0 ? QString() : FListing->Column(c).Caption;
+    }));
+    if (Grouped() && !FModel->SqlMode())
+        ReloadGroups();
+}
+
+void TGridView::ShowFilterBuilder()
+{
+    TFilterBuilderDialog dialog(FListing, this);
+    dialog.exec();
+}
+
+void TGridView::ReloadGroups()
+{
+    if (!Grouped())
+        return;
+    TViewManager *manager = TcxGridManager::GetInstance().ViewManager(FListing);
+    if (FModel->SqlMode() && manager && manager->HasQuery()) {
+        TGroupSource source;
+        source.Groups = [manager](const QVariantList &path) { return manager->Groups(path); };
+        source.Rows = [manager](const QVariantList &path, int first, int skip) { return manager->GroupRows(path, first, skip); };
+        FGroupModel->Reload(source);
+    } else {
+        FGroupModel->Reload(MemoryGroupSource(FListing));
+    }
+    for (int r = 0; r < FGroupModel->rowCount(); ++r)
+        FTree->setFirstColumnSpanned(r, QModelIndex(), true);
+    applyColumns();
 }
 
 void TGridView::Open(const TListingSql &sql)
 {
     FModel->Open(sql);
     FListing->Summarize();
+    if (Grouped())
+        ReloadGroups();
 }
 
 void TGridView::ShowRows(const QVector<QVariantList> &rows)
@@ -396,13 +699,28 @@ void TGridView::Locate(const QString &fieldName, const QVariant &value) { FModel
 
 int TGridView::CurrentRow() const { return FTable->currentIndex().isValid() ? FTable->currentIndex().row() : -1; }
 
+QVariant TGridView::CurrentValue(int column) const
+{
+    if (Grouped()) {
+        const QModelIndex current = FTree->currentIndex();
+        if (!current.isValid() || FGroupModel->Kind(current) != TGroupModel::nkRow)
+            return {};
+        return FGroupModel->Value(current.siblingAtColumn(column));
+    }
+    const int row = CurrentRow();
+    return row < 0 ? QVariant() : FModel->Value(row, column);
+}
+
 void TGridView::SetCurrentRow(int row)
 {
     const int rows = FModel->rowCount();
     if (rows == 0)
         return;
     row = std::clamp(row, 0, rows - 1);
-    int column = 0;
+    // The row changes, the column the user is on stays.
+    int column = FTable->currentIndex().isValid() && !FTable->isColumnHidden(FTable->currentIndex().column())
+                     ? FTable->currentIndex().column()
+                     : 0;
     while (column < FListing->ColumnCount() - 1 && FTable->isColumnHidden(column))
         ++column;
     const QModelIndex index = FModel->index(row, column);
@@ -419,6 +737,109 @@ QString TGridView::NavigatorInfo() const
 }
 
 void TGridView::updateNavigator() { FInfo->setText(NavigatorInfo()); }
+
+int TGridView::AddNavigatorButton(const QString &name, const QString &hint, const QIcon &icon)
+{
+    auto *b = new QToolButton(FNavigator);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(icon);
+    b->setAutoRaise(true);
+    const int index = FirstCustomButton + int(FCustomButtons.size());
+    connect(b, &QToolButton::clicked, this, [this, index] { emit navigatorButtonClicked(index); });
+    auto *layout = static_cast<QHBoxLayout *>(FNavigator->layout());
+    layout->insertWidget(layout->indexOf(FInfo) - 1, b);
+    FCustomButtons.append(b);
+    return index;
+}
+
+QToolButton *TGridView::NavigatorButton(int index) const { return FCustomButtons.value(index - FirstCustomButton); }
+
+QMenu *TGridView::PrepareContextMenu(int column)
+{
+    FListing->SetFocusedColumn(column);
+    QMenu *menu = FListing->PopupMenu();
+    const bool own = menu == nullptr;
+    if (own) {
+        if (!FOwnMenu) {
+            FOwnMenu = new QMenu(this);
+            FOwnMenu->setObjectName(QStringLiteral("popupColunas"));
+        }
+        menu = FOwnMenu;
+    }
+    if (TViewManager *manager = TcxGridManager::GetInstance().ViewManager(FListing))
+        manager->PreparePopup(menu, own);
+    return menu;
+}
+
+void TGridView::ShowContextMenu(int column, const QPoint &globalPos)
+{
+    QMenu *menu = PrepareContextMenu(column);
+    if (!menu->isEmpty())
+        menu->popup(globalPos);
+}
+
+bool TGridView::choosing() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TGridView::chosen)) && !FAnularCliqueDuplo;
+}
+
+bool TGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool tree = watched == FTree || watched == FTree->viewport();
+    QAbstractItemView *view = tree ? static_cast<QAbstractItemView *>(FTree) : FTable;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // Only a left press on a data row may lead to a choice; headers, footers, group rows and
+        // empty space choose nothing.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = view->indexAt(mouse->position().toPoint());
+        const bool dataCell = index.isValid() && (!tree || FGroupModel->Kind(index) == TGroupModel::nkRow);
+        FAnularCliqueDuplo = !(mouse->button() == Qt::LeftButton && dataCell);
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (watched == view->viewport() && choosing()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = view->indexAt(mouse->position().toPoint());
+            if (index.isValid() && (!tree || FGroupModel->Kind(index) == TGroupModel::nkRow)) {
+                emit chosen();
+                return true;
+            }
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (choosing() && view->currentIndex().isValid()) {
+                emit chosen();
+                return true;
+            }
+            break;
+        }
+        const QString typed = key->text();
+        if (FListing->IncSearch() && !typed.isEmpty() && typed.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !tree) {
+            incrementalSearch(typed);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TGridView::incrementalSearch(const QString &typed)
+{
+    int column = FListing->FocusedColumn();
+    if (column < 0 || column >= FListing->ColumnCount() || FListing->Column(column).Kind != TFieldKind::fkText)
+        return;
+    FIncSearchText += typed;
+    FIncSearchReset.start();
+    FModel->LocatePrefix(FListing->Column(column).FieldName, FIncSearchText);
+}
 
 void TGridView::showValueList(int column, const QPoint &globalPos)
 {

@@ -4,6 +4,7 @@
 // on every header, header sorting (click; Shift+click adds; Ctrl+click removes), the footer
 // summaries and a navigator with the record position.
 
+#include "Tarvik.UI.GroupModel.h"
 #include "Tarvik.UI.ListingModel.h"
 
 #include <QHeaderView>
@@ -11,8 +12,11 @@
 #include <QTableView>
 #include <QTimer>
 
+class QCheckBox;
 class QLabel;
+class QMenu;
 class QToolButton;
+class QTreeView;
 
 namespace Tarvik {
 
@@ -40,6 +44,7 @@ signals:
     void dropDownClicked(int logicalIndex, const QPoint &globalPos);
 
 protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -60,7 +65,9 @@ private:
 class TGridFooter : public QWidget {
     Q_OBJECT
 public:
-    TGridFooter(TListingView *view, QTableView *table, QWidget *parent = nullptr);
+    TGridFooter(TListingView *view, QHeaderView *header, QWidget *viewport, QWidget *parent = nullptr);
+    // The header and viewport the footer lines up with (the table's, or the group tree's).
+    void SetSource(QHeaderView *header, QWidget *viewport);
     QSize sizeHint() const override;
     // The footer lines shown under a column.
     QStringList Texts(int column) const;
@@ -72,7 +79,8 @@ private:
     int lineCount() const;
 
     TListingView *FView;
-    QTableView *FTable;
+    QHeaderView *FHeaderView;
+    QWidget *FViewport;
 };
 
 class TGridView : public QWidget {
@@ -87,6 +95,15 @@ public:
     TListingModel *Model() const { return FModel; }
     TGridHeader *Header() const { return FHeader; }
     TGridFooter *Footer() const { return FFooter; }
+    QTreeView *GroupTree() const { return FTree; }
+    TGroupModel *GroupModel() const { return FGroupModel; }
+    QWidget *GroupByBox() const { return FGroupByBox; }
+    QWidget *Navigator() const { return FNavigator; }
+    // Under the rows while the listing has a filter: on/off, its text, clear, and the builder.
+    QWidget *FilterBox() const { return FFilterBox; }
+    // Opens the filter builder "Construtor de Filtros" (the navigator's filter button).
+    void ShowFilterBuilder();
+    bool Grouped() const { return !FListing->GroupedColumns().isEmpty(); }
 
     int AddBand(const QString &caption) { return FListing->AddBand(caption); }
     int AddColumn(const TGridColumn &column);
@@ -100,15 +117,43 @@ public:
 
     int CurrentRow() const;
     void SetCurrentRow(int row);
+    // The current data row's value of a column (in the table or the group tree); null on none.
+    QVariant CurrentValue(int column) const;
     QString NavigatorInfo() const;
+
+    // A custom navigator button; answers its index (16 for the first, which prints the listing).
+    int AddNavigatorButton(const QString &name, const QString &hint, const QIcon &icon);
+    QToolButton *NavigatorButton(int index) const;
+
+    // The context menu as it opens for a column (-1: none focused), rebuilt by the grid view
+    // manager; ShowContextMenu pops it up.
+    QMenu *PrepareContextMenu(int column);
+    void ShowContextMenu(int column, const QPoint &globalPos);
+
+    // Reads the groups again (after the listing's statement changed).
+    void ReloadGroups();
+    // The text typed for the incremental search so far.
+    QString IncSearchText() const { return FIncSearchText; }
 
 signals:
     void currentRowChanged(int row);
+    // A data row was chosen: double click on a data cell, or Enter on a row.
+    void chosen();
+    void navigatorButtonClicked(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyColumns();
+    void applyStyles();
+    void applyGrouping();
+    void rebuildGroupByBox();
+    void updateFilterBox();
     void updateNavigator();
     void showValueList(int column, const QPoint &globalPos);
+    bool choosing() const;
+    void incrementalSearch(const QString &typed);
 
     TListingView *FListing;
     TListingModel *FModel;
@@ -117,6 +162,18 @@ private:
     TGridFooter *FFooter;
     QWidget *FNavigator;
     QLabel *FInfo;
+    QWidget *FGroupByBox;
+    QWidget *FFilterBox;
+    QCheckBox *FFilterActive;
+    QLabel *FFilterCaption;
+    QTreeView *FTree;
+    TGridHeader *FTreeHeader;
+    TGroupModel *FGroupModel;
+    QMenu *FOwnMenu = nullptr;
+    QList<QToolButton *> FCustomButtons;
+    bool FAnularCliqueDuplo = false;
+    QString FIncSearchText;
+    QTimer FIncSearchReset;
 };
 
 } // namespace Tarvik

@@ -1,5 +1,7 @@
 #include "Tarvik.UI.ListingModel.h"
 
+#include "uDMControles.h"
+
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
@@ -129,7 +131,9 @@ TListingLoader::TResult TListingLoader::execute(IQuery &query, const TRequest &r
                                     QStringLiteral(") as GV_RN, ") + field + QStringLiteral(" as GV_VALUE from (") + sql.Base +
                                     QLatin1Char(')') +
                                     (sql.Where.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + sql.Where) +
-                                    QStringLiteral(") where GV_VALUE = :GV_LOCATE order by GV_RN");
+                                    (request.LocatePrefix ? QStringLiteral(") where upper(GV_VALUE) starting with upper(:GV_LOCATE)")
+                                                          : QStringLiteral(") where GV_VALUE = :GV_LOCATE")) +
+                                    QStringLiteral(" order by GV_RN");
             sql.Params.append({QStringLiteral("GV_LOCATE"), request.LocateValue});
             sql.AssignTo(query, located);
             query.Open();
@@ -208,12 +212,18 @@ void TListingModel::ShowMemoryRows()
     endResetModel();
 }
 
-void TListingModel::Locate(const QString &fieldName, const QVariant &value)
+void TListingModel::Locate(const QString &fieldName, const QVariant &value) { locate(fieldName, value, false); }
+
+void TListingModel::LocatePrefix(const QString &fieldName, const QString &text) { locate(fieldName, text, true); }
+
+void TListingModel::locate(const QString &fieldName, const QVariant &value, bool prefix)
 {
     if (!FSqlMode) {
         const int column = FView->ColumnByField(fieldName);
         for (int r = 0; column >= 0 && r < FView->RowCount(); ++r)
-            if (CompareValues(FView->RowValue(r, column), value) == 0) {
+            if (prefix ? FormatColumnValue(FView->Column(column), FView->RowValue(r, column))
+                             .startsWith(value.toString(), Qt::CaseInsensitive)
+                       : CompareValues(FView->RowValue(r, column), value) == 0) {
                 emit located(r);
                 return;
             }
@@ -226,6 +236,7 @@ void TListingModel::Locate(const QString &fieldName, const QVariant &value)
     request.Sql = FSql;
     request.LocateField = fieldName;
     request.LocateValue = value;
+    request.LocatePrefix = prefix;
     FLoader->Enqueue(request);
 }
 
@@ -363,9 +374,41 @@ QVariant TListingModel::data(const QModelIndex &index, int role) const
         return FormatColumnValue(column, Value(index.row(), index.column()));
     case Qt::EditRole:
         return Value(index.row(), index.column());
-    case Qt::TextAlignmentRole:
-        return IsNumericKind(column.Kind) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
+        return CellStyleData(*FView, index.column(), index.row(), role);
+    }
+}
+
+QVariant CellStyleData(const TListingView &view, int column, int row, int role)
+{
+    const TGridColumn &c = view.Column(column);
+    if (role == Qt::TextAlignmentRole)
+        return IsNumericKind(c.Kind) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::FontRole && role != Qt::ForegroundRole && role != Qt::BackgroundRole)
+        return {};
+    const TViewStyles &styles = view.Styles();
+    const QString &content = row % 2 == 1 && !styles.ContentOdd.isEmpty() ? styles.ContentOdd : styles.Content;
+    const TdmControles &dm = dmControles();
+    const TGridStyle *own = dm.HasStyle(c.ContentStyle) ? &dm.Style(c.ContentStyle) : nullptr;
+    const TGridStyle *base = dm.HasStyle(content) ? &dm.Style(content) : nullptr;
+    switch (role) {
+    case Qt::FontRole:
+        if (own && own->HasFont())
+            return own->Font();
+        if (base && base->HasFont())
+            return base->Font();
+        return {};
+    case Qt::ForegroundRole:
+        if (own && own->TextColor.isValid())
+            return own->TextColor;
+        if (base && base->TextColor.isValid())
+            return base->TextColor;
+        return {};
+    default: // background: the odd rows' fill shows under a column's own text colour
+        if (own && own->Color.isValid())
+            return own->Color;
+        if (base && base->Color.isValid())
+            return base->Color;
         return {};
     }
 }

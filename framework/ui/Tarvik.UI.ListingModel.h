@@ -21,6 +21,10 @@ namespace Tarvik {
 
 using TPageRows = QVector<QVector<QVariant>>;
 
+// Font, colours and alignment of a data cell: the column's own style, else the view's content
+// style (odd rows: its odd-row style), from the controls data module.
+QVariant CellStyleData(const TListingView &view, int column, int row, int role);
+
 // The worker: runs queued requests one after another on its own thread and connection.
 class TListingLoader : public QThread {
     Q_OBJECT
@@ -35,6 +39,7 @@ public:
         QStringList Fields; // the columns' fields, in column order
         QString LocateField;
         QVariant LocateValue;
+        bool LocatePrefix = false; // text starting with the value, any case
     };
     struct TResult {
         quint64 Generation = 0;
@@ -92,8 +97,12 @@ public:
     // Memory mode: the view's own rows.
     void ShowMemoryRows();
     bool SqlMode() const { return FSqlMode; }
+    // The statement listed now (SQL mode).
+    const TListingSql &Sql() const { return FSql; }
     // Finds the first row whose field has the value; answers through located().
     void Locate(const QString &fieldName, const QVariant &value);
+    // Finds the first row whose text field starts with the text, in any case (incremental search).
+    void LocatePrefix(const QString &fieldName, const QString &text);
 
     // What the model holds now (for the navigator and for tests).
     bool CountKnown() const { return FCountKnown; }
@@ -117,6 +126,7 @@ signals:
     void loadFailed(const QString &message);
 
 private:
+    void locate(const QString &fieldName, const QVariant &value, bool prefix);
     void requestPage(int page) const;
     void deliver(const TListingLoader::TResult &result);
     void setRowCount(int count);

@@ -2,9 +2,11 @@
 
 #include "Tarvik.Utils.Format.h"
 
+#include <QMenu>
 #include <QWidget>
 
 #include <algorithm>
+#include <numeric>
 
 namespace Tarvik {
 
@@ -30,7 +32,36 @@ QString FormatColumnValue(const TGridColumn &column, const QVariant &value)
     }
     if (value.typeId() == QMetaType::QByteArray)
         return QString::fromUtf8(value.toByteArray());
-    return value.toString();
+    // Fixed-length texts (CHAR columns, CASE results) come padded with blanks.
+    QString text = value.toString();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QVariant SummaryOfValues(TSummaryKind kind, const QVariantList &values)
+{
+    QVariant result;
+    double sum = 0;
+    int count = 0;
+    for (const QVariant &v : values) {
+        if (v.isNull())
+            continue;
+        ++count;
+        sum += v.toDouble();
+        if ((kind == skMin && (result.isNull() || CompareValues(v, result) < 0)) ||
+            (kind == skMax && (result.isNull() || CompareValues(v, result) > 0)))
+            result = v;
+    }
+    if (kind == skSum && count > 0)
+        return sum;
+    if (kind == skCount)
+        return count;
+    if (kind == skAverage && count > 0)
+        return sum / count;
+    return kind == skMin || kind == skMax ? result : QVariant();
 }
 
 QString SummaryFormat(const TGridColumn &column, TSummaryKind kind)
@@ -89,8 +120,12 @@ int TListingView::AddBand(const QString &caption)
 
 int TListingView::AddColumn(const TGridColumn &column)
 {
+    int position = 0;
+    for (const TGridColumn &c : FColumns)
+        position += c.Band == column.Band ? 1 : 0;
     FColumns.append(column);
     FCaptions.append(column.Caption);
+    FPositions.append(position);
     for (QVariantList &row : FRows)
         row.append(QVariant());
     emit columnsChanged();
@@ -101,6 +136,114 @@ void TListingView::SetColumnVisible(int index, bool visible)
 {
     FColumns[index].Visible = visible;
     emit columnsChanged();
+}
+
+QMenu *TListingView::PopupMenu() const { return qobject_cast<QMenu *>(FPopupMenu.data()); }
+
+void TListingView::SetPopupMenu(QMenu *menu) { FPopupMenu = menu; }
+
+int TListingView::VisibleColumnCount() const
+{
+    return int(std::count_if(FColumns.begin(), FColumns.end(), [](const TGridColumn &c) { return c.Visible; }));
+}
+
+int TListingView::ColumnPositionInBand(int index) const { return FPositions.value(index); }
+
+void TListingView::SetColumnBand(int index, int band, int position)
+{
+    const int oldBand = FColumns[index].Band;
+    const int oldPosition = FPositions[index];
+    for (int c = 0; c < FColumns.size(); ++c)
+        if (c != index && FColumns[c].Band == oldBand && FPositions[c] > oldPosition)
+            --FPositions[c];
+    for (int c = 0; c < FColumns.size(); ++c)
+        if (c != index && FColumns[c].Band == band && FPositions[c] >= position)
+            ++FPositions[c];
+    int inBand = 0;
+    for (int c = 0; c < FColumns.size(); ++c)
+        inBand += c != index && FColumns[c].Band == band ? 1 : 0;
+    FColumns[index].Band = band;
+    FPositions[index] = std::clamp(position, 0, inBand);
+    emit columnsChanged();
+}
+
+QVector<int> TListingView::DisplayOrder() const
+{
+    QVector<int> order(FColumns.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (FBands.isEmpty())
+        return order;
+    const auto rank = [this](int band) {
+        if (band < 0 || band >= FBands.size())
+            return 1;
+        return FBands[band].Fixed == TBandFixedKind::fkLeft ? 0 : FBands[band].Fixed == TBandFixedKind::fkRight ? 2 : 1;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ba = FColumns[a].Band, bb = FColumns[b].Band;
+        if (rank(ba) != rank(bb))
+            return rank(ba) < rank(bb);
+        if (ba != bb)
+            return ba < bb;
+        return FPositions[a] < FPositions[b];
+    });
+    return order;
+}
+
+int TListingView::AddFixedBand(TBandFixedKind side)
+{
+    FBands.append(TGridBand{QString(), side, true});
+    emit columnsChanged();
+    return FBands.size() - 1;
+}
+
+void TListingView::SetBandVisible(int band, bool visible)
+{
+    FBands[band].Visible = visible;
+    emit columnsChanged();
+}
+
+bool TListingView::BandHasVisibleColumn(int band) const
+{
+    return std::any_of(FColumns.begin(), FColumns.end(), [band](const TGridColumn &c) { return c.Band == band && c.Visible; });
+}
+
+void TListingView::SetNavigatorVisible(bool on)
+{
+    FNavigatorVisible = on;
+    emit optionsChanged();
+}
+
+void TListingView::SetGroupByBoxVisible(bool visible)
+{
+    FGroupByBoxVisible = visible;
+    emit optionsChanged();
+}
+
+void TListingView::GroupBy(int column)
+{
+    if (FGrouped.contains(column))
+        return;
+    FGrouped.append(column);
+    emit groupingChanged();
+}
+
+void TListingView::Ungroup(int column)
+{
+    if (FGrouped.removeAll(column) > 0)
+        emit groupingChanged();
+}
+
+int TListingView::AddGroupSummary(int column, TSummaryKind kind)
+{
+    FGroupSummaries.append(TSummaryItem{column, kind, SummaryFormat(FColumns.at(column), kind), QVariant()});
+    emit summariesChanged();
+    return FGroupSummaries.size() - 1;
+}
+
+void TListingView::RemoveGroupSummary(int index)
+{
+    FGroupSummaries.remove(index);
+    emit summariesChanged();
 }
 
 void TListingView::SetColumnWidth(int index, int width) { FColumns[index].Width = width; }
@@ -375,26 +518,10 @@ void TListingView::summarizeInMemory()
 {
     QVariantList values;
     for (const TSummaryItem &item : FSummaries) {
-        QVariant result;
-        double sum = 0;
-        int count = 0;
-        for (int r : FVisible) {
-            const QVariant v = item.Column >= 0 ? FRows.at(r).value(item.Column) : QVariant();
-            if (v.isNull())
-                continue;
-            ++count;
-            sum += v.toDouble();
-            if ((item.Kind == skMin && (result.isNull() || CompareValues(v, result) < 0)) ||
-                (item.Kind == skMax && (result.isNull() || CompareValues(v, result) > 0)))
-                result = v;
-        }
-        if (item.Kind == skSum && count > 0)
-            result = sum;
-        else if (item.Kind == skCount)
-            result = count;
-        else if (item.Kind == skAverage && count > 0)
-            result = sum / count;
-        values.append(result);
+        QVariantList column;
+        for (int r : FVisible)
+            column.append(item.Column >= 0 ? FRows.at(r).value(item.Column) : QVariant());
+        values.append(SummaryOfValues(item.Kind, column));
     }
     SetFooterValues(values);
 }

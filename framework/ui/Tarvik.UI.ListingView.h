@@ -10,10 +10,13 @@
 #include "Tarvik.UI.GridFilter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVector>
 
 #include <functional>
 #include <optional>
+
+class QMenu;
 
 namespace Tarvik {
 
@@ -36,10 +39,22 @@ struct TGridColumn {
     QString DisplayFormat;
     TFieldKind Kind = TFieldKind::fkText;
     bool Visible = true;
+    QString ContentStyle; // a style of the controls data module for the cells, or none
+    Qt::Alignment HeaderAlignment = Qt::AlignLeft;
+    bool Groupable = true;
 };
+
+enum class TBandFixedKind { fkNone, fkLeft, fkRight };
 
 struct TGridBand {
     QString Caption;
+    TBandFixedKind Fixed = TBandFixedKind::fkNone;
+    bool Visible = true;
+};
+
+// The controls data module's styles a view draws with (names; empty: the widget's own look).
+struct TViewStyles {
+    QString Content, ContentOdd, FilterBox, FilterRowInfoText, GroupByBox, Header, IncSearch, BandHeader;
 };
 
 struct TSortEntry {
@@ -63,6 +78,8 @@ struct TValueListEntry {
 // it or as dd/mm/yyyy.
 QString FormatColumnValue(const TGridColumn &column, const QVariant &value);
 bool IsNumericKind(TFieldKind kind);
+// A summary of a column's values in memory (nulls ignored; a count of none is 0).
+QVariant SummaryOfValues(TSummaryKind kind, const QVariantList &values);
 // The footer format of a summary (a blank format is completed from the kind and the column).
 QString SummaryFormat(const TGridColumn &column, TSummaryKind kind);
 // The footer text of a summary: "SOMA = 1.234,50", "QTD = 3"; empty while it has no value.
@@ -86,11 +103,53 @@ public:
     int ColumnCount() const { return FColumns.size(); }
     const TGridColumn &Column(int index) const { return FColumns.at(index); }
     void SetColumnVisible(int index, bool visible);
+    int VisibleColumnCount() const;
+    // Moves a column into a band, at a position among that band's columns (the order in which
+    // columns show is band by band: fixed left, the others, fixed right).
+    void SetColumnBand(int index, int band, int position);
+    int ColumnPositionInBand(int index) const;
+    // Column indexes in the order they show.
+    QVector<int> DisplayOrder() const;
+    int AddFixedBand(TBandFixedKind side);
+    void SetBandVisible(int band, bool visible);
+    bool BandHasVisibleColumn(int band) const;
+    bool Banded() const { return !FBands.isEmpty(); }
     void SetColumnWidth(int index, int width);
     // The first column bound exactly to this field, or -1.
     int ColumnByField(const QString &fieldName) const;
     int ColumnByName(const QString &name) const;
     const QVector<TGridBand> &Bands() const { return FBands; }
+
+    // The column the user is on (-1: none).
+    int FocusedColumn() const { return FFocusedColumn; }
+    void SetFocusedColumn(int column) { FFocusedColumn = column; }
+    // The form's own context menu of the view, when it has one.
+    QMenu *PopupMenu() const;
+    void SetPopupMenu(QMenu *menu);
+    TViewStyles &Styles() { return FStyles; }
+    const TViewStyles &Styles() const { return FStyles; }
+
+    // Behaviour switches the grid view manager sets.
+    bool IncSearch() const { return FIncSearch; }
+    void SetIncSearch(bool on) { FIncSearch = on; }
+    bool GroupingAllowed() const { return FGroupingAllowed; }
+    void SetGroupingAllowed(bool on) { FGroupingAllowed = on; }
+    bool NavigatorVisible() const { return FNavigatorVisible; }
+    void SetNavigatorVisible(bool on);
+    bool GroupByBoxVisible() const { return FGroupByBoxVisible; }
+    void SetGroupByBoxVisible(bool visible);
+
+    // Grouping: the grouped columns, outermost first.
+    const QList<int> &GroupedColumns() const { return FGrouped; }
+    void GroupBy(int column);
+    void Ungroup(int column);
+    // Default group summaries, shown in each group's footer.
+    const QVector<TSummaryItem> &GroupSummaries() const { return FGroupSummaries; }
+    int AddGroupSummary(int column, TSummaryKind kind);
+    void RemoveGroupSummary(int index);
+    bool GroupFootersVisible() const { return FooterVisible() && !FGrouped.isEmpty(); }
+    // Asks the widget to give a column the width of its contents.
+    void RequestBestFit(int column) { emit bestFitRequested(column); }
     // The caption shown now (the manager numbers sorted columns).
     QString ColumnCaption(int index) const { return FCaptions.value(index); }
     void SetColumnCaption(int index, const QString &caption);
@@ -171,6 +230,9 @@ signals:
     void captionsChanged();
     void columnsChanged();
     void rowsChanged();
+    void groupingChanged();
+    void optionsChanged();
+    void bestFitRequested(int column);
 
 private:
     void applyInMemory();
@@ -180,6 +242,16 @@ private:
     QVector<TGridColumn> FColumns;
     QVector<QString> FCaptions;
     QVector<TGridBand> FBands;
+    QVector<int> FPositions; // each column's place in its band
+    int FFocusedColumn = -1;
+    QPointer<QObject> FPopupMenu;
+    TViewStyles FStyles;
+    bool FIncSearch = true;
+    bool FGroupingAllowed = true;
+    bool FNavigatorVisible = true;
+    bool FGroupByBoxVisible = false;
+    QList<int> FGrouped;
+    QVector<TSummaryItem> FGroupSummaries;
     IQueryPtr FDataSet;
     TGridFilter FFilter;
     bool FFilterActive = true;

@@ -4,6 +4,10 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
 #include "Tarvik.Persistence.SqlText.h"
+#include "uDMControles.h"
+
+#include <QMenu>
+#include <QRandomGenerator>
 
 namespace Tarvik {
 
@@ -41,6 +45,7 @@ TViewManager::TViewManager(const IDBConnectionPtr &connection, TListingView *vie
     }
     view->SetGridMode(FProcCarregarDados && FQuery);
     view->SetFilterRowVisible(!FViewDefaultOptions && FViewOptions.Contains(voFilterRowVisible));
+    setUpView();
 
     TListingView::THooks hooks;
     hooks.Owner = this;
@@ -51,6 +56,33 @@ TViewManager::TViewManager(const IDBConnectionPtr &connection, TListingView *vie
         hooks.AfterSummary = [this] { AfterSummary(); };
     }
     view->SetHooks(hooks);
+}
+
+void TViewManager::setUpView()
+{
+    TListingView *view = FView;
+    view->SetIncSearch(!OptionApplies(voIncSearchDisabled));
+    view->SetGroupingAllowed(!OptionApplies(voGroupDisabled));
+    view->SetNavigatorVisible(!OptionApplies(voNavigatorBarDisabled));
+    view->SetGroupByBoxVisible(false);
+    // The common look; a view that keeps its own styles gets only those it leaves empty.
+    const bool keep = OptionApplies(voOverrideStylesDisabled);
+    TViewStyles &styles = view->Styles();
+    const auto set = [keep](QString &style, const char *name) {
+        if (!keep || style.isEmpty())
+            style = QLatin1String(name);
+    };
+    set(styles.Content, "stContent");
+    set(styles.ContentOdd, "stContentOdd");
+    set(styles.FilterBox, "stFilterBox");
+    set(styles.FilterRowInfoText, "stFilterRowInfoText");
+    set(styles.GroupByBox, "stGroupByBox");
+    set(styles.Header, "stHeader");
+    set(styles.IncSearch, "stIncSearch");
+    if (view->Banded())
+        set(styles.BandHeader, "stBandHeader");
+    FPopupTag = 1000000 + int(QRandomGenerator::global()->bounded(900));
+    emit view->optionsChanged();
 }
 
 TViewManager::~TViewManager()
@@ -176,16 +208,9 @@ QString TViewManager::SummarySQL() const
     for (const TSummaryItem &item : FView->FooterSummaries()) {
         if (item.Column < 0)
             continue;
-        const QString f = sqlField(FView->Column(item.Column));
-        switch (item.Kind) {
-        case skSum: aggregates += QStringLiteral("SUM(") + f + QStringLiteral("),"); break;
-        case skMin: aggregates += QStringLiteral("MIN(") + f + QStringLiteral("),"); break;
-        case skMax: aggregates += QStringLiteral("MAX(") + f + QStringLiteral("),"); break;
-        case skCount: aggregates += QStringLiteral("COUNT(") + f + QStringLiteral("),"); break;
-        // The engine averages integers as integers (1 and 2 give 1): average in floating point.
-        case skAverage: aggregates += QStringLiteral("AVG(CAST(") + f + QStringLiteral(" AS DOUBLE PRECISION)),"); break;
-        case skNone: return {}; // every item with a column must give an aggregate
-        }
+        if (item.Kind == skNone)
+            return {}; // every item with a column must give an aggregate
+        aggregates += aggregate(item) + QLatin1Char(',');
     }
     if (aggregates.isEmpty())
         return {};
@@ -212,6 +237,288 @@ void TViewManager::AfterSummary()
         FView->SetFooterValues(values);
     }
     FQuery->Close();
+}
+
+void TViewManager::PreparePopup(QMenu *menu, bool ownMenu)
+{
+    const auto removeTagged = [&] {
+        for (QAction *action : menu->actions())
+            if (action->data() == QVariant(FPopupTag)) {
+                menu->removeAction(action);
+                if (QMenu *submenu = action->menu())
+                    submenu->deleteLater();
+                action->deleteLater();
+            }
+    };
+    const auto tagged = [&](QAction *action) {
+        action->setData(FPopupTag);
+        return action;
+    };
+    removeTagged();
+    if (ownMenu)
+        tagged(menu->addAction(QStringLiteral("<Nenhuma ação disponível>")));
+    if (!FView)
+        return;
+    const int column = FView->FocusedColumn();
+    if (column < 0 || column >= FView->ColumnCount())
+        return;
+    removeTagged();
+    if (!ownMenu)
+        tagged(menu->addSeparator());
+    TListingView *view = FView;
+    const TGridColumn &c = view->Column(column);
+    const QString caption = QStringLiteral(" \"") + view->ColumnCaption(column) + QLatin1Char('"');
+    QObject::connect(tagged(menu->addAction(QStringLiteral("Ocultar coluna") + caption)), &QAction::triggered, menu,
+                     [this, column] { HideColumn(column); });
+    tagged(menu->addSeparator());
+    if (view->GroupingAllowed() && c.Groupable && !view->GroupedColumns().contains(column))
+        QObject::connect(tagged(menu->addAction(QStringLiteral("Agrupar por") + caption)), &QAction::triggered, menu,
+                         [this, column] { GroupByColumn(column); });
+    auto *summaries = new QMenu(QStringLiteral("Sumário de") + caption, menu);
+    summaries->setObjectName(QStringLiteral("menuSumario"));
+    tagged(menu->addMenu(summaries));
+    QList<std::pair<const char *, TSummaryKind>> kinds;
+    if (IsNumericKind(c.Kind))
+        kinds = {{"Soma", skSum}, {"Mínimo", skMin}, {"Máximo", skMax}, {"Média", skAverage}};
+    kinds.append({"Quantidade", skCount});
+    for (const auto &[text, kind] : kinds) {
+        QAction *item = summaries->addAction(QString::fromUtf8(text));
+        item->setCheckable(true);
+        item->setChecked(HasFooterSummary(column, kind));
+        QObject::connect(item, &QAction::triggered, menu, [this, column, kind = kind] { ToggleSummary(column, kind); });
+    }
+    if (view->Banded()) {
+        tagged(menu->addSeparator());
+        const int band = c.Band;
+        const bool fixed = band >= 0 && band < view->Bands().size() && view->Bands()[band].Fixed != TBandFixedKind::fkNone;
+        if (fixed) {
+            QObject::connect(tagged(menu->addAction(QStringLiteral("Desafixar coluna") + caption)), &QAction::triggered,
+                             menu, [this, column] { UnfixColumn(column); });
+        } else {
+            QObject::connect(tagged(menu->addAction(QStringLiteral("Fixar") + caption + QStringLiteral(" à esquerda"))),
+                             &QAction::triggered, menu, [this, column] { FixColumn(column, TBandFixedKind::fkLeft); });
+            QObject::connect(tagged(menu->addAction(QStringLiteral("Fixar") + caption + QStringLiteral(" à direita"))),
+                             &QAction::triggered, menu, [this, column] { FixColumn(column, TBandFixedKind::fkRight); });
+        }
+    }
+}
+
+void TViewManager::HideColumn(int column)
+{
+    if (!FView)
+        return;
+    FView->SetColumnVisible(column, false);
+    ColumnPosChanged(column);
+}
+
+void TViewManager::ColumnPosChanged(int column)
+{
+    if (!FView || column < 0 || column >= FView->ColumnCount())
+        return;
+    if (FView->VisibleColumnCount() == 0)
+        FView->SetColumnVisible(column, true);
+    const int band = FView->Column(column).Band;
+    if (band >= 0 && band < FView->Bands().size())
+        FView->SetBandVisible(band, FView->BandHasVisibleColumn(band));
+}
+
+void TViewManager::BandPosChanged(int band)
+{
+    if (!FView || band < 0 || band >= FView->Bands().size() || FView->Bands()[band].Visible)
+        return;
+    const auto &bands = FView->Bands();
+    if (std::none_of(bands.begin(), bands.end(), [](const TGridBand &b) { return b.Visible; }))
+        FView->SetBandVisible(band, true);
+}
+
+void TViewManager::GroupByColumn(int column)
+{
+    if (!FView)
+        return;
+    if (!FView->GroupByBoxVisible())
+        FView->SetGroupByBoxVisible(true);
+    FView->GroupBy(column);
+    FView->SetColumnVisible(column, false);
+    GroupingChanged();
+}
+
+void TViewManager::GroupingChanged()
+{
+    if (!FView)
+        return;
+    if (FView->Banded())
+        for (int column : FView->GroupedColumns()) {
+            const int band = FView->Column(column).Band;
+            if (band >= 0 && band < FView->Bands().size())
+                FView->SetBandVisible(band, FView->BandHasVisibleColumn(band));
+        }
+}
+
+bool TViewManager::HasFooterSummary(int column, TSummaryKind kind) const
+{
+    if (!FView)
+        return false;
+    const auto &items = FView->FooterSummaries();
+    return std::any_of(items.begin(), items.end(), [&](const TSummaryItem &s) { return s.Column == column && s.Kind == kind; });
+}
+
+void TViewManager::ToggleSummary(int column, TSummaryKind kind)
+{
+    if (!FView)
+        return;
+    TListingView *view = FView;
+    if (!HasFooterSummary(column, kind)) {
+        Lock();
+        view->BeginSummaryUpdate();
+        view->AddSummary(column, kind);
+        view->EndSummaryUpdate();
+        view->AddGroupSummary(column, kind);
+        Unlock();
+        if (!OptionApplies(voApplyBestFitDisabled))
+            view->RequestBestFit(column);
+    } else {
+        const auto &items = view->FooterSummaries();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].Column == column && items[i].Kind == kind) {
+                view->RemoveSummary(i);
+                break;
+            }
+        const auto &groupItems = view->GroupSummaries();
+        for (int i = 0; i < groupItems.size(); ++i)
+            if (groupItems[i].Column == column && groupItems[i].Kind == kind) {
+                view->RemoveGroupSummary(i);
+                break;
+            }
+    }
+    view->Summarize();
+}
+
+void TViewManager::FixColumn(int column, TBandFixedKind side)
+{
+    if (!FView || !FView->Banded())
+        return;
+    TListingView *view = FView;
+    int band = -1;
+    for (int b = 0; b < view->Bands().size(); ++b)
+        if (view->Bands()[b].Fixed == side)
+            band = b;
+    if (band < 0)
+        band = view->AddFixedBand(side);
+    view->SetBandVisible(band, true);
+    int inBand = 0;
+    for (int c = 0; c < view->ColumnCount(); ++c)
+        inBand += c != column && view->Column(c).Band == band ? 1 : 0;
+    const int oldBand = view->Column(column).Band;
+    view->SetColumnBand(column, band, inBand);
+    if (oldBand >= 0 && oldBand < view->Bands().size() && !view->BandHasVisibleColumn(oldBand))
+        view->SetBandVisible(oldBand, false);
+    if (!OptionApplies(voApplyBestFitDisabled))
+        view->RequestBestFit(column);
+}
+
+void TViewManager::UnfixColumn(int column)
+{
+    if (!FView)
+        return;
+    TListingView *view = FView;
+    const int fixedBand = view->Column(column).Band;
+    const RColumnPosition stored = FColumnPosition.value(view->Column(column).FieldName);
+    if (stored.BandIndex < 0)
+        return;
+    view->SetColumnBand(column, stored.BandIndex, stored.ColIndex);
+    view->SetBandVisible(stored.BandIndex, true);
+    if (fixedBand >= 0 && fixedBand < view->Bands().size() && !view->BandHasVisibleColumn(fixedBand))
+        view->SetBandVisible(fixedBand, false);
+    if (!OptionApplies(voApplyBestFitDisabled))
+        view->RequestBestFit(column);
+}
+
+QString TViewManager::aggregate(const TSummaryItem &item) const
+{
+    const QString f = sqlField(FView->Column(item.Column));
+    switch (item.Kind) {
+    case skSum: return QStringLiteral("SUM(") + f + QLatin1Char(')');
+    case skMin: return QStringLiteral("MIN(") + f + QLatin1Char(')');
+    case skMax: return QStringLiteral("MAX(") + f + QLatin1Char(')');
+    case skCount: return QStringLiteral("COUNT(") + f + QLatin1Char(')');
+    // The engine averages integers as integers (1 and 2 give 1): average in floating point.
+    case skAverage: return QStringLiteral("AVG(CAST(") + f + QStringLiteral(" AS DOUBLE PRECISION))");
+    case skNone: break;
+    }
+    return {};
+}
+
+TListingSql TViewManager::GroupSql(const QVariantList &path) const
+{
+    TListingSql sql = GetSQL();
+    QStringList conditions;
+    if (!sql.Where.trimmed().isEmpty())
+        conditions << QLatin1Char('(') + sql.Where + QLatin1Char(')');
+    const QList<int> &grouped = FView->GroupedColumns();
+    for (int d = 0; d < path.size() && d < grouped.size(); ++d) {
+        const QString f = sqlField(FView->Column(grouped[d]));
+        if (path[d].isNull()) {
+            conditions << f + QStringLiteral(" IS NULL");
+        } else {
+            const QString name = QStringLiteral("GG%1").arg(d);
+            conditions << f + QStringLiteral(" = :") + name;
+            sql.Params.append({name, path[d]});
+        }
+    }
+    sql.Where = conditions.join(QStringLiteral(" AND "));
+    return sql;
+}
+
+QVector<TGroupRow> TViewManager::Groups(const QVariantList &path)
+{
+    QVector<TGroupRow> groups;
+    if (!FView || !FQuery || path.size() >= FView->GroupedColumns().size())
+        return groups;
+    const QString f = sqlField(FView->Column(FView->GroupedColumns().at(path.size())));
+    TListingSql sql = GroupSql(path);
+    sql.OrderBy.clear();
+    QString select = QStringLiteral("select ") + f + QStringLiteral(", COUNT(*)");
+    const QVector<TSummaryItem> &summaries = FView->GroupSummaries();
+    for (const TSummaryItem &item : summaries)
+        select += QLatin1Char(',') + (item.Column < 0 || item.Kind == skNone ? QStringLiteral("NULL") : aggregate(item));
+    select += QStringLiteral(" from (") + sql.Text() + QStringLiteral(") group by ") + f + QStringLiteral(" order by ") + f;
+    sql.AssignTo(*FQuery, select);
+    FQuery->Open();
+    TDataSet &rows = FQuery->getDataset();
+    rows.FetchAll();
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        TGroupRow group;
+        group.Value = rows.Value(r, 0);
+        group.Count = rows.Value(r, 1).toInt();
+        for (int s = 0; s < summaries.size(); ++s)
+            group.Summaries.append(rows.Value(r, 2 + s));
+        groups.append(group);
+    }
+    FQuery->Close();
+    return groups;
+}
+
+QVector<QVariantList> TViewManager::GroupRows(const QVariantList &path, int first, int skip)
+{
+    QVector<QVariantList> result;
+    if (!FView || !FQuery)
+        return result;
+    const TListingSql sql = GroupSql(path);
+    sql.AssignTo(*FQuery, sql.PageText(first, skip));
+    FQuery->Open();
+    TDataSet &rows = FQuery->getDataset();
+    rows.FetchAll();
+    QVector<int> fieldIndex;
+    for (int c = 0; c < FView->ColumnCount(); ++c)
+        fieldIndex.append(rows.FieldIndex(FView->Column(c).FieldName));
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        QVariantList row;
+        for (int index : fieldIndex)
+            row.append(index >= 0 ? rows.Value(r, index) : QVariant());
+        result.append(row);
+    }
+    FQuery->Close();
+    return result;
 }
 
 TcxGridManager &TcxGridManager::GetInstance()

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QPointer>
 
+class QMenu;
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,14 @@ struct RSummaryInfo {
 
 using TProcCarregarDados = std::function<void()>;
 
+// One group of a grouped listing: the grouped column's value, its row count and the values of
+// the view's group summaries.
+struct TGroupRow {
+    QVariant Value;
+    int Count = 0;
+    QVariantList Summaries;
+};
+
 class TViewManager {
 public:
     struct RColumnPosition {
@@ -110,7 +120,32 @@ public:
     // footer asks for none.
     QString SummarySQL() const;
 
+    // The column menu, rebuilt at each opening: the manager's items carry PopupTag() as data.
+    int PopupTag() const { return FPopupTag; }
+    void PreparePopup(QMenu *menu, bool ownMenu);
+    void HideColumn(int column);
+    void GroupByColumn(int column);
+    // Ticks or unticks a footer summary (and the default group summary) of that kind.
+    void ToggleSummary(int column, TSummaryKind kind);
+    bool HasFooterSummary(int column, TSummaryKind kind) const;
+    void FixColumn(int column, TBandFixedKind side);
+    void UnfixColumn(int column);
+    // After a column was hidden or moved: the last visible column (and its band) stays.
+    void ColumnPosChanged(int column);
+    // After a band was hidden: the last visible band stays.
+    void BandPosChanged(int band);
+    void GroupingChanged();
+
+    // Grouping by SQL over the filtered listing. path holds the values of the outer groups.
+    QVector<TGroupRow> Groups(const QVariantList &path);
+    // A page of the rows of the innermost group at path, in the listing's order.
+    QVector<QVariantList> GroupRows(const QVariantList &path, int first, int skip);
+    // The listing's statement narrowed to the group at path.
+    TListingSql GroupSql(const QVariantList &path) const;
+
 private:
+    void setUpView();
+    QString aggregate(const TSummaryItem &item) const;
     void carregarDados();
     // The base query's own values, by the names its SQL uses.
     TSqlParams baseParams() const;
@@ -127,6 +162,7 @@ private:
     QString FOrderBy;
     TSqlCondition FWhere;
     int FCarregarDadosLockCount = 0;
+    int FPopupTag = 0;
 };
 
 class TcxGridManager {
