@@ -1,9 +1,16 @@
+#include "ShellTestSupport.h"
+
 #include "Entidades.Klv.h"
+#include "UArquivoINI.h"
 #include "Entidades.Security.h"
 #include "UAtalhos.h"
 #include "uApplicationController.h"
+#include "uDatabaseUtils.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QWidget>
@@ -97,4 +104,35 @@ TEST(ApplicationControllerTest, AltPIsSwallowedWithoutShiftOrCtrl)
     QKeyEvent altShiftP(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("P"));
     QCoreApplication::sendEvent(&widget, &altShiftP);
     EXPECT_EQ(widget.Presses, 1);
+}
+
+// A first database is made only for the local default folder; elsewhere a missing file is left to
+// the login's refusal.
+TEST_F(InstallFolderTest, FirstDatabaseOnlyForTheLocalDefaultFolder)
+{
+    const struct {
+        const char *host;
+        bool defaultFolder;
+    } cases[] = {{"servidor.prefeitura", true}, {"localhost", false}, {"127.0.0.1", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        TArquivoINI ini;
+        ini.HostName = QString::fromLatin1(c.host);
+        ini.Folder = c.defaultFolder ? TArquivoINI::PastaPadrao() : Home.FilePath(QStringLiteral("outra/"));
+        ini.salvar();
+        EXPECT_FALSE(TDatabaseUtils::CriarBancoLocalPadraoSeAusente());
+        EXPECT_FALSE(QFileInfo::exists(ini.Folder + QStringLiteral("klv.fdb")));
+    }
+    // An existing file is left as it is.
+    TArquivoINI ini;
+    ini.HostName = QStringLiteral("localhost");
+    ini.Folder = TArquivoINI::PastaPadrao();
+    ini.salvar();
+    QDir().mkpath(ini.Folder);
+    QFile file(ini.Folder + QStringLiteral("klv.fdb"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    EXPECT_FALSE(TDatabaseUtils::CriarBancoLocalPadraoSeAusente());
+    EXPECT_EQ(QFileInfo(file.fileName()).size(), 1);
 }
