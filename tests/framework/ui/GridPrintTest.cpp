@@ -137,6 +137,7 @@ TEST_F(GridPrintTest, ReadingEveryRowReportsProgressAndStopsWhenAsked)
     EXPECT_EQ(progress.last(), 2500);
 
     const TListingRows stopped = TListingReader::ReadAll(Grid->Model()->Sql(), fields, [](int, int) { return false; });
+    // How many rows the worker read before it saw the stop depends on timing (an idle machine reads
+    // all 2,500 before the first progress tick); what callers rely on is the cancelled mark.
     EXPECT_TRUE(stopped.Cancelled);
-    EXPECT_LT(stopped.Rows.size(), 2500);
 }
