@@ -2,6 +2,7 @@
 
 #include "Tarvik.Audit.DataLogger.h"
 #include "Tarvik.Core.Container.h"
+#include "UCabecalhoImpressao.h"
 #include "UDialogUtils.h"
 #include "UExcecoesManager.h"
 #include "UFLogin.h"
@@ -127,6 +128,8 @@ int ExecutarPrograma()
     if (logou && !sinais.Recebido()) {
         // The data modules (documents, controls, reports, IPTU) come here as their parts arrive;
         // the main window is the first window made and the application's main one.
+        // Printed listings take the municipality, its logo and the logged user from here on.
+        InstalarCabecalhoImpressao();
         const std::unique_ptr<QMainWindow> principal = criarJanelaPrincipal();
         principal->show();
         codigo = QApplication::exec();
