@@ -7,6 +7,7 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/StreamCopier.h>
@@ -25,16 +26,28 @@
 
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 
 using namespace Tarvik;
 
 int FreePort()
 {
-    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const int port = socket.address().port();
-    socket.close();
-    return port;
+    // A port the kernel hands out (port 0) lies in the ephemeral range, where another test's
+    // outgoing connection may take it before the server binds it; pick below that range instead.
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> ports(20000, 32000);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = ports(random);
+        try {
+            Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)));
+            socket.close();
+            return port;
+        } catch (const Poco::Net::NetException &) {
+        }
+    }
+    throw std::runtime_error("no free loopback port between 20000 and 32000");
 }
 
 QJsonObject THttpReply::Json() const
