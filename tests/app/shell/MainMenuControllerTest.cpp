@@ -1,5 +1,6 @@
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.FormManager.h"
+#include "TestFormManagerWindow.h"
 #include "Tarvik.UI.MainMenuController.h"
 
 #include <QAction>
@@ -16,53 +17,13 @@
 
 using namespace Tarvik;
 
-namespace {
-
-// A work form whose close can be refused.
-class TFTrabalhoTeste : public QWidget {
-public:
-    using QWidget::QWidget;
-    bool Recusar = false;
-
+class MainMenuControllerTest : public TFormManagerWindowTest {
 protected:
-    void closeEvent(QCloseEvent *AEvent) override
+    void PrepararJanela() override
     {
-        if (Recusar)
-            AEvent->ignore();
-    }
-};
-
-} // namespace
-
-class MainMenuControllerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TFormManager::RegisterFormClass(QStringLiteral("TFTrabalhoTeste"), [](QWidget *AOwner) {
-            auto *form = new TFTrabalhoTeste(AOwner);
-            form->setWindowTitle(QStringLiteral("Trabalho"));
-            return form;
-        });
-        Area = new QMdiArea(&Janela);
-        Area->setViewMode(QMdiArea::TabbedView);
-        Janela.setCentralWidget(Area);
         Menu = Janela.menuBar()->addMenu(QStringLiteral("Janela"));
         Menu->addAction(QStringLiteral("Fechar todas"));
         Menu->addSeparator();
-        TFormManager::GetInstance()->SetMdiArea(Area);
-        Janela.show();
-    }
-    void TearDown() override
-    {
-        for (QWidget *form : TFormManager::GetInstance()->Forms())
-            form->close();
-        TFormManager::GetInstance()->SetMdiArea(nullptr);
-    }
-    QWidget *Abrir(const QString &titulo)
-    {
-        TFormEntry entry;
-        entry.Titulo = titulo;
-        return TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFTrabalhoTeste"), entry);
     }
     QStringList Entradas() const
     {
@@ -73,8 +34,6 @@ protected:
         return texts;
     }
 
-    QMainWindow Janela;
-    QMdiArea *Area = nullptr;
     QMenu *Menu = nullptr;
 };
 

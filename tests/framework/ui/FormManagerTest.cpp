@@ -1,5 +1,6 @@
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.FormManager.h"
+#include "TestFormManagerWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -12,55 +13,7 @@
 
 using namespace Tarvik;
 
-namespace {
-
-// A work form whose close can be refused.
-class TFTrabalhoTeste : public QWidget {
-public:
-    using QWidget::QWidget;
-    bool Recusar = false;
-
-protected:
-    void closeEvent(QCloseEvent *AEvent) override
-    {
-        if (Recusar)
-            AEvent->ignore();
-    }
-};
-
-} // namespace
-
-class FormManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TFormManager::RegisterFormClass(QStringLiteral("TFTrabalhoTeste"), [](QWidget *AOwner) {
-            auto *form = new TFTrabalhoTeste(AOwner);
-            form->setWindowTitle(QStringLiteral("Trabalho"));
-            return form;
-        });
-        Area = new QMdiArea(&Janela);
-        Area->setViewMode(QMdiArea::TabbedView);
-        Janela.setCentralWidget(Area);
-        TFormManager::GetInstance()->SetMdiArea(Area);
-        Janela.show();
-    }
-    void TearDown() override
-    {
-        for (QWidget *form : TFormManager::GetInstance()->Forms())
-            form->close();
-        TFormManager::GetInstance()->SetMdiArea(nullptr);
-    }
-    QWidget *Abrir(const QString &titulo)
-    {
-        TFormEntry entry;
-        entry.Titulo = titulo;
-        return TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFTrabalhoTeste"), entry);
-    }
-
-    QMainWindow Janela;
-    QMdiArea *Area = nullptr;
-};
+class FormManagerTest : public TFormManagerWindowTest {};
 
 TEST_F(FormManagerTest, RefusedCloseKeepsTheFormAndClosingTellsEachObserverOnce)
 {
