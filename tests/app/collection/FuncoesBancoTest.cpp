@@ -5,6 +5,7 @@
 #include "UConvenioCodigoBarra.h"
 #include "UFuncoesBanco.h"
 
+#include "ConvenioExemplo.h"
 #include "TestEntidades.h"
 
 using namespace Tarvik;
@@ -29,18 +30,7 @@ protected:
     }
     std::shared_ptr<TConvenio> Convenio(const QString &tipo, const std::shared_ptr<TBanco> &banco)
     {
-        auto convenio = std::make_shared<TConvenio>();
-        convenio->Data = QDate(2024, 1, 2);
-        convenio->Tipo = tipo;
-        convenio->FebrabanProduto = "8";
-        convenio->FebrabanSegmento = "1";
-        convenio->FebrabanValor = "6";
-        convenio->FebrabanEmpresa = "123";
-        convenio->BacenAgencia = "1234";
-        convenio->BacenConta = "99887";
-        convenio->BacenCarteira = "17";
-        convenio->Banco = banco;
-        convenio->Pix = "N";
+        auto convenio = NovoConvenio(tipo, banco);
         Dao->Manager().Save(convenio);
         return convenio;
     }

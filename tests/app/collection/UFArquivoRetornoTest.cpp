@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 #include "TestHelpers.h"
 #include "RetornoFebrabanExemplo.h"
+#include "TestProcessoFilho.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 
@@ -8,10 +9,7 @@
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -362,21 +360,11 @@ TEST_F(ArquivoRetornoBanco, KilledPostRunLeavesEverythingAsItWas)
     ASSERT_TRUE(Processo->Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
 
     Db->SqlConnection().Close(); // the embedded engine lets one process at a time have the file
-    // The child keeps the engine's shared lock files in a folder of its own: a process killed
-    // while holding one of their mutexes would otherwise stall every Firebird process on the
-    // machine.
-    QTemporaryDir travas;
-    ASSERT_TRUE(travas.isValid());
-    QProcess filho;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert("FIREBIRD_LOCK", travas.path());
-    ambiente.insert("TARVIK_RETORNO_FILHO", Db->Path());
-    ambiente.insert("TARVIK_RETORNO_ID", QString::number(id));
-    filho.setProcessEnvironment(ambiente);
-    filho.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=ArquivoRetornoProcessoFilho.PostDiesHalfway"});
-    ASSERT_TRUE(filho.waitForFinished(120000));
-    EXPECT_EQ(filho.exitCode(), 9) << filho.readAllStandardOutput().toStdString();
+    const TResultadoFilho filho = ExecutarTesteFilho(
+        "ArquivoRetornoProcessoFilho.PostDiesHalfway", {{"TARVIK_RETORNO_FILHO", Db->Path()},
+                                                        {"TARVIK_RETORNO_ID", QString::number(id)}});
+    ASSERT_TRUE(filho.Terminou);
+    EXPECT_EQ(filho.CodigoSaida, 9) << filho.Saida.toStdString();
 
     EXPECT_EQ(Contar("TB_DAM", "STATUS = 'P'"), 0);
     EXPECT_EQ(Contar("TB_RETORNO_BANCARIO_REGISTROS", "STATUS = 'L'"), 20);

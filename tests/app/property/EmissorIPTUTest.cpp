@@ -8,12 +8,11 @@
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
 
+#include "ConvenioExemplo.h"
+#include "TestProcessoFilho.h"
+
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
-
-#include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -72,15 +71,7 @@ protected:
             banco->Codigo = "001";
             banco->Descricao = "BANCO DO BRASIL";
         }
-        auto convenio = std::make_shared<TConvenio>();
-        convenio->Data = QDate(2024, 1, 2);
-        convenio->Tipo = "FEBRABAN";
-        convenio->FebrabanProduto = "8";
-        convenio->FebrabanSegmento = "1";
-        convenio->FebrabanValor = "6";
-        convenio->FebrabanEmpresa = "123";
-        convenio->Banco = banco;
-        convenio->Pix = "N";
+        auto convenio = NovoConvenio("FEBRABAN", banco);
         dao->Manager().Save(convenio);
         return convenio->IdConvenio;
     }
@@ -470,22 +461,14 @@ TEST_F(EmissorIPTU, KilledRunsLeaveNoHalfWrittenLaunch)
     auto morrer = [&](const char *execucao, int posicao) {
         Dados.reset();
         Db->SqlConnection().Close(); // the embedded engine lets one process at a time have the file
-        // The child keeps the engine's lock files in a folder of its own: a process killed while
-        // holding one of their mutexes would otherwise stall every Firebird process on the machine.
-        QTemporaryDir travas;
-        ASSERT_TRUE(travas.isValid());
-        QProcess filho;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("FIREBIRD_LOCK", travas.path());
-        ambiente.insert("TARVIK_IPTU_FILHO", Db->Path());
-        ambiente.insert("TARVIK_IPTU_EXECUCAO", execucao);
-        ambiente.insert("TARVIK_IPTU_LOTE", QString::number(lote));
-        ambiente.insert("TARVIK_IPTU_POSICAO", QString::number(posicao));
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=EmissorIPTUProcessoFilho.DiesInsideALaunchTransaction"});
-        ASSERT_TRUE(filho.waitForFinished(120000));
-        EXPECT_EQ(filho.exitCode(), 9) << filho.readAllStandardOutput().toStdString();
+        const TResultadoFilho filho =
+            ExecutarTesteFilho("EmissorIPTUProcessoFilho.DiesInsideALaunchTransaction",
+                               {{"TARVIK_IPTU_FILHO", Db->Path()},
+                                {"TARVIK_IPTU_EXECUCAO", execucao},
+                                {"TARVIK_IPTU_LOTE", QString::number(lote)},
+                                {"TARVIK_IPTU_POSICAO", QString::number(posicao)}});
+        ASSERT_TRUE(filho.Terminou);
+        EXPECT_EQ(filho.CodigoSaida, 9) << filho.Saida.toStdString();
         Dados = NovoDAO<TImovel>();
     };
     auto status = [&] {
