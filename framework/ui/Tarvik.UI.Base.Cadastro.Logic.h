@@ -199,6 +199,13 @@ public:
     void viewDblClick();
     // The close check of every host; false keeps the form open.
     bool PodeFechar();
+    // What the audit link hands the audit viewer: the mapped table of Clazz, and the key of the
+    // record: in edition the id of Objeto, in a listing the current row's id, for a single
+    // insertion or view the id of Objeto when it has one; empty when there is none.
+    QString TabelaAuditoria() const;
+    QString ChaveAuditoria() const;
+    // F7: grid only -> both -> editors only -> grid only; raises with both hidden.
+    void AlternarPanelsExibicao();
     // F3 in insertion: repetition mode on or off.
     void AlternarModoRepeticao() { SetModoRepeticao(!FModoRepeticao); }
 

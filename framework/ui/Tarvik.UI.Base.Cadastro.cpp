@@ -2,8 +2,10 @@
 
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.h"
+#include "Tarvik.UI.Editors.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -84,23 +87,25 @@ bool editorDeTexto(const QWidget *w)
            qobject_cast<const QTextEdit *>(w);
 }
 
-QString textoDe(const QWidget *w)
-{
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
-    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
-        return e->toPlainText();
-    if (auto *e = qobject_cast<const QTextEdit *>(w))
-        return e->toPlainText();
-    return QString();
-}
 
-void pintar(QWidget *w, const QColor &border, const QColor &fill)
+const QColor BordaFoco(232, 169, 48);
+const QColor FundoFoco(255, 255, 217);
+
+void aplicarCores(QWidget *w, const QColor &border, const QColor &fill)
 {
     // By class, so that the rule does not reach the widget's children.
     w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; background-color: %3; padding: 1px 2px; min-height: 15px; }")
                          .arg(QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--")),
                               border.name(), fill.name()));
+}
+
+// The editor's own colours (kept, so that leaving it after the focused colours brings them back).
+void pintar(QWidget *w, const QColor &border, const QColor &fill)
+{
+    w->setProperty("CorBorda", border);
+    w->setProperty("CorFundo", fill);
+    if (!w->hasFocus())
+        aplicarCores(w, border, fill);
 }
 
 const QColor BordaNormal(130, 130, 255);
@@ -248,6 +253,7 @@ void TFTarvikUIBaseCadastro::InternalShow()
 {
     FMostrado = true;
     FLogica->SetFormClassName(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1));
+    PrepararEditores();
     FLogica->FormCreate();
     FLogica->InternalShow();
 }
@@ -354,23 +360,7 @@ void TFTarvikUIBaseCadastro::LimparCampos()
 {
     for (QWidget *w : editores()) {
         pintar(w, BordaNormal, Qt::white);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->clear();
-        else if (auto *e = qobject_cast<QComboBox *>(w)) {
-            e->setCurrentIndex(-1);
-            if (e->isEditable())
-                e->clearEditText();
-        } else if (auto *e = qobject_cast<QCheckBox *>(w))
-            e->setChecked(false);
-        else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
-            e->clear();
-        else if (auto *e = qobject_cast<QTextEdit *>(w))
-            e->clear();
-        else if (auto *e = qobject_cast<QListWidget *>(w)) {
-            for (int i = 0; i < e->count(); ++i)
-                if (e->item(i)->flags() & Qt::ItemIsUserCheckable)
-                    e->item(i)->setCheckState(Qt::Unchecked);
-        }
+        LimparEditor(w);
     }
 }
 
@@ -390,15 +380,12 @@ QList<QWidget *> TFTarvikUIBaseCadastro::CamposObrigatoriosInvalidos() const
 {
     QList<QWidget *> invalidos;
     for (QWidget *w : editores()) {
-        if (TagDe(w) != 1 || !w->isVisibleTo(const_cast<TFTarvikUIBaseCadastro *>(this)))
+        // Hidden is the editor's own state on its sheet: a sheet that is not the active one
+        // hides nothing, so its mandatory editors are checked too.
+        QWidget *sheet = getTabSheetByEdit(w);
+        if (TagDe(w) != 1 || !w->isVisibleTo(sheet ? sheet : PanelCadastro))
             continue;
-        bool valido = true;
-        if (editorDeTexto(w))
-            valido = !textoDe(w).trimmed().isEmpty();
-        else if (auto *combo = qobject_cast<QComboBox *>(w))
-            valido = combo->currentIndex() >= 0 || (combo->isEditable() && !combo->currentText().trimmed().isEmpty());
-        else if (auto *list = qobject_cast<QListWidget *>(w))
-            valido = list->count() > 0;
+        const bool valido = EditorPreenchido(w);
         if (!valido)
             invalidos << w;
     }
@@ -409,8 +396,12 @@ bool TFTarvikUIBaseCadastro::ValidarCamposObrigatorios(const QColor &AColor)
 {
     DestacarCamposObrigatorios(BordaNormal);
     const QList<QWidget *> invalidos = CamposObrigatoriosInvalidos();
-    for (QWidget *w : invalidos)
-        pintar(w, AColor, Qt::white);
+    for (QWidget *w : invalidos) {
+        bool manterCores = false;
+        EditorPreenchido(w, &manterCores);
+        if (!manterCores)
+            pintar(w, AColor, Qt::white);
+    }
     if (!invalidos.isEmpty())
         setarFoco(invalidos.first());
     return invalidos.isEmpty();
@@ -517,10 +508,113 @@ bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
 {
     QWidget *focused = QApplication::focusWidget();
     const bool naGrid = focused && componentePai(focused, grid);
-    // Ctrl+Delete in the grid does nothing.
-    if (naGrid && AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier))
+    const Qt::KeyboardModifiers mods = AEvent->modifiers();
+    const TState state = FLogica->State();
+    const bool editando = state == insert || state == edit;
+    auto *lookup = qobject_cast<TButtonEdit *>(focused);
+    const int abas = PageControlCadastro->count();
+    const auto mudarAba = [this, abas](int delta) {
+        if (FLogica->PermitirMudarAba)
+            PageControlCadastro->setCurrentIndex((PageControlCadastro->currentIndex() + delta + abas) % abas);
+    };
+    const auto clicar = [this](QPushButton *button) {
+        if (!button->isEnabled() || !PanelBotoes->isVisible())
+            return false;
+        button->click();
         return true;
-    return false;
+    };
+    if (mods & Qt::ControlModifier)
+        return naGrid && AEvent->key() == Qt::Key_Delete; // Ctrl+Delete in the grid does nothing
+    if (mods & Qt::AltModifier) {
+        switch (AEvent->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            if (abas < 2)
+                return false;
+            mudarAba(-1);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            if (abas < 2)
+                return false;
+            mudarAba(1);
+            return true;
+        case Qt::Key_C:
+            if (lookup && editando) {
+                lookup->clear();
+                return true;
+            }
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            window()->setWindowState(window()->windowState() ^ Qt::WindowMaximized);
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (AEvent->key()) {
+    case Qt::Key_Escape:
+        if (PanelBotoes->isVisible()) {
+            if (btCancelar->isEnabled())
+                btCancelar->click();
+            else
+                btSair->click();
+        } else {
+            executar([this] { FecharJanela(); });
+        }
+        return true;
+    case Qt::Key_Up:
+        if (!naGrid && state == browse && PanelGrid->isVisible())
+            FocarGrid();
+        return false;
+    case Qt::Key_Down:
+        if (lookup && editando && lookup->HasButtonHandler()) {
+            executar([lookup] { lookup->ClickButton(0); });
+            return true;
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(focused)) {
+            combo->showPopup();
+            return true;
+        }
+        if (focused && !naGrid && state == browse && PanelGrid->isVisible())
+            FocarGrid();
+        return false;
+    case Qt::Key_Insert:
+        return clicar(btNovo);
+    case Qt::Key_Delete:
+        return clicar(btDeletar);
+    case Qt::Key_F2:
+        return clicar(btEditar);
+    case Qt::Key_F3:
+        if (state == browse)
+            FLogica->View()->SetFilterRowVisible(!FLogica->View()->FilterRowVisible());
+        else if (state == insert)
+            FLogica->AlternarModoRepeticao();
+        return true;
+    case Qt::Key_F4:
+        if (btSalvar->isEnabled() && PanelContainer_Grid_Botoes->isVisible() && PanelBotoes->isVisible()) {
+            btSalvar->setFocus(Qt::ShortcutFocusReason);
+            btSalvar->click();
+        }
+        return true;
+    case Qt::Key_F7:
+        if (state == browse && PanelBotoes->isVisible())
+            executar([this] { AlternarPanelsExibicao(); });
+        return true;
+    case Qt::Key_F8:
+        if (focused && PanelPopup->isVisible())
+            btModoCadastro->click();
+        else if (lookup && editando && lookup->HasButtonHandler())
+            executar([lookup] { lookup->ClickButton(0); });
+        return true;
+    case Qt::Key_F12:
+        if (abas > 0)
+            mudarAba(1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TFTarvikUIBaseCadastro::FormKeyPress(QKeyEvent *AEvent)
@@ -535,11 +629,101 @@ bool TFTarvikUIBaseCadastro::FormKeyPress(QKeyEvent *AEvent)
     }
     if (FLogica->Modo() & (modoSomenteBusca | modoVisualizacao))
         return false;
-    if (!grid->isEnabled() && !EnterPertenceAoControle(focused)) {
-        focusNextChild();
+    // While editing, Enter walks the editors from any control but a grid (memos too).
+    bool emGrade = false;
+    for (QWidget *w = focused; w && !emGrade; w = w->parentWidget())
+        emGrade = qobject_cast<QAbstractItemView *>(w) != nullptr;
+    if (!grid->isEnabled() && !emGrade) {
+        AvancarCampo();
         return true;
     }
     return false;
+}
+
+QList<QWidget *> TFTarvikUIBaseCadastro::EditoresDaAba(QWidget *ASheet) const
+{
+    QList<QWidget *> list;
+    if (!ASheet)
+        return list;
+    for (QWidget *w = ASheet->nextInFocusChain(); w && w != ASheet; w = w->nextInFocusChain()) {
+        if (!componentePai(w, ASheet))
+            continue;
+        if (w->objectName().isEmpty() || qobject_cast<QLabel *>(w) || qobject_cast<QTabWidget *>(w) ||
+            (qobject_cast<QGroupBox *>(w) && !qobject_cast<TRadioGroup *>(w)))
+            continue;
+        if (!w->isEnabled() || !w->isVisibleTo(ASheet) || !(w->focusPolicy() & Qt::TabFocus) || list.contains(w))
+            continue;
+        list << w;
+    }
+    return list;
+}
+
+void TFTarvikUIBaseCadastro::AvancarCampo()
+{
+    QWidget *focused = QApplication::focusWidget();
+    const QList<QWidget *> editores = EditoresDaAba(PageControlCadastro->currentWidget());
+    if (!editores.isEmpty() && focused && componentePai(focused, editores.last())) {
+        for (int i = PageControlCadastro->currentIndex() + 1; i < PageControlCadastro->count(); ++i) {
+            if (!PageControlCadastro->isTabVisible(i) || !PageControlCadastro->isTabEnabled(i))
+                continue;
+            if (FLogica->PermitirMudarAba) {
+                PageControlCadastro->setCurrentIndex(i);
+                const QList<QWidget *> seguintes = EditoresDaAba(PageControlCadastro->currentWidget());
+                if (!seguintes.isEmpty())
+                    setarFoco(seguintes.first());
+            }
+            return;
+        }
+    }
+    // On to the next control of the form (after the last editor of the last sheet: the buttons).
+    for (QWidget *w = focused ? focused->nextInFocusChain() : nullptr; w && w != focused; w = w->nextInFocusChain()) {
+        if (!componentePai(w, this) || w == PageControlCadastro || qobject_cast<QTabBar *>(w))
+            continue;
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            setarFoco(w);
+            return;
+        }
+    }
+}
+
+void TFTarvikUIBaseCadastro::PrepararEditores()
+{
+    if (FEditoresPreparados)
+        return;
+    FEditoresPreparados = true;
+    for (QWidget *w : editores()) {
+        w->installEventFilter(this);
+        pintar(w, BordaNormal, Qt::white);
+    }
+    statusbar_hint->setStyleSheet(QStringLiteral("color: red; font-family: \"Courier New\";"));
+    status_log->setStyleSheet(QStringLiteral("color: #800080; font-weight: bold;"));
+    status_log->installEventFilter(this);
+}
+
+bool TFTarvikUIBaseCadastro::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    auto *w = qobject_cast<QWidget *>(AWatched);
+    if (w == status_log) {
+        // The audit link: red, bold and underlined with the hand under the mouse.
+        if (AEvent->type() == QEvent::Enter) {
+            status_log->setStyleSheet(QStringLiteral("color: red; font-weight: bold; text-decoration: underline;"));
+            status_log->setCursor(Qt::PointingHandCursor);
+        } else if (AEvent->type() == QEvent::Leave) {
+            status_log->setStyleSheet(QStringLiteral("color: #800080; font-weight: bold;"));
+            status_log->unsetCursor();
+        }
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
+    if (w && AEvent->type() == QEvent::FocusIn) {
+        statusbar_hint->setText(w->toolTip());
+        aplicarCores(w, BordaFoco, FundoFoco);
+    } else if (w && AEvent->type() == QEvent::FocusOut) {
+        statusbar_hint->clear();
+        const QVariant borda = w->property("CorBorda");
+        aplicarCores(w, borda.isValid() ? borda.value<QColor>() : BordaNormal, Qt::white);
+        executar([w] { ValidarEditor(w); });
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 } // namespace Tarvik

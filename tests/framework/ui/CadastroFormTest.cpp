@@ -176,8 +176,14 @@ TEST_F(CadastroFormTest, MandatoryEditorsTurnRedAndTheFirstFailingOneTakesTheFoc
     auto form = Abrir(ModoPadraoCadastro);
     form->activateWindow();
     QTest::mouseClick(form->btNovo, Qt::LeftButton);
-    EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#ff0000")) << qPrintable(form->edtCodigo->styleSheet());
+    // The focused editor shows the focused colours and keeps its red for when it is left.
+    ASSERT_TRUE(form->edtCodigo->hasFocus());
+    EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#e8a930")) << qPrintable(form->edtCodigo->styleSheet());
+    EXPECT_EQ(form->edtCodigo->property("CorBorda").value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(form->edtDescricao->styleSheet().contains("#ff0000")) << qPrintable(form->edtDescricao->styleSheet());
     EXPECT_FALSE(form->edtFracao->styleSheet().contains("#ff0000"));
+    form->edtDescricao->setFocus();
+    EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#ff0000")) << qPrintable(form->edtCodigo->styleSheet());
     form->edtCodigo->setText("29");
     QTest::mouseClick(form->btSalvar, Qt::LeftButton);
     EXPECT_EQ(UI->Messages(), QStringList{"Preencha todos os campos obrigatórios!"});
