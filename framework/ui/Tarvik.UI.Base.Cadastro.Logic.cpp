@@ -444,6 +444,17 @@ QString TCadastroLogic::ChaveAuditoria() const
     return TemLinhas() ? texto(IdLinhaAtual()) : QString();
 }
 
+void TCadastroLogic::AlternarAgrupamento()
+{
+    FView->SetGroupByBoxVisible(!FView->GroupByBoxVisible());
+    if (FView->GroupByBoxVisible() || FView->GroupedColumns().isEmpty())
+        return;
+    for (int column = 0; column < FView->ColumnCount(); ++column) {
+        FView->Ungroup(column);
+        FView->SetColumnVisible(column, true);
+    }
+}
+
 void TCadastroLogic::AlternarPanelsExibicao()
 {
     const bool grid = FTela.PanelGrid && !FTela.Compacto;

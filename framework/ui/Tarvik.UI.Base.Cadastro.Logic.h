@@ -208,6 +208,9 @@ public:
     void AlternarPanelsExibicao();
     // F3 in insertion: repetition mode on or off.
     void AlternarModoRepeticao() { SetModoRepeticao(!FModoRepeticao); }
+    // F6 in browse: shows or hides the listing's group-by box; hiding it with columns grouped
+    // ungroups every column and makes it visible.
+    void AlternarAgrupamento();
 
     // The transactions (the bases of Salvar and Excluir).
     void SalvarTransacao();

@@ -1,17 +1,19 @@
 #include "Tarvik.UI.Base.Cadastro.h"
 
+#include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.h"
 #include "Tarvik.UI.Editors.h"
+#include "uDMControles.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +68,8 @@ public:
     {
         setWindowTitle(form->windowTitle());
         setWindowIcon(form->windowIcon());
+        // The registry form has the maximise border icon (Alt+Enter toggles it).
+        setWindowFlag(Qt::WindowMaximizeButtonHint);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(form);
@@ -81,6 +86,13 @@ private:
     TFTarvikUIBaseCadastro *FForm;
 };
 
+// A control of the form has a name; Qt's own parts of a widget (the viewport of a memo, the
+// stack of a page control) carry names of Qt's that begin with "qt_".
+bool temNome(const QWidget *w)
+{
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
 bool editorDeTexto(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
@@ -94,9 +106,14 @@ const QColor FundoFoco(255, 255, 217);
 void aplicarCores(QWidget *w, const QColor &border, const QColor &fill)
 {
     // By class, so that the rule does not reach the widget's children.
+    const QString classe = QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--"));
+    if (qobject_cast<QCheckBox *>(w)) {
+        // A frame around a check box and its caption would read as an edit box: the fill only.
+        w->setStyleSheet(QStringLiteral("%1 { background-color: %2; }").arg(classe, fill.name()));
+        return;
+    }
     w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; background-color: %3; padding: 1px 2px; min-height: 15px; }")
-                         .arg(QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--")),
-                              border.name(), fill.name()));
+                         .arg(classe, border.name(), fill.name()));
 }
 
 // The editor's own colours (kept, so that leaving it after the focused colours brings them back).
@@ -131,7 +148,8 @@ TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro(const QString &ADesignedCaption, 
         if (!FSincronizandoLinha)
             executar([this, row] { FLogica->SetLinhaAtual(row); });
     });
-    connect(grid->Table(), &QTableView::doubleClicked, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
+    // A double click on a data row, or Enter on one, chooses it.
+    connect(grid, &TGridView::chosen, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
     connect(btNovo, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btNovoClick(); }); });
     connect(btEditar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btEditarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btCancelarClick(); }); });
@@ -221,6 +239,8 @@ void TFTarvikUIBaseCadastro::criarComponentes(const QString &)
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     PageControlCadastro->addTab(TabSheet1, QStringLiteral("Cadastro"));
+    // A click on a tab asks PageControlCadastroChanging first.
+    PageControlCadastro->tabBar()->installEventFilter(this);
     cadastro->addWidget(PageControlCadastro, 1);
     StatusBar = painel("StatusBar", PanelCadastro);
     StatusBar->setFrameShape(QFrame::StyledPanel);
@@ -251,6 +271,8 @@ void TFTarvikUIBaseCadastro::executar(const std::function<void()> &AAction) { Ru
 
 void TFTarvikUIBaseCadastro::InternalShow()
 {
+    // The icon follows the state unless the form was given one of its own.
+    FLogica->SetPodeAlterarIcone(!testAttribute(Qt::WA_SetWindowIcon));
     FMostrado = true;
     FLogica->SetFormClassName(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1));
     PrepararEditores();
@@ -348,7 +370,7 @@ QList<QWidget *> TFTarvikUIBaseCadastro::editores() const
 {
     QList<QWidget *> list;
     for (QWidget *w : PanelCadastro->findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty() || w == PageControlCadastro || PageControlCadastro->indexOf(w) >= 0 ||
+        if (!temNome(w) || w == PageControlCadastro || PageControlCadastro->indexOf(w) >= 0 ||
             qobject_cast<QLabel *>(w) || componentePai(w, StatusBar))
             continue;
         list << w;
@@ -421,7 +443,7 @@ void TFTarvikUIBaseCadastro::FocarProximoCampo()
     if (!focused || !componentePai(focused, page)) {
         // From outside the editors: the first editor of the sheet that can take the focus.
         for (QWidget *w : page->findChildren<QWidget *>())
-            if (!w->objectName().isEmpty() && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            if (temNome(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
                 setarFoco(w);
                 return;
             }
@@ -498,10 +520,14 @@ void TFTarvikUIBaseCadastro::AtualizarTela()
     lb_busca_repeticao->setText(tela.BuscaRepeticaoTexto);
     lb_busca_repeticao->setStyleSheet(QStringLiteral("color: %1;").arg(tela.BuscaRepeticaoCor.name()));
     setWindowTitle(FLogica->Caption());
-    if (FLogica->IconIndex() >= 0)
+    if (FMostrado && FLogica->IconIndex() >= 0) {
         setProperty("IconIndex", FLogica->IconIndex());
-    if (FDialogo)
+        setWindowIcon(dmControles().FormIcon(FLogica->IconIndex()));
+    }
+    if (FDialogo) {
         FDialogo->setWindowTitle(windowTitle());
+        FDialogo->setWindowIcon(windowIcon());
+    }
 }
 
 bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
@@ -523,8 +549,14 @@ bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
         button->click();
         return true;
     };
-    if (mods & Qt::ControlModifier)
-        return naGrid && AEvent->key() == Qt::Key_Delete; // Ctrl+Delete in the grid does nothing
+    if (mods & Qt::ControlModifier) {
+        // The page control's own sheet keys ask first, as a click on a tab does.
+        const int key = AEvent->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+            focused && componentePai(focused, PageControlCadastro))
+            return !PageControlCadastroChanging();
+        return naGrid && key == Qt::Key_Delete; // Ctrl+Delete in the grid does nothing
+    }
     if (mods & Qt::AltModifier) {
         switch (AEvent->key()) {
         case Qt::Key_Left:
@@ -546,9 +578,17 @@ bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
             }
             return false;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            window()->setWindowState(window()->windowState() ^ Qt::WindowMaximized);
+        case Qt::Key_Enter: {
+            // The form's own window (its tab, its modal dialog or itself), never a window that
+            // hosts it otherwise (a drop-down).
+            QWidget *janela = qobject_cast<QMdiSubWindow *>(parentWidget());
+            if (!janela)
+                janela = FDialogo ? static_cast<QWidget *>(FDialogo) : window() == this ? this : nullptr;
+            if (!janela)
+                return false;
+            janela->setWindowState(janela->windowState() ^ Qt::WindowMaximized);
             return true;
+        }
         default:
             return false;
         }
@@ -598,6 +638,10 @@ bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
             btSalvar->click();
         }
         return true;
+    case Qt::Key_F6:
+        if (state == browse)
+            FLogica->AlternarAgrupamento();
+        return true;
     case Qt::Key_F7:
         if (state == browse && PanelBotoes->isVisible())
             executar([this] { AlternarPanelsExibicao(); });
@@ -622,17 +666,15 @@ bool TFTarvikUIBaseCadastro::FormKeyPress(QKeyEvent *AEvent)
     if (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter)
         return false;
     QWidget *focused = QApplication::focusWidget();
-    if (focused && componentePai(focused, grid->Table())) {
-        // Enter on a grid row chooses it.
-        executar([this] { FLogica->viewDblClick(); });
-        return true;
-    }
+    // The grid's own: Enter on a row chooses it (TGridView::chosen), in the filter row applies it.
+    if (focused && componentePai(focused, grid))
+        return false;
     if (FLogica->Modo() & (modoSomenteBusca | modoVisualizacao))
         return false;
     // While editing, Enter walks the editors from any control but a grid (memos too).
     bool emGrade = false;
     for (QWidget *w = focused; w && !emGrade; w = w->parentWidget())
-        emGrade = qobject_cast<QAbstractItemView *>(w) != nullptr;
+        emGrade = qobject_cast<TGridView *>(w) || qobject_cast<QTableView *>(w);
     if (!grid->isEnabled() && !emGrade) {
         AvancarCampo();
         return true;
@@ -648,7 +690,7 @@ QList<QWidget *> TFTarvikUIBaseCadastro::EditoresDaAba(QWidget *ASheet) const
     for (QWidget *w = ASheet->nextInFocusChain(); w && w != ASheet; w = w->nextInFocusChain()) {
         if (!componentePai(w, ASheet))
             continue;
-        if (w->objectName().isEmpty() || qobject_cast<QLabel *>(w) || qobject_cast<QTabWidget *>(w) ||
+        if (!temNome(w) || qobject_cast<QLabel *>(w) || qobject_cast<QTabWidget *>(w) ||
             (qobject_cast<QGroupBox *>(w) && !qobject_cast<TRadioGroup *>(w)))
             continue;
         if (!w->isEnabled() || !w->isVisibleTo(ASheet) || !(w->focusPolicy() & Qt::TabFocus) || list.contains(w))
@@ -686,6 +728,27 @@ void TFTarvikUIBaseCadastro::AvancarCampo()
     }
 }
 
+bool TFTarvikUIBaseCadastro::PageControlCadastroChanging()
+{
+    if (FLogica->PermitirMudarAba)
+        return true;
+    QWidget *focused = QApplication::focusWidget();
+    const QList<QWidget *> editores = EditoresDaAba(PageControlCadastro->currentWidget());
+    if (focused && !editores.isEmpty() && componentePai(focused, editores.last()))
+        setFocus(Qt::OtherFocusReason);
+    else
+        AvancarCampo();
+    return false;
+}
+
+void TFTarvikUIBaseCadastro::status_logClick()
+{
+    TFTarvikAuditUILogEventos viewer(this);
+    viewer.nome_tabela = FLogica->TabelaAuditoria();
+    viewer.chave = FLogica->ChaveAuditoria();
+    viewer.exec();
+}
+
 void TFTarvikUIBaseCadastro::PrepararEditores()
 {
     if (FEditoresPreparados)
@@ -703,7 +766,31 @@ void TFTarvikUIBaseCadastro::PrepararEditores()
 bool TFTarvikUIBaseCadastro::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     auto *w = qobject_cast<QWidget *>(AWatched);
+    if (w && w == PageControlCadastro->tabBar() && !FLogica->PermitirMudarAba) {
+        // A click on another tab, the wheel or the tab bar's keys would change the sheet.
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const int tab = PageControlCadastro->tabBar()->tabAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+            if (tab < 0 || tab == PageControlCadastro->currentIndex())
+                break;
+            PageControlCadastroChanging();
+            return true;
+        }
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            return true;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
     if (w == status_log) {
+        if (AEvent->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton &&
+            status_log->rect().contains(static_cast<QMouseEvent *>(AEvent)->position().toPoint())) {
+            executar([this] { status_logClick(); });
+            return true;
+        }
         // The audit link: red, bold and underlined with the hand under the mouse.
         if (AEvent->type() == QEvent::Enter) {
             status_log->setStyleSheet(QStringLiteral("color: red; font-weight: bold; text-decoration: underline;"));
@@ -713,6 +800,13 @@ bool TFTarvikUIBaseCadastro::eventFilter(QObject *AWatched, QEvent *AEvent)
             status_log->unsetCursor();
         }
         return QWidget::eventFilter(AWatched, AEvent);
+    }
+    if (w && (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::FocusOut)) {
+        // The window losing or regaining the focus, or a pop-up of the editor, neither enters
+        // nor leaves the editor.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(AEvent)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QWidget::eventFilter(AWatched, AEvent);
     }
     if (w && AEvent->type() == QEvent::FocusIn) {
         statusbar_hint->setText(w->toolTip());

@@ -110,6 +110,12 @@ public:
     QList<QWidget *> EditoresDaAba(QWidget *ASheet) const;
     // The F7 layout cycle.
     void AlternarPanelsExibicao() { FLogica->AlternarPanelsExibicao(); }
+    // Whether the editor sheets may change now (PermitirMudarAba). A refused change leaves the
+    // focus in the editor area: the form itself takes it from the last editor of the sheet,
+    // otherwise the Enter walk moves it on.
+    bool PageControlCadastroChanging();
+    // The audit link: the audit viewer, modal, on the table of Clazz and the record's key.
+    void status_logClick();
 
     // Components.
     QFrame *PanelContainer_Grid_Botoes;

@@ -122,7 +122,11 @@ void TCurrencyEdit::SetValue(double AValue) { setText(FormatFloat(QStringLiteral
 
 TRadioGroup::TRadioGroup(const QString &ATitle, QWidget *AParent) : QGroupBox(ATitle, AParent), FGroup(new QButtonGroup(this))
 {
-    new QVBoxLayout(this);
+    // As tall as its items, like a designed group.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
 }
 
 void TRadioGroup::SetItems(const QStringList &AItems)

@@ -1,11 +1,16 @@
 #include "CadastroTestSupport.h"
 
+#include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.Core.Guard.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "uDMControles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -274,4 +279,141 @@ TEST_F(CadastroEditoresTest, TheAuditLinkNamesTheTableAndTheRecord)
     insercao.Campos = {"34", "Fusão", "S", "100"};
     insercao.FormToObject();
     EXPECT_EQ(insercao.Logic.ChaveAuditoria(), "34");
+}
+
+TEST_F(CadastroEditoresTest, F6ShowsTheGroupByBoxAndHidingItUngroups)
+{
+    TListingView *view = Form->Logica().View();
+    ASSERT_FALSE(view->GroupByBoxVisible());
+    Tecla(Qt::Key_F6);
+    EXPECT_TRUE(view->GroupByBoxVisible());
+    EXPECT_TRUE(Form->grid->GroupByBox()->isVisible());
+    // Grouping by a column hides it; hiding the box ungroups and shows every column again.
+    const int permitir = view->ColumnByField(QStringLiteral("PERMITIR_TRANSMITENTE"));
+    view->GroupBy(permitir);
+    view->SetColumnVisible(permitir, false);
+    Tecla(Qt::Key_F6);
+    EXPECT_FALSE(view->GroupByBoxVisible());
+    EXPECT_TRUE(view->GroupedColumns().isEmpty());
+    EXPECT_EQ(view->VisibleColumnCount(), view->ColumnCount());
+    // Outside browse F6 does nothing.
+    Tecla(Qt::Key_Insert);
+    Tecla(Qt::Key_F6);
+    EXPECT_FALSE(view->GroupByBoxVisible());
+}
+
+TEST_F(CadastroEditoresTest, TheIconFollowsTheState)
+{
+    const auto icone = [&] { return Form->windowIcon().pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto imagem = [](int index) { return dmControles().FormIconImage(index).convertToFormat(QImage::Format_ARGB32); };
+    ASSERT_NE(imagem(TdmControles::fiBrowse), imagem(TdmControles::fiInsert));
+    ASSERT_NE(imagem(TdmControles::fiInsert), imagem(TdmControles::fiEdit));
+    EXPECT_EQ(icone(), imagem(TdmControles::fiBrowse));
+    Tecla(Qt::Key_Insert);
+    EXPECT_EQ(icone(), imagem(TdmControles::fiInsert));
+    UI->AnswerQuestion(true);
+    Tecla(Qt::Key_Escape);
+    Tecla(Qt::Key_F2);
+    EXPECT_EQ(icone(), imagem(TdmControles::fiEdit));
+
+    // A form with an icon of its own keeps it.
+    TFCadNaturezaItbi proprio;
+    QImage vermelho(16, 16, QImage::Format_ARGB32);
+    vermelho.fill(Qt::red);
+    proprio.setWindowIcon(QIcon(QPixmap::fromImage(vermelho)));
+    proprio.SetDAO(DAO);
+    proprio.SetClazz(typeid(TNaturezaItbi));
+    proprio.SetModo(ModoPadraoCadastro);
+    proprio.SetPermissaoRadical(QStringLiteral("TAB_NAT_ITBI"));
+    proprio.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !proprio.Logica().Carregando(); }, 10000));
+    proprio.Logica().btNovoClick();
+    EXPECT_EQ(proprio.windowIcon().pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32), vermelho);
+}
+
+TEST_F(CadastroEditoresTest, ARefusedSheetChangeKeepsTheSheetAndMovesTheFocus)
+{
+    Tecla(Qt::Key_Insert);
+    QTabBar *abas = Form->PageControlCadastro->tabBar();
+    const QPoint segunda = abas->tabRect(1).center();
+    Form->PermitirMudarAba() = false;
+    // From an editor in the middle of the sheet the Enter walk runs.
+    Form->edtDescricao->setFocus();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, segunda);
+    EXPECT_EQ(Form->PageControlCadastro->currentIndex(), 0);
+    EXPECT_TRUE(Form->cbPermitirTransmitente->hasFocus());
+    // From the last editor of the sheet the form itself takes the focus.
+    Form->edtFracao->setFocus();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, segunda);
+    EXPECT_EQ(Form->PageControlCadastro->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), Form.get());
+    // The sheet keys of the page control ask too; the form's own sheet keys do nothing.
+    Form->edtCodigo->setFocus();
+    Tecla(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Form->PageControlCadastro->currentIndex(), 0);
+    EXPECT_TRUE(Form->edtDescricao->hasFocus());
+    Tecla(Qt::Key_Right, Qt::AltModifier);
+    Tecla(Qt::Key_F12);
+    EXPECT_EQ(Form->PageControlCadastro->currentIndex(), 0);
+
+    Form->PermitirMudarAba() = true;
+    QTest::mouseClick(abas, Qt::LeftButton, {}, segunda);
+    EXPECT_EQ(Form->PageControlCadastro->currentIndex(), 1);
+}
+
+TEST_F(CadastroEditoresTest, AltEnterMaximisesTheFormsWindow)
+{
+    Form->grid->Table()->setFocus();
+    Tecla(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+    Tecla(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(Form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Form->Logica().State(), browse); // the row was not chosen
+}
+
+TEST_F(CadastroEditoresTest, EnterInTheFilterRowChoosesNoRow)
+{
+    Tecla(Qt::Key_F3);
+    ASSERT_TRUE(Form->Logica().View()->FilterRowVisible());
+    QLineEdit *filtro = Form->grid->Header()->FilterEditor(0);
+    ASSERT_NE(filtro, nullptr);
+    filtro->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Form->Logica().State(), browse);
+    // Enter on a row of the listing chooses it: in a registry, its edition.
+    Form->grid->Table()->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Form->Logica().State(), edit);
+}
+
+TEST_F(CadastroEditoresTest, TheAuditLinkOpensTheViewerOnTheRecord)
+{
+    auto query = TFireDacQuery::New(Connection());
+    query->SQL() << QStringLiteral("INSERT INTO LOG_TABELAS (ID_LOG_TABELA, TABELA, CHAVE, DATA_HORA, TIPO_ACAO, DADOS, USUARIO) "
+                                   "VALUES (:ID, 'TB_NATUREZA_ITBI', :CHAVE, CURRENT_TIMESTAMP, 2, '{}', 'ADMIN')");
+    for (const auto &[id, chave] : {std::pair{901, "03"}, std::pair{902, "04"}, std::pair{903, "03"}}) {
+        query->setParamValue(QStringLiteral("ID"), id);
+        query->setParamValue(QStringLiteral("CHAVE"), QString::fromLatin1(chave));
+        query->ExecSQL();
+    }
+    Form->grid->SetCurrentRow(2);
+    Tecla(Qt::Key_F2);
+    ASSERT_TRUE(Form->status_log->isVisible());
+
+    QString tabela, chave;
+    int linhas = -1;
+    QTimer::singleShot(0, Form.get(), [&] {
+        auto *viewer = qobject_cast<TFTarvikAuditUILogEventos *>(QApplication::activeModalWidget());
+        ASSERT_NE(viewer, nullptr);
+        tabela = viewer->nome_tabela;
+        chave = viewer->chave;
+        TListingModel *model = viewer->gridTabela()->Model();
+        QTest::qWaitFor([&] { return model->rowCount() == 2; }, 10000);
+        linhas = model->rowCount();
+        viewer->reject();
+    });
+    QTest::mouseClick(Form->status_log, Qt::LeftButton);
+    EXPECT_EQ(tabela, "TB_NATUREZA_ITBI");
+    EXPECT_EQ(chave, "03");
+    EXPECT_EQ(linhas, 2);
 }

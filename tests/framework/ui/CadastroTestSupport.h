@@ -291,6 +291,7 @@ public:
         rgIncidencia = editor<Tarvik::TRadioGroup>("rgIncidencia", 0, form, "Incidência");
         rgIncidencia->SetItems({QStringLiteral("Total"), QStringLiteral("Parcial")});
         gbOpcoes = editor<QGroupBox>("gbOpcoes", 0, form, "Opções");
+        gbOpcoes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *opcoes = new QHBoxLayout(gbOpcoes);
         chkAtivo = new QCheckBox(QStringLiteral("Ativa"), gbOpcoes);
         chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
