@@ -277,3 +277,17 @@ TEST_F(CadastroFormTest, EnterWalksTheEditorsButNotGridsOrMemos)
     EXPECT_TRUE(UI->Shown().empty());
     EXPECT_EQ(Naturezas(), 21);
 }
+
+TEST_F(CadastroFormTest, ASingleSheetIgnoresAltArrowsButNotF12)
+{
+    auto form = Abrir(ModoPadraoCadastro);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::mouseClick(form->btNovo, Qt::LeftButton);
+    ASSERT_TRUE(form->edtCodigo->hasFocus());
+    EXPECT_FALSE(form->lb_navegar_abas->isVisible());
+    QTest::keyClick(form->edtCodigo, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(form->edtCodigo, Qt::Key_F12);
+    EXPECT_EQ(form->PageControlCadastro->currentIndex(), 0);
+    EXPECT_TRUE(form->edtCodigo->hasFocus());
+}
