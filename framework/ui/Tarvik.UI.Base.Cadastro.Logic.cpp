@@ -427,6 +427,61 @@ void TCadastroLogic::atualizarLegendas()
         FTela.DetalhesTexto = QStringLiteral("[F7] Exibir Detalhes");
 }
 
+QString TCadastroLogic::TabelaAuditoria() const { return HasClazz() ? TPersistenceReflection::GetTable(FClazz) : QString(); }
+
+QString TCadastroLogic::ChaveAuditoria() const
+{
+    const auto texto = [](const QVariant &id) {
+        return id.typeId() == QMetaType::QVariantList ? id.toStringList().join(QLatin1Char('|')) : id.toString();
+    };
+    const bool registroUnico = bool(FModo & (modoEdicao | modoInsercao | modoVisualizacao));
+    if (FState == edit || registroUnico) {
+        if (FObjeto && FDAO && descritor().HasIdValue(*FObjeto))
+            return texto(descritor().IdValue(*FObjeto));
+        if (registroUnico)
+            return QString();
+    }
+    return TemLinhas() ? texto(IdLinhaAtual()) : QString();
+}
+
+void TCadastroLogic::AlternarAgrupamento()
+{
+    FView->SetGroupByBoxVisible(!FView->GroupByBoxVisible());
+    if (FView->GroupByBoxVisible() || FView->GroupedColumns().isEmpty())
+        return;
+    for (int column = 0; column < FView->ColumnCount(); ++column) {
+        FView->Ungroup(column);
+        FView->SetColumnVisible(column, true);
+    }
+}
+
+void TCadastroLogic::AlternarPanelsExibicao()
+{
+    const bool grid = FTela.PanelGrid && !FTela.Compacto;
+    const bool cadastro = FTela.PanelCadastro;
+    if (grid && !cadastro) {
+        FTela.PanelCadastro = true;
+    } else if (grid && cadastro) {
+        FTela.PanelGrid = false;
+        FTela.Compacto = true;
+    } else if (cadastro) {
+        FTela.PanelGrid = true;
+        FTela.Compacto = false;
+        FTela.PanelCadastro = false;
+    } else {
+        throw Exception(QStringLiteral("TFTarvikUIBaseCadastro.AlternarPanelsExibicao"));
+    }
+    FPanelCadastroVisivel = FTela.PanelCadastro;
+    if (FTela.PanelCadastro) {
+        FTela.DetalhesTexto = QStringLiteral("[F7] Ocultar Detalhes");
+        MostrarRegistroAtual();
+        FHost.HabilitarCampos(false);
+    } else {
+        FTela.DetalhesTexto = QStringLiteral("[F7] Exibir Detalhes");
+    }
+    FHost.AtualizarTela();
+}
+
 void TCadastroLogic::btNovoClick()
 {
     verificarPermissao(QStringLiteral("_INS"));

@@ -199,8 +199,18 @@ public:
     void viewDblClick();
     // The close check of every host; false keeps the form open.
     bool PodeFechar();
+    // What the audit link hands the audit viewer: the mapped table of Clazz, and the key of the
+    // record: in edition the id of Objeto, in a listing the current row's id, for a single
+    // insertion or view the id of Objeto when it has one; empty when there is none.
+    QString TabelaAuditoria() const;
+    QString ChaveAuditoria() const;
+    // F7: grid only -> both -> editors only -> grid only; raises with both hidden.
+    void AlternarPanelsExibicao();
     // F3 in insertion: repetition mode on or off.
     void AlternarModoRepeticao() { SetModoRepeticao(!FModoRepeticao); }
+    // F6 in browse: shows or hides the listing's group-by box; hiding it with columns grouped
+    // ungroups every column and makes it visible.
+    void AlternarAgrupamento();
 
     // The transactions (the bases of Salvar and Excluir).
     void SalvarTransacao();

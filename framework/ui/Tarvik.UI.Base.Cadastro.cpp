@@ -1,7 +1,10 @@
 #include "Tarvik.UI.Base.Cadastro.h"
 
+#include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.h"
+#include "Tarvik.UI.Editors.h"
+#include "uDMControles.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -10,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,9 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -62,6 +68,8 @@ public:
     {
         setWindowTitle(form->windowTitle());
         setWindowIcon(form->windowIcon());
+        // The registry form has the maximise border icon (Alt+Enter toggles it).
+        setWindowFlag(Qt::WindowMaximizeButtonHint);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(form);
@@ -78,29 +86,43 @@ private:
     TFTarvikUIBaseCadastro *FForm;
 };
 
+// A control of the form has a name; Qt's own parts of a widget (the viewport of a memo, the
+// stack of a page control) carry names of Qt's that begin with "qt_".
+bool temNome(const QWidget *w)
+{
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
 bool editorDeTexto(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
            qobject_cast<const QTextEdit *>(w);
 }
 
-QString textoDe(const QWidget *w)
-{
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
-    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
-        return e->toPlainText();
-    if (auto *e = qobject_cast<const QTextEdit *>(w))
-        return e->toPlainText();
-    return QString();
-}
 
-void pintar(QWidget *w, const QColor &border, const QColor &fill)
+const QColor BordaFoco(232, 169, 48);
+const QColor FundoFoco(255, 255, 217);
+
+void aplicarCores(QWidget *w, const QColor &border, const QColor &fill)
 {
     // By class, so that the rule does not reach the widget's children.
+    const QString classe = QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--"));
+    if (qobject_cast<QCheckBox *>(w)) {
+        // A frame around a check box and its caption would read as an edit box: the fill only.
+        w->setStyleSheet(QStringLiteral("%1 { background-color: %2; }").arg(classe, fill.name()));
+        return;
+    }
     w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; background-color: %3; padding: 1px 2px; min-height: 15px; }")
-                         .arg(QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--")),
-                              border.name(), fill.name()));
+                         .arg(classe, border.name(), fill.name()));
+}
+
+// The editor's own colours (kept, so that leaving it after the focused colours brings them back).
+void pintar(QWidget *w, const QColor &border, const QColor &fill)
+{
+    w->setProperty("CorBorda", border);
+    w->setProperty("CorFundo", fill);
+    if (!w->hasFocus())
+        aplicarCores(w, border, fill);
 }
 
 const QColor BordaNormal(130, 130, 255);
@@ -126,7 +148,8 @@ TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro(const QString &ADesignedCaption, 
         if (!FSincronizandoLinha)
             executar([this, row] { FLogica->SetLinhaAtual(row); });
     });
-    connect(grid->Table(), &QTableView::doubleClicked, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
+    // A double click on a data row, or Enter on one, chooses it.
+    connect(grid, &TGridView::chosen, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
     connect(btNovo, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btNovoClick(); }); });
     connect(btEditar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btEditarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btCancelarClick(); }); });
@@ -216,6 +239,8 @@ void TFTarvikUIBaseCadastro::criarComponentes(const QString &)
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     PageControlCadastro->addTab(TabSheet1, QStringLiteral("Cadastro"));
+    // A click on a tab asks PageControlCadastroChanging first.
+    PageControlCadastro->tabBar()->installEventFilter(this);
     cadastro->addWidget(PageControlCadastro, 1);
     StatusBar = painel("StatusBar", PanelCadastro);
     StatusBar->setFrameShape(QFrame::StyledPanel);
@@ -246,8 +271,11 @@ void TFTarvikUIBaseCadastro::executar(const std::function<void()> &AAction) { Ru
 
 void TFTarvikUIBaseCadastro::InternalShow()
 {
+    // The icon follows the state unless the form was given one of its own.
+    FLogica->SetPodeAlterarIcone(!testAttribute(Qt::WA_SetWindowIcon));
     FMostrado = true;
     FLogica->SetFormClassName(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1));
+    PrepararEditores();
     FLogica->FormCreate();
     FLogica->InternalShow();
 }
@@ -342,7 +370,7 @@ QList<QWidget *> TFTarvikUIBaseCadastro::editores() const
 {
     QList<QWidget *> list;
     for (QWidget *w : PanelCadastro->findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty() || w == PageControlCadastro || PageControlCadastro->indexOf(w) >= 0 ||
+        if (!temNome(w) || w == PageControlCadastro || PageControlCadastro->indexOf(w) >= 0 ||
             qobject_cast<QLabel *>(w) || componentePai(w, StatusBar))
             continue;
         list << w;
@@ -354,23 +382,7 @@ void TFTarvikUIBaseCadastro::LimparCampos()
 {
     for (QWidget *w : editores()) {
         pintar(w, BordaNormal, Qt::white);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->clear();
-        else if (auto *e = qobject_cast<QComboBox *>(w)) {
-            e->setCurrentIndex(-1);
-            if (e->isEditable())
-                e->clearEditText();
-        } else if (auto *e = qobject_cast<QCheckBox *>(w))
-            e->setChecked(false);
-        else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
-            e->clear();
-        else if (auto *e = qobject_cast<QTextEdit *>(w))
-            e->clear();
-        else if (auto *e = qobject_cast<QListWidget *>(w)) {
-            for (int i = 0; i < e->count(); ++i)
-                if (e->item(i)->flags() & Qt::ItemIsUserCheckable)
-                    e->item(i)->setCheckState(Qt::Unchecked);
-        }
+        LimparEditor(w);
     }
 }
 
@@ -390,15 +402,12 @@ QList<QWidget *> TFTarvikUIBaseCadastro::CamposObrigatoriosInvalidos() const
 {
     QList<QWidget *> invalidos;
     for (QWidget *w : editores()) {
-        if (TagDe(w) != 1 || !w->isVisibleTo(const_cast<TFTarvikUIBaseCadastro *>(this)))
+        // Hidden is the editor's own state on its sheet: a sheet that is not the active one
+        // hides nothing, so its mandatory editors are checked too.
+        QWidget *sheet = getTabSheetByEdit(w);
+        if (TagDe(w) != 1 || !w->isVisibleTo(sheet ? sheet : PanelCadastro))
             continue;
-        bool valido = true;
-        if (editorDeTexto(w))
-            valido = !textoDe(w).trimmed().isEmpty();
-        else if (auto *combo = qobject_cast<QComboBox *>(w))
-            valido = combo->currentIndex() >= 0 || (combo->isEditable() && !combo->currentText().trimmed().isEmpty());
-        else if (auto *list = qobject_cast<QListWidget *>(w))
-            valido = list->count() > 0;
+        const bool valido = EditorPreenchido(w);
         if (!valido)
             invalidos << w;
     }
@@ -409,8 +418,12 @@ bool TFTarvikUIBaseCadastro::ValidarCamposObrigatorios(const QColor &AColor)
 {
     DestacarCamposObrigatorios(BordaNormal);
     const QList<QWidget *> invalidos = CamposObrigatoriosInvalidos();
-    for (QWidget *w : invalidos)
-        pintar(w, AColor, Qt::white);
+    for (QWidget *w : invalidos) {
+        bool manterCores = false;
+        EditorPreenchido(w, &manterCores);
+        if (!manterCores)
+            pintar(w, AColor, Qt::white);
+    }
     if (!invalidos.isEmpty())
         setarFoco(invalidos.first());
     return invalidos.isEmpty();
@@ -430,7 +443,7 @@ void TFTarvikUIBaseCadastro::FocarProximoCampo()
     if (!focused || !componentePai(focused, page)) {
         // From outside the editors: the first editor of the sheet that can take the focus.
         for (QWidget *w : page->findChildren<QWidget *>())
-            if (!w->objectName().isEmpty() && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            if (temNome(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
                 setarFoco(w);
                 return;
             }
@@ -507,20 +520,145 @@ void TFTarvikUIBaseCadastro::AtualizarTela()
     lb_busca_repeticao->setText(tela.BuscaRepeticaoTexto);
     lb_busca_repeticao->setStyleSheet(QStringLiteral("color: %1;").arg(tela.BuscaRepeticaoCor.name()));
     setWindowTitle(FLogica->Caption());
-    if (FLogica->IconIndex() >= 0)
+    if (FMostrado && FLogica->IconIndex() >= 0) {
         setProperty("IconIndex", FLogica->IconIndex());
-    if (FDialogo)
+        setWindowIcon(dmControles().FormIcon(FLogica->IconIndex()));
+    }
+    if (FDialogo) {
         FDialogo->setWindowTitle(windowTitle());
+        FDialogo->setWindowIcon(windowIcon());
+    }
 }
 
 bool TFTarvikUIBaseCadastro::FormKeyDown(QKeyEvent *AEvent)
 {
     QWidget *focused = QApplication::focusWidget();
     const bool naGrid = focused && componentePai(focused, grid);
-    // Ctrl+Delete in the grid does nothing.
-    if (naGrid && AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier))
+    const Qt::KeyboardModifiers mods = AEvent->modifiers();
+    const TState state = FLogica->State();
+    const bool editando = state == insert || state == edit;
+    auto *lookup = qobject_cast<TButtonEdit *>(focused);
+    const int abas = PageControlCadastro->count();
+    const auto mudarAba = [this, abas](int delta) {
+        if (FLogica->PermitirMudarAba)
+            PageControlCadastro->setCurrentIndex((PageControlCadastro->currentIndex() + delta + abas) % abas);
+    };
+    const auto clicar = [this](QPushButton *button) {
+        if (!button->isEnabled() || !PanelBotoes->isVisible())
+            return false;
+        button->click();
         return true;
-    return false;
+    };
+    if (mods & Qt::ControlModifier) {
+        // The page control's own sheet keys ask first, as a click on a tab does.
+        const int key = AEvent->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+            focused && componentePai(focused, PageControlCadastro))
+            return !PageControlCadastroChanging();
+        return naGrid && key == Qt::Key_Delete; // Ctrl+Delete in the grid does nothing
+    }
+    if (mods & Qt::AltModifier) {
+        switch (AEvent->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            if (abas < 2)
+                return false;
+            mudarAba(-1);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            if (abas < 2)
+                return false;
+            mudarAba(1);
+            return true;
+        case Qt::Key_C:
+            if (lookup && editando) {
+                lookup->clear();
+                return true;
+            }
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // The form's own window (its tab, its modal dialog or itself), never a window that
+            // hosts it otherwise (a drop-down).
+            QWidget *janela = qobject_cast<QMdiSubWindow *>(parentWidget());
+            if (!janela)
+                janela = FDialogo ? static_cast<QWidget *>(FDialogo) : window() == this ? this : nullptr;
+            if (!janela)
+                return false;
+            janela->setWindowState(janela->windowState() ^ Qt::WindowMaximized);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    switch (AEvent->key()) {
+    case Qt::Key_Escape:
+        if (PanelBotoes->isVisible()) {
+            if (btCancelar->isEnabled())
+                btCancelar->click();
+            else
+                btSair->click();
+        } else {
+            executar([this] { FecharJanela(); });
+        }
+        return true;
+    case Qt::Key_Up:
+        if (!naGrid && state == browse && PanelGrid->isVisible())
+            FocarGrid();
+        return false;
+    case Qt::Key_Down:
+        if (lookup && editando && lookup->HasButtonHandler()) {
+            executar([lookup] { lookup->ClickButton(0); });
+            return true;
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(focused)) {
+            combo->showPopup();
+            return true;
+        }
+        if (focused && !naGrid && state == browse && PanelGrid->isVisible())
+            FocarGrid();
+        return false;
+    case Qt::Key_Insert:
+        return clicar(btNovo);
+    case Qt::Key_Delete:
+        return clicar(btDeletar);
+    case Qt::Key_F2:
+        return clicar(btEditar);
+    case Qt::Key_F3:
+        if (state == browse)
+            FLogica->View()->SetFilterRowVisible(!FLogica->View()->FilterRowVisible());
+        else if (state == insert)
+            FLogica->AlternarModoRepeticao();
+        return true;
+    case Qt::Key_F4:
+        if (btSalvar->isEnabled() && PanelContainer_Grid_Botoes->isVisible() && PanelBotoes->isVisible()) {
+            btSalvar->setFocus(Qt::ShortcutFocusReason);
+            btSalvar->click();
+        }
+        return true;
+    case Qt::Key_F6:
+        if (state == browse)
+            FLogica->AlternarAgrupamento();
+        return true;
+    case Qt::Key_F7:
+        if (state == browse && PanelBotoes->isVisible())
+            executar([this] { AlternarPanelsExibicao(); });
+        return true;
+    case Qt::Key_F8:
+        if (focused && PanelPopup->isVisible())
+            btModoCadastro->click();
+        else if (lookup && editando && lookup->HasButtonHandler())
+            executar([lookup] { lookup->ClickButton(0); });
+        return true;
+    case Qt::Key_F12:
+        if (abas > 0)
+            mudarAba(1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TFTarvikUIBaseCadastro::FormKeyPress(QKeyEvent *AEvent)
@@ -528,18 +666,158 @@ bool TFTarvikUIBaseCadastro::FormKeyPress(QKeyEvent *AEvent)
     if (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter)
         return false;
     QWidget *focused = QApplication::focusWidget();
-    if (focused && componentePai(focused, grid->Table())) {
-        // Enter on a grid row chooses it.
-        executar([this] { FLogica->viewDblClick(); });
-        return true;
-    }
+    // The grid's own: Enter on a row chooses it (TGridView::chosen), in the filter row applies it.
+    if (focused && componentePai(focused, grid))
+        return false;
     if (FLogica->Modo() & (modoSomenteBusca | modoVisualizacao))
         return false;
-    if (!grid->isEnabled() && !EnterPertenceAoControle(focused)) {
-        focusNextChild();
+    // While editing, Enter walks the editors from any control but a grid (memos too).
+    bool emGrade = false;
+    for (QWidget *w = focused; w && !emGrade; w = w->parentWidget())
+        emGrade = qobject_cast<TGridView *>(w) || qobject_cast<QTableView *>(w);
+    if (!grid->isEnabled() && !emGrade) {
+        AvancarCampo();
         return true;
     }
     return false;
+}
+
+QList<QWidget *> TFTarvikUIBaseCadastro::EditoresDaAba(QWidget *ASheet) const
+{
+    QList<QWidget *> list;
+    if (!ASheet)
+        return list;
+    for (QWidget *w = ASheet->nextInFocusChain(); w && w != ASheet; w = w->nextInFocusChain()) {
+        if (!componentePai(w, ASheet))
+            continue;
+        if (!temNome(w) || qobject_cast<QLabel *>(w) || qobject_cast<QTabWidget *>(w) ||
+            (qobject_cast<QGroupBox *>(w) && !qobject_cast<TRadioGroup *>(w)))
+            continue;
+        if (!w->isEnabled() || !w->isVisibleTo(ASheet) || !(w->focusPolicy() & Qt::TabFocus) || list.contains(w))
+            continue;
+        list << w;
+    }
+    return list;
+}
+
+void TFTarvikUIBaseCadastro::AvancarCampo()
+{
+    QWidget *focused = QApplication::focusWidget();
+    const QList<QWidget *> editores = EditoresDaAba(PageControlCadastro->currentWidget());
+    if (!editores.isEmpty() && focused && componentePai(focused, editores.last())) {
+        for (int i = PageControlCadastro->currentIndex() + 1; i < PageControlCadastro->count(); ++i) {
+            if (!PageControlCadastro->isTabVisible(i) || !PageControlCadastro->isTabEnabled(i))
+                continue;
+            if (FLogica->PermitirMudarAba) {
+                PageControlCadastro->setCurrentIndex(i);
+                const QList<QWidget *> seguintes = EditoresDaAba(PageControlCadastro->currentWidget());
+                if (!seguintes.isEmpty())
+                    setarFoco(seguintes.first());
+            }
+            return;
+        }
+    }
+    // On to the next control of the form (after the last editor of the last sheet: the buttons).
+    for (QWidget *w = focused ? focused->nextInFocusChain() : nullptr; w && w != focused; w = w->nextInFocusChain()) {
+        if (!componentePai(w, this) || w == PageControlCadastro || qobject_cast<QTabBar *>(w))
+            continue;
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            setarFoco(w);
+            return;
+        }
+    }
+}
+
+bool TFTarvikUIBaseCadastro::PageControlCadastroChanging()
+{
+    if (FLogica->PermitirMudarAba)
+        return true;
+    QWidget *focused = QApplication::focusWidget();
+    const QList<QWidget *> editores = EditoresDaAba(PageControlCadastro->currentWidget());
+    if (focused && !editores.isEmpty() && componentePai(focused, editores.last()))
+        setFocus(Qt::OtherFocusReason);
+    else
+        AvancarCampo();
+    return false;
+}
+
+void TFTarvikUIBaseCadastro::status_logClick()
+{
+    TFTarvikAuditUILogEventos viewer(this);
+    viewer.nome_tabela = FLogica->TabelaAuditoria();
+    viewer.chave = FLogica->ChaveAuditoria();
+    viewer.exec();
+}
+
+void TFTarvikUIBaseCadastro::PrepararEditores()
+{
+    if (FEditoresPreparados)
+        return;
+    FEditoresPreparados = true;
+    for (QWidget *w : editores()) {
+        w->installEventFilter(this);
+        pintar(w, BordaNormal, Qt::white);
+    }
+    statusbar_hint->setStyleSheet(QStringLiteral("color: red; font-family: \"Courier New\";"));
+    status_log->setStyleSheet(QStringLiteral("color: #800080; font-weight: bold;"));
+    status_log->installEventFilter(this);
+}
+
+bool TFTarvikUIBaseCadastro::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    auto *w = qobject_cast<QWidget *>(AWatched);
+    if (w && w == PageControlCadastro->tabBar() && !FLogica->PermitirMudarAba) {
+        // A click on another tab, the wheel or the tab bar's keys would change the sheet.
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const int tab = PageControlCadastro->tabBar()->tabAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+            if (tab < 0 || tab == PageControlCadastro->currentIndex())
+                break;
+            PageControlCadastroChanging();
+            return true;
+        }
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            return true;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
+    if (w == status_log) {
+        if (AEvent->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton &&
+            status_log->rect().contains(static_cast<QMouseEvent *>(AEvent)->position().toPoint())) {
+            executar([this] { status_logClick(); });
+            return true;
+        }
+        // The audit link: red, bold and underlined with the hand under the mouse.
+        if (AEvent->type() == QEvent::Enter) {
+            status_log->setStyleSheet(QStringLiteral("color: red; font-weight: bold; text-decoration: underline;"));
+            status_log->setCursor(Qt::PointingHandCursor);
+        } else if (AEvent->type() == QEvent::Leave) {
+            status_log->setStyleSheet(QStringLiteral("color: #800080; font-weight: bold;"));
+            status_log->unsetCursor();
+        }
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
+    if (w && (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::FocusOut)) {
+        // The window losing or regaining the focus, or a pop-up of the editor, neither enters
+        // nor leaves the editor.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(AEvent)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QWidget::eventFilter(AWatched, AEvent);
+    }
+    if (w && AEvent->type() == QEvent::FocusIn) {
+        statusbar_hint->setText(w->toolTip());
+        aplicarCores(w, BordaFoco, FundoFoco);
+    } else if (w && AEvent->type() == QEvent::FocusOut) {
+        statusbar_hint->clear();
+        const QVariant borda = w->property("CorBorda");
+        aplicarCores(w, borda.isValid() ? borda.value<QColor>() : BordaNormal, Qt::white);
+        executar([w] { ValidarEditor(w); });
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 } // namespace Tarvik

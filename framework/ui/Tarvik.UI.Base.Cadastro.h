@@ -101,6 +101,21 @@ public:
 
     // The mandatory editors that fail now, in creation order (the first one takes the focus).
     QList<QWidget *> CamposObrigatoriosInvalidos() const;
+    // Hooks and styles the editors of the editor area (once, at the first show): the focus hint in
+    // statusbar_hint, the focused colours, the kit's checks when an editor is left.
+    void PrepararEditores();
+    // The Enter walk across the editors and on to the next sheet.
+    void AvancarCampo();
+    // The editors of a sheet in tab order that can take the focus.
+    QList<QWidget *> EditoresDaAba(QWidget *ASheet) const;
+    // The F7 layout cycle.
+    void AlternarPanelsExibicao() { FLogica->AlternarPanelsExibicao(); }
+    // Whether the editor sheets may change now (PermitirMudarAba). A refused change leaves the
+    // focus in the editor area: the form itself takes it from the last editor of the sheet,
+    // otherwise the Enter walk moves it on.
+    bool PageControlCadastroChanging();
+    // The audit link: the audit viewer, modal, on the table of Clazz and the record's key.
+    void status_logClick();
 
     // Components.
     QFrame *PanelContainer_Grid_Botoes;
@@ -132,6 +147,7 @@ protected:
     virtual bool FormKeyPress(QKeyEvent *AEvent);
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     // Runs a button's action; what it raises goes to the application's exception handler.
@@ -143,6 +159,7 @@ private:
     int FPanelCadastroOriginalHeight = 124;
     bool FMostrado = false;
     bool FSincronizandoLinha = false;
+    bool FEditoresPreparados = false;
     QDialog *FDialogo = nullptr;
 };
 

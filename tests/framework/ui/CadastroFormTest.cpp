@@ -176,8 +176,14 @@ TEST_F(CadastroFormTest, MandatoryEditorsTurnRedAndTheFirstFailingOneTakesTheFoc
     auto form = Abrir(ModoPadraoCadastro);
     form->activateWindow();
     QTest::mouseClick(form->btNovo, Qt::LeftButton);
-    EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#ff0000")) << qPrintable(form->edtCodigo->styleSheet());
+    // The focused editor shows the focused colours and keeps its red for when it is left.
+    ASSERT_TRUE(form->edtCodigo->hasFocus());
+    EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#e8a930")) << qPrintable(form->edtCodigo->styleSheet());
+    EXPECT_EQ(form->edtCodigo->property("CorBorda").value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(form->edtDescricao->styleSheet().contains("#ff0000")) << qPrintable(form->edtDescricao->styleSheet());
     EXPECT_FALSE(form->edtFracao->styleSheet().contains("#ff0000"));
+    form->edtDescricao->setFocus();
+    EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#ff0000")) << qPrintable(form->edtCodigo->styleSheet());
     form->edtCodigo->setText("29");
     QTest::mouseClick(form->btSalvar, Qt::LeftButton);
     EXPECT_EQ(UI->Messages(), QStringList{"Preencha todos os campos obrigatórios!"});
@@ -270,4 +276,18 @@ TEST_F(CadastroFormTest, EnterWalksTheEditorsButNotGridsOrMemos)
     QTest::keyClick(form->grid->Table(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(UI->Shown().empty());
     EXPECT_EQ(Naturezas(), 21);
+}
+
+TEST_F(CadastroFormTest, ASingleSheetIgnoresAltArrowsButNotF12)
+{
+    auto form = Abrir(ModoPadraoCadastro);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::mouseClick(form->btNovo, Qt::LeftButton);
+    ASSERT_TRUE(form->edtCodigo->hasFocus());
+    EXPECT_FALSE(form->lb_navegar_abas->isVisible());
+    QTest::keyClick(form->edtCodigo, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(form->edtCodigo, Qt::Key_F12);
+    EXPECT_EQ(form->PageControlCadastro->currentIndex(), 0);
+    EXPECT_TRUE(form->edtCodigo->hasFocus());
 }

@@ -18,10 +18,15 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.Base.Cadastro.h"
+#include "Tarvik.UI.Editors.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "UExcecoes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -258,4 +263,72 @@ protected:
     std::shared_ptr<TTestAccessControl> Access;
     std::shared_ptr<Tarvik::IDAO<>> DAO;
     std::unique_ptr<Tarvik::TScriptedUserInteraction> UI;
+};
+
+// The sample form with a second sheet holding an editor of each kind of the kit; mandatory: the
+// date, the postal code (standard mask), the document (regular-expression mask) and the check list.
+class TFCadNaturezaItbiCompleta : public TFCadNaturezaItbi {
+public:
+    explicit TFCadNaturezaItbiCompleta(QWidget *parent = nullptr) : TFCadNaturezaItbi(parent)
+    {
+        SetAlturaCadastro(300);
+        TabSheet2 = new QWidget;
+        TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+        PageControlCadastro->addTab(TabSheet2, QStringLiteral("Complemento"));
+        auto *form = new QFormLayout(TabSheet2);
+        form->setVerticalSpacing(3);
+        edtVigencia = editor<Tarvik::TDateEdit>("edtVigencia", 1, form, "Vigência");
+        edtVigencia->setToolTip(QStringLiteral("Início da vigência"));
+        edtCep = editor<Tarvik::TMaskEdit>("edtCep", 1, form, "CEP do cartório");
+        edtCep->SetEditMask(QStringLiteral("00000-000;1;_"));
+        edtDocumento = editor<Tarvik::TMaskEdit>("edtDocumento", 1, form, "Documento");
+        edtDocumento->SetRegExpr(QStringLiteral("[A-Z]{2}[0-9]{0,6}"));
+        edtValorMinimo = editor<Tarvik::TCurrencyEdit>("edtValorMinimo", 0, form, "Valor mínimo (R$)");
+        edtValorMinimo->SetBounds(0, 1000);
+        edtCartorio = editor<Tarvik::TButtonEdit>("edtCartorio", 0, form, "Cartório");
+        cbTipo = editor<QComboBox>("cbTipo", 0, form, "Tipo");
+        cbTipo->addItems({QStringLiteral("Urbano"), QStringLiteral("Rural")});
+        rgIncidencia = editor<Tarvik::TRadioGroup>("rgIncidencia", 0, form, "Incidência");
+        rgIncidencia->SetItems({QStringLiteral("Total"), QStringLiteral("Parcial")});
+        gbOpcoes = editor<QGroupBox>("gbOpcoes", 0, form, "Opções");
+        gbOpcoes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *opcoes = new QHBoxLayout(gbOpcoes);
+        chkAtivo = new QCheckBox(QStringLiteral("Ativa"), gbOpcoes);
+        chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
+        opcoes->addWidget(chkAtivo);
+        clbDocumentos = editor<Tarvik::TCheckListBox>("clbDocumentos", 1, form, "Documentos exigidos");
+        clbDocumentos->AddItem(QStringLiteral("Escritura"));
+        clbDocumentos->AddItem(QStringLiteral("Certidão de ônus"));
+        clbDocumentos->setMaximumHeight(44);
+        mmObservacao = editor<QPlainTextEdit>("mmObservacao", 0, form, "Observação");
+        mmObservacao->setProperty("MaxLength", 20);
+        mmObservacao->setMaximumHeight(34);
+        reTexto = editor<QTextEdit>("reTexto", 0, form, "Texto legal");
+        reTexto->setMaximumHeight(34);
+        edtUsuario = editor<QLineEdit>("edtUsuario", -1, form, "Cadastrado por");
+    }
+
+    QWidget *TabSheet2;
+    Tarvik::TDateEdit *edtVigencia;
+    Tarvik::TMaskEdit *edtCep, *edtDocumento;
+    Tarvik::TCurrencyEdit *edtValorMinimo;
+    Tarvik::TButtonEdit *edtCartorio;
+    QComboBox *cbTipo;
+    Tarvik::TRadioGroup *rgIncidencia;
+    QGroupBox *gbOpcoes;
+    QCheckBox *chkAtivo;
+    Tarvik::TCheckListBox *clbDocumentos;
+    QPlainTextEdit *mmObservacao;
+    QTextEdit *reTexto;
+    QLineEdit *edtUsuario;
+
+private:
+    template <class W> W *editor(const char *name, int tag, QFormLayout *form, const char *label)
+    {
+        auto *w = new W(TabSheet2);
+        w->setObjectName(QLatin1String(name));
+        Tarvik::SetTag(w, tag);
+        form->addRow(QString::fromUtf8(label), w);
+        return w;
+    }
 };
