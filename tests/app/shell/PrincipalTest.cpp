@@ -179,6 +179,12 @@ TEST_F(PrincipalTest, TheWindowShowsItsPartsAndTheStatusTexts)
     Janela->AtualizarBarraStatus();
     EXPECT_EQ(Texto("spDataUltimoBackup"), "Último Backup: " + FormatDateTime("dd/mm/yyyy HH:nn\"h\"", feito));
 
+    // The empty window, to be looked at.
+    Janela->showNormal();
+    Janela->resize(1100, 700);
+    QCoreApplication::processEvents();
+    Janela->grab().save(QDir::temp().filePath(QStringLiteral("tarvik-FPrincipal-vazia.png")));
+
     // The texts of their own.
     EXPECT_EQ(TTextosBarraStatus::DataExtenso(QDate(2026, 12, 16)), "quarta-feira, 16 de dezembro de 2026");
     EXPECT_EQ(TTextosBarraStatus::UltimoBackup(QDateTime(QDate(2026, 3, 5), QTime(7, 4))), "Último Backup: 05/03/2026 07:04h");
