@@ -11,6 +11,7 @@
 #include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.UI.ReportPreview.h"
 #include "Tarvik.Utils.Format.h"
+#include "UExcecoesManager.h"
 #include "UFPrincipal.h"
 #include "UFuncoes.h"
 #include "uDMControles.h"
@@ -244,6 +245,16 @@ TEST_F(PrincipalTest, ClosingAsksFirstAndEscClosesOnlyWithoutTabs)
     Tecla(Qt::Key_Escape);
     EXPECT_FALSE(Janela->isVisible());
     EXPECT_EQ(fechada.count(), 1);
+    EXPECT_EQ(UI->Shown(TKind::Question).size(), 3u);
+
+    // The program's orderly end (a signal) closes it without a question nobody would answer.
+    Janela->show();
+    TTratamentoExcecoes::DefinirTerminando(true);
+    const bool fechou = Janela->close();
+    TTratamentoExcecoes::DefinirTerminando(false);
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(UI->Shown(TKind::Question).size(), 3u);
+    EXPECT_EQ(fechada.count(), 2);
 }
 
 TEST_F(PrincipalTest, CtrlTabNeverReachesAWindow)
