@@ -22,6 +22,14 @@ QHash<QString, TFormFactory> &formClasses()
     return classes;
 }
 
+const TFormFactory &factoryOf(const QString &AClassName)
+{
+    const auto factory = formClasses().constFind(AClassName);
+    if (factory == formClasses().constEnd())
+        throw ETarvikCoreException(QStringLiteral("Formulário %1 não registrado.").arg(AClassName));
+    return *factory;
+}
+
 } // namespace
 
 std::shared_ptr<TFormManager> TFormManager::GetInstance()
@@ -49,6 +57,8 @@ void TFormManager::RegisterFormClass(const QString &AClassName, TFormFactory AFa
 
 bool TFormManager::FormClassRegistered(const QString &AClassName) { return formClasses().contains(AClassName); }
 
+QWidget *TFormManager::CreateForm(const QString &AClassName, QWidget *AOwner) { return factoryOf(AClassName)(AOwner); }
+
 void TFormManager::SetMdiArea(QMdiArea *AArea)
 {
     if (FArea)
@@ -60,13 +70,11 @@ void TFormManager::SetMdiArea(QMdiArea *AArea)
 
 QWidget *TFormManager::ShowMDIChild(const QString &AClassName, const TFormEntry &AEntry)
 {
-    const auto factory = formClasses().constFind(AClassName);
-    if (factory == formClasses().constEnd())
-        throw ETarvikCoreException(QStringLiteral("Formulário %1 não registrado.").arg(AClassName));
+    const TFormFactory &factory = factoryOf(AClassName);
     if (!FArea)
         throw ETarvikCoreException(QStringLiteral("A janela principal ainda não foi criada."));
     TMemoryUtils::Clean();
-    QWidget *form = (*factory)(FArea->window());
+    QWidget *form = factory(FArea->window());
     if (qobject_cast<QMdiSubWindow *>(form->parentWidget()))
         throw ETarvikCoreException(QStringLiteral("Formulário %1 é fsMDIChild. Mude para fsNormal.").arg(AClassName));
     if (form->isVisible())

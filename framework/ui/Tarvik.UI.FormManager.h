@@ -85,6 +85,8 @@ public:
     // Form classes by name, so that menus open them by name.
     static void RegisterFormClass(const QString &AClassName, TFormFactory AFactory);
     static bool FormClassRegistered(const QString &AClassName);
+    // A new form of the registered class, not shown (a dialog's opener shows it).
+    static QWidget *CreateForm(const QString &AClassName, QWidget *AOwner);
 
     // The main window's tabbed area, where the forms open (and whose window owns them).
     void SetMdiArea(QMdiArea *AArea);
