@@ -5,7 +5,6 @@
 #include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Exceptions.h"
-#include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.MainMenuController.h"
 #include "Tarvik.Utils.Dialog.h"
@@ -632,14 +631,9 @@ void TMenuPrincipal::executar(const TMenuItemDef &AItem)
 
 void TMenuPrincipal::abrirCadastro(const QString &AClasse, const QString &APrefixo, TModo AModo)
 {
-    TFormEntry entry;
-    entry.BeforeShowProc = [APrefixo, AModo](const TBeforeShowArgs &AArgs) {
-        if (auto *cadastro = qobject_cast<TFTarvikUIBaseCadastro *>(AArgs.Form)) {
-            cadastro->SetPermissaoRadical(APrefixo);
-            // An empty set is the full registry window.
-            cadastro->SetModo(AModo ? AModo : ModoPadraoCadastro);
-        }
-    };
+    TFormCadastroEntry entry;
+    entry.PermissaoRadical = APrefixo;
+    entry.Modo = AModo;
     TFormManager::GetInstance()->ShowMDIChild(AClasse, entry);
 }
 
@@ -661,14 +655,10 @@ void TMenuPrincipal::AbrirParametrosEmpresa()
     const auto servico = GlobalContainer().Resolve<IParametroService>();
     const std::shared_ptr<TParametro> registro = servico->getParametroFromDB();
     const TModo modo = TModo(servico->CountAll() > 0 ? modoEdicao : modoInsercao) | pnlBotoes | pnlCadastro | TodosOsBotoes;
-    TFormEntry entry;
-    entry.BeforeShowProc = [servico, registro, modo](const TBeforeShowArgs &AArgs) {
-        if (auto *cadastro = qobject_cast<TFTarvikUIBaseCadastro *>(AArgs.Form)) {
-            cadastro->SetDAO(servico);
-            cadastro->SetObjeto(registro);
-            cadastro->SetModo(modo);
-        }
-    };
+    TFormCadastroEntry entry;
+    entry.DAO = servico;
+    entry.Entity = registro;
+    entry.Modo = modo;
     TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFParametrosEmpresa"), entry);
 }
 

@@ -4,8 +4,9 @@
 // The widgets (UMenuPrincipalWidgets) only mirror this; tests drive it without them.
 //
 // Forms, dialogs and reports of other parts are reached by class name through the form registry
-// (TFormManager::RegisterFormClass) and by item name through the report table below; an item whose
-// target is not registered is unavailable (its widget disabled) and does nothing.
+// (registry forms with their entity class: TFormManager::RegisterCadastroClass) and by item name
+// through the report table below; an item whose target is not registered is unavailable (its
+// widget disabled) and does nothing.
 
 #include "Tarvik.UI.Base.Types.h"
 
@@ -48,7 +49,7 @@ struct TMenuItemDef {
     bool VisivelProjeto = true;
     TAcaoMenu Acao = TAcaoMenu::Nenhuma;
     QString Classe;   // form class (or the help page's setting name)
-    QString Entidade; // entity of a registry form (the form's factory binds it)
+    QString Entidade; // entity of a registry form (registered with the form class)
     QString Prefixo;  // permission prefix of a registry form
     Tarvik::TModo Modo;
     bool VerificaEmpresa = false; // refused while the parameters hold no CNPJ

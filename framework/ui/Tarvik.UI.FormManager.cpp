@@ -6,8 +6,10 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <QCloseEvent>
+
+#include <algorithm>
+#include <cxxabi.h>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -16,21 +18,45 @@ namespace Tarvik {
 
 namespace {
 
-QHash<QString, TFormFactory> &formClasses()
+struct TFormClass {
+    TFormFactory Factory;
+    bool Cadastro = false;
+    std::optional<std::type_index> EntityClass;
+};
+
+QHash<QString, TFormClass> &formClasses()
 {
-    static QHash<QString, TFormFactory> classes;
+    static QHash<QString, TFormClass> classes;
     return classes;
 }
 
-const TFormFactory &factoryOf(const QString &AClassName)
+std::map<std::type_index, QString> &classNames()
 {
-    const auto factory = formClasses().constFind(AClassName);
-    if (factory == formClasses().constEnd())
+    static std::map<std::type_index, QString> names;
+    return names;
+}
+
+const TFormClass &registeredClass(const QString &AClassName)
+{
+    const auto found = formClasses().constFind(AClassName);
+    if (found == formClasses().constEnd())
         throw ETarvikCoreException(QStringLiteral("Formulário %1 não registrado.").arg(AClassName));
-    return *factory;
+    return *found;
 }
 
 } // namespace
+
+QString NomeDaClasseDeFormulario(std::type_index AClass)
+{
+    const auto found = classNames().find(AClass);
+    if (found != classNames().end())
+        return found->second;
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(AClass.name(), nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : AClass.name());
+    std::free(demangled);
+    return name.section(QStringLiteral("::"), -1);
+}
 
 std::shared_ptr<TFormManager> TFormManager::GetInstance()
 {
@@ -52,12 +78,22 @@ QWidget *TFormManager::GetFormInvisivel()
 
 void TFormManager::RegisterFormClass(const QString &AClassName, TFormFactory AFactory)
 {
-    formClasses().insert(AClassName, std::move(AFactory));
+    formClasses().insert(AClassName, TFormClass{std::move(AFactory), false, std::nullopt});
+}
+
+void TFormManager::registerClass(const QString &AClassName, std::type_index AClass, TFormFactory AFactory, bool ACadastro,
+                                 std::optional<std::type_index> AEntityClass)
+{
+    formClasses().insert(AClassName, TFormClass{std::move(AFactory), ACadastro, AEntityClass});
+    classNames().insert_or_assign(AClass, AClassName);
 }
 
 bool TFormManager::FormClassRegistered(const QString &AClassName) { return formClasses().contains(AClassName); }
 
-QWidget *TFormManager::CreateForm(const QString &AClassName, QWidget *AOwner) { return factoryOf(AClassName)(AOwner); }
+QWidget *TFormManager::CreateForm(const QString &AClassName, QWidget *AOwner)
+{
+    return registeredClass(AClassName).Factory(AOwner);
+}
 
 void TFormManager::SetMdiArea(QMdiArea *AArea)
 {
@@ -70,27 +106,94 @@ void TFormManager::SetMdiArea(QMdiArea *AArea)
 
 QWidget *TFormManager::ShowMDIChild(const QString &AClassName, const TFormEntry &AEntry)
 {
-    const TFormFactory &factory = factoryOf(AClassName);
-    if (!FArea)
-        throw ETarvikCoreException(QStringLiteral("A janela principal ainda não foi criada."));
-    TMemoryUtils::Clean();
-    QWidget *form = factory(FArea->window());
+    const TFormClass &formClass = registeredClass(AClassName);
+    return InternalShowMDIChild(AClassName, formClass.Factory, formClass.Cadastro, AEntry, false);
+}
+
+QWidget *TFormManager::ShowMDIChild(const QString &AClassName, const TFormCadastroEntry &AEntry, bool AModal)
+{
+    const TFormClass &formClass = registeredClass(AClassName);
+    if (!formClass.Cadastro || !formClass.EntityClass)
+        throw ETarvikCoreException(
+            QStringLiteral("Tipo %1 não suportado. Somente formulários descendentes de TFTarvikUIBaseCadastro são permitidos.")
+                .arg(AClassName));
+    return InternalShowCadastro(AClassName, formClass.Factory, true, *formClass.EntityClass, AEntry, AModal);
+}
+
+QWidget *TFormManager::criar(const QString &AClassName, const TFormFactory &AFactory)
+{
+    QWidget *form = AFactory(FArea ? FArea->window() : nullptr);
     if (qobject_cast<QMdiSubWindow *>(form->parentWidget()))
         throw ETarvikCoreException(QStringLiteral("Formulário %1 é fsMDIChild. Mude para fsNormal.").arg(AClassName));
     if (form->isVisible())
         throw ETarvikCoreException(
             QStringLiteral("Formulário %1 está com a propriedade Visible = True. Mude para False.").arg(AClassName));
+    return form;
+}
+
+void TFormManager::mostrarComoAba(QWidget *AForm)
+{
+    AForm->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *window = FArea->addSubWindow(AForm, Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
+}
+
+QWidget *TFormManager::InternalShowMDIChild(const QString &AClassName, const TFormFactory &AFactory, bool ACadastro,
+                                            const TFormEntry &AEntry, bool AModal)
+{
+    if (ACadastro)
+        throw ETarvikCoreException(QStringLiteral("Para o tipo %1 você deverá usar o FormCadastroManager.").arg(AClassName));
+    if (!FArea)
+        throw ETarvikCoreException(QStringLiteral("A janela principal ainda não foi criada."));
+    TMemoryUtils::Clean();
+    QWidget *form = criar(AClassName, AFactory);
     TInternalEntry entry;
     entry.Entry = AEntry;
     entry.FormClass = AClassName;
+    entry.ShowModal = AModal; // recorded only: a work form always opens as a tab
     beforeShow(form, AEntry);
     if (!AEntry.Titulo.isEmpty())
         form->setWindowTitle(AEntry.Titulo);
     attach(form, std::move(entry));
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *window = FArea->addSubWindow(form, Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->showMaximized();
+    mostrarComoAba(form);
+    return form;
+}
+
+QWidget *TFormManager::InternalShowCadastro(const QString &AClassName, const TFormFactory &AFactory, bool ACadastro,
+                                            std::type_index AEntityClass, const TFormCadastroEntry &AEntry, bool AModal)
+{
+    TMemoryUtils::Clean();
+    if (!ACadastro)
+        throw ETarvikCoreException(
+            QStringLiteral("Tipo %1 não suportado. Somente formulários descendentes de TFTarvikUIBaseCadastro são permitidos.")
+                .arg(AClassName));
+    if (!AModal && !FArea)
+        throw ETarvikCoreException(QStringLiteral("A janela principal ainda não foi criada."));
+    auto *form = static_cast<TFTarvikUIBaseCadastro *>(criar(AClassName, AFactory));
+    TInternalEntry entry;
+    entry.Entry = AEntry;
+    entry.FormClass = AClassName;
+    entry.ShowModal = AModal;
+    form->SetDAO(AEntry.DAO);
+    form->SetObjeto(AEntry.Entity);
+    form->SetModo(AEntry.Modo);
+    form->SetPermissaoRadical(AEntry.PermissaoRadical);
+    form->SetClazz(AEntityClass);
+    form->SetTitulo(AEntry.Titulo);
+    if (AEntry.Modo == TModo())
+        form->SetModo(ModoPadraoCadastro);
+    beforeShow(form, AEntry);
+    attach(form, std::move(entry));
+    if (!AModal) {
+        mostrarComoAba(form);
+        return form;
+    }
+    form->ShowModal(FArea ? FArea->window() : nullptr);
+    // The loop ended: the form is closed. Released, so that the caller still reads it now.
+    afterClose(form);
+    form->deleteLater();
+    TMemoryUtils::Clean();
     return form;
 }
 

@@ -5,6 +5,9 @@
 // (the "Janela" menu) before a form shows, after it closed and when it becomes active: the
 // entry's own callback first, then the observers in the order they attached. Main thread only.
 
+#include "Tarvik.Exceptions.h"
+#include "Tarvik.UI.Base.Cadastro.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,9 +16,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
-class QMdiArea;
+#include <QMdiArea>
 class QMdiSubWindow;
 class QWidget;
 
@@ -72,8 +78,22 @@ struct TFormEntry {
     std::function<void(const TAfterCloseArgs &)> AfterCloseProc;
 };
 
+// What a registry form opens with. An empty mode set opens it as a full registry window.
+struct TFormCadastroEntry : TFormEntry {
+    std::shared_ptr<IDAO<>> DAO;
+    std::shared_ptr<TEntity> Entity;
+    TModo Modo;
+    QString PermissaoRadical;
+};
+// Fills the entry of a registry form about to open.
+using TFormCadastroRegistryProc = std::function<void(TFormCadastroEntry &)>;
+
 // Makes a form of one class (its parent given).
 using TFormFactory = std::function<QWidget *(QWidget *AOwner)>;
+
+// The name a form class goes by in messages: its registered name, else its C++ name without
+// namespaces.
+QString NomeDaClasseDeFormulario(std::type_index AClass);
 
 class TFormManager : public QObject {
 public:
@@ -82,8 +102,17 @@ public:
     // A new plain form of the application: invisible, borderless, 0 × 0.
     static QWidget *GetFormInvisivel();
 
-    // Form classes by name, so that menus open them by name.
+    // Form classes by name, so that menus open them by name. A registry form class is
+    // registered with the entity class it lists (RegisterCadastroClass).
     static void RegisterFormClass(const QString &AClassName, TFormFactory AFactory);
+    template <class F> static void RegisterFormClass(const QString &AClassName)
+    {
+        registerClass(AClassName, typeid(F), factoryOf<F>(), std::is_base_of_v<TFTarvikUIBaseCadastro, F>, std::nullopt);
+    }
+    template <class O, class F> static void RegisterCadastroClass(const QString &AClassName)
+    {
+        registerClass(AClassName, typeid(F), factoryOf<F>(), std::is_base_of_v<TFTarvikUIBaseCadastro, F>, typeid(O));
+    }
     static bool FormClassRegistered(const QString &AClassName);
     // A new form of the registered class, not shown (a dialog's opener shows it).
     static QWidget *CreateForm(const QString &AClassName, QWidget *AOwner);
@@ -94,6 +123,66 @@ public:
 
     // Opens a work form of the registered class as a tab, with the entry's title and callbacks.
     QWidget *ShowMDIChild(const QString &AClassName, const TFormEntry &AEntry = {});
+    // Opens a registry form of the registered class (a tab, or modal), with its entry.
+    QWidget *ShowMDIChild(const QString &AClassName, const TFormCadastroEntry &AEntry, bool AModal = false);
+
+    // Opens the work form class F as a tab.
+    template <class F>
+    F *ShowMDIChild(std::function<void(const TBeforeShowArgs &)> ABeforeShow = {},
+                    std::function<void(const TAfterCloseArgs &)> AAfterClose = {})
+    {
+        TFormEntry entry;
+        entry.BeforeShowProc = std::move(ABeforeShow);
+        entry.AfterCloseProc = std::move(AAfterClose);
+        return static_cast<F *>(InternalShowMDIChild(NomeDaClasseDeFormulario(typeid(F)), factoryOf<F>(),
+                                                     std::is_base_of_v<TFTarvikUIBaseCadastro, F>, entry, false));
+    }
+
+    // Opens the registry form class F over the entity class O; the arguments left out take
+    // their defaults (no DAO, no entity, not modal, no callbacks, empty prefix, empty mode set,
+    // empty title).
+    template <class O, class F>
+    F *ShowMDIChild(std::shared_ptr<IDAO<>> ADAO, std::shared_ptr<TEntity> AEntity = nullptr, bool AModal = false,
+                    std::function<void(const TAfterCloseArgs &)> AAfterClose = {},
+                    std::function<void(const TBeforeShowArgs &)> ABeforeShow = {}, const QString &APermissaoRadical = {},
+                    TModo AModo = {}, const QString &ATitulo = {})
+    {
+        TFormCadastroEntry entry;
+        entry.DAO = std::move(ADAO);
+        entry.Entity = std::move(AEntity);
+        entry.AfterCloseProc = std::move(AAfterClose);
+        entry.BeforeShowProc = std::move(ABeforeShow);
+        entry.PermissaoRadical = APermissaoRadical;
+        entry.Modo = AModo;
+        entry.Titulo = ATitulo;
+        return showCadastro<O, F>(entry, AModal);
+    }
+    template <class O, class F>
+    F *ShowMDIChild(const QString &APermissaoRadical, TModo AModo = {}, const QString &ATitulo = {})
+    {
+        return ShowMDIChild<O, F>(std::shared_ptr<IDAO<>>(), nullptr, false, {}, {}, APermissaoRadical, AModo, ATitulo);
+    }
+    template <class O, class F> F *ShowMDIChild() { return ShowMDIChild<O, F>(QString()); }
+    template <class O, class F> F *ShowMDIChild(const TFormCadastroRegistryProc &ARegistryProc)
+    {
+        if (!ARegistryProc)
+            throw ETarvikCoreException(QStringLiteral(
+                "RegistryProc está nulo em TFormManager.ShowMDIChild<O, F>(RegistryProc: TFormCadastroRegistryProc): F;"));
+        TFormCadastroEntry entry;
+        ARegistryProc(entry);
+        return showCadastro<O, F>(entry, false);
+    }
+    // The same, shown modally: the form is released once its loop ended (read it before the
+    // event loop runs again).
+    template <class O, class F> F *ShowModal(const TFormCadastroRegistryProc &ARegistryProc)
+    {
+        if (!ARegistryProc)
+            throw ETarvikCoreException(QStringLiteral(
+                "RegistryProc está nulo em TFormManager.ShowModal<O, F>(RegistryProc: TFormCadastroRegistryProc): F;"));
+        TFormCadastroEntry entry;
+        ARegistryProc(entry);
+        return showCadastro<O, F>(entry, true);
+    }
     // Adopts a form made elsewhere: its caption becomes its title.
     void RegisterForm(QWidget *AForm);
     bool IsAttached(QWidget *AForm) const;
@@ -105,6 +194,35 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    template <class F> static TFormFactory factoryOf()
+    {
+        return [](QWidget *AOwner) -> QWidget * {
+            if constexpr (std::is_constructible_v<F, QWidget *>)
+                return new F(AOwner);
+            else {
+                auto *form = new F;
+                form->setParent(AOwner, form->windowFlags());
+                return form;
+            }
+        };
+    }
+    template <class O, class F> F *showCadastro(const TFormCadastroEntry &AEntry, bool AModal)
+    {
+        return static_cast<F *>(InternalShowCadastro(NomeDaClasseDeFormulario(typeid(F)), factoryOf<F>(),
+                                                     std::is_base_of_v<TFTarvikUIBaseCadastro, F>, typeid(O), AEntry,
+                                                     AModal));
+    }
+    static void registerClass(const QString &AClassName, std::type_index AClass, TFormFactory AFactory, bool ACadastro,
+                              std::optional<std::type_index> AEntityClass);
+
+    QWidget *InternalShowMDIChild(const QString &AClassName, const TFormFactory &AFactory, bool ACadastro,
+                                  const TFormEntry &AEntry, bool AModal);
+    QWidget *InternalShowCadastro(const QString &AClassName, const TFormFactory &AFactory, bool ACadastro,
+                                  std::type_index AEntityClass, const TFormCadastroEntry &AEntry, bool AModal);
+    // Creates a form with the main window as owner and refuses a form designed as MDI child or visible.
+    QWidget *criar(const QString &AClassName, const TFormFactory &AFactory);
+    void mostrarComoAba(QWidget *AForm);
+
     struct TInternalEntry {
         TFormEntry Entry;
         QString FormClass;

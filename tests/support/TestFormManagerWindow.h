@@ -23,10 +23,12 @@ protected:
     }
 };
 
-class TFormManagerWindowTest : public ::testing::Test {
+// Base: the test fixture the window is added to (one with a database, for registry forms).
+template <class Base = ::testing::Test> class TFormManagerWindowTestOf : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         Tarvik::TFormManager::RegisterFormClass(QStringLiteral("TFTrabalhoTeste"), [](QWidget *AOwner) {
             auto *form = new TFTrabalhoTeste(AOwner);
             form->setWindowTitle(QStringLiteral("Trabalho"));
@@ -44,6 +46,7 @@ protected:
         for (QWidget *form : Tarvik::TFormManager::GetInstance()->Forms())
             form->close();
         Tarvik::TFormManager::GetInstance()->SetMdiArea(nullptr);
+        Base::TearDown();
     }
     // What a test adds to the window before the form manager takes its area.
     virtual void PrepararJanela() {}
@@ -57,3 +60,5 @@ protected:
     QMainWindow Janela;
     QMdiArea *Area = nullptr;
 };
+
+using TFormManagerWindowTest = TFormManagerWindowTestOf<>;

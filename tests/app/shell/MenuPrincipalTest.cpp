@@ -1,6 +1,9 @@
 #include "SecurityTestSupport.h"
 
+#include "Entidades.Klv.Contribuinte.h"
+#include "Entidades.Klv.Enderecos.h"
 #include "Entidades.Klv.Parametros.h"
+#include "Entidades.Security.h"
 #include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.FormManager.h"
@@ -49,12 +52,12 @@ public:
     TFTrabalhoStandIn(const QString &AClasse, QWidget *AOwner) : QWidget(AOwner) { abertos().push_back({AClasse, this, {}}); }
 };
 
-// A registry form of a later part: keeps what its opener set, loads nothing.
-class TFCadastroStandIn : public TFTarvikUIBaseCadastro {
+// A registry form of a later part over the entity O: keeps what its opener set, loads nothing.
+template <class O> class TFCadastroStandIn : public TFTarvikUIBaseCadastro {
 public:
-    TFCadastroStandIn(const QString &AClasse, QWidget *AOwner) : TFTarvikUIBaseCadastro(AClasse, AOwner)
+    explicit TFCadastroStandIn(QWidget *AOwner) : TFTarvikUIBaseCadastro(QString(), AOwner)
     {
-        abertos().push_back({AClasse, this, {}});
+        abertos().push_back({NomeDaClasseDeFormulario(typeid(TFCadastroStandIn)), this, {}});
     }
     void FormToObject() override {}
     void ObjectToForm() override {}
@@ -99,8 +102,11 @@ void registrarStandIns()
 {
     for (const char *classe : {"TFImoveis", "TFIPTUs", "TFCadSELIC", "TFCadastroEconomico"})
         registrar<TFTrabalhoStandIn>(QString::fromLatin1(classe));
-    for (const char *classe : {"TFCadIR", "TFCadTICidade", "TFCadTICNAE", "TFParametrosEmpresa", "TFCadUsuarios"})
-        registrar<TFCadastroStandIn>(QString::fromLatin1(classe));
+    TFormManager::RegisterCadastroClass<TIr, TFCadastroStandIn<TIr>>("TFCadIR");
+    TFormManager::RegisterCadastroClass<TCidade, TFCadastroStandIn<TCidade>>("TFCadTICidade");
+    TFormManager::RegisterCadastroClass<TCnae, TFCadastroStandIn<TCnae>>("TFCadTICNAE");
+    TFormManager::RegisterCadastroClass<TParametro, TFCadastroStandIn<TParametro>>("TFParametrosEmpresa");
+    TFormManager::RegisterCadastroClass<TUsuario, TFCadastroStandIn<TUsuario>>("TFCadUsuarios");
     for (const char *classe : {"TFBackupRestore", "TFAlterarSenha", "TFPermissoesGrupos", "TFSobre"})
         registrar<TDialogoStandIn>(QString::fromLatin1(classe));
 }
