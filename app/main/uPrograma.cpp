@@ -4,7 +4,9 @@
 #include "Tarvik.Core.Container.h"
 #include "UCabecalhoImpressao.h"
 #include "UDialogUtils.h"
+#include "Tarvik.UI.FormManager.h"
 #include "UExcecoesManager.h"
+#include "UFPrincipal.h"
 #include "UFLogin.h"
 #include "UMensagemUsuario.h"
 #include "UMigrationRegistrar.h"
@@ -20,12 +22,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QMessageBox>
-#include <QStatusBar>
 #include <QThread>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -44,20 +43,6 @@ void RegistrarClassesDoPrograma()
 }
 
 namespace {
-
-// The main window until the shell's own exists.
-std::unique_ptr<QMainWindow> criarJanelaPrincipal()
-{
-    auto janela = std::make_unique<QMainWindow>();
-    janela->setObjectName(QStringLiteral("FPrincipal"));
-    janela->setWindowTitle(QStringLiteral("KLV - ") + ProductSettings().SistemaDescricao);
-    auto *area = new QMdiArea(janela.get());
-    area->setViewMode(QMdiArea::TabbedView);
-    janela->setCentralWidget(area);
-    janela->statusBar()->addWidget(new QLabel(dmConnection().Connection().Param(QStringLiteral("Database"))));
-    janela->resize(1024, 700);
-    return janela;
-}
 
 // Closes every window and leaves every event loop: a modal window answers "rejected".
 void fecharJanelas()
@@ -115,6 +100,14 @@ int ExecutarPrograma()
                                                                           : mtInformation);
     });
 
+    // The form manager's host form, freed before the application object goes.
+    std::unique_ptr<QWidget> hostFormularios;
+    TApplicationController::Etapas().MostrarHostFormularios = [&hostFormularios] {
+        hostFormularios.reset(TFormManager::GetFormInvisivel());
+        hostFormularios->show();
+    };
+    const auto esquecerHost = qScopeGuard([] { TApplicationController::Etapas().MostrarHostFormularios = {}; });
+
     const std::shared_ptr<IApplicationController> controlador = GlobalContainer().Resolve<IApplicationController>();
     bool logou = false;
     try {
@@ -130,9 +123,15 @@ int ExecutarPrograma()
         // the main window is the first window made and the application's main one.
         // Printed listings take the municipality, its logo and the logged user from here on.
         InstalarCabecalhoImpressao();
-        const std::unique_ptr<QMainWindow> principal = criarJanelaPrincipal();
+        const auto principal = std::make_unique<TFPrincipal>();
+        QObject::connect(principal.get(), &TFPrincipal::Fechada, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // The form manager's host form stays "open" (invisible): the program ends with the main
+        // window, not with its last window.
+        const bool sairNaUltimaJanela = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
         principal->show();
         codigo = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(sairNaUltimaJanela);
     } else if (!logou) {
         controlador->Terminate();
     }

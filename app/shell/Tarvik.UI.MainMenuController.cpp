@@ -19,7 +19,9 @@ std::shared_ptr<TMainMenuController> TMainMenuController::GetInstance()
     return GlobalContainer().Resolve<TMainMenuController>();
 }
 
-TMainMenuController::~TMainMenuController()
+TMainMenuController::~TMainMenuController() { sairDosEventos(); }
+
+void TMainMenuController::sairDosEventos()
 {
     const std::shared_ptr<TFormManager> gerenciador = FGerenciador.lock();
     if (!gerenciador)
@@ -28,10 +30,14 @@ TMainMenuController::~TMainMenuController()
     eventos.OnBeforeShow.Detach(FInscricoes[0]);
     eventos.OnAfterClose.Detach(FInscricoes[1]);
     eventos.OnActivate.Detach(FInscricoes[2]);
+    FGerenciador.reset();
 }
 
 void TMainMenuController::RegisterMenuJanela(QMenu *AMenuJanela)
 {
+    // A new main window (a test makes several in one process) replaces the earlier menu.
+    sairDosEventos();
+    FTags.clear();
     FMenuJanela = AMenuJanela;
     const std::shared_ptr<TFormManager> gerenciador = TFormManager::GetInstance();
     FGerenciador = gerenciador;

@@ -42,6 +42,7 @@ private:
     void remover(QWidget *AForm);
     void marcar(QWidget *AForm);
     void atualizarVisibilidade();
+    void sairDosEventos();
     int tagDe(QWidget *AForm) const;
 
     QPointer<QMenu> FMenuJanela;

@@ -81,6 +81,9 @@ public:
     bool Logou() const { return FLogin.Logou(); }
     TLogin &Logica() { return FLogin; }
 
+    // Set by the main window when the login changes the user of a running program.
+    bool trocar_usuario = false;
+
     // Shows the settings dialog (only while "Entrar" is enabled), then reloads the connection's
     // settings and checks again. The dialog is made by AAbrir (tests give their own).
     void AbrirConfiguracoes();

@@ -149,6 +149,7 @@ private:
 TEST_F(ProgramaTest, FirstStartMakesTheDatabaseDefinesTheFirstUserAndOpensTheMainWindow)
 {
     bool cadastroVisto = false, principalVista = false;
+    QStringList perguntas;
     const int codigo = Executar([&] {
         if (QWidget *login = janelaVisivel("FLogin"); login && pagina(login) == "cadastro_usuario" && !cadastroVisto) {
             cadastroVisto = true;
@@ -157,15 +158,21 @@ TEST_F(ProgramaTest, FirstStartMakesTheDatabaseDefinesTheFirstUserAndOpensTheMai
             digitar(login, "edNovaSenha", "segredo");
             digitar(login, "edConfirmacaoNovaSenha", "segredo");
             clicar(login, "btAcessarSistemaPrimeiraVez");
-        } else if (QWidget *principal = janelaVisivel("FPrincipal")) {
+        } else if (auto *pergunta = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                   pergunta && pergunta->button(QMessageBox::Yes)) {
+            perguntas << pergunta->text();
+            pergunta->button(QMessageBox::Yes)->click();
+        } else if (QWidget *principal = janelaVisivel("FPrincipal"); principal && !principalVista) {
             principalVista = true;
-            EXPECT_EQ(principal->windowTitle(), "KLV - Tributos Municipais");
-            principal->close();
+            EXPECT_EQ(principal->windowTitle(), "KLV27R - Tributos Municipais");
+            // Closed from the event loop, so that this driver answers the question it asks.
+            QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
         }
     });
     EXPECT_EQ(codigo, 0);
     EXPECT_TRUE(cadastroVisto);
     EXPECT_TRUE(principalVista);
+    EXPECT_EQ(perguntas, QStringList({"Deseja fechar o sistema?"}));
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(Arquivo("config.ini")).constData(), &info), 0);
