@@ -177,11 +177,14 @@ void TMenuPrincipalWidgets::montarMenu(QMenuBar *ABarra)
             // The main window's own window menu: its items are already there.
             depoisDaJanela = true;
             FMenus.insert(item.Nome, janela);
+            marcar(janela->menuAction(), item);
             FAcoes.insert(item.Nome, janela->menuAction());
             const QList<QAction *> fixos = janela->actions();
             const auto filhos = TMenuPrincipal::Filhos(item.Nome);
-            for (qsizetype n = 0; n < fixos.size() && n < qsizetype(filhos.size()); ++n)
+            for (qsizetype n = 0; n < fixos.size() && n < qsizetype(filhos.size()); ++n) {
+                marcar(fixos[n], *filhos[n]);
                 FAcoes.insert(filhos[n]->Nome, fixos[n]);
+            }
             continue;
         }
         if (FAcoes.contains(item.Nome))

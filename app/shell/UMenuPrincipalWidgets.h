@@ -6,16 +6,16 @@
 
 #include "UMenuPrincipal.h"
 
+#include <QAction>
 #include <QHash>
 #include <QImage>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QToolButton>
 
-class QAction;
-class QMenu;
 class QMenuBar;
 class QToolBar;
-class QToolButton;
 
 class TMenuPrincipalWidgets : public QObject {
 public:

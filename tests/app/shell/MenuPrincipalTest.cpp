@@ -4,6 +4,9 @@
 #include "Entidades.Klv.Enderecos.h"
 #include "Entidades.Klv.Parametros.h"
 #include "Entidades.Security.h"
+#include "DataService.Interfaces.h"
+#include "Tarvik.Core.ContainerManager.h"
+#include "UFPrincipal.h"
 #include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.FormManager.h"
@@ -604,4 +607,98 @@ TEST_F(MenuPrincipalWidgetsTest, RenderTablesMenuAndToolbar)
     EXPECT_FALSE(menu.isNull());
     const QString arquivo = QDir::temp().filePath(QStringLiteral("menu-principal-tabelas.png"));
     EXPECT_TRUE(imagem.save(arquivo));
+}
+
+namespace {
+
+// The main window with the login of a change of user played here.
+class TFPrincipalMenuTeste : public TFPrincipal {
+public:
+    std::function<bool()> Login = [] { return false; };
+
+protected:
+    bool ExecutarLoginTroca() override { return Login(); }
+    void TerminarAplicacao() override {}
+};
+
+} // namespace
+
+class MenuJanelaPrincipalTest : public SecurityDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SecurityDatabaseTest::SetUp();
+        TContainerManager::RegisterType<ILogService>(TRegistrationLifetimeType::rmDefault);
+        registrarStandIns();
+        abertos().clear();
+        InsertGrupo("CAIXA");
+        for (const char *chave : {"PAR_EMPRESA", "TAB_IR_MENU", "TAB_CONTRIB_MENU", "TAB_BAI_MENU", "TAB_LOGR_MENU",
+                                  "LAN_IMO_MENU", "LAN_IPTU_MENU", "REL", "REL_REC_APU"})
+            InsertPermissao("CAIXA", chave);
+        InsertUsuario("JOAO", "segredo", "CAIXA");
+        ASSERT_TRUE(UserManager()->RealizarLogin("JOAO", "segredo"));
+        Janela = std::make_unique<TFPrincipalMenuTeste>();
+        Janela->show();
+        QApplication::setActiveWindow(Janela.get());
+    }
+    void TearDown() override
+    {
+        Janela.reset();
+        SecurityDatabaseTest::TearDown();
+    }
+    QAction *Acao(const char *nome) const { return Janela->MenuWidgets()->Acao(QString::fromLatin1(nome)); }
+
+    TScriptedUserInteraction Ui;
+    std::unique_ptr<TFPrincipalMenuTeste> Janela;
+};
+
+TEST_F(MenuJanelaPrincipalTest, TheMainWindowGatesItsMenuAtShowAndAfterAChangeOfUser)
+{
+    QStringList topo;
+    for (QAction *acao : Janela->MenuPrincipal()->actions())
+        topo << acao->objectName();
+    EXPECT_EQ(topo, QStringList({"abelas1", "Balanos1", "MenuRelatorios", "MenuControleAcesso", "MenuAcessoRestrito",
+                                 "Utilitrios1", "MenuJanela", "Ajuda1", "Sair1"}));
+    EXPECT_EQ(Janela->MenuWidgets()->Menu("MenuJanela"), Janela->MenuJanela());
+    EXPECT_EQ(Janela->MenuJanela()->actions().size(), 2); // "Fechar todas" and the separator, once
+    EXPECT_TRUE(Acao("MenuParametrosEmpresa")->isVisible());
+    EXPECT_FALSE(Acao("MenuTabelaUFIR")->isVisible());
+    EXPECT_FALSE(Acao("MenuRelNotaFiscal")->isVisible());
+    EXPECT_FALSE(Acao("MenuAcessoRestrito")->isVisible());
+    EXPECT_FALSE(Acao("MenuJanela")->isVisible());
+    for (const TToolbarBotaoDef &botao : ToolbarBotoes())
+        if (!botao.Espaco()) {
+            ASSERT_TRUE(Janela->MenuWidgets()->Botao(botao.Nome));
+            EXPECT_EQ(Janela->MenuWidgets()->Botao(botao.Nome)->parentWidget(), Janela->RzToolbar2());
+        }
+
+    // The toolbar's "Trocar Usuário" is the window's change of user; the menu follows the new user.
+    Janela->Login = [this] {
+        UserManager()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+        return true;
+    };
+    QTest::mouseClick(Janela->MenuWidgets()->Botao("btTrocarUsuario"), Qt::LeftButton);
+    EXPECT_TRUE(Acao("MenuAcessoRestrito")->isVisible());
+    EXPECT_TRUE(Acao("MenuTabelaUFIR")->isVisible());
+    EXPECT_TRUE(Acao("MenuRelNotaFiscal")->isVisible());
+}
+
+TEST_F(MenuJanelaPrincipalTest, RenderTheTablesMenuOfAnOrdinaryUser)
+{
+    Janela->showNormal();
+    Janela->resize(1200, 640);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Janela->grab().save(QDir::temp().filePath(QStringLiteral("tarvik-FPrincipal-Menu.png"))));
+    QMenu *tabelas = Janela->MenuWidgets()->Menu("abelas1");
+    const QPoint canto = Janela->MenuPrincipal()->mapTo(Janela.get(),
+                                                        Janela->MenuPrincipal()->actionGeometry(tabelas->menuAction()).bottomLeft());
+    tabelas->popup(Janela->mapToGlobal(canto));
+    QCoreApplication::processEvents();
+    QImage imagem = Janela->grab().toImage();
+    {
+        QPainter p(&imagem);
+        p.drawPixmap(canto, tabelas->grab());
+    }
+    tabelas->hide();
+    EXPECT_TRUE(imagem.save(QDir::temp().filePath(QStringLiteral("tarvik-FPrincipal-Tabelas.png"))));
 }
