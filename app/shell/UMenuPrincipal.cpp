@@ -398,8 +398,7 @@ TMenuPrincipal::TMenuPrincipal() : FVisibilidade(std::make_shared<TVisibilidadeM
 {
     // The audit viewer is the shell's own: "Log de Eventos" opens it by name like every dialog.
     if (!TFormManager::FormClassRegistered(QStringLiteral("TFTarvikAuditUILogEventos")))
-        TFormManager::RegisterFormClass(QStringLiteral("TFTarvikAuditUILogEventos"),
-                                        [](QWidget *AOwner) { return new TFTarvikAuditUILogEventos(AOwner); });
+        TFormManager::RegisterFormClass<TFTarvikAuditUILogEventos>(QStringLiteral("TFTarvikAuditUILogEventos"));
 }
 
 void TMenuPrincipal::SetVisibilidade(std::shared_ptr<IMenuVisibilidade> AVisibilidade)
