@@ -3,7 +3,7 @@
 // behind them: which items the logged user sees, the gated click, and what each item opens.
 // The widgets (UMenuPrincipalWidgets) only mirror this; tests drive it without them.
 //
-// Forms, dialogs and reports of other parts are reached by class name through the form registry
+// Forms, dialogs and reports of other modules are reached by class name through the form registry
 // (registry forms with their entity class: TFormManager::RegisterCadastroClass) and by item name
 // through the report table below; an item whose target is not registered is unavailable (its
 // widget disabled) and does nothing.
@@ -130,7 +130,7 @@ public:
     // an empty host (the embedded engine on this machine) too.
     static bool BackupPermitido(const QString &AHost);
 
-    // Report actions by menu item name, filled by the report parts.
+    // Report actions by menu item name, filled by the report modules.
     static void RegistrarRelatorio(const QString &AItem, std::function<void()> AAcao);
     static bool RelatorioRegistrado(const QString &AItem);
 

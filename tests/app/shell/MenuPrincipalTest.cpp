@@ -49,13 +49,13 @@ std::vector<TAberto> &abertos()
     return lista;
 }
 
-// A work form of a later part.
+// A work form made elsewhere in the program.
 class TFTrabalhoStandIn : public QWidget {
 public:
     TFTrabalhoStandIn(const QString &AClasse, QWidget *AOwner) : QWidget(AOwner) { abertos().push_back({AClasse, this, {}}); }
 };
 
-// A registry form of a later part over the entity O: keeps what its opener set, loads nothing.
+// A registry form made elsewhere, over the entity O: keeps what its opener set, loads nothing.
 template <class O> class TFCadastroStandIn : public TFTarvikUIBaseCadastro {
 public:
     explicit TFCadastroStandIn(QWidget *AOwner) : TFTarvikUIBaseCadastro(QString(), AOwner)
@@ -77,7 +77,7 @@ TFTarvikUIBaseCadastro &cadastro(size_t AIndice)
     return *form;
 }
 
-// A dialog of a later part: records its properties and closes at once.
+// A dialog made elsewhere: records its properties and closes at once.
 class TDialogoStandIn : public QDialog {
 public:
     TDialogoStandIn(const QString &AClasse, QWidget *AOwner) : QDialog(AOwner), FClasse(AClasse) {}
