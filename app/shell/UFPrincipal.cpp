@@ -13,6 +13,7 @@
 #include "UExcecoesManager.h"
 #include "UFLogin.h"
 #include "UFuncoes.h"
+#include "UMenuPrincipalWidgets.h"
 #include "uDMControles.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -368,9 +369,14 @@ void TFPrincipal::CriarMenus()
     fecharTodas->setObjectName(QStringLiteral("MenuJanelaFecharTodas"));
     connect(fecharTodas, &QAction::triggered, this, [this] { TMainMenuController::FecharTodas(FArea); });
     FMenuJanela->addSeparator()->setObjectName(QStringLiteral("MenuJanelaSeparador"));
+    // The rest of the menu tree and the toolbar, placed around the window menu.
+    FMenu = std::make_unique<TMenuPrincipal>();
+    FMenu->SetJanela(this);
+    FMenu->SetAcoesJanela({[this] { TrocarUsuario(); }, [this] { close(); }, {}, {}});
+    FMenuWidgets = new TMenuPrincipalWidgets(*FMenu, FMenuPrincipal, FRzToolbar2);
 }
 
-void TFPrincipal::AplicarPermissoesMenu() {}
+void TFPrincipal::AplicarPermissoesMenu() { FMenuWidgets->AplicarPermissoesMenu(); }
 
 void TFPrincipal::AjustarPainelPrincipal()
 {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -23,6 +24,8 @@ class QMenuBar;
 class QProgressBar;
 class QStatusBar;
 class QToolBar;
+class TMenuPrincipal;
+class TMenuPrincipalWidgets;
 
 // A pane of a status bar: an optional 16 × 16 icon and a text.
 class TPainelStatus : public QWidget {
@@ -63,6 +66,7 @@ public:
     QMenuBar *MenuPrincipal() const { return FMenuPrincipal; }
     QToolBar *RzToolbar2() const { return FRzToolbar2; }
     QMenu *MenuJanela() const { return FMenuJanela; }
+    TMenuPrincipalWidgets *MenuWidgets() const { return FMenuWidgets; }
     QMdiArea *AreaMDI() const { return FArea; }
     // The circle images, index 0 to 4.
     static QPixmap Circulo(int AIndice);
@@ -108,6 +112,8 @@ private:
     QMenuBar *FMenuPrincipal = nullptr;
     QToolBar *FRzToolbar2 = nullptr;
     QMenu *FMenuJanela = nullptr;
+    std::unique_ptr<TMenuPrincipal> FMenu;
+    TMenuPrincipalWidgets *FMenuWidgets = nullptr;
     QMdiArea *FArea = nullptr;
     QWidget *PainelTelaPrincipal = nullptr;
     QLabel *ImgBackgroundProd = nullptr;

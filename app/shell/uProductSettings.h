@@ -12,6 +12,10 @@ struct TProductSettings {
     // The database server's administrator, written into a new config.ini.
     QString DefaultDatabaseUser = QStringLiteral("SYSDBA");
     QString DefaultDatabasePassword = QStringLiteral("quillfern");
+    // The pages of the "Ajuda" menu: the maker's site, customer area and download centre.
+    QString SiteEmpresa = QStringLiteral("https://www.tarvik.com.br");
+    QString AreaCliente = QStringLiteral("https://www.tarvik.com.br/cliente");
+    QString CentralDownloads = QStringLiteral("https://www.tarvik.com.br/downloads");
 };
 
 // The settings in force (a copy; safe from any thread).

@@ -90,6 +90,11 @@ void TFormManager::registerClass(const QString &AClassName, std::type_index ACla
 
 bool TFormManager::FormClassRegistered(const QString &AClassName) { return formClasses().contains(AClassName); }
 
+QWidget *TFormManager::CreateForm(const QString &AClassName, QWidget *AOwner)
+{
+    return registeredClass(AClassName).Factory(AOwner);
+}
+
 void TFormManager::SetMdiArea(QMdiArea *AArea)
 {
     if (FArea)

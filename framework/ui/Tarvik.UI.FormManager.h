@@ -114,6 +114,8 @@ public:
         registerClass(AClassName, typeid(F), factoryOf<F>(), std::is_base_of_v<TFTarvikUIBaseCadastro, F>, typeid(O));
     }
     static bool FormClassRegistered(const QString &AClassName);
+    // A new form of the registered class, not shown (a dialog's opener shows it).
+    static QWidget *CreateForm(const QString &AClassName, QWidget *AOwner);
 
     // The main window's tabbed area, where the forms open (and whose window owns them).
     void SetMdiArea(QMdiArea *AArea);
