@@ -3,6 +3,7 @@
 // of a stored DAM through its agreement.
 
 #include "CollectionDatabase.h"
+#include "ConvenioExemplo.h"
 #include "TestHelpers.h"
 
 #include "DataService.Dam.h"
@@ -79,21 +80,13 @@ protected:
             registroBanco->Codigo = banco;
             registroBanco->Descricao = "BANCO " + banco;
         }
-        auto convenio = std::make_shared<TConvenio>();
-        convenio->Data = QDate(2024, 1, 2);
-        convenio->Tipo = tipo;
-        convenio->FebrabanProduto = "8";
-        convenio->FebrabanSegmento = "1";
-        convenio->FebrabanValor = "6";
-        convenio->FebrabanEmpresa = "123";
-        convenio->BacenAgencia = "1234";
+        auto convenio = NovoConvenio(tipo, registroBanco);
         convenio->BacenAgenciaDv = "5";
         convenio->BacenConta = "12345";
         convenio->BacenContaDv = "6";
         convenio->BacenCedente = "12345678";
         convenio->BacenCedenteDv = "9";
         convenio->BacenCarteira = banco == "237" ? "09" : "18";
-        convenio->Banco = registroBanco;
         convenio->Pix = pix;
         Dados->Manager().Save(convenio);
         return convenio;
