@@ -1,10 +1,11 @@
 # Precompiled headers: the standard and Qt headers most sources include, compiled once for each
-# kind of target and reused by every target of that kind. A library gets the headers of the
-# highest Qt module it links (so no module becomes visible where it is not linked); test programs
-# get the widgets set plus GoogleTest and QTest. Libraries (-fPIC) and executables (-fPIE) need
-# their own copy, as the compiler refuses a precompiled header built with the other flag.
-# -Winvalid-pch reports a precompiled header the compiler could not use instead of silently
-# compiling without it. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them.
+# set and reused by every library of that set. A library gets the headers of the highest Qt
+# module it links, so no module becomes visible where it is not linked. Test programs get none:
+# the compiler refuses a precompiled header made with other values of the macros each test
+# program defines for itself (QT_TESTCASE_BUILDDIR, its data folder), and one per test program
+# costs about what it saves. -Winvalid-pch reports a precompiled header the compiler could not
+# use instead of silently compiling without it. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
+# without them.
 set(TARVIK_PCH_core
     <algorithm> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
     <set> <stdexcept> <string> <utility> <vector>
@@ -16,7 +17,6 @@ set(TARVIK_PCH_widgets ${TARVIK_PCH_sql}
     <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QImage> <QKeyEvent>
     <QLabel> <QLineEdit> <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPainter> <QPointer>
     <QPushButton> <QTableView> <QTimer> <QVBoxLayout> <QWidget>)
-set(TARVIK_PCH_test ${TARVIK_PCH_widgets} <gtest/gtest.h> <QTest> <QTemporaryDir>)
 
 # The Qt modules that decide a target's set, highest first.
 set(_tarvik_pch_modules widgets Qt6::Widgets sql Qt6::Sql core Qt6::Core)
@@ -43,31 +43,73 @@ function(_tarvik_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# tarvik_precompiled_headers(<target> [test])
-# Gives <target> the precompiled headers of its kind, built by the first target of that kind.
+# The imported targets whose headers each set includes.
+set(TARVIK_PCH_core_MODULES Qt6::Core)
+set(TARVIK_PCH_sql_MODULES Qt6::Core Qt6::Sql)
+set(TARVIK_PCH_widgets_MODULES Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+
+# Writes <gch>.sum: a checksum of every header file the set includes. With ccache's
+# pch_external_checksum (scripts/build.sh turns it on) ccache hashes this small file instead of
+# reading the whole precompiled header for each source, which made a cache hit cost seconds. A
+# changed header file (a package update) changes the checksum, so no stale object is reused.
+function(_tarvik_pch_checksum set_name gch)
+  set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/tarvik_pch_${set_name}.cpp)
+  list(TRANSFORM TARVIK_PCH_${set_name} REPLACE "(.+)" "#include \\1" OUTPUT_VARIABLE lines)
+  list(JOIN lines "\n" text)
+  file(WRITE ${probe} "${text}\n")
+  set(flags "")
+  foreach(module ${TARVIK_PCH_${set_name}_MODULES})
+    get_target_property(dirs ${module} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(definitions ${module} INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER dirs EXCLUDE REGEX "-NOTFOUND$")
+    list(FILTER definitions EXCLUDE REGEX "-NOTFOUND$")
+    foreach(dir ${dirs})
+      list(APPEND flags "-I${dir}")
+    endforeach()
+    foreach(definition ${definitions})
+      if(NOT definition MATCHES "[$]<")
+        list(APPEND flags "-D${definition}")
+      endif()
+    endforeach()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fPIC -M ${flags} ${probe}
+                  OUTPUT_VARIABLE dependencies RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed)
+    file(REMOVE ${gch}.sum)
+    return()
+  endif()
+  string(REGEX REPLACE "\\\\\n" " " dependencies "${dependencies}")
+  string(REGEX REPLACE "^[^:]*:" "" dependencies "${dependencies}")
+  separate_arguments(files UNIX_COMMAND "${dependencies}")
+  set(sums "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n")
+  foreach(file ${files})
+    file(SHA256 ${file} sum)
+    string(APPEND sums "${sum} ${file}\n")
+  endforeach()
+  string(SHA256 checksum "${sums}")
+  file(WRITE ${gch}.sum "${checksum}\n")
+endfunction()
+
+# tarvik_precompiled_headers(<library>)
+# Gives <library> the precompiled headers of its set, built by the first library of that set.
 function(tarvik_precompiled_headers target)
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     return()
   endif()
   set(set_name "")
-  if(ARGV1 STREQUAL "test")
-    set(set_name test)
-  else()
-    _tarvik_link_closure(${target} closure)
-    set(modules ${_tarvik_pch_modules})
-    while(modules)
-      list(POP_FRONT modules name module)
-      if(module IN_LIST closure)
-        set(set_name ${name})
-        break()
-      endif()
-    endwhile()
-  endif()
+  _tarvik_link_closure(${target} closure)
+  set(modules ${_tarvik_pch_modules})
+  while(modules)
+    list(POP_FRONT modules name module)
+    if(module IN_LIST closure)
+      set(set_name ${name})
+      break()
+    endif()
+  endwhile()
   if(NOT set_name)
     return()
   endif()
-  get_target_property(kind ${target} TYPE)
-  set(owner_property TARVIK_PCH_OWNER_${set_name}_${kind})
+  set(owner_property TARVIK_PCH_OWNER_${set_name})
   get_property(owner GLOBAL PROPERTY ${owner_property})
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
@@ -76,6 +118,8 @@ function(tarvik_precompiled_headers target)
          OUTPUT_VARIABLE headers)
     target_precompile_headers(${target} PRIVATE ${headers})
     set_property(GLOBAL PROPERTY ${owner_property} ${target})
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    _tarvik_pch_checksum(${set_name} ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
 endfunction()
@@ -143,7 +187,6 @@ function(tarvik_test lib)
   set(exe test_${lib})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} tarvik_test_support ${ARG_DEPS})
-  tarvik_precompiled_headers(${exe} test)
   # Test data files are found through this, not __FILE__ (a compiler cache may make that relative).
   target_compile_definitions(${exe} PRIVATE TARVIK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   # Only an executable whose sources include a server's fixture needs that server started: the
