@@ -50,8 +50,7 @@ set(TARVIK_PCH_widgets_MODULES Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
 
 # Writes <gch>.sum: a checksum of every header file the set includes. With ccache's
 # pch_external_checksum (scripts/build.sh turns it on) ccache hashes this small file instead of
-# reading the whole precompiled header for each source, which made a cache hit cost seconds. A
-# changed header file (a package update) changes the checksum, so no stale object is reused.
+# reading the whole precompiled header for each source, which made a cache hit cost seconds.
 function(_tarvik_pch_checksum set_name gch)
   set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/tarvik_pch_${set_name}.cpp)
   list(TRANSFORM TARVIK_PCH_${set_name} REPLACE "(.+)" "#include \\1" OUTPUT_VARIABLE lines)
@@ -88,6 +87,8 @@ function(_tarvik_pch_checksum set_name gch)
   endforeach()
   string(SHA256 checksum "${sums}")
   file(WRITE ${gch}.sum "${checksum}\n")
+  # A changed header file (a package update) configures again, which writes the checksum anew.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
 endfunction()
 
 # tarvik_precompiled_headers(<library>)
