@@ -1,3 +1,165 @@
+# Precompiled headers: the standard and Qt headers most sources include, compiled once for each
+# set and reused by every library of that set. A library gets the headers of the highest Qt
+# module it links, so no module becomes visible where it is not linked. Test programs get none:
+# the compiler refuses a precompiled header made with other values of the macros each test
+# program defines for itself (QT_TESTCASE_BUILDDIR, its data folder), and one per test program
+# costs about what it saves. -Winvalid-pch reports a precompiled header the compiler could not
+# use instead of silently compiling without it. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
+# without them.
+set(TARVIK_PCH_core
+    <algorithm> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
+    <set> <stdexcept> <string> <utility> <vector>
+    <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray>
+    <QJsonDocument> <QJsonObject> <QList> <QObject> <QRegularExpression> <QString>
+    <QStringList> <QVariant>)
+set(TARVIK_PCH_sql ${TARVIK_PCH_core} <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord>)
+set(TARVIK_PCH_widgets ${TARVIK_PCH_sql}
+    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QImage> <QKeyEvent>
+    <QLabel> <QLineEdit> <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPainter> <QPointer>
+    <QPushButton> <QTableView> <QTimer> <QVBoxLayout> <QWidget>)
+
+# The Qt modules that decide a target's set, highest first.
+set(_tarvik_pch_modules widgets Qt6::Widgets sql Qt6::Sql core Qt6::Core)
+
+# Sets <out> to every target <target> links, directly or through project libraries.
+function(_tarvik_link_closure target out)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(links ${current} LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The imported targets whose headers each set includes.
+set(TARVIK_PCH_core_MODULES Qt6::Core)
+set(TARVIK_PCH_sql_MODULES Qt6::Core Qt6::Sql)
+set(TARVIK_PCH_widgets_MODULES Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+
+# Writes <gch>.sum: a checksum of every header file the set includes. With ccache's
+# pch_external_checksum (scripts/build.sh turns it on) ccache hashes this small file instead of
+# reading the whole precompiled header for each source, which made a cache hit cost seconds.
+function(_tarvik_pch_checksum set_name gch)
+  set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/tarvik_pch_${set_name}.cpp)
+  list(TRANSFORM TARVIK_PCH_${set_name} REPLACE "(.+)" "#include \\1" OUTPUT_VARIABLE lines)
+  list(JOIN lines "\n" text)
+  file(WRITE ${probe} "${text}\n")
+  set(flags "")
+  foreach(module ${TARVIK_PCH_${set_name}_MODULES})
+    get_target_property(dirs ${module} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(definitions ${module} INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER dirs EXCLUDE REGEX "-NOTFOUND$")
+    list(FILTER definitions EXCLUDE REGEX "-NOTFOUND$")
+    foreach(dir ${dirs})
+      list(APPEND flags "-I${dir}")
+    endforeach()
+    foreach(definition ${definitions})
+      if(NOT definition MATCHES "[$]<")
+        list(APPEND flags "-D${definition}")
+      endif()
+    endforeach()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fPIC -M ${flags} ${probe}
+                  OUTPUT_VARIABLE dependencies RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed)
+    file(REMOVE ${gch}.sum)
+    return()
+  endif()
+  string(REGEX REPLACE "\\\\\n" " " dependencies "${dependencies}")
+  string(REGEX REPLACE "^[^:]*:" "" dependencies "${dependencies}")
+  separate_arguments(files UNIX_COMMAND "${dependencies}")
+  set(sums "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n")
+  foreach(file ${files})
+    file(SHA256 ${file} sum)
+    string(APPEND sums "${sum} ${file}\n")
+  endforeach()
+  string(SHA256 checksum "${sums}")
+  file(WRITE ${gch}.sum "${checksum}\n")
+  # A changed header file (a package update) configures again, which writes the checksum anew.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+endfunction()
+
+# tarvik_precompiled_headers(<library>)
+# Gives <library> the precompiled headers of its set, built by the first library of that set.
+function(tarvik_precompiled_headers target)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  set(set_name "")
+  _tarvik_link_closure(${target} closure)
+  set(modules ${_tarvik_pch_modules})
+  while(modules)
+    list(POP_FRONT modules name module)
+    if(module IN_LIST closure)
+      set(set_name ${name})
+      break()
+    endif()
+  endwhile()
+  if(NOT set_name)
+    return()
+  endif()
+  set(owner_property TARVIK_PCH_OWNER_${set_name})
+  get_property(owner GLOBAL PROPERTY ${owner_property})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    list(TRANSFORM TARVIK_PCH_${set_name} REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>"
+         OUTPUT_VARIABLE headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ${owner_property} ${target})
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    _tarvik_pch_checksum(${set_name} ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+  endif()
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+endfunction()
+
+# tarvik_unity_groups(<target> <regex>)
+# Compiles the target's sources whose names match <regex> a few at a time as one unit, so the
+# headers they share are parsed once per group. A unit glues files together, so a file joins only
+# when nothing at its top level could clash with another file's: includes, `using namespace`,
+# comments and definitions of class members (Class::Member(...)); a file with an anonymous
+# namespace, a static or const, a macro or a free function compiles alone.
+set(TARVIK_UNITY_GROUP_SIZE 10)
+function(tarvik_unity_groups target regex)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "${regex}")
+  list(SORT sources)
+  set(member_definition "^[^=;(]*[A-Za-z_][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*[ ]*\\(")
+  set(allowed_top_level "^(#include |using namespace [A-Za-z_:]+\\\\?;?$|[{}]|//|/\\*)")
+  set(count 0)
+  foreach(source ${sources})
+    file(STRINGS ${source} top_level ENCODING UTF-8 REGEX "^[^ \t]")
+    set(fits TRUE)
+    foreach(line IN LISTS top_level)
+      if(NOT line MATCHES "${allowed_top_level}" AND NOT line MATCHES "${member_definition}")
+        set(fits FALSE)
+        break()
+      endif()
+    endforeach()
+    if(fits)
+      math(EXPR group "${count} / ${TARVIK_UNITY_GROUP_SIZE}")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+                                  UNITY_GROUP ${target}_${group})
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+endfunction()
+
 # tarvik_library(<folder-target> DEPS <targets...>)
 # One static library per folder, built from every source file in it.
 function(tarvik_library name)
@@ -11,6 +173,7 @@ function(tarvik_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  tarvik_precompiled_headers(${name})
 endfunction()
 
 # tarvik_test(<library-target> [DEPS ...])

@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+# A cache hit hashes the small checksum written beside each precompiled header instead of the
+# header itself (hundreds of megabytes).
+export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-true}
 OPTIONS="-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $*"
 if [ ! -f "$BUILD_DIR/build.ninja" ] || [ "$(cat "$BUILD_DIR/.build-options" 2>/dev/null)" != "$OPTIONS" ]; then
   rm -f "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/.build-options"
