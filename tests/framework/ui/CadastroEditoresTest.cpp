@@ -408,7 +408,7 @@ TEST_F(CadastroEditoresTest, TheAuditLinkOpensTheViewerOnTheRecord)
         tabela = viewer->nome_tabela;
         chave = viewer->chave;
         TListingModel *model = viewer->gridTabela()->Model();
-        QTest::qWaitFor([&] { return model->rowCount() == 2; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, 10000));
         linhas = model->rowCount();
         viewer->reject();
     });
