@@ -41,12 +41,14 @@ void BM_RetornoImportarLocalizarBaixar(benchmark::State &state)
         state.PauseTiming();
         TTestFirebirdDatabase db;
         RegisterKlvEntities();
-        TSchemaCreator({&TEntityCatalog::Register<TDamTipo>(), &TEntityCatalog::Register<TDam>(),
+        TSchemaCreator({&TEntityCatalog::Register<TBanco>(), &TEntityCatalog::Register<TDamTipo>(),
+                        &TEntityCatalog::Register<TDam>(),
                         &TEntityCatalog::Register<TRetornoBancario>(),
                         &TEntityCatalog::Register<TRetornoBancarioRegistro>()})
             .CreateSchema(db.Connection());
         db.Exec(QStringLiteral(
             "INSERT INTO TI_DAM_TIPO (COD_DAM_TIPO, DESCRICAO) VALUES (3, 'IPTU');"
+            "INSERT INTO TC_BANCO (ID_BANCO, CODIGO, DESCRICAO) VALUES (1, '001', 'BANCO DO BRASIL');"
             "CREATE TABLE B_LINHAS (ID INTEGER NOT NULL PRIMARY KEY, ID_RETORNO INTEGER NOT NULL, "
             "SEQUENCIAL_REGISTRO INTEGER NOT NULL, TIPO_REGISTRO VARCHAR(1) NOT NULL, ID_DAM INTEGER, "
             "TIPO_DAM VARCHAR(50) NOT NULL, DATA_VENCIMENTO TIMESTAMP NOT NULL, DATA_PAGAMENTO "

@@ -449,6 +449,17 @@ QStringList TRLBRemessa::LinhasDoArquivo(const QByteArray &conteudo)
 bool TRLBRemessa::LerRetorno()
 {
     Titulos = TRLTituloList();
+    try {
+        return LerLinhasDoRetorno();
+    } catch (...) {
+        // A refused file leaves no title behind: the titles read before the fault are not the file.
+        Titulos = TRLTituloList();
+        throw;
+    }
+}
+
+bool TRLBRemessa::LerLinhasDoRetorno()
+{
     QFile arquivo(NomeArquivo);
     if (!QFileInfo::exists(NomeArquivo))
         throw ERLBoleto(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
@@ -491,6 +502,15 @@ bool TRLBRemessa::LerRetorno()
         LayoutArquivo = TLayoutArquivo::laOutro;
         erroLayout(QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"));
     }
+
+    // Every record of a layout has its length: a longer or shorter line has its fields shifted.
+    for (int i = 1; i < linhas.size(); ++i)
+        if (linhas[i].size() != primeira.size())
+            throw ERLBoleto(QStringLiteral("%1: a linha %2 tem %3 caracteres; os registros do arquivo têm %4")
+                                .arg(NomeArquivo)
+                                .arg(i + 1)
+                                .arg(linhas[i].size())
+                                .arg(primeira.size()));
 
     TipoMovimento = TTipoMovimento::tmRetorno;
     const auto regras = ClasseDoBanco(banco);

@@ -53,7 +53,8 @@ public:
     // Writes the remittance file of the titles (Latin-1, lines ended by CR LF) through the bank
     // of the first title; the bank's answer. Nothing is written when the bank fails.
     bool GerarRemessa();
-    // Reads NomeArquivo into the titles; false for a file of two lines or fewer.
+    // Reads NomeArquivo into the titles; false for a file of two lines or fewer. A refused file
+    // (ERLBoleto) leaves the titles empty; every line must have the length of the first.
     bool LerRetorno();
     // The report of the file and its titles.
     QStringList GerarRelatorio() const;
@@ -65,6 +66,8 @@ public:
     static QStringList LinhasDoArquivo(const QByteArray &conteudo);
 
 private:
+    bool LerLinhasDoRetorno();
+
     QPointer<QAbstractItemModel> FDataset;
 };
 

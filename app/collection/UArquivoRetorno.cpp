@@ -13,17 +13,14 @@ namespace {
 // Positions a to b (1-based, inclusive) of a line; shorter or empty past the line's end.
 QString Pos(const QString &linha, int a, int b) { return linha.mid(a - 1, b - a + 1); }
 
-// A 32-bit signed whole number as the platform reads it: blanks before it, an optional sign,
-// digits and nothing after; one that does not fit is not a number.
-std::optional<int32_t> Inteiro32(const QString &texto)
+// Digits only (after blanks when the field may be right-aligned with them) as a whole number:
+// no sign, nothing after them.
+std::optional<int64_t> Digitos(const QString &texto, bool brancosAntes = false)
 {
     qsizetype i = 0;
-    while (i < texto.size() && texto[i] == QLatin1Char(' '))
+    while (brancosAntes && i < texto.size() && texto[i] == QLatin1Char(' '))
         ++i;
-    bool negativo = false;
-    if (i < texto.size() && (texto[i] == QLatin1Char('-') || texto[i] == QLatin1Char('+')))
-        negativo = texto[i++] == QLatin1Char('-');
-    if (i == texto.size())
+    if (i == texto.size() || texto.size() - i > 18)
         return std::nullopt;
     int64_t valor = 0;
     for (; i < texto.size(); ++i) {
@@ -31,11 +28,24 @@ std::optional<int32_t> Inteiro32(const QString &texto)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
         valor = valor * 10 + (c.unicode() - '0');
-        if (valor > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            return std::nullopt;
     }
-    if (negativo)
-        valor = -valor;
+    return valor;
+}
+
+// A 32-bit signed whole number as the platform reads it: blanks before it, an optional sign,
+// digits and nothing after; one that does not fit is not a number.
+std::optional<int32_t> Inteiro32(const QString &texto)
+{
+    qsizetype i = 0;
+    while (i < texto.size() && texto[i] == QLatin1Char(' '))
+        ++i;
+    const bool negativo = i < texto.size() && texto[i] == QLatin1Char('-');
+    if (i < texto.size() && (texto[i] == QLatin1Char('-') || texto[i] == QLatin1Char('+')))
+        ++i;
+    const auto digitos = Digitos(texto.mid(i));
+    if (!digitos)
+        return std::nullopt;
+    const int64_t valor = negativo ? -*digitos : *digitos;
     if (valor < std::numeric_limits<int32_t>::min() || valor > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(valor);
@@ -43,22 +53,42 @@ std::optional<int32_t> Inteiro32(const QString &texto)
 
 std::optional<QDate> Data(const QString &ano, const QString &mes, const QString &dia)
 {
-    const auto a = Inteiro32(ano), m = Inteiro32(mes), d = Inteiro32(dia);
-    if (!a || !m || !d || *a < 1 || *a > 9999)
+    const auto a = Digitos(ano), m = Digitos(mes), d = Digitos(dia);
+    if (!a || !m || !d || *a < 1 || *a > 9999 || *m > 12 || *d > 31)
         return std::nullopt;
-    const QDate data(*a, *m, *d);
+    const QDate data(static_cast<int>(*a), static_cast<int>(*m), static_cast<int>(*d));
     if (!data.isValid())
         return std::nullopt;
     return data;
 }
 
-// Whole reais and cents as an amount that equals its decimal literal (12345 cents is 123.45).
-std::optional<double> Valor(const QString &inteiro, const QString &centavos)
+// An amount field whose last two digits are the cents, as an amount that equals its decimal
+// literal (12345 is 123.45): digits right-aligned, and above zero, since an amount that did not
+// read or reads as zero pays nothing. Whole reais beyond a 32-bit number do not read.
+std::optional<double> Valor(const QString &campo)
 {
-    const auto i = Inteiro32(inteiro), c = Inteiro32(centavos);
-    if (!i || !c)
+    const auto centavos = Digitos(campo, true);
+    if (!centavos || *centavos <= 0 || *centavos / 100 > std::numeric_limits<int32_t>::max())
         return std::nullopt;
-    return static_cast<double>(int64_t(*i) * 100 + *c) / 100.0;
+    return static_cast<double>(*centavos) / 100.0;
+}
+
+constexpr int TamanhoRegistro = 150;
+// Payments older than this before the file's generation are taken for a damaged date.
+constexpr int DiasDoPeriodo = 366;
+
+QString ErroTamanho(int linha, qsizetype tamanho)
+{
+    return QStringLiteral("Linha %1: registro com %2 caracteres; o leiaute exige %3")
+        .arg(linha)
+        .arg(tamanho)
+        .arg(TamanhoRegistro);
+}
+
+// The file's generation date (header A7), which bounds the payment dates of its lines.
+std::optional<QDate> DataGeracao(const QString &cabecalho)
+{
+    return Data(Pos(cabecalho, 66, 69), Pos(cabecalho, 70, 71), Pos(cabecalho, 72, 73));
 }
 
 const QString NaoGerado = QStringLiteral("Registro não gerado pelo KLV");
@@ -159,6 +189,11 @@ bool TArquivoRetornoRCB001::IsValidLayout()
             FError = QStringLiteral("Campo Z2 possui um valor inválido");
         else if (*total != FConteudo.size())
             FError = QStringLiteral("Campo Z2 está inconsistente com a quantidade de registros do arquivo");
+        // A header or trailer of another length has its fields shifted.
+        else if (FConteudo.first().size() != TamanhoRegistro)
+            FError = ErroTamanho(1, FConteudo.first().size());
+        else if (FConteudo.last().size() != TamanhoRegistro)
+            FError = ErroTamanho(int(FConteudo.size()), FConteudo.last().size());
     }
     return FError.isEmpty();
 }
@@ -183,6 +218,7 @@ RInfoHeader TArquivoRetornoRCB001::getInfoHeader() const
 std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
 {
     std::vector<RInfoRegistro> registros;
+    const std::optional<QDate> geracao = DataGeracao(FConteudo.value(0));
     for (qsizetype i = 1; i + 1 < FConteudo.size(); ++i) {
         const QString &linha = FConteudo[i];
         RInfoRegistro registro;
@@ -200,6 +236,13 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
 
         [&] {
             const auto nsr = Inteiro32(Pos(linha, 101, 108));
+            // A line of another length has every field shifted: only its number is kept, as
+            // the key of the stored line.
+            if (linha.size() != TamanhoRegistro) {
+                registro.RegistroSequencial = nsr.value_or(0);
+                registro.erro = ErroTamanho(registro.Linha, linha.size());
+                return;
+            }
             if (!nsr) {
                 registro.erro = QStringLiteral("Campo G8 (") + Pos(linha, 101, 108) +
                                 QStringLiteral("): Número sequencial de registro inválido");
@@ -219,13 +262,13 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
 
             if (proprio) {
                 const int p = segmento9 ? 32 : 28;
-                const auto id = Inteiro32(Pos(barras, p, p + 5));
-                if (!id) {
+                const auto id = Digitos(Pos(barras, p, p + 5));
+                if (!id || *id == 0) {
                     registro.erro = QStringLiteral("Campo G5 (") + Pos(barras, p, p + 5) +
                                     QStringLiteral("): Id do DAM inválido");
                     return;
                 }
-                registro.id_dam = *id;
+                registro.id_dam = static_cast<int32_t>(*id);
             }
 
             const auto pagamento = Data(Pos(linha, 22, 25), Pos(linha, 26, 27), Pos(linha, 28, 29));
@@ -234,9 +277,18 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
                                 QStringLiteral("): Data de Pagamento inválida");
                 return;
             }
+            if (!geracao || *pagamento > *geracao || *pagamento < geracao->addDays(-DiasDoPeriodo)) {
+                registro.erro = QStringLiteral("Campo G3 (") + Pos(linha, 22, 29) +
+                                (geracao ? QStringLiteral("): Data de Pagamento fora do período do arquivo, "
+                                                          "gerado em ") +
+                                               geracao->toString(QStringLiteral("dd/MM/yyyy"))
+                                         : QStringLiteral("): Data de Pagamento não conferida: a data de "
+                                                          "geração do arquivo (campo A7) é inválida"));
+                return;
+            }
             registro.data_pagamento = *pagamento;
 
-            const auto valorDam = Valor(Pos(barras, 5, 13), Pos(barras, 14, 15));
+            const auto valorDam = Valor(Pos(barras, 5, 15));
             if (!valorDam) {
                 registro.erro = QStringLiteral("Campo G5 (") + Pos(barras, 5, 15) +
                                 QStringLiteral("): Valor do DAM inválido");
@@ -244,7 +296,7 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
             }
             registro.valor_dam = *valorDam;
 
-            const auto recebido = Valor(Pos(linha, 82, 91), Pos(linha, 92, 93));
+            const auto recebido = Valor(Pos(linha, 82, 93));
             if (!recebido) {
                 registro.erro = QStringLiteral("Campo G6 (") + Pos(linha, 82, 93) +
                                 QStringLiteral("): Valor Recebido inválido");

@@ -37,7 +37,9 @@ struct RInfoRegistro {
     double valor_dam = 0;
     double valor_recebido = 0;
     QString conteudo; // the whole line
-    QString erro; // empty when the line read without fault
+    // Empty only when the line read whole: 150 characters, dates that exist (the payment within
+    // the file's period), amounts of digits above zero. Only such a line may pay its DAM.
+    QString erro;
     int Linha = 0; // line number in the file, from 1
 };
 

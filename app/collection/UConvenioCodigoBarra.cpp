@@ -21,6 +21,8 @@ std::optional<TConvenioCodigoBarra> TConvenioDam::Carregar(IDAO<> &ADAO, const T
         return std::nullopt;
 
     TConvenioCodigoBarra dados;
+    dados.IdConvenio = convenio->IdConvenio;
+    dados.NumeroConvenio = convenio->NumeroConvenio.value_or(QString());
     dados.Tipo = convenio->Tipo.value_or(QString());
     dados.FebrabanProduto = convenio->FebrabanProduto;
     dados.FebrabanSegmento = convenio->FebrabanSegmento;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 using Tarvik::TSqlConnection;
 
@@ -82,6 +83,46 @@ private:
 
 const QString ErroGravacao = QStringLiteral("Não foi possível gravar o arquivo de retorno no banco de dados");
 
+// An import that lost the race for the bank's lock starts again, at most this many times.
+constexpr int MaximoTentativas = 10;
+
+// Another import held the bank's lock and committed after this transaction began.
+class EImportacaoConcorrente : public std::runtime_error {
+public:
+    EImportacaoConcorrente() : std::runtime_error("importação concorrente") {}
+};
+
+// Imports of one bank's files run one at a time: the bank's row is locked before the file is
+// looked for, so two workstations importing one file cannot both store it. False when no bank
+// has the code.
+bool TravarBanco(TSqlConnection &conexao, const QString &codigo)
+{
+    QSqlQuery trava = Preparar(conexao, QStringLiteral("SELECT ID_BANCO FROM TC_BANCO WHERE CODIGO = ? WITH LOCK"));
+    trava.bindValue(0, codigo);
+    bool existe = false;
+    if (trava.exec())
+        while (trava.next()) // rows are locked as they are fetched
+            existe = true;
+    const QSqlError erro = trava.lastError();
+    if (erro.isValid()) {
+        // Firebird's update conflict: the other import has ended, a new transaction sees its file.
+        const QString texto = erro.text();
+        if (erro.nativeErrorCode() == QLatin1String("-913") ||
+            texto.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive) ||
+            texto.contains(QLatin1String("deadlock"), Qt::CaseInsensitive))
+            throw EImportacaoConcorrente();
+        ErroSql(trava);
+    }
+    return existe;
+}
+
+// A line pays its DAM only when its date and amount read: a line stored before the reader
+// checked them may still hold the zero date or an amount of zero or less.
+bool PodePagar(const QDate &pagamento, double recebido)
+{
+    return pagamento.isValid() && pagamento > DataZero.date() && recebido > 0;
+}
+
 } // namespace
 
 TPagamentoDam::TPagamentoDam(TSqlConnection &conexao)
@@ -150,56 +191,83 @@ TResultadoRetorno TArquivoRetornoProcesso::Importar(const IArquivoRetornoLayout 
     try {
         TConexaoDoPasso conexao(FFabrica);
         TSqlConnection &sql = conexao.Sql();
-        sql.StartTransaction();
-        const QDateTime agora = HoraDoServidor(sql);
-
-        QSqlQuery existe = Preparar(sql, QStringLiteral(
-            "SELECT COUNT(*) FROM TB_RETORNO_BANCARIO WHERE BANCO = ? AND NUMERO_CONVENIO = ? "
-            "AND SEQUENCIAL_ARQUIVO = ?"));
-        Executar(existe, {header.BancoCodigo, header.ConvenioNumero, header.ArquivoNumeroSequencial});
-        if (existe.next() && existe.value(0).toInt() > 0)
-            return {false, -1, QString(), QStringLiteral("Esse arquivo já foi importado.")};
-
-        QSqlQuery id = Preparar(sql, QStringLiteral("SELECT GEN_ID(TB_RETORNO_BANCARIO_PK, 1) FROM RDB$DATABASE"));
-        Executar(id, {});
-        if (!id.next())
-            ErroSql(id);
-        const int32_t idRetorno = id.value(0).toInt();
-
-        QSqlQuery arquivo = Preparar(sql, QStringLiteral(
-            "INSERT INTO TB_RETORNO_BANCARIO (ID, BANCO, NUMERO_CONVENIO, SEQUENCIAL_ARQUIVO, "
-            "NOME_ARQUIVO, LEIAUTE_ARQUIVO, QTD_REGISTROS, STATUS, DATA_HORA, USUARIO, CONTEUDO) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 'I', ?, ?, ?)"));
-        Executar(arquivo, {idRetorno, header.BancoCodigo, header.ConvenioNumero,
-                           header.ArquivoNumeroSequencial, nomeArquivo.left(100), layout.getName(),
-                           header.QtdRegistros, agora, FUsuario, header.ArquivoConteudo});
-
-        QSqlQuery linha = Preparar(sql, QStringLiteral(
-            "INSERT INTO TB_RETORNO_BANCARIO_REGISTROS (ID, ID_RETORNO, SEQUENCIAL_REGISTRO, "
-            "TIPO_REGISTRO, ID_DAM, TIPO_DAM, DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_DAM, "
-            "VALOR_RECEBIDO, STATUS, ERRO, DATA_HORA, USUARIO, CONTEUDO) VALUES "
-            "(NEXT VALUE FOR TB_RETORNO_BANCARIO_R_PK, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const int total = static_cast<int>(registros.size());
-        if (progresso)
-            progresso(0, total);
-        int feitos = 0;
-        for (const RInfoRegistro &r : registros) {
-            const bool erro = !r.erro.isEmpty();
-            Executar(linha, {idRetorno, r.RegistroSequencial, r.RegistroTipo,
-                             r.id_dam > 0 ? QVariant(r.id_dam) : Nulo(QMetaType::Int),
-                             DataOuZero(r.data_vencimento), DataOuZero(r.data_pagamento),
-                             r.valor_dam, r.valor_recebido,
-                             erro ? QStringLiteral("E") : QStringLiteral("I"),
-                             erro ? QVariant(r.erro.left(255)) : Nulo(QMetaType::QString), agora,
-                             FUsuario, r.conteudo});
-            if (progresso)
-                progresso(++feitos, total);
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                return ImportarNaTransacao(sql, layout, header, registros, nomeArquivo, progresso);
+            } catch (const EImportacaoConcorrente &) {
+                sql.Rollback();
+                if (tentativa == MaximoTentativas)
+                    throw;
+            }
         }
-        sql.Commit();
-        return {true, idRetorno, QString(), QString()};
     } catch (const std::exception &) {
         return {false, -1, QStringLiteral("Erro ao salvar arquivo:"), ErroGravacao};
     }
+}
+
+TResultadoRetorno TArquivoRetornoProcesso::ImportarNaTransacao(TSqlConnection &sql,
+                                                               const IArquivoRetornoLayout &layout,
+                                                               const RInfoHeader &header,
+                                                               const std::vector<RInfoRegistro> &registros,
+                                                               const QString &nomeArquivo,
+                                                               const TProgresso &progresso)
+{
+    sql.StartTransaction();
+    if (!TravarBanco(sql, header.BancoCodigo)) {
+        sql.Rollback();
+        return {false, -1, QStringLiteral("Erro ao salvar arquivo:"),
+                QStringLiteral("O banco %1 do arquivo de retorno não está cadastrado.").arg(header.BancoCodigo)};
+    }
+    const QDateTime agora = HoraDoServidor(sql);
+
+    QSqlQuery existe = Preparar(sql, QStringLiteral(
+        "SELECT COUNT(*) FROM TB_RETORNO_BANCARIO WHERE BANCO = ? AND NUMERO_CONVENIO = ? "
+        "AND SEQUENCIAL_ARQUIVO = ?"));
+    Executar(existe, {header.BancoCodigo, header.ConvenioNumero, header.ArquivoNumeroSequencial});
+    if (existe.next() && existe.value(0).toInt() > 0) {
+        sql.Rollback();
+        return {false, -1, QString(), QStringLiteral("Esse arquivo já foi importado.")};
+    }
+    existe.finish();
+
+    QSqlQuery id = Preparar(sql, QStringLiteral("SELECT GEN_ID(TB_RETORNO_BANCARIO_PK, 1) FROM RDB$DATABASE"));
+    Executar(id, {});
+    if (!id.next())
+        ErroSql(id);
+    const int32_t idRetorno = id.value(0).toInt();
+
+    QSqlQuery arquivo = Preparar(sql, QStringLiteral(
+        "INSERT INTO TB_RETORNO_BANCARIO (ID, BANCO, NUMERO_CONVENIO, SEQUENCIAL_ARQUIVO, "
+        "NOME_ARQUIVO, LEIAUTE_ARQUIVO, QTD_REGISTROS, STATUS, DATA_HORA, USUARIO, CONTEUDO) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, 'I', ?, ?, ?)"));
+    Executar(arquivo, {idRetorno, header.BancoCodigo, header.ConvenioNumero,
+                       header.ArquivoNumeroSequencial, nomeArquivo.left(100), layout.getName(),
+                       header.QtdRegistros, agora, FUsuario, header.ArquivoConteudo});
+
+    QSqlQuery linha = Preparar(sql, QStringLiteral(
+        "INSERT INTO TB_RETORNO_BANCARIO_REGISTROS (ID, ID_RETORNO, SEQUENCIAL_REGISTRO, "
+        "TIPO_REGISTRO, ID_DAM, TIPO_DAM, DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_DAM, "
+        "VALOR_RECEBIDO, STATUS, ERRO, DATA_HORA, USUARIO, CONTEUDO) VALUES "
+        "(NEXT VALUE FOR TB_RETORNO_BANCARIO_R_PK, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const int total = static_cast<int>(registros.size());
+    if (progresso)
+        progresso(0, total);
+    int feitos = 0;
+    for (const RInfoRegistro &r : registros) {
+        const bool erro = !r.erro.isEmpty();
+        // A line that did not read whole keeps no DAM: locate never takes it, so it never pays.
+        Executar(linha, {idRetorno, r.RegistroSequencial, r.RegistroTipo,
+                         !erro && r.id_dam > 0 ? QVariant(r.id_dam) : Nulo(QMetaType::Int),
+                         DataOuZero(r.data_vencimento), DataOuZero(r.data_pagamento),
+                         r.valor_dam, r.valor_recebido,
+                         erro ? QStringLiteral("E") : QStringLiteral("I"),
+                         erro ? QVariant(r.erro.left(255)) : Nulo(QMetaType::QString), agora,
+                         FUsuario, r.conteudo});
+        if (progresso)
+            progresso(++feitos, total);
+    }
+    sql.Commit();
+    return {true, idRetorno, QString(), QString()};
 }
 
 TResultadoRetorno TArquivoRetornoProcesso::Localizar(int32_t idRetorno,
@@ -289,11 +357,19 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
         bool pagou = false;
         const QString jaPago = QStringLiteral("DAM já está pago. Tipo de baixa = ");
         const QString naoLocalizado = QStringLiteral("DAM não localizado");
+        const QString semLeitura =
+            QStringLiteral("Data de Pagamento ou Valor Recebido inválido: a linha não baixa o DAM");
         for (const TLinha &linha : alvos) {
             const bool trata = baixar ? linha.Status == QLatin1String("L")
                                       : (linha.Status == QLatin1String("I") || linha.Status == QLatin1String("E")) &&
                                             !linha.IdDam.isNull();
-            if (trata) {
+            if (trata && !PodePagar(linha.Pagamento, linha.Recebido)) {
+                // Stored before the reader refused such lines: it never pays, and a line already
+                // in error keeps its own message.
+                if (linha.Status != QLatin1String("E"))
+                    Executar(gravar, {QStringLiteral("E"), semLeitura, Nulo(QMetaType::QString), agora,
+                                      FUsuario, linha.Id});
+            } else if (trata) {
                 QString novoStatus = QStringLiteral("E"), erro;
                 QVariant tipoDam = Nulo(QMetaType::QString);
                 if (baixar) {

@@ -75,6 +75,8 @@ public:
     ~TArquivoRetornoProcesso(); // waits for a running step
 
     // Stores the file that the layout has loaded and accepted; nomeArquivo without folder.
+    // Imports of one bank's files wait for each other (its TC_BANCO row is locked), so a file
+    // imported at once on two workstations is stored once; a bank without that row is refused.
     TResultadoRetorno Importar(const IArquivoRetornoLayout &layout, const QString &nomeArquivo,
                                const TProgresso &progresso = {});
     TResultadoRetorno Localizar(int32_t idRetorno, const TConsultaLinhasRetorno &consulta,
@@ -96,6 +98,10 @@ public:
 
 private:
     bool Iniciar(std::function<TResultadoRetorno()> passo, TConclusao conclusao);
+    TResultadoRetorno ImportarNaTransacao(Tarvik::TSqlConnection &sql, const IArquivoRetornoLayout &layout,
+                                          const RInfoHeader &header,
+                                          const std::vector<RInfoRegistro> &registros,
+                                          const QString &nomeArquivo, const TProgresso &progresso);
     TResultadoRetorno Processar(int32_t idRetorno, const TConsultaLinhasRetorno &consulta,
                                 const TProgresso &progresso, bool baixar);
 

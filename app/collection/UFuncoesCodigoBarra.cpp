@@ -74,6 +74,18 @@ QString DigitoFEBRABAN(const QString &digitos, const QString &tipoValor)
     return CalcularModulo10(digitos);
 }
 
+// An agreement of another kind would leave the DAM without a bar code, unnoticed.
+[[noreturn]] void ErroTipoDoConvenio(const TConvenioCodigoBarra &convenio)
+{
+    const QString numero = convenio.NumeroConvenio.trimmed().isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (número %1)").arg(convenio.NumeroConvenio.trimmed());
+    throw ECodigoBarra(QStringLiteral("O convênio %1%2 tem o tipo \"%3\", que não é \"FEBRABAN\" nem "
+                                      "\"BACEN\": o código de barras do DAM não pode ser gerado.")
+                           .arg(convenio.IdConvenio)
+                           .arg(numero, convenio.Tipo));
+}
+
 } // namespace
 
 QString TFuncoesCodigoBarra::CodigoBarra(const TDamCodigoBarra &dam,
@@ -85,7 +97,7 @@ QString TFuncoesCodigoBarra::CodigoBarra(const TDamCodigoBarra &dam,
         return CodigoBarraFEBRABAN(dam, convenio);
     if (convenio->Tipo == TipoBACEN)
         return CodigoBarraBACEN(dam, convenio);
-    return QString();
+    ErroTipoDoConvenio(*convenio);
 }
 
 QString TFuncoesCodigoBarra::CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,
@@ -148,6 +160,8 @@ QString TFuncoesCodigoBarra::LinhaDigitavel(const TDamCodigoBarra &dam,
         linha = LinhaDigitavelFEBRABAN(dam);
     else if (convenio->Tipo == TipoBACEN)
         linha = LinhaDigitavelBACEN(dam, convenio);
+    else
+        ErroTipoDoConvenio(*convenio);
     return linha.replace(QLatin1Char(' '), separador);
 }
 

@@ -33,6 +33,8 @@ struct TDamCodigoBarra {
 // bank (TBanco) and the municipality (TParametro), built from those entities only by
 // TConvenioDam::Carregar (UConvenioCodigoBarra.h).
 struct TConvenioCodigoBarra {
+    int32_t IdConvenio = 0;  // named in the refusal of an unknown Tipo
+    QString NumeroConvenio;  // the agreement's number at the bank, likewise
     QString Tipo; // "FEBRABAN" or "BACEN", compared exactly
     // FEBRABAN
     std::optional<QString> FebrabanProduto;
@@ -80,8 +82,8 @@ public:
     // What the functions below read of a DAM.
     static TDamCodigoBarra DadosDoDam(const TDam &ADam);
 
-    // By the agreement's Tipo: "FEBRABAN" or "BACEN"; empty text without an agreement or for
-    // any other Tipo.
+    // By the agreement's Tipo: "FEBRABAN" or "BACEN"; empty text without an agreement;
+    // ECodigoBarra naming the agreement for any other Tipo (the line likewise).
     static QString CodigoBarra(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio);
     // The 44-digit FEBRABAN collection bar code; empty text without an agreement.
     static QString CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,

@@ -33,8 +33,9 @@ inline QString LinhaG(int nsr, const QDate &pagamento, const QString &codigoBarr
         .leftJustified(150, QLatin1Char(' '));
 }
 
+// The file's generation date bounds the payment dates of its lines (the examples pay in March 2024).
 inline QString Cabecalho(int sequencialArquivo = 1, const QString &convenio = QStringLiteral("123456"),
-                         const QDate &geracao = QDate(2013, 4, 12))
+                         const QDate &geracao = QDate(2024, 3, 11))
 {
     return (QStringLiteral("A2") + convenio.leftJustified(20, QLatin1Char(' ')) +
             QStringLiteral("PREFEITURA EXEMPLO").leftJustified(20, QLatin1Char(' ')) +

@@ -4,6 +4,7 @@
 #include "RLCob237.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -619,6 +620,94 @@ TEST(RLBRemessaRetornoRobustez, TruncatedLinesAndLettersGiveClearErrors)
         if (!erro.isEmpty()) {
             EXPECT_TRUE(erro.startsWith("Linha 2 do arquivo")) << erro.toStdString();
         }
+    }
+}
+
+TEST_F(RemessaFixture, RefusedReturnLeavesNoTitle)
+{
+    const QString bom = Detalhe001("1", "17", "06", "  ", "150324");
+    GravarRetorno({Cabecalho400("001", "150324"), bom, bom + " ", Registro(400, {{1, "9"}})});
+    EXPECT_EQ(messageOf<ERLBoleto>([&] { Remessa.LerRetorno(); }),
+              Remessa.NomeArquivo + ": a linha 3 tem 401 caracteres; os registros do arquivo têm 400");
+    EXPECT_EQ(Remessa.Titulos.Count(), 0);
+
+    // A fault after good titles: none of them stays.
+    QString letra = bom;
+    letra[152] = 'X';
+    GravarRetorno({Cabecalho400("001", "150324"), bom, letra, Registro(400, {{1, "9"}})});
+    EXPECT_FALSE(messageOf<ERLBoleto>([&] { Remessa.LerRetorno(); }).isEmpty());
+    EXPECT_EQ(Remessa.Titulos.Count(), 0);
+    GravarRetorno({Cabecalho400("001", "150324"), bom, Registro(400, {{1, "9"}})});
+    ASSERT_TRUE(Remessa.LerRetorno());
+    EXPECT_EQ(Remessa.Titulos.Count(), 1);
+}
+
+// A thousand damaged copies of each reader's file: any outcome but a crash; a refused file leaves
+// no title behind, and an accepted one has every record of the first one's length.
+TEST(RLBRemessaRetornoRobustez, FuzzedFilesLeaveNoTitleWhenRefused)
+{
+    QTemporaryDir pasta;
+    struct Leitor {
+        const char *Nome;
+        QStringList Linhas;
+    };
+    const Leitor leitores[] = {
+        {"001 CNAB240", RetornoCnab240({SegmentoT("06", "12345678901"), SegmentoU(),
+                                        SegmentoT("02", "12345678902"), SegmentoU()})},
+        {"001 CNAB400", {Cabecalho400("001", "150324"), Detalhe001("1", "17", "06", "  ", "150324"),
+                         Detalhe001("7", "17", "06", "01", "150324"), Registro(400, {{1, "9"}})}},
+        {"237 CNAB400", {Registro(400, {{1, "02RETORNO01COBRANCA"}, {77, "237"}, {95, "150324"}}),
+                         Detalhe237("06", "00"), Detalhe237("03", "48"), Registro(400, {{1, "9"}})}},
+    };
+    const QString trocas = QStringLiteral("0123456789 -AX");
+    QRandomGenerator aleatorio(58);
+    for (const Leitor &leitor : leitores) {
+        SCOPED_TRACE(leitor.Nome);
+        int recusados = 0, lidos = 0;
+        for (int n = 0; n < 1000; ++n) {
+            QStringList linhas = leitor.Linhas;
+            const int danos = 1 + aleatorio.bounded(3);
+            for (int d = 0; d < danos && !linhas.isEmpty(); ++d) {
+                const int l = aleatorio.bounded(int(linhas.size()));
+                QString &linha = linhas[l];
+                if (linha.isEmpty())
+                    continue;
+                const int pos = aleatorio.bounded(int(linha.size()));
+                const QChar troca = trocas[aleatorio.bounded(int(trocas.size()))];
+                switch (aleatorio.bounded(6)) {
+                case 0:
+                case 1: linha[pos] = troca; break;
+                case 2: linha.remove(pos, 1 + aleatorio.bounded(3)); break;
+                case 3: linha.insert(pos, QString(1 + aleatorio.bounded(3), troca)); break;
+                case 4: linha.truncate(pos); break;
+                default: { // a record twice
+                    const QString copia = linha;
+                    linhas.insert(l, copia);
+                    break;
+                }
+                }
+            }
+            TRLBRemessa remessa;
+            remessa.NomeArquivo = pasta.filePath("danificado.ret");
+            {
+                QFile arquivo(remessa.NomeArquivo);
+                ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+                arquivo.write(linhas.join("\r\n").toLatin1() + "\r\n");
+            }
+            try {
+                if (!remessa.LerRetorno())
+                    continue;
+                ++lidos;
+                const QStringList lidas = TRLBRemessa::LinhasDoArquivo(linhas.join("\r\n").toLatin1());
+                for (const QString &linha : lidas)
+                    ASSERT_EQ(linha.size(), lidas.first().size()) << "a record of another length was read";
+            } catch (const ERLBoleto &) {
+                ++recusados;
+                ASSERT_EQ(remessa.Titulos.Count(), 0) << "a refused file left titles behind";
+            }
+        }
+        EXPECT_GT(recusados, 100);
+        EXPECT_GT(lidos, 50);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "UArquivoRetorno.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,27 @@ TArquivoRetornoRCB001 Carregado(const QByteArray &bytes)
     TArquivoRetornoRCB001 layout;
     layout.setBytes(bytes);
     return layout;
+}
+
+// What a record read without error must hold, checked against its line and the file's header
+// with other means than the reader's.
+void ConferirLinhaInteira(const RInfoRegistro &r, const QString &cabecalho)
+{
+    static const QRegularExpression digitos(QStringLiteral("^ *[0-9]+$"));
+    const QString &l = r.conteudo;
+    ASSERT_EQ(l.size(), 150) << l.toStdString();
+    ASSERT_EQ(l.mid(21, 8), r.data_pagamento.toString("yyyyMMdd")) << l.toStdString();
+    const QDate geracao = QDate::fromString(cabecalho.mid(65, 8), "yyyyMMdd");
+    ASSERT_TRUE(geracao.isValid()) << l.toStdString();
+    ASSERT_TRUE(r.data_pagamento <= geracao && r.data_pagamento >= geracao.addDays(-366)) << l.toStdString();
+    ASSERT_TRUE(digitos.match(l.mid(81, 12)).hasMatch()) << l.toStdString();
+    ASSERT_EQ(qRound64(r.valor_recebido * 100), l.mid(81, 12).trimmed().toLongLong()) << l.toStdString();
+    ASSERT_GT(r.valor_recebido, 0) << l.toStdString();
+    ASSERT_GT(r.valor_dam, 0) << l.toStdString();
+    ASSERT_TRUE(digitos.match(l.mid(41, 11)).hasMatch()) << l.toStdString();
+    const bool segmento9 = l[38] == QLatin1Char('9');
+    ASSERT_EQ(r.id_dam, l.mid(segmento9 ? 68 : 64, 6).toInt()) << l.toStdString();
+    ASSERT_GT(r.id_dam, 0) << l.toStdString();
 }
 
 } // namespace
@@ -52,6 +74,9 @@ TEST(TArquivoRetornoRCB001, ValidityChecksInOrder)
         {{Cabecalho(), g, "Z00000A"}, "Campo Z2 possui um valor inválido"},
         {{Cabecalho(), g, Trailer(4)}, "Campo Z2 está inconsistente com a quantidade de registros do arquivo"},
         {{Cabecalho(), g, Trailer(3), "", ""}, "Campo Z1 deve ser \"Z\""}, // an empty last line
+        // A header or trailer of another length has its fields shifted.
+        {{Cabecalho() + " ", g, Trailer(3)}, "Linha 1: registro com 151 caracteres; o leiaute exige 150"},
+        {{Cabecalho(), g, Trailer(3).left(149)}, "Linha 3: registro com 149 caracteres; o leiaute exige 150"},
     };
     for (const Caso &caso : casos) {
         TArquivoRetornoRCB001 layout;
@@ -68,7 +93,7 @@ TEST(TArquivoRetornoRCB001, ValidityChecksInOrder)
 TEST(TArquivoRetornoRCB001, Header)
 {
     TArquivoRetornoRCB001 layout;
-    layout.setConteudo(QStringList{Cabecalho(42, "98765432109876543210"),
+    layout.setConteudo(QStringList{Cabecalho(42, "98765432109876543210", QDate(2013, 4, 12)),
                                    LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
                                    LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100), Trailer(4)}
                            .join("\n"));
@@ -155,7 +180,7 @@ TEST(TArquivoRetornoRCB001, RecordsAndTheirErrors)
         {6, "Campo G3 (20241301): Data de Pagamento inválida"},
         {8, "Campo G6 (999999999900): Valor Recebido inválido"},
         {9, "Campo G8 (        ): Número sequencial de registro inválido"},
-        {10, "Campo G8 (): Número sequencial de registro inválido"},
+        {10, "Linha 13: registro com 90 caracteres; o leiaute exige 150"},
     };
     for (const auto &[i, erro] : erros)
         EXPECT_EQ(r[i].erro, erro) << i;
@@ -165,6 +190,63 @@ TEST(TArquivoRetornoRCB001, RecordsAndTheirErrors)
     EXPECT_FALSE(r[9].data_vencimento.isValid());
     EXPECT_EQ(r[3].RegistroSequencial, 4); // fields before the fault are kept
     EXPECT_EQ(r[3].id_dam, 0);
+}
+
+// A line pays only when it read whole: amounts of digits above zero, a DAM id, a payment date
+// within the file's period and the layout's length; anything else is the line's error.
+TEST(TArquivoRetornoRCB001, LinesThatDidNotReadWholeCarryTheirError)
+{
+    const auto com = [](QString linha, int inicio, const QString &texto) {
+        return linha.replace(inicio - 1, texto.size(), texto);
+    };
+    const QString g = LinhaG(1, Pagamento, CodigoBarras(12345, Vencimento, 77), 12345);
+    struct Caso {
+        QString Linha;
+        QString Erro;
+    };
+    const Caso casos[] = {
+        {g, ""},
+        {com(g, 82, "-00000000150"), "Campo G6 (-00000000150): Valor Recebido inválido"},
+        {com(g, 82, "+00000000150"), "Campo G6 (+00000000150): Valor Recebido inválido"},
+        {com(g, 82, "000000000000"), "Campo G6 (000000000000): Valor Recebido inválido"},
+        {com(g, 82, "0000000001 5"), "Campo G6 (0000000001 5): Valor Recebido inválido"},
+        {com(g, 38 + 4, "00000000000"), "Campo G5 (00000000000): Valor do DAM inválido"},
+        {com(g, 38 + 4, "-0000000100"), "Campo G5 (-0000000100): Valor do DAM inválido"},
+        {com(g, 38 + 27, "000000"), "Campo G5 (000000): Id do DAM inválido"},
+        {com(g, 38 + 27, "-00077"), "Campo G5 (-00077): Id do DAM inválido"},
+        {com(g, 22, "+0240308"), "Campo G3 (+0240308): Data de Pagamento inválida"},
+        {com(g, 22, "00000000"), "Campo G3 (00000000): Data de Pagamento inválida"},
+        // The file was generated on 11/03/2024: no payment after it, none a year before it.
+        {com(g, 22, "20240312"), "Campo G3 (20240312): Data de Pagamento fora do período do arquivo, gerado em 11/03/2024"},
+        {com(g, 22, "20230310"), "Campo G3 (20230310): Data de Pagamento fora do período do arquivo, gerado em 11/03/2024"},
+        {com(g, 22, "20240311"), ""},
+        {com(g, 22, "20230311"), ""},
+        {g + " ", "Linha 2: registro com 151 caracteres; o leiaute exige 150"},
+        {g.left(149), "Linha 2: registro com 149 caracteres; o leiaute exige 150"},
+        {g.left(60), "Linha 2: registro com 60 caracteres; o leiaute exige 150"},
+    };
+    for (const Caso &caso : casos) {
+        TArquivoRetornoRCB001 layout = Carregado(Arquivo({caso.Linha}));
+        ASSERT_TRUE(layout.IsValidLayout());
+        const std::vector<RInfoRegistro> r = layout.getRegistros();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].erro, caso.Erro) << caso.Linha.toStdString();
+    }
+    // A line of another length keeps its record number, as the key of its stored line.
+    TArquivoRetornoRCB001 longa = Carregado(Arquivo({g + "  "}));
+    ASSERT_TRUE(longa.IsValidLayout());
+    EXPECT_EQ(longa.getRegistros()[0].RegistroSequencial, 1);
+    EXPECT_EQ(longa.getRegistros()[0].valor_recebido, 0.0);
+
+    // Without the file's generation date no payment date can be checked.
+    QString semData = Cabecalho();
+    semData.replace(65, 8, "20241399");
+    TArquivoRetornoRCB001 layout = Carregado(
+        (QStringList{semData, g, Trailer(3)}.join("\r\n")).toLatin1());
+    ASSERT_TRUE(layout.IsValidLayout());
+    EXPECT_EQ(layout.getRegistros()[0].erro,
+              "Campo G3 (20240308): Data de Pagamento não conferida: a data de geração do arquivo "
+              "(campo A7) é inválida");
 }
 
 // Random damage to valid files: the reader never throws, never reads past a line, and every
@@ -198,11 +280,9 @@ TEST(TArquivoRetornoRCB001, MutatedFilesNeverBreakTheReader)
         ASSERT_NO_THROW(layout.getInfoHeader());
         for (const RInfoRegistro &r : registros) {
             ASSERT_GE(r.Linha, 2);
-            // A record without error read every field.
-            if (r.erro.isEmpty()) {
-                ASSERT_TRUE(r.data_vencimento.isValid() && r.data_pagamento.isValid())
-                    << r.conteudo.toStdString();
-            }
+            // A record without error read every field, as the line says by other means.
+            if (r.erro.isEmpty())
+                ConferirLinhaInteira(r, TArquivoRetornoFactory::SplitLines(QString::fromLatin1(bytes)).value(0));
         }
     }
 }

@@ -1,20 +1,35 @@
 #include "TestDatabase.h"
+#include "TestDatabaseCache.h"
 #include "TestHelpers.h"
 #include "RetornoFebrabanExemplo.h"
+#include "TestFirebirdServer.h"
 #include "TestProcessoFilho.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Exceptions.h"
+#include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Persistence.SchemaCreator.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -30,7 +45,8 @@ const QDate Pagamento(2024, 3, 8);
 void CriarTabelas(const Tarvik::IDBConnectionPtr &conexao)
 {
     RegisterKlvEntities(); // the DAM's associations need their classes
-    Tarvik::TSchemaCreator({&TEntityCatalog::Register<TDamTipo>(), &TEntityCatalog::Register<TDam>(),
+    Tarvik::TSchemaCreator({&TEntityCatalog::Register<TBanco>(), &TEntityCatalog::Register<TDamTipo>(),
+                            &TEntityCatalog::Register<TDam>(),
                             &TEntityCatalog::Register<TRetornoBancario>(),
                             &TEntityCatalog::Register<TRetornoBancarioRegistro>()})
         .CreateSchema(conexao);
@@ -57,6 +73,7 @@ protected:
         FirebirdTest::SetUp();
         CriarTabelas(Connection());
         Exec("INSERT INTO TI_DAM_TIPO (COD_DAM_TIPO, DESCRICAO) VALUES (3, 'IPTU')");
+        Exec("INSERT INTO TC_BANCO (ID_BANCO, CODIGO, DESCRICAO) VALUES (1, '001', 'BANCO DO BRASIL')");
         Processo = std::make_unique<TArquivoRetornoProcesso>(
             [this] { return std::make_shared<Tarvik::TFireDacConnectionAdapter>(Db->NewSqlConnection()); },
             "fiscal");
@@ -456,4 +473,351 @@ TEST_F(ArquivoRetornoBanco, ListDeletionAndReopenedHeader)
     EXPECT_EQ(Contar("TB_RETORNO_BANCARIO", QString("ID = %1").arg(erros)), 0);
     EXPECT_EQ(Contar("TB_RETORNO_BANCARIO_REGISTROS", QString("ID_RETORNO = %1").arg(erros)), 0);
     EXPECT_FALSE(Db->SqlConnection().InTransaction());
+}
+
+// One line each of a bad date, a bad amount, a signed amount, a zero amount and a wrong length,
+// among ten good lines: only the ten good ones pay, the five keep their errors through locate and
+// post, and running both again changes nothing.
+TEST_F(ArquivoRetornoBanco, OnlyLinesThatReadWholePay)
+{
+    for (int i = 1; i <= 15; ++i)
+        NovoDam(i);
+    const auto com = [](QString linha, int inicio, const QString &texto) {
+        return linha.replace(inicio - 1, texto.size(), texto);
+    };
+    const auto linha = [&](int i) { return LinhaG(i, Pagamento, CodigoBarras(10000, Vencimento, i), 9000 + i); };
+    QStringList linhas{com(linha(1), 22, "2024031X"), com(linha(2), 82, "00000000A100"),
+                       com(linha(3), 82, "-00000000150"), com(linha(4), 82, "000000000000"), linha(5) + " "};
+    for (int i = 6; i <= 15; ++i)
+        linhas << linha(i);
+    const int id = Importar(Arquivo(linhas)).IdRetorno;
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(Processo->Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+    ASSERT_TRUE(Processo->Baixar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+
+    const QString erros[] = {
+        "Campo G3 (2024031X): Data de Pagamento inválida",
+        "Campo G6 (00000000A100): Valor Recebido inválido",
+        "Campo G6 (-00000000150): Valor Recebido inválido",
+        "Campo G6 (000000000000): Valor Recebido inválido",
+        "Linha 6: registro com 151 caracteres; o leiaute exige 150",
+    };
+    for (int i = 1; i <= 5; ++i) {
+        const QVariantList l = LinhaArquivo(id, i);
+        EXPECT_EQ(l[0], "E") << i;
+        EXPECT_EQ(l[1], erros[i - 1]);
+        EXPECT_TRUE(l[2].isNull()) << i; // no DAM: never located
+        EXPECT_EQ(Dam(i)[0], "L") << i;
+    }
+    for (int i = 6; i <= 15; ++i) {
+        EXPECT_EQ(LinhaArquivo(id, i)[0], "B") << i;
+        const QVariantList dam = Dam(i);
+        EXPECT_EQ(dam[0], "P") << i;
+        EXPECT_EQ(dam[2].toDate(), Pagamento);
+        EXPECT_EQ(qRound64(dam[3].toDouble() * 100), 9000 + i);
+    }
+    EXPECT_EQ(Contar("TB_DAM", "STATUS = 'P'"), 10);
+
+    // A second locate and post change nothing, neither the lines nor the DAMs.
+    const auto retrato = [&] {
+        QStringList linhasLidas;
+        QSqlQuery q(Db->SqlConnection().Database());
+        EXPECT_TRUE(q.exec("SELECT R.SEQUENCIAL_REGISTRO, R.STATUS, R.ERRO, R.DATA_HORA, D.STATUS, D.VALOR_PAGO, "
+                           "D.DATA_PAGAMENTO FROM TB_RETORNO_BANCARIO_REGISTROS R LEFT JOIN TB_DAM D ON "
+                           "D.RETORNO_SEQUENCIAL_REGISTRO = R.SEQUENCIAL_REGISTRO ORDER BY 1"));
+        while (q.next()) {
+            QStringList campos;
+            for (int c = 0; c < q.record().count(); ++c)
+                campos << q.value(c).toString();
+            linhasLidas << campos.join('|');
+        }
+        return linhasLidas;
+    };
+    const QStringList antes = retrato();
+    ASSERT_TRUE(Processo->Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+    ASSERT_TRUE(Processo->Baixar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+    EXPECT_EQ(retrato(), antes);
+}
+
+// Lines stored before the reader checked their date and amount (the zero date, an amount of zero
+// or less) are never located nor posted; a line in error keeps its own message.
+TEST_F(ArquivoRetornoBanco, StoredLinesWithoutADateOrAmountNeverPay)
+{
+    for (int i = 1; i <= 3; ++i)
+        NovoDam(i);
+    const int id = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
+                                     LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100),
+                                     LinhaG(3, Pagamento, CodigoBarras(100, Vencimento, 3), 100)}))
+                       .IdRetorno;
+    Exec("UPDATE TB_RETORNO_BANCARIO_REGISTROS SET STATUS = 'E', ERRO = 'Campo G3 (2024XX08): Data de "
+         "Pagamento inválida', DATA_PAGAMENTO = '1899-12-30' WHERE SEQUENCIAL_REGISTRO = 1");
+    Exec("UPDATE TB_RETORNO_BANCARIO_REGISTROS SET VALOR_RECEBIDO = -1.50 WHERE SEQUENCIAL_REGISTRO = 2");
+    ASSERT_TRUE(Processo->Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+    EXPECT_EQ(LinhaArquivo(id, 1)[0], "E");
+    EXPECT_EQ(LinhaArquivo(id, 1)[1], "Campo G3 (2024XX08): Data de Pagamento inválida");
+    const QString semLeitura = "Data de Pagamento ou Valor Recebido inválido: a linha não baixa o DAM";
+    EXPECT_EQ(LinhaArquivo(id, 2)[0], "E");
+    EXPECT_EQ(LinhaArquivo(id, 2)[1], semLeitura);
+    EXPECT_EQ(LinhaArquivo(id, 3)[0], "L");
+
+    // Located before its amount was found to be zero: posting refuses it too.
+    Exec("UPDATE TB_RETORNO_BANCARIO_REGISTROS SET VALOR_RECEBIDO = 0 WHERE SEQUENCIAL_REGISTRO = 3");
+    ASSERT_TRUE(Processo->Baixar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+    EXPECT_EQ(LinhaArquivo(id, 3)[0], "E");
+    EXPECT_EQ(LinhaArquivo(id, 3)[1], semLeitura);
+    EXPECT_EQ(Contar("TB_DAM", "STATUS = 'P'"), 0);
+    EXPECT_EQ(Linha("SELECT STATUS FROM TB_RETORNO_BANCARIO WHERE ID = ?", {id}).value(0), "I");
+}
+
+// The import waits for another import of the same bank: the second of two imports of one file,
+// started while the first has stored it without committing yet, finds it imported.
+TEST_F(ArquivoRetornoBanco, OneFileImportedTwiceAtOnceIsStoredOnce)
+{
+    const QByteArray arquivo = Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
+                                        LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100)});
+    TArquivoRetornoRCB001 primeiroLayout, segundoLayout;
+    primeiroLayout.setBytes(arquivo);
+    segundoLayout.setBytes(arquivo);
+    ASSERT_TRUE(primeiroLayout.IsValidLayout() && segundoLayout.IsValidLayout());
+
+    std::atomic<bool> gravando{false}, liberar{false};
+    TResultadoRetorno primeira, segunda;
+    std::thread primeiro([&] {
+        primeira = Processo->Importar(primeiroLayout, "a.ret", [&](int feitos, int) {
+            if (feitos != 1)
+                return;
+            gravando = true;
+            for (int i = 0; i < 6000 && !liberar; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    });
+    for (int i = 0; i < 6000 && !gravando; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(gravando);
+    TArquivoRetornoProcesso outraEstacao(
+        [this] { return std::make_shared<Tarvik::TFireDacConnectionAdapter>(Db->NewSqlConnection()); }, "caixa");
+    std::thread segundo([&] { segunda = outraEstacao.Importar(segundoLayout, "b.ret"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the second reaches the bank's lock
+    liberar = true;
+    primeiro.join();
+    segundo.join();
+    EXPECT_TRUE(primeira.Sucesso) << primeira.Mensagem.toStdString();
+    EXPECT_FALSE(segunda.Sucesso);
+    EXPECT_EQ(segunda.Mensagem, "Esse arquivo já foi importado.");
+    EXPECT_EQ(Contar("TB_RETORNO_BANCARIO"), 1);
+    EXPECT_EQ(Contar("TB_RETORNO_BANCARIO_REGISTROS"), 2);
+
+    // Imports wait on the bank's row: a file of a bank nobody registered is refused.
+    Exec("DELETE FROM TC_BANCO");
+    const TResultadoRetorno semBanco = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100)}, 2));
+    EXPECT_FALSE(semBanco.Sucesso);
+    EXPECT_EQ(semBanco.Mensagem, "O banco 001 do arquivo de retorno não está cadastrado.");
+    EXPECT_EQ(Contar("TB_RETORNO_BANCARIO"), 1);
+}
+
+namespace {
+
+// A connection through the Firebird server of the tests to a database file of its folder.
+std::unique_ptr<Tarvik::TSqlConnection> ConexaoDoServidor(const QString &arquivo)
+{
+    auto conexao = ConexaoDoArquivo(arquivo);
+    conexao->SetParam("Server", TTestFirebirdServer::Host());
+    conexao->SetParam("Port", QString::number(TTestFirebirdServer::Port()));
+    conexao->SetParam("Password", TTestFirebirdServer::Password());
+    return conexao;
+}
+
+const QString JaImportado = QStringLiteral("Esse arquivo já foi importado.");
+
+} // namespace
+
+// Run twice at once by the next test, as two workstations importing one file.
+TEST(ArquivoRetornoProcessoFilho, ImportsWhenSignalled)
+{
+    const QString banco = qEnvironmentVariable("TARVIK_IMPORTAR_BANCO");
+    if (banco.isEmpty())
+        GTEST_SKIP() << "only as a child process of TwoWorkstationsImportingOneFileStoreItOnce";
+    QFile arquivo(qEnvironmentVariable("TARVIK_IMPORTAR_ARQUIVO"));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        _exit(5);
+    TArquivoRetornoRCB001 layout;
+    layout.setBytes(arquivo.readAll());
+    if (!layout.IsValidLayout())
+        _exit(5);
+    TArquivoRetornoProcesso processo(
+        [&] { return std::make_shared<Tarvik::TFireDacConnectionAdapter>(ConexaoDoServidor(banco)); }, "caixa");
+    const QString sinal = qEnvironmentVariable("TARVIK_IMPORTAR_SINAL");
+    for (int i = 0; i < 6000 && !QFile::exists(sinal); ++i)
+        usleep(5000);
+    // Whoever stores the file first holds it a while uncommitted, so that both overlap.
+    const TResultadoRetorno r = processo.Importar(layout, "retorno.ret", [](int feitos, int) {
+        if (feitos == 1)
+            usleep(500000);
+    });
+    std::fprintf(stdout, "%s\n", r.Mensagem.toUtf8().constData());
+    std::fflush(stdout);
+    _exit(r.Sucesso ? 0 : r.Mensagem == JaImportado ? 3 : 4);
+}
+
+TEST(ArquivoRetornoDuasEstacoes, TwoWorkstationsImportingOneFileStoreItOnce)
+{
+    RegisterKlvEntities();
+    const QString banco = TTestFirebirdServer::DataFolder() + QUuid::createUuid().toString(QUuid::Id128) + ".fdb";
+    Tarvik::TFirebirdDatabaseSpec spec;
+    spec.Host = TTestFirebirdServer::Host();
+    spec.Port = TTestFirebirdServer::Port();
+    spec.Database = banco;
+    spec.User = TTestFirebirdServer::User();
+    spec.Password = TTestFirebirdServer::Password();
+    Tarvik::TFirebirdApi::CreateDatabase(spec);
+    auto conexao = ConexaoDoServidor(banco);
+    conexao->Open();
+    CriarTabelas(std::make_shared<Tarvik::TFireDacConnectionAdapter>(conexao.get()));
+    const auto executar = [&](const QString &sql) {
+        QSqlQuery q(conexao->Database());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    };
+    executar("INSERT INTO TC_BANCO (ID_BANCO, CODIGO, DESCRICAO) VALUES (1, '001', 'BANCO DO BRASIL')");
+    QStringList linhas;
+    for (int i = 1; i <= 200; ++i)
+        linhas << LinhaG(i, Pagamento, CodigoBarras(100, Vencimento, i), 100);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("retorno.ret"), sinal = pasta.filePath("vai");
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Arquivo(linhas));
+    }
+
+    QProcess estacoes[2];
+    for (QProcess &estacao : estacoes) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("TARVIK_IMPORTAR_BANCO", banco);
+        ambiente.insert("TARVIK_IMPORTAR_ARQUIVO", arquivo);
+        ambiente.insert("TARVIK_IMPORTAR_SINAL", sinal);
+        estacao.setProcessEnvironment(ambiente);
+        estacao.setProcessChannelMode(QProcess::MergedChannels);
+        estacao.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=ArquivoRetornoProcessoFilho.ImportsWhenSignalled"});
+        ASSERT_TRUE(estacao.waitForStarted(30000));
+    }
+    QThread::msleep(500); // both programs up and waiting
+    QFile go(sinal);
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    std::multiset<int> saidas;
+    QStringList mensagens;
+    for (QProcess &estacao : estacoes) {
+        ASSERT_TRUE(estacao.waitForFinished(120000));
+        saidas.insert(estacao.exitCode());
+        mensagens << QString::fromUtf8(estacao.readAll());
+    }
+    EXPECT_EQ(saidas, (std::multiset<int>{0, 3})) << mensagens.join("\n").toStdString();
+    EXPECT_EQ(mensagens.join("").count(JaImportado), 1);
+    QSqlQuery contagem(conexao->Database());
+    ASSERT_TRUE(contagem.exec("SELECT COUNT(*) FROM TB_RETORNO_BANCARIO"));
+    ASSERT_TRUE(contagem.next());
+    EXPECT_EQ(contagem.value(0).toInt(), 1);
+    contagem.finish();
+    conexao->Close();
+    QFile::remove(banco);
+}
+
+// A thousand damaged copies of a file go through import, locate and post: a line in error never
+// pays, and a line that pays pays the date and amount its text says.
+TEST_F(ArquivoRetornoBanco, FuzzedFilesNeverPayALineInError)
+{
+    constexpr int Linhas = 8;
+    QStringList base;
+    for (int i = 1; i <= Linhas; ++i) {
+        NovoDam(i);
+        base << LinhaG(i, Pagamento.addDays(-(i % 3)), CodigoBarras(1000 + 37 * i, Vencimento, i, i % 4 == 0),
+                       1000 + 37 * i);
+    }
+    // Thousands of commits: the throw-away file need not reach the disk at each of them.
+    SetAsyncWrites(Db->Path());
+    // The steps share one attachment here, which they would otherwise open and close each time.
+    class TConexaoMantida : public Tarvik::TFireDacConnectionAdapter {
+    public:
+        using TFireDacConnectionAdapter::TFireDacConnectionAdapter;
+        void Disconnect() override {}
+    };
+    const std::unique_ptr<Tarvik::TSqlConnection> mantida = Db->NewSqlConnection();
+    TArquivoRetornoProcesso processo([&] { return std::make_shared<TConexaoMantida>(mantida.get()); }, "fiscal");
+    const QString trocas = QStringLiteral("0123456789 -+GXZ");
+    const QString campos[] = {"-00000001000", "000000000000", "+0000001000", "20251231", "19991231", "2024 308"};
+    QRandomGenerator aleatorio(57);
+    int pagas = 0, emErro = 0;
+    for (int n = 1; n <= 1000; ++n) {
+        QStringList detalhes = base;
+        const int danos = 1 + aleatorio.bounded(3);
+        for (int d = 0; d < danos; ++d) {
+            QString &linha = detalhes[aleatorio.bounded(int(detalhes.size()))];
+            const int pos = aleatorio.bounded(int(linha.size()));
+            const QChar troca = trocas[aleatorio.bounded(int(trocas.size()))];
+            switch (aleatorio.bounded(5)) {
+            case 0: linha[pos] = troca; break;
+            case 1: linha.remove(pos, 1 + aleatorio.bounded(3)); break;
+            case 2: linha.insert(pos, QString(1 + aleatorio.bounded(3), troca)); break;
+            case 3: linha.replace(81, 12, campos[aleatorio.bounded(3)]); break; // the amount received
+            default: linha.replace(21, 8, campos[3 + aleatorio.bounded(3)]); break; // the payment date
+            }
+        }
+        // Now and then the file's own date moves, and the lines' dates with it fall outside.
+        const QDate geracao = aleatorio.bounded(10) == 0 ? QDate(2024, 3, 6) : QDate(2024, 3, 11);
+        QStringList arquivo{Cabecalho(n, "123456", geracao)};
+        arquivo << detalhes << Trailer(int(detalhes.size()) + 2);
+        TArquivoRetornoRCB001 layout;
+        layout.setConteudo(arquivo.join("\r\n"));
+        ASSERT_TRUE(layout.IsValidLayout()) << layout.getError().toStdString();
+        const std::vector<RInfoRegistro> registros = layout.getRegistros();
+        const TResultadoRetorno importado = processo.Importar(layout, "danificado.ret");
+        if (!importado.Sucesso) { // a damaged record number repeats another
+            ASSERT_TRUE(importado.Mensagem.contains("repetido")) << importado.Mensagem.toStdString();
+            continue;
+        }
+        const int id = importado.IdRetorno;
+        ASSERT_TRUE(processo.Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+        ASSERT_TRUE(processo.Baixar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
+
+        std::map<int, const RInfoRegistro *> porNumero;
+        for (const RInfoRegistro &r : registros)
+            porNumero[r.RegistroSequencial] = &r;
+        QSqlQuery q(Db->SqlConnection().Database());
+        ASSERT_TRUE(q.prepare("SELECT R.SEQUENCIAL_REGISTRO, R.STATUS, R.ERRO, R.ID_DAM, D.DATA_PAGAMENTO, "
+                              "D.VALOR_PAGO FROM TB_RETORNO_BANCARIO_REGISTROS R LEFT JOIN TB_DAM D ON "
+                              "D.RETORNO_ID = R.ID_RETORNO AND D.RETORNO_SEQUENCIAL_REGISTRO = "
+                              "R.SEQUENCIAL_REGISTRO WHERE R.ID_RETORNO = ?"));
+        q.bindValue(0, id);
+        ASSERT_TRUE(q.exec());
+        int baixadas = 0;
+        while (q.next()) {
+            const RInfoRegistro *r = porNumero[q.value(0).toInt()];
+            ASSERT_TRUE(r);
+            const QString status = q.value(1).toString();
+            if (!r->erro.isEmpty()) {
+                ++emErro;
+                ASSERT_EQ(status, "E") << r->conteudo.toStdString();
+                ASSERT_EQ(q.value(2).toString(), r->erro.left(255));
+                ASSERT_TRUE(q.value(3).isNull());
+            }
+            if (status == "B") {
+                ++baixadas;
+                const QString &l = r->conteudo;
+                ASSERT_EQ(l.size(), 150);
+                ASSERT_EQ(q.value(4).toDate().toString("yyyyMMdd"), l.mid(21, 8));
+                ASSERT_EQ(qRound64(q.value(5).toDouble() * 100), l.mid(81, 12).trimmed().toLongLong()) << l.toStdString();
+            } else {
+                ASSERT_TRUE(q.value(4).isNull()) << "a DAM paid by a line not posted";
+            }
+        }
+        q.finish();
+        ASSERT_EQ(Contar("TB_DAM", QString("RETORNO_ID = %1").arg(id)), baixadas);
+        pagas += baixadas;
+        Exec("UPDATE TB_DAM SET STATUS = 'L', DATA_PAGAMENTO = NULL, VALOR_PAGO = NULL, TIPO_BAIXA = NULL, "
+             "RETORNO_ID = NULL, RETORNO_SEQUENCIAL_REGISTRO = NULL");
+    }
+    // Both kinds of line were many.
+    EXPECT_GT(pagas, 2000);
+    EXPECT_GT(emErro, 500);
 }

@@ -196,17 +196,28 @@ TEST(CodigoBarraFEBRABAN, RefusesWhatWouldNotReadBack)
                                     "de barras de 44 dígitos: "));
 }
 
-TEST(CodigoBarra, NoAgreementOrUnknownTypeGivesEmptyText)
+TEST(CodigoBarra, NoAgreementGivesEmptyTextAndAnUnknownKindIsRefused)
 {
     const TDamCodigoBarra dam = Dam(1, 10, QDate(2025, 3, 10));
     EXPECT_EQ(TFuncoesCodigoBarra::CodigoBarra(dam, nullptr), "");
     EXPECT_EQ(TFuncoesCodigoBarra::LinhaDigitavel(dam, nullptr, "  "), "");
     EXPECT_EQ(TFuncoesCodigoBarra::CodigoBarraFEBRABAN(dam, nullptr), "");
     EXPECT_EQ(TFuncoesCodigoBarra::CodigoBarraBACEN(dam, nullptr), "");
+    // A DAM never gets an empty bar code in silence: the agreement of another kind is named.
     TConvenioCodigoBarra minusculo = ConvenioFebraban("1", "6");
+    minusculo.IdConvenio = 7;
+    minusculo.NumeroConvenio = "1234";
     minusculo.Tipo = "febraban"; // compared exactly
-    EXPECT_EQ(TFuncoesCodigoBarra::CodigoBarra(dam, &minusculo), "");
-    EXPECT_EQ(TFuncoesCodigoBarra::LinhaDigitavel(dam, &minusculo, "  "), "");
+    const QString recusa = "O convênio 7 (número 1234) tem o tipo \"febraban\", que não é \"FEBRABAN\" nem "
+                           "\"BACEN\": o código de barras do DAM não pode ser gerado.";
+    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &minusculo); }), recusa);
+    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::LinhaDigitavel(dam, &minusculo, "  "); }), recusa);
+    TConvenioCodigoBarra semNumero = minusculo;
+    semNumero.NumeroConvenio.clear();
+    semNumero.Tipo = "F";
+    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &semNumero); }),
+              "O convênio 7 tem o tipo \"F\", que não é \"FEBRABAN\" nem \"BACEN\": o código de "
+              "barras do DAM não pode ser gerado.");
 
     const TConvenioCodigoBarra convenio = ConvenioFebraban("1", "6");
     EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::LinhaDigitavel(dam, &convenio, "  "); }),
