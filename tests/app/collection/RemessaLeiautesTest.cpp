@@ -314,6 +314,32 @@ TEST(RemessaLeiautes, Banco237AmountsReadBackFromTheSameLayout)
     EXPECT_EQ(TRLRegistroRetorno(TLeiautesBanco237::RemessaHeader(), l[0], 1).Inteiro("Código da empresa"),
               4567890);
 
+    // The bank's return of those amounts, laid out by the return table, reads them back whole
+    // through the 237 reader.
+    TRLRegistroRemessa h(TLeiautesBanco237::RetornoHeader());
+    h.Numero("Identificação do registro", "0").Numero("Identificação do arquivo retorno", "2")
+        .Texto("Literal retorno", "RETORNO").Numero("Código do serviço", "01")
+        .Texto("Literal serviço", "COBRANCA").Numero("Número do banco", "237")
+        .Data("Data da gravação", QDate(2024, 3, 15)).Numero("Número do aviso bancário", 7);
+    TRLRegistroRemessa r(TLeiautesBanco237::RetornoDetalhe());
+    r.Numero("Identificação do registro", "1").Texto("Controle do participante", "DAM-77")
+        .Numero("Ocorrência", "06").Data("Data da ocorrência", QDate(2024, 3, 14))
+        .Data("Data de vencimento", QDate(2024, 3, 10)).Centavos("Valor do título", 100 * Reais)
+        .Centavos("IOF devido", titulo.ValorIOF).Centavos("Abatimento concedido", titulo.ValorAbatimento)
+        .Centavos("Desconto concedido", titulo.ValorDesconto).Centavos("Juros de mora", titulo.ValorMoraJuros)
+        .Centavos("Valor pago", 100 * Reais).Data("Data do crédito", QDate(2024, 3, 15));
+    TRLBRemessa retorno;
+    TRLBanco237::LerArquivoCNAB400(retorno, {h.Linha(), r.Linha(), "9" + QString(399, ' ')});
+    ASSERT_EQ(retorno.Titulos.Count(), 1);
+    const TRLBTitulo &lido = retorno.Titulos.GetItem(0);
+    EXPECT_EQ(lido.ValorIOF, 9900);
+    EXPECT_EQ(lido.ValorAbatimento, 52500);
+    EXPECT_EQ(lido.ValorDesconto, 105000);
+    EXPECT_EQ(lido.ValorMoraJuros, 33300);
+    EXPECT_EQ(lido.SeuNumero.trimmed(), "DAM-77");
+    EXPECT_EQ(lido.DataCredito, QDate(2024, 3, 15));
+    EXPECT_EQ(retorno.NumeroArquivo, 7);
+
     // The payee issues the boleto: "2".
     remessa.Titulos.GetItem(0).EmissaoBoleto = TEmissaoBoleto::ebClienteEmite;
     TRLBanco237::MontarRemessaCNAB400(remessa, l);
