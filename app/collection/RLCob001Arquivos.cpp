@@ -347,7 +347,8 @@ void TRLBanco001::MontarRemessaCNAB240(TRLBRemessa &remessa, QStringList &linhas
             .Numero("Conta", c.NumeroConta)
             .Texto("Dígito da conta", c.DigitoConta);
         p.TextoInteiro("Nosso número", t.NossoNumero)
-            .Numero("Código da carteira", "1")
+            // Simple collection: "7" in portfolio 17, "1" in the others (11, 12).
+            .Numero("Código da carteira", t.Carteira.trimmed() == QLatin1String("17") ? "7" : "1")
             .Numero("Forma de cadastramento", "1")
             .Texto("Tipo de documento", "1")
             .Numero("Emissão do boleto", emissao.left(1))
@@ -370,7 +371,7 @@ void TRLBanco001::MontarRemessaCNAB240(TRLBRemessa &remessa, QStringList &linhas
             .Numero("Código de protesto", protesto)
             .Numero("Prazo de protesto", diasProtesto)
             .Numero("Código de baixa", baixa)
-            .Numero("Prazo de baixa", diasBaixa)
+            .TextoInteiro("Prazo de baixa", diasBaixa.rightJustified(3, QLatin1Char('0')))
             .Numero("Moeda", "09");
         AdicionarRegistro(linhas, p.Linha(), 240);
 

@@ -129,7 +129,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240SegmentoP()
             CampoN("Código de protesto", 221, 221),
             CampoN("Prazo de protesto", 222, 223),
             CampoN("Código de baixa", 224, 224),
-            CampoN("Prazo de baixa", 225, 227),
+            CampoA("Prazo de baixa", 225, 227),
             CampoN("Moeda", 228, 229),
             CampoN("Contrato", 230, 239),
             CampoA("Uso livre", 240, 240),
