@@ -238,6 +238,8 @@ public:
     QString DigitoAgencia;
     QString NumeroConta;
     QString DigitoConta;
+    // The agreement's number at the bank (the agreement's NumeroConvenio). Bank 237 assigns it as
+    // the company code that heads its remittance.
     QString Convenio;
     QString NomeCliente;
     QString ContasRateioCred;

@@ -4,7 +4,7 @@
 // its remittance (CNAB240, CNAB400) and return files (CNAB240, CNAB400, automatic-debit CNAB150).
 
 #include "RLBoleto.h"
-#include "RLBRemessa.h"
+#include "RLBLayout.h"
 
 class TRLBanco001 : public TRLRegrasBanco, public TRLArquivosBanco {
 public:
@@ -29,4 +29,21 @@ public:
     static void LerArquivoCNAB150(TRLBRemessa &remessa, const QStringList &linhas);
     static void LerArquivoCNAB240(TRLBRemessa &remessa, const QStringList &linhas);
     static void LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &linhas);
+};
+
+// The records of the bank's files as its manuals lay them out: the FEBRABAN CNAB 240 with the
+// bank's particulars, and the bank's own CNAB 400 of seven-digit agreements (remittance CBR641,
+// return CBR643, whose type-1 record is that of six-digit agreements).
+struct TLeiautesBanco001 {
+    static const TRLLayoutRegistro &Cnab240HeaderArquivo();
+    static const TRLLayoutRegistro &Cnab240HeaderLote();
+    static const TRLLayoutRegistro &Cnab240SegmentoP();
+    static const TRLLayoutRegistro &Cnab240SegmentoQ();
+    static const TRLLayoutRegistro &Cnab240TrailerLote();
+    static const TRLLayoutRegistro &Cnab240TrailerArquivo();
+    static const TRLLayoutRegistro &Cnab400Header();
+    static const TRLLayoutRegistro &Cnab400Detalhe();
+    static const TRLLayoutRegistro &Cnab400Trailer();
+    static const TRLLayoutRegistro &Cnab400RetornoDetalhe7();
+    static const TRLLayoutRegistro &Cnab400RetornoDetalhe1();
 };

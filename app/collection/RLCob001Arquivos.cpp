@@ -5,6 +5,10 @@ namespace {
 
 const QString Codigo001 = QStringLiteral("001");
 const QString Nome001 = QStringLiteral("BANCO DO BRASIL");
+// Collection of the payee's own titles, the code CNAB 240 puts after the agreement.
+const QString CobrancaCedente = QStringLiteral("0014");
+// The portfolio variation of the agreement's collection, in both layouts.
+const QString VariacaoCarteira = QStringLiteral("019");
 
 using T = TTipoOcorrencia;
 
@@ -127,19 +131,37 @@ QString EnderecoCompleto(const TrlEndereco &e)
     return e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ') + e.Complemento;
 }
 
-// Days from the due date to a later date, and the code that says whether there are any.
-std::pair<QString, QString> PrazoApos(const TRLBTitulo &titulo, const QDate &data, int digitos,
+// Days from the due date to a later date, and the code that says whether there are any; no
+// later date gives the other code and no days (zeros).
+std::pair<QString, QString> PrazoApos(const TRLBTitulo &titulo, const QDate &data,
                                       const QString &comPrazo, const QString &semPrazo)
 {
     if (data.isValid() && titulo.DataVencimento.isValid() && data > titulo.DataVencimento)
-        return {comPrazo,
-                CampoNumerico(QString::number(titulo.DataVencimento.daysTo(data)), digitos)};
-    return {semPrazo, Zeros(digitos)};
+        return {comPrazo, QString::number(titulo.DataVencimento.daysTo(data))};
+    return {semPrazo, QString()};
 }
 
-QString Positivo(TRLMoeda valor, const QString &seSim, const QString &seNao)
+// Bank, batch and record type of a CNAB 240 record.
+void Controle240(TRLRegistroRemessa &registro, const QString &lote, const QString &tipo)
 {
-    return valor > 0 ? seSim : seNao;
+    registro.Numero("Banco", Codigo001).Numero("Lote", lote).Numero("Tipo de registro", tipo);
+}
+
+// The payee and its account as the file and batch headers of CNAB 240 carry them.
+void ContaDoCedente240(TRLRegistroRemessa &registro, const TrlCedente &cedente, const QString &carteira)
+{
+    const TRLContaBancaria &conta = cedente.ContaBancaria;
+    registro.Numero("Tipo de inscrição", InscricaoCedente240(cedente.TipoInscricao))
+        .Numero("Número de inscrição", cedente.NumeroCPFCGC)
+        .Numero("Convênio", cedente.CodigoCedente)
+        .Numero("Cobrança cedente", CobrancaCedente)
+        .Numero("Carteira", carteira)
+        .Numero("Variação da carteira", VariacaoCarteira)
+        .Numero("Agência", conta.CodigoAgencia)
+        .Texto("Dígito da agência", conta.DigitoAgencia)
+        .Numero("Conta", conta.NumeroConta)
+        .Texto("Dígito da conta", conta.DigitoConta)
+        .Texto("Nome da empresa", cedente.Nome);
 }
 
 TTipoOcorrencia OcorrenciaRetorno240(int codigo)
@@ -275,6 +297,7 @@ std::optional<bool> TRLBanco001::GerarRemessa(TRLBRemessa &remessa, QStringList 
 
 void TRLBanco001::MontarRemessaCNAB240(TRLBRemessa &remessa, QStringList &linhas)
 {
+    using L = TLeiautesBanco001;
     linhas.clear();
     if (remessa.Titulos.Count() == 0)
         throw ERLBoleto(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de "
@@ -282,89 +305,110 @@ void TRLBanco001::MontarRemessaCNAB240(TRLBRemessa &remessa, QStringList &linhas
     const TRLBTitulo &primeiro = remessa.Titulos.GetItem(0);
     ConferirBanco240(primeiro);
     const TrlCedente &cedente = primeiro.Cedente;
-    const TRLContaBancaria &conta = cedente.ContaBancaria;
     const QDateTime &data = remessa.DataArquivo;
 
-    AdicionarRegistro(
-        linhas,
-        Codigo001 + "0000" + "0" + Brancos(9) + InscricaoCedente240(cedente.TipoInscricao) +
-            CampoNumerico(cedente.NumeroCPFCGC, 14) + CampoNumerico(cedente.CodigoCedente, 20) +
-            CampoNumerico(conta.CodigoAgencia, 5) + CampoNumerico(conta.DigitoAgencia, 1) +
-            CampoNumerico(conta.NumeroConta, 12) + CampoNumerico(conta.DigitoConta, 1) +
-            Brancos(1) + CampoTexto(cedente.Nome, 30) + CampoTexto(Nome001, 30) + Brancos(10) +
-            "1" + CampoData(data.date(), "ddMMyyyy") +
-            (data.isValid() ? data.time().toString("hhmmss") : Zeros(6)) +
-            CampoNumerico(QString::number(remessa.NumeroArquivo), 6) + "030" + Zeros(5) +
-            Brancos(51) + "CSP" + "0  " + Brancos(12),
-        240);
+    TRLRegistroRemessa header(L::Cnab240HeaderArquivo());
+    Controle240(header, "0000", "0");
+    ContaDoCedente240(header, cedente, primeiro.Carteira);
+    header.Texto("Nome do banco", Nome001)
+        .Numero("Código remessa", "1")
+        .Data("Data de geração", data.date())
+        .Numero("Hora de geração", data.isValid() ? data.time().toString("hhmmss") : QString())
+        .Numero("Número sequencial do arquivo", remessa.NumeroArquivo)
+        .Numero("Versão do leiaute", "030")
+        .Texto("Cobrança sem papel", "CSP");
+    AdicionarRegistro(linhas, header.Linha(), 240);
 
-    AdicionarRegistro(
-        linhas,
-        Codigo001 + "0001" + "1" + "R" + "01" + "00" + "020" + Brancos(1) +
-            InscricaoCedente240(cedente.TipoInscricao) + CampoNumerico(cedente.NumeroCPFCGC, 15) +
-            CampoNumerico(cedente.CodigoCedente, 20) + CampoNumerico(conta.CodigoAgencia, 5) +
-            CampoNumerico(conta.DigitoAgencia, 1) + CampoNumerico(conta.NumeroConta, 12) +
-            CampoNumerico(conta.DigitoConta, 1) + Brancos(1) + CampoTexto(cedente.Nome, 30) +
-            Brancos(80) + CampoNumerico(QString::number(remessa.NumeroArquivo), 8) +
-            CampoData(data.date(), "ddMMyyyy") + "0" + Brancos(7) + Brancos(33),
-        240);
+    TRLRegistroRemessa lote(L::Cnab240HeaderLote());
+    Controle240(lote, "0001", "1");
+    lote.Texto("Operação", "R").Numero("Serviço", "01").Numero("Versão do leiaute do lote", "020");
+    ContaDoCedente240(lote, cedente, primeiro.Carteira);
+    lote.Numero("Número remessa", remessa.NumeroArquivo).Data("Data de gravação", data.date());
+    AdicionarRegistro(linhas, lote.Linha(), 240);
 
     for (int i = 0; i < remessa.Titulos.Count(); ++i) {
         const TRLBTitulo &t = remessa.Titulos.GetItem(i);
         ConferirBanco240(t);
         const TRLContaBancaria &c = t.Cedente.ContaBancaria;
         const QString movimento = CodigoMovimento240(t);
-        const auto [protesto, diasProtesto] = PrazoApos(t, t.DataProtesto, 2, "1", "3");
-        const auto [baixa, diasBaixa] = PrazoApos(t, t.DataBaixa, 3, "1", "2");
+        const auto [protesto, diasProtesto] = PrazoApos(t, t.DataProtesto, "1", "3");
+        const auto [baixa, diasBaixa] = PrazoApos(t, t.DataBaixa, "1", "2");
+        const QString emissao = CodigoEmissao(t.EmissaoBoleto);
+        const bool juros = t.ValorMoraJuros > 0;
+        const bool desconto = t.ValorDesconto > 0;
 
-        AdicionarRegistro(
-            linhas,
-            Codigo001 + "0001" + "3" + CampoNumerico(QString::number(2 * i + 1), 5) + "P" +
-                Brancos(1) + movimento + CampoNumerico(c.CodigoAgencia, 5) +
-                CampoNumerico(c.DigitoAgencia, 1) + CampoNumerico(c.NumeroConta, 12) +
-                CampoNumerico(c.DigitoConta, 1) + Brancos(1) +
-                FormatarCampo(t.NossoNumero, 20, true, QLatin1Char('0')) + "111" +
-                CodigoEmissao(t.EmissaoBoleto) + CampoNumerico(t.SeuNumero, 15) +
-                CampoData(t.DataVencimento, "ddMMyyyy") + CampoCentavos(t.ValorDocumento, 15) +
-                Zeros(5) + Brancos(1) + CodigoEspecie240(t.EspecieDocumento) +
-                Aceite(t.AceiteDocumento) + CampoData(t.DataDocumento, "ddMMyyyy") +
-                Positivo(t.ValorMoraJuros, "1", "0") +
-                Positivo(t.ValorMoraJuros, CampoData(t.DataMoraJuros, "ddMMyyyy"), Zeros(8)) +
-                Positivo(t.ValorMoraJuros, CampoCentavos(t.ValorMoraJuros, 15), Zeros(15)) +
-                Positivo(t.ValorDesconto, "1", "0") +
-                Positivo(t.ValorDesconto, CampoData(t.DataDesconto, "ddMMyyyy"), Zeros(8)) +
-                Positivo(t.ValorDesconto, CampoCentavos(t.ValorDesconto, 15), Zeros(15)) +
-                CampoCentavos(t.ValorIOF, 15) + CampoCentavos(t.ValorAbatimento, 15) +
-                CampoTexto(t.SeuNumero, 25) + protesto + diasProtesto + baixa + diasBaixa +
-                "09" + Brancos(11),
-            240);
+        TRLRegistroRemessa p(L::Cnab240SegmentoP());
+        Controle240(p, "0001", "3");
+        p.Numero("Número do registro", 2 * i + 1)
+            .Texto("Segmento", "P")
+            .Numero("Código de movimento", movimento)
+            .Numero("Agência", c.CodigoAgencia)
+            .Texto("Dígito da agência", c.DigitoAgencia)
+            .Numero("Conta", c.NumeroConta)
+            .Texto("Dígito da conta", c.DigitoConta);
+        p.TextoInteiro("Nosso número", t.NossoNumero)
+            // Simple collection: "7" in portfolio 17, "1" in the others (11, 12).
+            .Numero("Código da carteira", t.Carteira.trimmed() == QLatin1String("17") ? "7" : "1")
+            .Numero("Forma de cadastramento", "1")
+            .Texto("Tipo de documento", "1")
+            .Numero("Emissão do boleto", emissao.left(1))
+            .Texto("Distribuição do boleto", emissao.mid(1))
+            .Texto("Número do documento", t.SeuNumero)
+            .Data("Data de vencimento", t.DataVencimento)
+            .Centavos("Valor do título", t.ValorDocumento)
+            .Numero("Espécie do título", CodigoEspecie240(t.EspecieDocumento))
+            .Texto("Aceite", Aceite(t.AceiteDocumento))
+            .Data("Data de emissão", t.DataDocumento)
+            .Numero("Código dos juros", juros ? "1" : "0")
+            .Data("Data dos juros", juros ? t.DataMoraJuros : QDate())
+            .Centavos("Juros por dia", juros ? t.ValorMoraJuros : 0)
+            .Numero("Código do desconto", desconto ? "1" : "0")
+            .Data("Data do desconto", desconto ? t.DataDesconto : QDate())
+            .Centavos("Valor do desconto", desconto ? t.ValorDesconto : 0)
+            .Centavos("Valor do IOF", t.ValorIOF)
+            .Centavos("Valor do abatimento", t.ValorAbatimento)
+            .Texto("Uso da empresa", t.SeuNumero)
+            .Numero("Código de protesto", protesto)
+            .Numero("Prazo de protesto", diasProtesto)
+            .Numero("Código de baixa", baixa)
+            .TextoInteiro("Prazo de baixa", diasBaixa.rightJustified(3, QLatin1Char('0')))
+            .Numero("Moeda", "09");
+        AdicionarRegistro(linhas, p.Linha(), 240);
 
         const TrlPessoa &s = t.Sacado;
-        AdicionarRegistro(
-            linhas,
-            Codigo001 + "0001" + "3" + CampoNumerico(QString::number(2 * i + 2), 5) + "Q" +
-                Brancos(1) + movimento + InscricaoSacado240(s.TipoInscricao) +
-                CampoNumerico(s.NumeroCPFCGC, 15) + CampoTexto(s.Nome, 40) +
-                CampoTexto(EnderecoCompleto(s.Endereco), 40) + CampoTexto(s.Endereco.Bairro, 15) +
-                FormatarCampo(s.Endereco.CEP, 8, true, QLatin1Char('0')) +
-                CampoTexto(s.Endereco.Cidade, 15) + FormatarCampo(s.Endereco.Estado, 2) + "0" +
-                Zeros(15) + CampoTexto(t.SacadorAvalista.Nome, 40) + Brancos(31),
-            240);
+        const QString cep = CepOitoDigitos(s.Endereco.CEP);
+        TRLRegistroRemessa q(L::Cnab240SegmentoQ());
+        Controle240(q, "0001", "3");
+        q.Numero("Número do registro", 2 * i + 2)
+            .Texto("Segmento", "Q")
+            .Numero("Código de movimento", movimento)
+            .Numero("Tipo de inscrição do sacado", InscricaoSacado240(s.TipoInscricao))
+            .Numero("Número de inscrição do sacado", s.NumeroCPFCGC)
+            .Texto("Nome do sacado", s.Nome)
+            .Texto("Endereço do sacado", EnderecoCompleto(s.Endereco))
+            .Texto("Bairro do sacado", s.Endereco.Bairro)
+            .Numero("CEP do sacado", cep.left(5))
+            .Numero("Sufixo do CEP do sacado", cep.mid(5))
+            .Texto("Cidade do sacado", s.Endereco.Cidade)
+            .Texto("UF do sacado", s.Endereco.Estado)
+            .Texto("Nome do avalista", t.SacadorAvalista.Nome);
+        AdicionarRegistro(linhas, q.Linha(), 240);
     }
 
-    AdicionarRegistro(linhas,
-                      Codigo001 + "0001" + "5" + Brancos(9) +
-                          CampoNumerico(QString::number(linhas.size()), 6) + Zeros(23) +
-                          Brancos(23) + Zeros(23) + Brancos(148),
-                      240);
-    AdicionarRegistro(linhas,
-                      Codigo001 + "9999" + "9" + Brancos(9) + "000001" +
-                          CampoNumerico(QString::number(linhas.size() + 1), 6) + Brancos(211),
-                      240);
+    TRLRegistroRemessa trailerLote(L::Cnab240TrailerLote());
+    Controle240(trailerLote, "0001", "5");
+    trailerLote.Numero("Quantidade de registros", linhas.size());
+    AdicionarRegistro(linhas, trailerLote.Linha(), 240);
+
+    TRLRegistroRemessa trailer(L::Cnab240TrailerArquivo());
+    Controle240(trailer, "9999", "9");
+    trailer.Numero("Quantidade de lotes", 1).Numero("Quantidade de registros", linhas.size() + 1);
+    AdicionarRegistro(linhas, trailer.Linha(), 240);
 }
 
 void TRLBanco001::MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas)
 {
+    using L = TLeiautesBanco001;
     linhas.clear();
     if (remessa.Titulos.Count() == 0)
         throw ERLBoleto(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de "
@@ -378,15 +422,24 @@ void TRLBanco001::MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas
     const TrlCedente &cedente = primeiro.Cedente;
     const TRLContaBancaria &conta = cedente.ContaBancaria;
 
-    AdicionarRegistro(linhas,
-                      "01REMESSA01" + QStringLiteral("COBRANCA") + Brancos(7) +
-                          FormatarCampo(conta.CodigoAgencia, 4) + FormatarCampo(conta.DigitoAgencia, 1) +
-                          CampoTexto(cedente.CodigoCedente, 15) + CampoTexto(cedente.Nome, 30) +
-                          CampoNumerico(conta.Banco.Codigo(), 3) + CampoTexto(Nome001, 15) +
-                          CampoData(primeiro.DataProcessamento, "ddMMyy") +
-                          CampoNumerico(QString::number(remessa.NumeroArquivo), 7) + Brancos(287) +
-                          "000001",
-                      400);
+    TRLRegistroRemessa header(L::Cnab400Header());
+    header.Numero("Identificação do registro", "0")
+        .Numero("Tipo de operação", "1")
+        .Texto("Literal de remessa", "REMESSA")
+        .Numero("Código do serviço", "01")
+        .Texto("Literal de serviço", "COBRANCA")
+        .Numero("Agência", conta.CodigoAgencia)
+        .Texto("Dígito da agência", conta.DigitoAgencia)
+        .Numero("Conta", conta.NumeroConta)
+        .Texto("Dígito da conta", conta.DigitoConta)
+        .Texto("Nome da empresa", cedente.Nome)
+        .Numero("Código do banco", Codigo001)
+        .Texto("Nome do banco", "BANCODOBRASIL")
+        .Data("Data de gravação", remessa.DataArquivo.date())
+        .Numero("Sequencial da remessa", remessa.NumeroArquivo)
+        .Numero("Convênio líder", cedente.CodigoCedente)
+        .Numero("Sequencial do registro", 1);
+    AdicionarRegistro(linhas, header.Linha(), 400);
 
     for (int i = 0; i < remessa.Titulos.Count(); ++i) {
         const TRLBTitulo &t = remessa.Titulos.GetItem(i);
@@ -394,33 +447,48 @@ void TRLBanco001::MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas
         const TrlCedente &ced = t.Cedente;
         const TRLContaBancaria &c = ced.ContaBancaria;
         const TrlPessoa &s = t.Sacado;
-        AdicionarRegistro(
-            linhas,
-            "1" + CodigoInscricao400(ced.TipoInscricao) + CampoNumerico(ced.NumeroCPFCGC, 14) +
-                CampoNumerico(c.CodigoAgencia, 4) + CampoNumerico(c.DigitoAgencia, 1) +
-                CampoTexto(ced.CodigoCedente, 15) + CampoTexto(ced.DigitoCodigoCedente, 25) +
-                FormatarCampo(t.NossoNumero, 16, true, QLatin1Char('0')) + Brancos(4) + "AI " +
-                "019" + "0" + Zeros(5) + "0" + Zeros(6) + Brancos(5) + CampoTexto(t.Carteira, 2) +
-                CodigoOcorrencia400(t) + CampoTexto(t.NumeroDocumento, 10) +
-                CampoData(t.DataVencimento, "ddMMyy") + CampoCentavos(t.ValorDocumento, 13) +
-                CampoNumerico(c.Banco.Codigo(), 3) + Zeros(4) + "0" +
-                CodigoEspecie400(t.EspecieDocumento) + Aceite(t.AceiteDocumento) +
-                CampoData(t.DataDocumento, "ddMMyy") + Zeros(4) +
-                CampoCentavos(t.ValorMoraJuros, 13) + CampoData(t.DataDesconto, "ddMMyy") +
-                CampoCentavos(t.ValorDesconto, 13) + CampoCentavos(t.ValorIOF, 13) +
-                CampoCentavos(t.ValorAbatimento, 13) + CodigoInscricao400(s.TipoInscricao) +
-                CampoNumerico(s.NumeroCPFCGC, 14) + CampoTexto(s.Nome, 37) + Brancos(3) +
-                CampoTexto(EnderecoCompleto(s.Endereco), 37) + Brancos(15) +
-                FormatarCampo(s.Endereco.CEP, 8, true, QLatin1Char('0')) +
-                CampoTexto(s.Endereco.Cidade, 15) + FormatarCampo(s.Endereco.Estado, 2) +
-                Brancos(43) + CampoNumerico(QString::number(i + 2), 6),
-            400);
+        TRLRegistroRemessa d(L::Cnab400Detalhe());
+        d.Numero("Identificação do registro", "7")
+            .Numero("Tipo de inscrição do cedente", CodigoInscricao400(ced.TipoInscricao))
+            .Numero("Número de inscrição do cedente", ced.NumeroCPFCGC)
+            .Numero("Agência", c.CodigoAgencia)
+            .Texto("Dígito da agência", c.DigitoAgencia)
+            .Numero("Conta", c.NumeroConta)
+            .Texto("Dígito da conta", c.DigitoConta)
+            .Numero("Convênio", ced.CodigoCedente)
+            .Texto("Controle do participante", t.SeuNumero)
+            .Numero("Nosso número", t.NossoNumero)
+            .Numero("Variação da carteira", VariacaoCarteira)
+            .Numero("Carteira", t.Carteira)
+            .Numero("Comando", CodigoOcorrencia400(t))
+            .Texto("Seu número", t.NumeroDocumento)
+            .Data("Data de vencimento", t.DataVencimento)
+            .Centavos("Valor do título", t.ValorDocumento)
+            .Numero("Número do banco", Codigo001)
+            .Numero("Espécie do título", CodigoEspecie400(t.EspecieDocumento))
+            .Texto("Aceite", Aceite(t.AceiteDocumento))
+            .Data("Data de emissão", t.DataDocumento)
+            .Centavos("Juros por dia", t.ValorMoraJuros)
+            .Data("Data limite do desconto", t.DataDesconto)
+            .Centavos("Valor do desconto", t.ValorDesconto)
+            .Centavos("Valor do IOF", t.ValorIOF)
+            .Centavos("Valor do abatimento", t.ValorAbatimento)
+            .Numero("Tipo de inscrição do sacado", CodigoInscricao400(s.TipoInscricao))
+            .Numero("Número de inscrição do sacado", s.NumeroCPFCGC)
+            .Texto("Nome do sacado", s.Nome)
+            .Texto("Endereço do sacado", EnderecoCompleto(s.Endereco))
+            .Texto("Bairro do sacado", s.Endereco.Bairro)
+            .Numero("CEP do sacado", CepOitoDigitos(s.Endereco.CEP))
+            .Texto("Cidade do sacado", s.Endereco.Cidade)
+            .Texto("UF do sacado", s.Endereco.Estado)
+            .Numero("Sequencial do registro", i + 2);
+        AdicionarRegistro(linhas, d.Linha(), 400);
     }
 
-    AdicionarRegistro(linhas,
-                      "9" + Brancos(393) +
-                          CampoNumerico(QString::number(remessa.Titulos.Count() + 2), 6),
-                      400);
+    TRLRegistroRemessa trailer(L::Cnab400Trailer());
+    trailer.Numero("Identificação do registro", "9")
+        .Numero("Sequencial do registro", remessa.Titulos.Count() + 2);
+    AdicionarRegistro(linhas, trailer.Linha(), 400);
 }
 
 std::optional<bool> TRLBanco001::LerRetorno(TRLBRemessa &remessa, const QStringList &linhas) const
@@ -549,48 +617,53 @@ void TRLBanco001::LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &lin
     remessa.NumeroArquivo = static_cast<int32_t>(cabecalho.Inteiro(101, 107, "Número do arquivo"));
 
     for (int i = 1; i + 1 < linhas.size(); ++i) {
-        const TRLLinhaRetorno l(linhas[i], i + 1);
-        const QChar tipo = l.Caractere(1, "Tipo de registro");
+        const QChar tipo = TRLLinhaRetorno(linhas[i], i + 1).Caractere(1, "Tipo de registro");
         if (tipo != QLatin1Char('1') && tipo != QLatin1Char('7'))
             continue;
+        // Type 7: agreements of seven digits; type 1: of six.
         const bool tipo7 = tipo == QLatin1Char('7');
+        const TRLRegistroRetorno l(tipo7 ? TLeiautesBanco001::Cnab400RetornoDetalhe7()
+                                         : TLeiautesBanco001::Cnab400RetornoDetalhe1(),
+                                   linhas[i], i + 1);
         TRLBTitulo titulo;
         CedenteDoCabecalho(titulo, nomeCedente);
-        titulo.Cedente.TipoInscricao = TipoInscricaoDoCodigo(l.Texto(2, 3, "Tipo de inscrição"));
-        titulo.Cedente.NumeroCPFCGC = l.Texto(4, 17, "Número de inscrição");
-        titulo.Cedente.ContaBancaria.CodigoAgencia = l.Texto(18, 21, "Agência");
-        titulo.Cedente.ContaBancaria.DigitoConta = l.Texto(22, 22, "Dígito");
-        titulo.SeuNumero = tipo7 ? l.Texto(38, 62, "Seu número") : l.Texto(39, 62, "Seu número");
-        titulo.NossoNumero =
-            tipo7 ? l.Texto(64, 80, "Nosso número") : l.Texto(63, 73, "Nosso número");
-        titulo.Carteira = l.Texto(107, 108, "Carteira");
-        titulo.OcorrenciaOriginal = l.Texto(109, 110, "Código de ocorrência");
+        TRLContaBancaria &conta = titulo.Cedente.ContaBancaria;
+        titulo.Cedente.TipoInscricao = TipoInscricaoDoCodigo(l.Texto("Tipo de inscrição"));
+        titulo.Cedente.NumeroCPFCGC = l.Texto("Número de inscrição");
+        conta.CodigoAgencia = l.Texto("Agência");
+        conta.DigitoAgencia = l.Texto("Dígito da agência");
+        conta.NumeroConta = l.Texto("Conta");
+        conta.DigitoConta = l.Texto("Dígito da conta");
+        titulo.SeuNumero = l.Texto("Controle do participante");
+        titulo.NossoNumero = l.Texto("Nosso número");
+        titulo.Carteira = l.Texto("Carteira");
+        titulo.OcorrenciaOriginal = l.Texto("Comando");
         titulo.DescricaoOcorrenciaOriginal = TextoOcorrencia001(
-            TLayoutArquivo::laCNAB400, l, titulo.OcorrenciaOriginal, "Código de ocorrência");
-        titulo.TipoOcorrencia =
-            OcorrenciaRetorno400(static_cast<int>(l.Inteiro(109, 110, "Código de ocorrência")));
-        titulo.DataOcorrencia = l.Data(111, 113, 115, 2, "Data da ocorrência");
-        titulo.NumeroDocumento = l.Texto(117, 126, "Número do documento");
-        titulo.ValorDocumento = l.Centavos(153, 165, "Valor do título");
-        titulo.ValorOutrasDespesas = l.Centavos(189, 201, "Outras despesas");
-        titulo.ValorIOF = l.Centavos(215, 227, "Valor do IOF");
-        titulo.ValorAbatimento = l.Centavos(228, 240, "Valor do abatimento");
-        titulo.ValorDesconto = l.Centavos(241, 253, "Valor do desconto");
-        titulo.ValorPago = l.Centavos(254, 266, "Valor recebido");
-        titulo.ValorMoraJuros = l.Centavos(267, 279, "Juros de mora");
+            TLayoutArquivo::laCNAB400, l.Linha(), titulo.OcorrenciaOriginal, "Comando");
+        titulo.TipoOcorrencia = OcorrenciaRetorno400(static_cast<int>(l.Inteiro("Comando")));
+        titulo.DataOcorrencia = l.Data("Data da ocorrência");
+        titulo.NumeroDocumento = l.Texto("Número do título");
+        titulo.ValorDocumento = l.Centavos("Valor do título");
+        titulo.ValorDespesaCobranca = l.Centavos("Valor da tarifa");
+        titulo.ValorOutrasDespesas = l.Centavos("Outras despesas");
+        titulo.ValorIOF = l.Centavos("IOF do desconto");
+        titulo.ValorAbatimento = l.Centavos("Valor do abatimento");
+        titulo.ValorDesconto = l.Centavos("Desconto concedido");
+        titulo.ValorPago = l.Centavos("Valor recebido");
+        titulo.ValorMoraJuros = l.Centavos("Juros de mora");
         if (titulo.Carteira == QLatin1String("31") || titulo.Carteira == QLatin1String("51"))
             titulo.ValorMoraJuros = 0;
         titulo.ValorOutrosCreditos = 0;
-        titulo.MotivoRejeicaoComando =
-            tipo7 ? l.Texto(81, 82, "Motivo") : l.Texto(87, 88, "Motivo");
+        titulo.MotivoRejeicaoComando = l.Texto("Natureza do recebimento");
         try {
             titulo.DescricaoMotivoRejeicaoComando =
                 TextoMotivoRejeicao(titulo.MotivoRejeicaoComando);
         } catch (const ERLBoleto &) {
-            l.ErroConversao("Motivo", titulo.MotivoRejeicaoComando);
+            l.Linha().ErroConversao("Natureza do recebimento", titulo.MotivoRejeicaoComando);
         }
-        titulo.DataCredito = l.DataTexto(176, 178, 180, "Data do crédito");
-        titulo.Sacado.Nome = tipo7 ? QString() : l.Texto(347, 376, "Nome do sacado");
+        // Confirmations, refusals and write-offs carry zeros: no credit.
+        titulo.DataCredito = l.DataTextoOuNenhuma("Data do crédito");
+        titulo.Sacado.Nome = tipo7 ? QString() : l.Texto("Nome do sacado");
         remessa.Titulos.Add(titulo);
     }
 }

@@ -4,7 +4,7 @@
 // return files.
 
 #include "RLBoleto.h"
-#include "RLBRemessa.h"
+#include "RLBLayout.h"
 
 class TRLBanco237 : public TRLRegrasBanco, public TRLArquivosBanco {
 public:
@@ -23,4 +23,13 @@ public:
 
     static void MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas);
     static void LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &linhas);
+};
+
+// The records of the bank's CNAB 400 collection files as its manual lays them out.
+struct TLeiautesBanco237 {
+    static const TRLLayoutRegistro &RemessaHeader();
+    static const TRLLayoutRegistro &RemessaDetalhe();
+    static const TRLLayoutRegistro &RemessaTrailer();
+    static const TRLLayoutRegistro &RetornoHeader();
+    static const TRLLayoutRegistro &RetornoDetalhe();
 };

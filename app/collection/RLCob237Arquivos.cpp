@@ -77,6 +77,25 @@ const std::map<QString, QString> &MotivosRejeicao()
     return tabela;
 }
 
+bool BancoEmite(TEmissaoBoleto emissao)
+{
+    return emissao == TEmissaoBoleto::ebBancoEmite || emissao == TEmissaoBoleto::ebBancoReemite;
+}
+
+// What the title carries and the layout has no place for is refused, never left out.
+void ConferirValores(const TRLBTitulo &titulo)
+{
+    if (titulo.ValorDesconto > 0 && !titulo.DataDesconto.isValid())
+        throw ERLBoleto(QStringLiteral("O título (Nosso Número: %1) tem desconto sem data limite; a "
+                                       "remessa do %2 só leva desconto até uma data")
+                            .arg(titulo.NossoNumero, Nome237));
+    if (titulo.ValorMoraJuros > 0 && titulo.DataMoraJuros.isValid() &&
+        titulo.DataVencimento.isValid() && titulo.DataMoraJuros > titulo.DataVencimento.addDays(1))
+        throw ERLBoleto(QStringLiteral("O título (Nosso Número: %1) cobra juros a partir de %2; a "
+                                       "remessa do %3 só leva juros desde o dia seguinte ao vencimento")
+                            .arg(titulo.NossoNumero, titulo.DataMoraJuros.toString("dd/MM/yyyy"), Nome237));
+}
+
 } // namespace
 
 std::optional<bool> TRLBanco237::GerarRemessa(TRLBRemessa &remessa, QStringList &linhas) const
@@ -93,6 +112,7 @@ std::optional<bool> TRLBanco237::GerarRemessa(TRLBRemessa &remessa, QStringList 
 
 void TRLBanco237::MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas)
 {
+    using L = TLeiautesBanco237;
     linhas.clear();
     if (remessa.Titulos.Count() == 0)
         throw ERLBoleto(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de "
@@ -104,60 +124,82 @@ void TRLBanco237::MontarRemessaCNAB400(TRLBRemessa &remessa, QStringList &linhas
     const TRLBTitulo &primeiro = remessa.Titulos.GetItem(0);
     conferir(primeiro);
     const TrlCedente &cedente = primeiro.Cedente;
-    TRLBanco banco;
-    banco.SetCodigo(cedente.ContaBancaria.Banco.Codigo());
+    // The company code the bank assigns to the agreement; the bank refuses a file without it.
+    const QString codigoEmpresa = cedente.ContaBancaria.Convenio.trimmed();
+    if (codigoEmpresa.isEmpty())
+        throw ERLBoleto(QStringLiteral("O código da empresa no %1 (o número do convênio) não foi "
+                                       "informado; sem ele o banco recusa a remessa")
+                            .arg(Nome237));
 
-    AdicionarRegistro(linhas,
-                      "01REMESSA01" + CampoTexto(QStringLiteral("COBRANCA"), 15) + "000" +
-                          CampoNumerico(primeiro.Carteira, 4) +
-                          CampoNumerico(cedente.ContaBancaria.CodigoAgencia, 5) +
-                          CampoNumerico(cedente.ContaBancaria.NumeroConta, 7) +
-                          CampoTexto(cedente.ContaBancaria.DigitoConta, 1) +
-                          CampoTexto(cedente.Nome, 30) + CampoNumerico(banco.Codigo(), 3) +
-                          CampoTexto(banco.Nome(), 15) +
-                          CampoData(remessa.DataArquivo.date(), "ddMMyy") + Brancos(8) + "MX" +
-                          CampoNumerico(QString::number(remessa.NumeroArquivo), 7) + Brancos(277) +
-                          "000001",
-                      400);
+    TRLRegistroRemessa header(L::RemessaHeader());
+    header.Numero("Identificação do registro", "0")
+        .Numero("Identificação do arquivo remessa", "1")
+        .Texto("Literal remessa", "REMESSA")
+        .Numero("Código do serviço", "01")
+        .Texto("Literal serviço", "COBRANCA")
+        .Numero("Código da empresa", codigoEmpresa)
+        .Texto("Nome da empresa", cedente.Nome)
+        .Numero("Número do banco", Codigo237)
+        .Texto("Nome do banco", Nome237)
+        .Data("Data da gravação", remessa.DataArquivo.date())
+        .Texto("Identificação do sistema", "MX")
+        .Numero("Sequencial da remessa", remessa.NumeroArquivo)
+        .Numero("Sequencial do registro", 1);
+    AdicionarRegistro(linhas, header.Linha(), 400);
 
     const TRLBanco237 regras;
     for (int i = 0; i < remessa.Titulos.Count(); ++i) {
         const TRLBTitulo &t = remessa.Titulos.GetItem(i);
         conferir(t);
+        ConferirValores(t);
         const TRLContaBancaria &c = t.Cedente.ContaBancaria;
         const TrlPessoa &s = t.Sacado;
         const TrlEndereco &e = s.Endereco;
-        // "2" and the fine's percentage in hundredths: 2.5 % is "20250".
-        const QString multa =
-            t.PercentualMulta > 0
-                ? "2" + CampoNumerico(QString::number(t.PercentualMulta / 100), 4)
-                : Zeros(5);
-        AdicionarRegistro(
-            linhas,
-            "1" + Zeros(19) + "0" + CampoNumerico(t.Carteira, 3) +
-                CampoNumerico(c.CodigoAgencia, 5) + CampoNumerico(c.NumeroConta, 7) +
-                CampoTexto(c.DigitoConta, 1) + CampoTexto(t.SeuNumero, 25) +
-                CampoNumerico(c.Banco.Codigo(), 3) + multa + CampoNumerico(t.NossoNumero, 11) +
-                *regras.CalcularDigitoNossoNumero(t) + Zeros(10) + "1N" + Brancos(11) + "2" +
-                Brancos(2) + "01" + CampoTexto(t.SeuNumero, 10) +
-                CampoData(t.DataVencimento, "ddMMyy") + CampoCentavos(t.ValorDocumento, 13) +
-                CampoNumerico(c.Banco.Codigo(), 3) + Zeros(5) + "05" + "N" +
-                CampoData(t.DataDocumento, "ddMMyy") + Brancos(4) + Zeros(13) + Brancos(6) +
-                Zeros(39) + CodigoInscricao400(s.TipoInscricao) +
-                CampoNumerico(s.NumeroCPFCGC, 14) + CampoTexto(s.Nome, 40) +
-                CampoTexto(QStringList{e.Rua, e.Numero, e.Complemento, e.Bairro, e.Cidade, e.Estado}
-                               .join(QLatin1Char(' ')),
-                           40) +
-                Brancos(12) + FormatarCampo(e.CEP, 8, true, QLatin1Char('0')) +
-                CampoTexto(t.Instrucoes.join(QLatin1Char(' ')), 60) +
-                CampoNumerico(QString::number(i + 2), 6),
-            400);
+        const QString cep = CepOitoDigitos(e.CEP);
+        TRLRegistroRemessa d(L::RemessaDetalhe());
+        d.Numero("Identificação do registro", "1")
+            .Numero("Carteira", t.Carteira)
+            .Numero("Agência", c.CodigoAgencia)
+            .Numero("Conta", c.NumeroConta)
+            .Texto("Dígito da conta", c.DigitoConta)
+            .Texto("Controle do participante", t.SeuNumero)
+            // "2" and the fine's percentage in hundredths: 2.5 % is "2" "0250".
+            .Numero("Campo de multa", t.PercentualMulta > 0 ? "2" : "0")
+            .Numero("Percentual de multa", t.PercentualMulta > 0 ? t.PercentualMulta / 100 : 0)
+            .Numero("Nosso número", t.NossoNumero)
+            .Texto("Dígito do nosso número", *regras.CalcularDigitoNossoNumero(t))
+            .Numero("Emissão do boleto", BancoEmite(t.EmissaoBoleto) ? "1" : "2")
+            .Texto("Boleto para débito automático", "N")
+            .Numero("Aviso de débito automático", "2")
+            .Numero("Ocorrência", "01")
+            .Texto("Número do documento", t.SeuNumero)
+            .Data("Data de vencimento", t.DataVencimento)
+            .Centavos("Valor do título", t.ValorDocumento)
+            .Numero("Espécie do título", "05")
+            .Texto("Identificação", "N")
+            .Data("Data de emissão", t.DataDocumento)
+            .Centavos("Valor por dia de atraso", t.ValorMoraJuros)
+            .Data("Data limite do desconto", t.DataDesconto)
+            .Centavos("Valor do desconto", t.ValorDesconto)
+            .Centavos("Valor do IOF", t.ValorIOF)
+            .Centavos("Valor do abatimento", t.ValorAbatimento)
+            .Numero("Tipo de inscrição do pagador", CodigoInscricao400(s.TipoInscricao))
+            .Numero("Número de inscrição do pagador", s.NumeroCPFCGC)
+            .Texto("Nome do pagador", s.Nome)
+            .Texto("Endereço do pagador",
+                   QStringList{e.Rua, e.Numero, e.Complemento, e.Bairro, e.Cidade, e.Estado}.join(
+                       QLatin1Char(' ')))
+            .Numero("CEP do pagador", cep.left(5))
+            .Numero("Sufixo do CEP do pagador", cep.mid(5))
+            .Texto("Segunda mensagem ou avalista", t.Instrucoes.join(QLatin1Char(' ')))
+            .Numero("Sequencial do registro", i + 2);
+        AdicionarRegistro(linhas, d.Linha(), 400);
     }
 
-    AdicionarRegistro(linhas,
-                      "9" + Brancos(393) +
-                          CampoNumerico(QString::number(remessa.Titulos.Count() + 2), 6),
-                      400);
+    TRLRegistroRemessa trailer(L::RemessaTrailer());
+    trailer.Numero("Identificação do registro", "9")
+        .Numero("Sequencial do registro", remessa.Titulos.Count() + 2);
+    AdicionarRegistro(linhas, trailer.Linha(), 400);
 }
 
 std::optional<bool> TRLBanco237::LerRetorno(TRLBRemessa &remessa, const QStringList &linhas) const
@@ -181,68 +223,69 @@ std::optional<bool> TRLBanco237::LerRetorno(TRLBRemessa &remessa, const QStringL
 
 void TRLBanco237::LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &linhas)
 {
+    using L = TLeiautesBanco237;
     remessa.Titulos = TRLTituloList();
     if (linhas.isEmpty())
         ErroRetornoVazio();
 
-    const TRLLinhaRetorno cabecalho(linhas.first(), 1);
-    if (cabecalho.Texto(1, 19, "Identificação do arquivo") != QLatin1String("02RETORNO01COBRANCA"))
+    const TRLRegistroRetorno cabecalho(L::RetornoHeader(), linhas.first(), 1);
+    if (cabecalho.Linha().Texto(1, 19, "Identificação do arquivo") != QLatin1String("02RETORNO01COBRANCA"))
         throw ERLBoleto(remessa.NomeArquivo +
                         QStringLiteral(" não é um arquivo de retorno de cobrança"));
-    if (cabecalho.Texto(77, 79, "Banco") != Codigo237)
+    if (cabecalho.Texto("Número do banco") != Codigo237)
         throw ERLBoleto(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2")
                             .arg(Codigo237, Nome237));
-    const QString nomeCedente = cabecalho.Texto(47, 76, "Nome da empresa").trimmed();
-    remessa.DataArquivo = QDateTime(cabecalho.Data(95, 97, 99, 2, "Data de gravação"), QTime(0, 0));
+    const QString nomeCedente = cabecalho.Texto("Nome da empresa").trimmed();
+    remessa.DataArquivo = QDateTime(cabecalho.Data("Data da gravação"), QTime(0, 0));
     bool numero = false;
-    remessa.NumeroArquivo = cabecalho.Texto(109, 113, "Número do arquivo").trimmed().toInt(&numero);
+    remessa.NumeroArquivo = cabecalho.Texto("Número do aviso bancário").trimmed().toInt(&numero);
     if (!numero)
         remessa.NumeroArquivo = 0;
 
     for (int i = 1; i + 1 < linhas.size(); ++i) {
-        const TRLLinhaRetorno l(linhas[i], i + 1);
-        if (l.Caractere(1, "Tipo de registro") != QLatin1Char('1'))
+        const TRLRegistroRetorno l(L::RetornoDetalhe(), linhas[i], i + 1);
+        if (l.Linha().Caractere(1, "Identificação do registro") != QLatin1Char('1'))
             continue;
         TRLBTitulo titulo;
         TrlCedente &cedente = titulo.Cedente;
         cedente.Nome = nomeCedente;
         cedente.ContaBancaria.Banco.SetCodigo(Codigo237);
-        cedente.TipoInscricao = TipoInscricaoDoCodigo(l.Texto(2, 3, "Tipo de inscrição"));
-        cedente.NumeroCPFCGC = l.Texto(4, 17, "Número de inscrição");
-        cedente.ContaBancaria.CodigoAgencia = l.Texto(25, 29, "Agência");
-        cedente.ContaBancaria.NumeroConta = l.Texto(30, 36, "Conta");
-        cedente.ContaBancaria.DigitoConta = l.Texto(37, 37, "Dígito da conta");
-        titulo.Carteira = l.Texto(22, 24, "Carteira");
-        titulo.SeuNumero = l.Texto(38, 62, "Seu número");
+        cedente.TipoInscricao = TipoInscricaoDoCodigo(l.Texto("Tipo de inscrição da empresa"));
+        cedente.NumeroCPFCGC = l.Texto("Número de inscrição da empresa");
+        cedente.ContaBancaria.CodigoAgencia = l.Texto("Agência");
+        cedente.ContaBancaria.NumeroConta = l.Texto("Conta");
+        cedente.ContaBancaria.DigitoConta = l.Texto("Dígito da conta");
+        titulo.Carteira = l.Texto("Carteira");
+        titulo.SeuNumero = l.Texto("Controle do participante");
         titulo.NumeroDocumento = titulo.SeuNumero;
-        titulo.NossoNumero = l.Texto(71, 81, "Nosso número");
+        titulo.NossoNumero = l.Texto("Nosso número");
 
-        const QString ocorrencia = l.Texto(109, 110, "Código de ocorrência");
+        const QString ocorrencia = l.Texto("Ocorrência");
         titulo.OcorrenciaOriginal = ocorrencia;
         try {
             titulo.DescricaoOcorrenciaOriginal = TextoOcorrencia(ocorrencia);
         } catch (const ERLBoleto &) {
-            l.ErroConversao("Código de ocorrência", ocorrencia);
+            l.Linha().ErroConversao("Ocorrência", ocorrencia);
         }
-        const int codigo = static_cast<int>(l.Inteiro(109, 110, "Código de ocorrência"));
+        const int codigo = static_cast<int>(l.Inteiro("Ocorrência"));
         titulo.TipoOcorrencia = OcorrenciaRetorno(codigo);
-        titulo.DataOcorrencia = l.Data(111, 113, 115, 2, "Data da ocorrência");
-        titulo.DataVencimento = l.DataTexto(147, 149, 151, "Data de vencimento");
-        titulo.ValorDocumento = l.Centavos(153, 165, "Valor do título");
-        titulo.ValorDespesaCobranca = l.Centavos(176, 188, "Despesas de cobrança");
-        titulo.ValorOutrasDespesas = l.Centavos(189, 201, "Outras despesas");
-        titulo.ValorIOF = l.Centavos(215, 227, "Valor do IOF");
-        titulo.ValorAbatimento = l.Centavos(228, 240, "Valor do abatimento");
-        titulo.ValorDesconto = l.Centavos(241, 253, "Valor do desconto");
-        titulo.ValorPago = l.Centavos(254, 266, "Valor pago");
-        titulo.ValorMoraJuros = l.Centavos(267, 279, "Juros de mora");
-        titulo.ValorOutrosCreditos = l.Centavos(280, 292, "Outros créditos");
-        if (l.Texto(296, 301, "Data do crédito") != QLatin1String("000000"))
-            titulo.DataCredito = l.Data(296, 298, 300, 2, "Data do crédito");
+        titulo.DataOcorrencia = l.Data("Data da ocorrência");
+        titulo.DataVencimento = l.DataTextoOuNenhuma("Data de vencimento");
+        titulo.ValorDocumento = l.Centavos("Valor do título");
+        titulo.ValorDespesaCobranca = l.Centavos("Despesas de cobrança");
+        titulo.ValorOutrasDespesas = l.Centavos("Outras despesas");
+        titulo.ValorIOF = l.Centavos("IOF devido");
+        titulo.ValorAbatimento = l.Centavos("Abatimento concedido");
+        titulo.ValorDesconto = l.Centavos("Desconto concedido");
+        titulo.ValorPago = l.Centavos("Valor pago");
+        titulo.ValorMoraJuros = l.Centavos("Juros de mora");
+        titulo.ValorOutrosCreditos = l.Centavos("Outros créditos");
+        titulo.DataCredito = l.DataOuNenhuma("Data do crédito");
 
         if (titulo.TipoOcorrencia == T::toRetornoRegistroRecusado ||
             titulo.TipoOcorrencia == T::toRetornoComandoRecusado || codigo == 10) {
-            const QString motivo = l.Texto(319, 320, "Motivo da rejeição");
+            // The first of the record's rejection motives.
+            const QString motivo = l.Texto("Motivos das rejeições").left(2);
             titulo.MotivoRejeicaoComando = motivo;
             const auto descricao = MotivosRejeicao().find(motivo);
             if (descricao == MotivosRejeicao().end()) {

@@ -122,7 +122,7 @@ TEST_F(RemessaFixture, Banco001Cnab240OneTitle)
     EXPECT_EQ(Pos(l[1], 184, 199), "0000004205032024");
 
     EXPECT_EQ(Pos(l[2], 8, 17), "300001P 01");
-    EXPECT_EQ(Pos(l[2], 38, 62), "1234567890100000000011122");
+    EXPECT_EQ(Pos(l[2], 38, 62), "12345678901         11122"); // nosso número left-aligned
     EXPECT_EQ(Pos(l[2], 78, 100), "10032024000000000010000");
     EXPECT_EQ(Pos(l[2], 107, 117), "17N01032024");
     EXPECT_EQ(Pos(l[2], 118, 141), "100000000000000000000050");
@@ -199,11 +199,14 @@ TEST_F(RemessaFixture, Banco001Cnab400OneTitle)
     ASSERT_EQ(l.size(), 3);
     for (const QString &linha : l)
         EXPECT_EQ(linha.size(), 400);
-    EXPECT_EQ(Pos(l[0], 1, 31), "01REMESSA01COBRANCA       12345");
-    EXPECT_EQ(Pos(l[0], 77, 107), "001BANCO DO BRASIL0103240000042");
+    EXPECT_EQ(Pos(l[0], 1, 46), "01REMESSA01COBRANCA       12345000987650000000");
+    EXPECT_EQ(Pos(l[0], 77, 107), "001BANCODOBRASIL  0503240000042"); // the file's date
+    EXPECT_EQ(Pos(l[0], 130, 136), "1234567");
     EXPECT_EQ(Pos(l[0], 395, 400), "000001");
-    EXPECT_EQ(Pos(l[1], 1, 22), "10212345678000199" "12345");
-    EXPECT_EQ(Pos(l[1], 63, 78), "1234567890100000");
+    EXPECT_EQ(Pos(l[1], 1, 22), "70212345678000199" "12345");
+    EXPECT_EQ(Pos(l[1], 23, 38), "000987650" "1234567");
+    EXPECT_EQ(Pos(l[1], 39, 80), CampoTexto("DAM-77", 25) + "00000012345678901");
+    EXPECT_EQ(Pos(l[1], 315, 326), "CENTRO      ");
     EXPECT_EQ(Pos(l[1], 107, 139), "1801" "77        " "100324" "0000000010000");
     EXPECT_EQ(Pos(l[1], 148, 156), "99A010324");
     EXPECT_EQ(Pos(l[1], 219, 234), "0100012345678909");
@@ -222,12 +225,13 @@ TEST_F(RemessaFixture, Banco237Cnab400OneTitle)
     t.AceiteDocumento = TAceiteDocumento::adSim;            // always written "N"
     t.TipoOcorrencia = TTipoOcorrencia::toRemessaProtestar; // always written "01"
     t.Instrucoes = QStringList{"Não receber após", "o vencimento"};
+    t.Cedente.ContaBancaria.Convenio = "4567890"; // the company code the bank assigned
     ASSERT_TRUE(Remessa.GerarRemessa());
     const QStringList l = LinhasGravadas();
     ASSERT_EQ(l.size(), 3);
     for (const QString &linha : l)
         EXPECT_EQ(linha.size(), 400);
-    EXPECT_EQ(Pos(l[0], 1, 46), "01REMESSA01COBRANCA       00000090123400987650");
+    EXPECT_EQ(Pos(l[0], 1, 46), "01REMESSA01COBRANCA       00000000000004567890");
     EXPECT_EQ(Pos(l[0], 77, 117), "237BRADESCO       050324        MX0000042");
     EXPECT_EQ(Pos(l[0], 395, 400), "000001");
     EXPECT_EQ(Pos(l[1], 66, 70), "20200");
@@ -434,10 +438,13 @@ QString Cabecalho400(const QString &banco, const QString &data)
 QString Detalhe001(const QString &tipo, const QString &carteira, const QString &ocorrencia,
                    const QString &motivo, const QString &credito)
 {
+    // Type 7 (seven-digit agreements) and type 1 (six) place these three apart.
+    const bool tipo7 = tipo == "7";
     return Registro(400, {{1, tipo + "02"}, {4, "12345678000199"}, {18, "12345"},
-                          {39, "SEU-NUMERO"}, {63, "12345678901"}, {87, motivo},
+                          {tipo7 ? 39 : 38, "SEU-NUMERO"}, {tipo7 ? 64 : 63, "12345678901"},
+                          {tipo7 ? 87 : 81, motivo},
                           {107, carteira + ocorrencia + "140324"}, {117, "DOC-1"},
-                          {153, "0000000010000"}, {176, credito}, {189, "0000000000000"},
+                          {153, "0000000010000"}, {176, credito + "0000000"}, {189, "0000000000000"},
                           {215, "0000000000000"}, {228, "0000000000000"}, {241, "0000000000000"},
                           {254, "0000000010150"}, {267, "0000000000150"}, {347, "JOSE"}});
 }
@@ -476,6 +483,64 @@ TEST_F(RemessaFixture, Banco001Cnab400Return)
     ASSERT_EQ(Remessa.Titulos.Count(), 1);
     EXPECT_EQ(Remessa.Titulos.GetItem(0).Sacado.Nome, "");
     EXPECT_EQ(Remessa.Titulos.GetItem(0).SeuNumero.trimmed(), "SEU-NUMERO");
+}
+
+// Seven-digit agreements: confirmations, refusals and write-offs carry no credit date (zeros)
+// and every title of the file is read; each liquidation carries the bank's fee.
+TEST_F(RemessaFixture, Banco001Cnab400ReturnOfSixTitles)
+{
+    struct Caso {
+        QString Ocorrencia, Motivo, Credito, Tarifa, Recebido;
+        TTipoOcorrencia Tipo;
+    };
+    const Caso casos[] = {
+        {"02", "00", "000000", "0000000", "0000000000000", TTipoOcorrencia::toRetornoRegistroConfirmado},
+        {"06", "00", "160324", "0000250", "0000000010000", TTipoOcorrencia::toRetornoLiquidado},
+        {"09", "00", "000000", "0000000", "0000000000000", TTipoOcorrencia::toRetornoBaixado},
+        {"03", "42", "000000", "0000000", "0000000000000", TTipoOcorrencia::toRetornoComandoRecusado},
+        {"06", "00", "170324", "0000185", "0000000010000", TTipoOcorrencia::toRetornoLiquidado},
+        {"17", "00", "180324", "0000300", "0000000010000", TTipoOcorrencia::toRetornoOutrasOcorrencias},
+    };
+    QStringList linhas{Cabecalho400("001", "150324")};
+    int n = 0;
+    for (const Caso &c : casos)
+        linhas << Registro(400, {{1, "702"}, {4, "12345678000199"}, {18, "12345"}, {23, "000987650"},
+                                 {32, "1234567"}, {39, QString("DAM-%1").arg(++n)},
+                                 {64, QString("123456700000000%1").arg(n, 2, 10, QChar('0'))},
+                                 {81, "0000000"}, {87, c.Motivo}, {107, "17" + c.Ocorrencia + "150324"},
+                                 {117, "DOC-1"}, {147, "100324"}, {153, "0000000010000"},
+                                 {176, c.Credito + c.Tarifa + "0000000000000"},
+                                 {202, "0000000000000000000000000000000000000000000000000000"},
+                                 {254, c.Recebido + "0000000000000" "0000000000000"},
+                                 {293, "0000000000000000000000000000000000000000"}});
+    linhas << Registro(400, {{1, "9"}});
+    GravarRetorno(linhas);
+    ASSERT_TRUE(Remessa.LerRetorno());
+    ASSERT_EQ(Remessa.Titulos.Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const TRLBTitulo &t = Remessa.Titulos.GetItem(i);
+        const Caso &c = casos[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.TipoOcorrencia, c.Tipo);
+        EXPECT_EQ(t.SeuNumero.trimmed(), QString("DAM-%1").arg(i + 1)); // not "7DAM-1"
+        EXPECT_EQ(t.NossoNumero, QString("123456700000000%1").arg(i + 1, 2, 10, QChar('0')));
+        EXPECT_EQ(t.Cedente.ContaBancaria.NumeroConta, "00098765");
+        EXPECT_EQ(t.Cedente.ContaBancaria.DigitoConta, "0");
+        EXPECT_EQ(t.Cedente.ContaBancaria.DigitoAgencia, "5");
+        EXPECT_EQ(t.ValorDespesaCobranca, c.Tarifa.toLongLong() * 100);
+        EXPECT_EQ(t.DataCredito.isValid(), c.Credito != "000000");
+    }
+    const TRLBTitulo &recusado = Remessa.Titulos.GetItem(3);
+    EXPECT_EQ(recusado.MotivoRejeicaoComando, "42");
+    EXPECT_EQ(recusado.DescricaoMotivoRejeicaoComando, "42-CEP do sacado inválido /ECT/");
+    EXPECT_EQ(Remessa.Titulos.GetItem(1).DataCredito, QDate(2024, 3, 16));
+
+    // The credit of each liquidation is the title's value net of the fee.
+    const QStringList relatorio = Remessa.GerarRelatorio();
+    EXPECT_TRUE(relatorio.contains("Valor do crédito : 97,50"));
+    EXPECT_TRUE(relatorio.contains("Valor do crédito : 98,15"));
+    EXPECT_TRUE(relatorio.contains("Valor do crédito : 97,00"));
+    EXPECT_EQ(relatorio.filter("Valor do crédito").size(), 3);
 }
 
 TEST_F(RemessaFixture, Banco001Cnab150Return)
