@@ -92,6 +92,8 @@ struct TServiceOperation {
     // The operation reads the request's body itself (after its permission check), so it is
     // given no arguments.
     bool ReadsBody = false;
+    // Limited per client address (TContractOperation::RateLimited).
+    bool RateLimited = false;
 
     QString HttpMethod() const;
 };
