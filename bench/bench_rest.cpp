@@ -13,6 +13,7 @@
 #include "TestPostgres.h"
 #include "TestTls.h"
 
+#include "Tarvik.Core.Settings.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.XData.ConnectionPool.h"
 #include "Tarvik.XData.Jwt.h"
@@ -31,11 +32,18 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -159,7 +167,6 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     settings.PrivateKeyFile = QString::fromStdString(certificate.KeyFile());
     settings.JwtSecret = QStringLiteral("bench-secret-bench-secret-bench-secret");
     settings.Workers = threads * 2;
-    settings.EventLogSocket = QStringLiteral("/nonexistent/log");
     SetServerSettings(settings);
 
     TTkLogAppenderList appenders;
@@ -222,6 +229,59 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
             percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
 }
 
+// The system log of a server: a datagram socket whose entries a thread reads and drops.
+class TSyslogSink {
+public:
+    TSyslogSink()
+    {
+        FSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = FDir.filePath(QStringLiteral("log")).toLocal8Bit();
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::bind(FSocket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+            throw std::runtime_error("syslog sink: bind failed");
+        FReader = std::thread([this] {
+            char buffer[65536];
+            while (::recv(FSocket, buffer, sizeof(buffer), 0) >= 0) {
+            }
+        });
+        TCoreSettings core = CoreSettings();
+        core.EventLogSocket = QString::fromLocal8Bit(path);
+        SetCoreSettings(core);
+    }
+    ~TSyslogSink()
+    {
+        ::shutdown(FSocket, SHUT_RDWR);
+        ::close(FSocket);
+        FReader.join();
+    }
+
+private:
+    QTemporaryDir FDir;
+    int FSocket = -1;
+    std::thread FReader;
+};
+
+// The same select prepared anew for every call (a PREPARE, an EXECUTE and a DEALLOCATE): what a
+// request that prepares its statements pays at least.
+TChainResult runPreparedPerCall(TTestPostgresDatabase &database, int threads)
+{
+    auto makeWorker = [&](int t) {
+        auto connection = std::shared_ptr<TSqlConnection>(database.NewSqlConnection());
+        connection->Open();
+        auto random = std::make_shared<std::mt19937>(unsigned(t + 201));
+        return std::function<bool(int)>([connection, random](int) {
+            QSqlQuery query(connection->Database());
+            query.prepare(QStringLiteral("SELECT ID, NOME, VALOR FROM bench.B_ITEM WHERE ID = ?"));
+            query.bindValue(0, int((*random)() % Rows) + 1);
+            return query.exec() && query.next();
+        });
+    };
+    const TDriven driven = drive(threads, makeWorker);
+    return {driven.Calls, driven.Seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
+}
+
 TChainResult runBare(TTestPostgresDatabase &database, int threads)
 {
     auto makeWorker = [&](int t) {
@@ -250,6 +310,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Poco::Net::initializeSSL();
     TEntityCatalog::Register<TBenchItem>();
+    const TSyslogSink syslog;
     TTestPostgresDatabase database;
     database.Exec(QStringLiteral("CREATE SCHEMA bench;"
                                  "CREATE TABLE bench.b_item (id INTEGER PRIMARY KEY, nome VARCHAR(60), valor NUMERIC(15,2));"
@@ -264,6 +325,7 @@ int main(int argc, char *argv[])
 
     for (const int threads : threadCounts) {
         const TChainResult bare = runBare(database, threads);
+        const TChainResult preparedPerCall = runPreparedPerCall(database, threads);
         const TChainResult chain = runChain(database, certificate, true, threads);
         const TChainResult noDatabaseLog = runChain(database, certificate, false, threads);
         const double bareRate = bare.Requests / bare.Seconds;
@@ -275,6 +337,9 @@ int main(int argc, char *argv[])
                     load[2]);
         std::printf("  bare QPSQL prepared select:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms\n", bare.Requests,
                     bare.Seconds, bareRate, bare.P50Ms, bare.P99Ms);
+        std::printf("  QPSQL select prepared per call:%5d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
+                    preparedPerCall.Requests, preparedPerCall.Seconds, preparedPerCall.Requests / preparedPerCall.Seconds,
+                    preparedPerCall.P50Ms, preparedPerCall.P99Ms, 100 * preparedPerCall.Requests / preparedPerCall.Seconds / bareRate);
         std::printf("  REST chain, records stored:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
                     chain.Requests, chain.Seconds, chainRate, chain.P50Ms, chain.P99Ms, 100 * chainRate / bareRate);
         std::printf("  REST chain, no db appender:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",

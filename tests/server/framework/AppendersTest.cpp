@@ -5,6 +5,7 @@
 #include "Log.Entidades.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.Json.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
 
@@ -78,6 +79,9 @@ TEST(EventLogAppenders, JsonEntryHasMessageThenRecordInPlainAscii)
     EXPECT_EQ(record.value(QStringLiteral("StatusCode")).toInt(), 500);
     EXPECT_EQ(record.value(QStringLiteral("StatusReason")).toString(), QStringLiteral("Olá"));
     EXPECT_EQ(record.value(QStringLiteral("LogType")).toString(), QStringLiteral("HTTP_RESPONSE"));
+
+    EXPECT_EQ(AsciiJsonString(QStringLiteral("a\"b\\c\x7f\tç€") + QChar(0)),
+              QStringLiteral("\"a\\\"b\\\\c\x7f\\u0009\\u00e7\\u20ac\\u0000\""));
 
     // Without data: the text; with data of another kind: nothing.
     EXPECT_EQ(TTkEventLogJsonAppender::EntryText(eventWith(TLogLevel::Info, nullptr), &write), QStringLiteral("texto"));
