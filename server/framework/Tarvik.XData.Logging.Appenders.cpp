@@ -220,15 +220,16 @@ void TSaveLogInDatabaseAppender::WriteQueued()
                     FQueue.pop_front();
                 }
             }
-            if (dealt < batch.size() && !abandoned) {
-                // The database cannot be reached: try again in a moment.
-                writer.reset();
-                FChanged.notify_all();
-                FChanged.wait_for(lock, std::chrono::milliseconds(500), [this] { return FAbandoned; });
-            }
         }
+        FChanged.notify_all();
         for (const std::shared_ptr<QObject> &record : overflowing)
             Overflow(record);
+        if (dealt < batch.size() && !abandoned) {
+            // The database cannot be reached: try again in a moment.
+            writer.reset();
+            std::unique_lock lock(FMutex);
+            FChanged.wait_for(lock, std::chrono::milliseconds(500), [this] { return FAbandoned; });
+        }
     }
     writer.reset();
     FChanged.notify_all();

@@ -523,17 +523,34 @@ QString TTarvikXDataServerModule::RenderSqlParams(const QVariantList &params, co
     return text;
 }
 
-void TTarvikXDataServerModule::LogSqlCommand(const TSqlExecutingArgs &args)
+std::shared_ptr<const TTarvikXDataServerModule::TSqlLogShape> TTarvikXDataServerModule::SqlLogShape(const QString &sql, int count)
 {
+    const QString key = QString::number(count) + QLatin1Char(':') + sql;
+    {
+        std::lock_guard lock(FSqlShapesMutex);
+        if (const auto found = FSqlShapes.constFind(key); found != FSqlShapes.constEnd())
+            return *found;
+    }
+    auto shape = std::make_shared<TSqlLogShape>();
+    shape->Names = SqlParameterNames(sql, count);
     // Secret columns of the tables the statement names never reach the log.
-    QSet<QString> hidden;
     for (const TEntityDescriptor *descriptor : FExplorer->Descriptors())
         for (const TColumnInfo &column : descriptor->Columns)
-            if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
-                hidden.insert(column.Name.toUpper());
+            if (column.Secret && sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
+                shape->Hidden.insert(column.Name.toUpper());
+    std::lock_guard lock(FSqlShapesMutex);
+    if (FSqlShapes.size() >= 4096) // statements built with values in their text would grow it without end
+        FSqlShapes.clear();
+    FSqlShapes.insert(key, shape);
+    return shape;
+}
+
+void TTarvikXDataServerModule::LogSqlCommand(const TSqlExecutingArgs &args)
+{
+    const std::shared_ptr<const TSqlLogShape> shape = SqlLogShape(args.Sql, int(args.Params.size()));
     LogRecord(*FLogger, TLogLevel::Debug,
               std::make_unique<TSQLLog>(FSlug, FLogger->GetLoggerName(), args.Sql,
-                                        RenderSqlParams(args.Params, SqlParameterNames(args.Sql, int(args.Params.size())), hidden)));
+                                        RenderSqlParams(args.Params, shape->Names, shape->Hidden)));
 }
 
 void TTarvikXDataServerModule::CreateSchemaIfNotExists(const QString &ASchemaName)

@@ -170,7 +170,11 @@ TEST_F(DatabaseAppenderTest, ManyRecordsGoInBatchesAndAFullQueueSendsTheOldestTo
     for (int i = 0; i < 5; ++i)
         waiting->Send(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("W"),
                                                                             QStringLiteral("SELECT %1").arg(i), QString())));
-    EXPECT_EQ(waiting->Drain(300), 3u);
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard lock(overflowMutex);
+        return overflowed.size() == 2 && waiting->Queued() == 3;
+    }));
+    EXPECT_EQ(waiting->Drain(100), 3u); // still waiting for the database
     {
         std::lock_guard lock(overflowMutex);
         overflowed.sort();
