@@ -1,13 +1,19 @@
 // An authenticated GET of one row by key through a module with the global log module's chain
 // (logging, CORS, JWT, reject anonymous) and the server's appenders, over TLS keep-alive
-// connections from N client threads (N = cores), against the same prepared select through QPSQL
-// from N threads. Each side is capped at 20,000 requests and 60 s after a warm-up; the chain's
-// clock stops once every log record of its requests is stored. Runs on loopback against the test
-// PostgreSQL cluster: start it first with tests/support/pg-cluster.sh start <dir of the build>.
+// connections from N client threads, against the same prepared select through QPSQL from N
+// threads. Each side is capped at 20,000 requests and 20 s after a warm-up; the chain's clock
+// stops once every log record of its requests is stored. Prints, per thread count, both rates,
+// their ratio, the chain's p50/p99 latency and its rate without the database appender.
+//
+//     bench_rest [threads ...]        (default: 8 2)
+//
+// Runs on loopback against the test PostgreSQL cluster: start it first with
+// tests/support/pg-cluster.sh start <dir of the build>.
 
 #include "TestPostgres.h"
 #include "TestTls.h"
 
+#include "Tarvik.Core.Settings.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.XData.ConnectionPool.h"
 #include "Tarvik.XData.Jwt.h"
@@ -26,9 +32,18 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -42,7 +57,7 @@ namespace {
 constexpr int Rows = 10000;
 constexpr int MaxRequests = 20000;
 constexpr int WarmUp = 300;
-constexpr double MaxSeconds = 60;
+constexpr double MaxSeconds = 20;
 
 struct TBenchItem : TEntity {
     int32_t Id = 0;
@@ -94,29 +109,49 @@ int count(TSqlConnection &connection, const QString &sql)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-// Runs `work(thread, i)` for up to MaxRequests calls spread over the threads, within MaxSeconds.
-// Answers the calls made and the seconds taken.
-std::pair<int, double> drive(int threads, const std::function<std::function<bool(int)>(int)> &makeWorker)
+struct TDriven {
+    int Calls = 0;
+    double Seconds = 0;
+    std::vector<double> LatenciesMs; // of every call, sorted
+};
+
+// Runs the workers for up to MaxRequests calls spread over the threads, within MaxSeconds.
+TDriven drive(int threads, const std::function<std::function<bool(int)>(int)> &makeWorker)
 {
     std::atomic<int> next{0}, done{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(threads));
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
             std::function<bool(int)> worker = makeWorker(t);
-            while (next++ < MaxRequests && elapsed() < MaxSeconds)
+            while (next++ < MaxRequests && elapsed() < MaxSeconds) {
+                const auto before = std::chrono::steady_clock::now();
                 if (worker(t))
                     ++done;
+                latencies[std::size_t(t)].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            }
         });
     for (std::thread &thread : pool)
         thread.join();
-    return {done.load(), elapsed()};
+    TDriven driven{done.load(), elapsed(), {}};
+    for (const auto &mine : latencies)
+        driven.LatenciesMs.insert(driven.LatenciesMs.end(), mine.begin(), mine.end());
+    std::sort(driven.LatenciesMs.begin(), driven.LatenciesMs.end());
+    return driven;
+}
+
+double percentile(const std::vector<double> &sorted, double p)
+{
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, std::size_t(p * double(sorted.size())))];
 }
 
 struct TChainResult {
     int Requests = 0;
     double Seconds = 0;
+    double P50Ms = 0, P99Ms = 0;
 };
 
 // Calls that did not answer 200, for the report.
@@ -132,7 +167,6 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     settings.PrivateKeyFile = QString::fromStdString(certificate.KeyFile());
     settings.JwtSecret = QStringLiteral("bench-secret-bench-secret-bench-secret");
     settings.Workers = threads * 2;
-    settings.EventLogSocket = QStringLiteral("/nonexistent/log");
     SetServerSettings(settings);
 
     TTkLogAppenderList appenders;
@@ -183,15 +217,69 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
 
     const int before = databaseAppender ? count(database.SqlConnection(), QStringLiteral("SELECT count(*) FROM log.log")) : 0;
     const auto start = std::chrono::steady_clock::now();
-    const auto [requests, seconds] = drive(threads, makeClient);
+    const TDriven driven = drive(threads, makeClient);
+    const int requests = driven.Calls;
     // Request, response and SQL record of every request stored.
     if (databaseAppender)
         while (count(database.SqlConnection(), QStringLiteral("SELECT count(*) FROM log.log")) < before + 3 * requests)
             QThread::msleep(5);
     QThreadPool::globalInstance()->waitForDone();
-    (void)seconds;
     server.Stop();
-    return {requests, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    return {requests, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
+}
+
+// The system log of a server: a datagram socket whose entries a thread reads and drops.
+class TSyslogSink {
+public:
+    TSyslogSink()
+    {
+        FSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = FDir.filePath(QStringLiteral("log")).toLocal8Bit();
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::bind(FSocket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+            throw std::runtime_error("syslog sink: bind failed");
+        FReader = std::thread([this] {
+            char buffer[65536];
+            while (::recv(FSocket, buffer, sizeof(buffer), 0) >= 0) {
+            }
+        });
+        TCoreSettings core = CoreSettings();
+        core.EventLogSocket = QString::fromLocal8Bit(path);
+        SetCoreSettings(core);
+    }
+    ~TSyslogSink()
+    {
+        ::shutdown(FSocket, SHUT_RDWR);
+        ::close(FSocket);
+        FReader.join();
+    }
+
+private:
+    QTemporaryDir FDir;
+    int FSocket = -1;
+    std::thread FReader;
+};
+
+// The same select prepared anew for every call (a PREPARE, an EXECUTE and a DEALLOCATE): what a
+// request that prepares its statements pays at least.
+TChainResult runPreparedPerCall(TTestPostgresDatabase &database, int threads)
+{
+    auto makeWorker = [&](int t) {
+        auto connection = std::shared_ptr<TSqlConnection>(database.NewSqlConnection());
+        connection->Open();
+        auto random = std::make_shared<std::mt19937>(unsigned(t + 201));
+        return std::function<bool(int)>([connection, random](int) {
+            QSqlQuery query(connection->Database());
+            query.prepare(QStringLiteral("SELECT ID, NOME, VALOR FROM bench.B_ITEM WHERE ID = ?"));
+            query.bindValue(0, int((*random)() % Rows) + 1);
+            return query.exec() && query.next();
+        });
+    };
+    const TDriven driven = drive(threads, makeWorker);
+    return {driven.Calls, driven.Seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
 }
 
 TChainResult runBare(TTestPostgresDatabase &database, int threads)
@@ -211,8 +299,8 @@ TChainResult runBare(TTestPostgresDatabase &database, int threads)
         auto worker = makeWorker(t);
         return std::function<bool(int)>([worker, n = 0](int i) mutable { return ++n <= WarmUp / 4 && worker(i); });
     });
-    const auto [requests, seconds] = drive(threads, makeWorker);
-    return {requests, seconds};
+    const TDriven driven = drive(threads, makeWorker);
+    return {driven.Calls, driven.Seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
 }
 
 } // namespace
@@ -222,25 +310,42 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Poco::Net::initializeSSL();
     TEntityCatalog::Register<TBenchItem>();
+    const TSyslogSink syslog;
     TTestPostgresDatabase database;
     database.Exec(QStringLiteral("CREATE SCHEMA bench;"
                                  "CREATE TABLE bench.b_item (id INTEGER PRIMARY KEY, nome VARCHAR(60), valor NUMERIC(15,2));"
                                  "INSERT INTO bench.b_item SELECT g, 'Item ' || g, g * 1.25 FROM generate_series(1, 10000) g;"));
     TLogStore::UpdateSchema(database.Connection());
     const TTestCertificate certificate;
-    const int threads = std::max(1, int(std::thread::hardware_concurrency()));
+    std::vector<int> threadCounts;
+    for (int i = 1; i < argc; ++i)
+        threadCounts.push_back(std::max(1, std::atoi(argv[i])));
+    if (threadCounts.empty())
+        threadCounts = {8, 2};
 
-    const TChainResult bare = runBare(database, threads);
-    const TChainResult chain = runChain(database, certificate, true, threads);
-    const TChainResult noDatabaseLog = runChain(database, certificate, false, threads);
-    const double bareRate = bare.Requests / bare.Seconds;
-    const double chainRate = chain.Requests / chain.Seconds;
-    const double noLogRate = noDatabaseLog.Requests / noDatabaseLog.Seconds;
-    std::printf("threads %d, failed calls %d\n", threads, failures.load());
-    std::printf("bare QPSQL select:        %6d in %6.2f s = %8.0f/s\n", bare.Requests, bare.Seconds, bareRate);
-    std::printf("REST chain, all appenders: %6d in %6.2f s = %8.0f/s (%.0f%% of bare)\n", chain.Requests, chain.Seconds,
-                chainRate, 100 * chainRate / bareRate);
-    std::printf("REST chain, no db appender:%6d in %6.2f s = %8.0f/s (%.0f%% of bare)\n", noDatabaseLog.Requests,
-                noDatabaseLog.Seconds, noLogRate, 100 * noLogRate / bareRate);
+    for (const int threads : threadCounts) {
+        const TChainResult bare = runBare(database, threads);
+        const TChainResult preparedPerCall = runPreparedPerCall(database, threads);
+        const TChainResult chain = runChain(database, certificate, true, threads);
+        const TChainResult noDatabaseLog = runChain(database, certificate, false, threads);
+        const double bareRate = bare.Requests / bare.Seconds;
+        const double chainRate = chain.Requests / chain.Seconds;
+        const double noLogRate = noDatabaseLog.Requests / noDatabaseLog.Seconds;
+        double load[3] = {0, 0, 0};
+        getloadavg(load, 3);
+        std::printf("threads %d, failed calls %d, load average %.2f %.2f %.2f\n", threads, failures.load(), load[0], load[1],
+                    load[2]);
+        std::printf("  bare QPSQL prepared select:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms\n", bare.Requests,
+                    bare.Seconds, bareRate, bare.P50Ms, bare.P99Ms);
+        std::printf("  QPSQL select prepared per call:%5d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
+                    preparedPerCall.Requests, preparedPerCall.Seconds, preparedPerCall.Requests / preparedPerCall.Seconds,
+                    preparedPerCall.P50Ms, preparedPerCall.P99Ms, 100 * preparedPerCall.Requests / preparedPerCall.Seconds / bareRate);
+        std::printf("  REST chain, records stored:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
+                    chain.Requests, chain.Seconds, chainRate, chain.P50Ms, chain.P99Ms, 100 * chainRate / bareRate);
+        std::printf("  REST chain, no db appender:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
+                    noDatabaseLog.Requests, noDatabaseLog.Seconds, noLogRate, noDatabaseLog.P50Ms, noDatabaseLog.P99Ms,
+                    100 * noLogRate / bareRate);
+        std::fflush(stdout);
+    }
     return 0;
 }

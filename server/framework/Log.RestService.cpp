@@ -2,6 +2,7 @@
 
 #include "Log.DataService.h"
 #include "Tarvik.XData.Server.Module.h"
+#include "Tarvik.XData.Server.Settings.h"
 #include "Tarvik.XData.Server.UserClaimOperation.h"
 
 #include <cmath>
@@ -100,12 +101,16 @@ IXLogService &logService(IRestDataService &AService)
     return dynamic_cast<IXLogService &>(AService);
 }
 
+// Checked before any query: the chart makes one row per day.
 int32_t qtdDiasArgument(const QJsonObject &AArgs)
 {
     const QJsonValue value = AArgs.value(QStringLiteral("qtdDias"));
     const double number = value.toDouble();
     if (!value.isDouble() || number != std::trunc(number) || number < -2147483648.0 || number > 2147483647.0)
         throw EXDataHttpError(400, QStringLiteral("O parâmetro qtdDias deve ser um número inteiro de 32 bits."));
+    const int maxDays = ServerSettings().LogChartMaxDays;
+    if (number > maxDays)
+        throw EXDataHttpError(400, QStringLiteral("O parâmetro qtdDias deve ser no máximo %1.").arg(maxDays));
     return int32_t(number);
 }
 
@@ -128,15 +133,18 @@ void RegisterLogServiceClasses()
              {}},
             {QStringLiteral("getResumoLogs"), QStringLiteral("POST"),
              [](IRestDataService &service, const QJsonObject &) { return JsonList(logService(service).getResumoLogs()); },
-             {}},
+             {},
+             true},
             {QStringLiteral("getResumoLogData"), QStringLiteral("POST"),
              [](IRestDataService &service, const QJsonObject &) { return JsonList(logService(service).getResumoLogData()); },
-             {}},
+             {},
+             true},
             {QStringLiteral("getGraficosLogLine"), QStringLiteral("POST"),
              [](IRestDataService &service, const QJsonObject &args) {
                  return JsonList(logService(service).getGraficosLogLine(qtdDiasArgument(args)));
              },
-             {}},
+             {},
+             true},
         });
 }
 

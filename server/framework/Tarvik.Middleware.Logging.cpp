@@ -3,6 +3,9 @@
 #include "Log.Entidades.h"
 #include "Tarvik.Utils.Encryption.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringDecoder>
 
 namespace Tarvik {
@@ -12,13 +15,95 @@ TLoggingMiddleware::TLoggingMiddleware(ITkLoggerPtr ALogger, TRouteMarksLookup A
 {
 }
 
+namespace {
+
+bool isSecretHeader(const QString &name)
+{
+    return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Set-Cookie"), Qt::CaseInsensitive) == 0;
+}
+
+bool namedAsPassword(const QString &name)
+{
+    static const char *const words[] = {"senha", "password", "passwd", "secret", "segredo"};
+    for (const char *word : words)
+        if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool namedAsCode(const QString &name)
+{
+    static const char *const names[] = {"codigo", "code", "token"};
+    for (const char *code : names)
+        if (name.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Replaces the secret members' values (booleans and nulls tell nothing) by "***"; true when it
+// replaced any.
+bool maskSecrets(QJsonValue &value, const QStringList &secrets, bool top)
+{
+    bool masked = false;
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member) {
+            const QString name = member.key();
+            QJsonValue item = member.value();
+            const bool secret = secrets.contains(name, Qt::CaseInsensitive) || namedAsPassword(name) || (top && namedAsCode(name));
+            if (secret && !item.isBool() && !item.isNull()) {
+                if (item != QJsonValue(QStringLiteral("***"))) {
+                    member.value() = QStringLiteral("***");
+                    masked = true;
+                }
+            } else if ((item.isObject() || item.isArray()) && maskSecrets(item, secrets, false)) {
+                member.value() = item;
+                masked = true;
+            }
+        }
+        if (masked)
+            value = object;
+    } else if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            QJsonValue item = array.at(i);
+            if (maskSecrets(item, secrets, false)) {
+                array.replace(i, item);
+                masked = true;
+            }
+        }
+        if (masked)
+            value = array;
+    }
+    return masked;
+}
+
+} // namespace
+
 QString TLoggingMiddleware::RenderHeaders(const THttpHeaders &AHeaders)
 {
     QString text;
     for (const auto &header : AHeaders)
-        if (header.first.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) != 0)
+        if (!isSecretHeader(header.first))
             text += header.first + QStringLiteral(": ") + header.second + QStringLiteral("\r\n");
     return text;
+}
+
+QString TLoggingMiddleware::RequestContentText(const QByteArray &AContent, const TRouteMarks &AMarks, qint64 ALimit)
+{
+    if (AMarks.CarriesPassword || AContent.isEmpty())
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(AContent, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        return AMarks.SecretMembers.isEmpty() ? ContentText(AContent, ALimit) : QString();
+    QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    if (!maskSecrets(value, AMarks.SecretMembers, true))
+        return ContentText(AContent, ALimit);
+    const QJsonDocument masked = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+    return ContentText(masked.toJson(QJsonDocument::Compact), ALimit);
 }
 
 QString TLoggingMiddleware::ContentText(const QByteArray &AContent, qint64 ALimit)
@@ -87,7 +172,7 @@ void TLoggingMiddleware::ProcessRequest(THttpContext &Context, const TNextMiddle
     auto record = std::make_unique<THttpRequestLog>(
         logger->GetSlug(), logger->GetLoggerName(), request.Method, request.Path, request.Query, request.Protocol,
         request.RemoteIp, RenderHeaders(request.Headers),
-        marks.CarriesPassword ? QString() : ContentText(request.Content, limit), request.ContentLength);
+        RequestContentText(request.Content, marks, limit), request.ContentLength);
     LogRecord(*logger, TLogLevel::Info, std::move(record));
     Next(Context);
 }

@@ -58,10 +58,17 @@ bool THttpRequest::HasHeader(const QString &name) const
 
 QString THttpRequest::QueryParam(const QString &name) const
 {
-    const QUrlQuery query(Query.mid(1));
-    if (!query.hasQueryItem(name))
-        return {};
-    return query.queryItemValue(name, QUrl::FullyDecoded);
+    for (const auto &item : QueryItems())
+        if (item.first == name)
+            return item.second.isNull() ? QStringLiteral("") : item.second;
+    return {};
+}
+
+QList<QPair<QString, QString>> THttpRequest::QueryItems() const
+{
+    QString raw = Query.mid(1);
+    const QUrlQuery query(raw.replace(QLatin1Char('+'), QStringLiteral("%20")));
+    return query.queryItems(QUrl::FullyDecoded);
 }
 
 QString THttpResponse::StatusReason() const

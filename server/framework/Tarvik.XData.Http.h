@@ -58,8 +58,11 @@ struct THttpRequest {
     // The first header of that name (case-insensitive), or a null text.
     QString Header(const QString &name) const;
     bool HasHeader(const QString &name) const;
-    // A query parameter, decoded; null when absent.
+    // A query parameter, decoded; null when absent. A "+" reads as a blank (as HTML forms and
+    // curl's --data-urlencode send it); "%2B" is a plus.
     QString QueryParam(const QString &name) const;
+    // Every query parameter, decoded the same way, in order.
+    QList<QPair<QString, QString>> QueryItems() const;
 };
 
 class THttpResponse {

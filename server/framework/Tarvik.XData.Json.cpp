@@ -10,20 +10,28 @@ namespace Tarvik {
 
 QString AsciiJsonString(const QString &text)
 {
+    static const char hex[] = "0123456789abcdef";
     QString out;
-    out.reserve(text.size() + 2);
+    out.reserve(text.size() + text.size() / 8 + 2);
     out += QLatin1Char('"');
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code == u'"')
-            out += QStringLiteral("\\\"");
-        else if (code == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (code < 32 || code > 127)
-            out += QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
+    // Runs of plain characters go in one piece; the others as escapes.
+    const QChar *run = text.constData();
+    const QChar *const end = run + text.size();
+    for (const QChar *at = run; at != end; ++at) {
+        const char16_t code = at->unicode();
+        if (code >= 32 && code <= 127 && code != u'"' && code != u'\\')
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        if (code == u'"' || code == u'\\') {
+            out += QLatin1Char('\\');
+            out += QChar(code);
+        } else {
+            const char escape[] = {'\\', 'u', hex[(code >> 12) & 0xF], hex[(code >> 8) & 0xF], hex[(code >> 4) & 0xF], hex[code & 0xF]};
+            out += QLatin1String(escape, 6);
+        }
     }
+    out.append(run, end - run);
     out += QLatin1Char('"');
     return out;
 }

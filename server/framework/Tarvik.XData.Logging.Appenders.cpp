@@ -6,8 +6,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace Tarvik {
@@ -79,27 +81,197 @@ void TTkEventLogJsonAppender::DoSend(const TLogEvent &event)
 
 // ---- Database ----
 
-TSaveLogInDatabaseAppender::TSaveLogInDatabaseAppender(IDBConnectionPoolPtr AConnectionPool)
-    : FConnectionPool(std::move(AConnectionPool))
+namespace {
+
+void reportLost(const TLog &record, const char *what)
 {
+    std::fprintf(stderr, "tarvik_server: registro de log não gravado (%s): %s\n", qPrintable(record.LoggerName().left(60)), what);
+}
+
+} // namespace
+
+TSaveLogInDatabaseAppender::TSaveLogInDatabaseAppender(IDBConnectionPoolPtr AConnectionPool)
+    : TSaveLogInDatabaseAppender(std::move(AConnectionPool), TOptions())
+{
+}
+
+TSaveLogInDatabaseAppender::TSaveLogInDatabaseAppender(IDBConnectionPoolPtr AConnectionPool, TOptions AOptions)
+    : FConnectionPool(std::move(AConnectionPool)), FOptions(AOptions)
+{
+}
+
+void TSaveLogInDatabaseAppender::SetOverflow(TOverflow AOverflow)
+{
+    std::lock_guard lock(FMutex);
+    FOverflow = std::move(AOverflow);
+}
+
+std::size_t TSaveLogInDatabaseAppender::Queued() const
+{
+    std::lock_guard lock(FMutex);
+    return FQueue.size() + FWriting;
+}
+
+std::size_t TSaveLogInDatabaseAppender::Drain(int AWaitMs)
+{
+    std::unique_lock lock(FMutex);
+    FChanged.wait_for(lock, std::chrono::milliseconds(std::max(0, AWaitMs)),
+                      [this] { return FQueue.empty() && FWriting == 0; });
+    return FQueue.size() + FWriting;
+}
+
+void TSaveLogInDatabaseAppender::Abandon()
+{
+    std::deque<std::shared_ptr<QObject>> left;
+    {
+        std::lock_guard lock(FMutex);
+        FAbandoned = true;
+        left.swap(FQueue);
+    }
+    FChanged.notify_all();
+    for (const std::shared_ptr<QObject> &record : left)
+        Overflow(record);
 }
 
 void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
 {
-    auto *record = qobject_cast<TLog *>(event.DataObject.get());
-    if (!record)
+    if (!qobject_cast<const TLog *>(event.DataObject.get()))
         return;
-    try {
-        TLogStore::Save(FConnectionPool->GetConnection(), *record);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "tarvik_server: registro de log não gravado (%s): %s\n",
-                     qPrintable(record->LoggerName().left(60)), e.what());
+    std::shared_ptr<QObject> oldest;
+    bool startWriter = false;
+    {
+        std::lock_guard lock(FMutex);
+        if (FAbandoned) {
+            oldest = event.DataObject;
+        } else {
+            if (FQueue.size() >= FOptions.MaxQueued) {
+                oldest = std::move(FQueue.front());
+                FQueue.pop_front();
+            }
+            FQueue.push_back(event.DataObject);
+            startWriter = !FWriterRunning;
+            FWriterRunning = true;
+        }
     }
+    FChanged.notify_all();
+    if (startWriter)
+        QThreadPool::globalInstance()->start([self = shared_from_this()] { self->WriteQueued(); });
+    if (oldest)
+        Overflow(oldest);
+}
+
+void TSaveLogInDatabaseAppender::Overflow(const std::shared_ptr<QObject> &record)
+{
+    const TLog &log = *qobject_cast<const TLog *>(record.get());
+    TLogEvent event = TLogEvent::Make(TLogLevel::Warn, TLogEventType::Text, log.Message());
+    event.DataObject = record;
+    TOverflow overflow;
+    {
+        std::lock_guard lock(FMutex);
+        overflow = FOverflow;
+    }
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        std::fprintf(stderr, "tarvik_server: registros de log sem lugar no banco de dados vão para o arquivo de log.\n");
+    try {
+        if (overflow) {
+            overflow(event);
+            return;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tarvik_server: %s\n", e.what());
+    }
+    std::fprintf(stderr, "%s\n", TJsonLinesFileLogAppender::EventLine(event).constData());
+}
+
+void TSaveLogInDatabaseAppender::WriteQueued()
+{
+    std::unique_ptr<TLogBatchWriter> writer;
+    for (;;) {
+        std::vector<std::shared_ptr<QObject>> batch;
+        {
+            std::unique_lock lock(FMutex);
+            // A moment's wait keeps the writer and its prepared statements for the next records.
+            FChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return !FQueue.empty() || FAbandoned; });
+            if (FQueue.empty()) {
+                FWriterRunning = false;
+                break;
+            }
+            while (!FQueue.empty() && batch.size() < FOptions.BatchSize) {
+                batch.push_back(std::move(FQueue.front()));
+                FQueue.pop_front();
+            }
+            FWriting = batch.size();
+        }
+        const std::size_t dealt = WriteBatch(writer, batch);
+        bool abandoned = false;
+        std::vector<std::shared_ptr<QObject>> overflowing;
+        {
+            std::unique_lock lock(FMutex);
+            FWriting = 0;
+            abandoned = FAbandoned;
+            if (abandoned) {
+                overflowing.assign(batch.begin() + qsizetype(dealt), batch.end());
+            } else { // back to the front, in order, within the bound
+                FQueue.insert(FQueue.begin(), std::make_move_iterator(batch.begin() + qsizetype(dealt)),
+                              std::make_move_iterator(batch.end()));
+                while (FQueue.size() > FOptions.MaxQueued) {
+                    overflowing.push_back(std::move(FQueue.front()));
+                    FQueue.pop_front();
+                }
+            }
+        }
+        FChanged.notify_all();
+        for (const std::shared_ptr<QObject> &record : overflowing)
+            Overflow(record);
+        if (dealt < batch.size() && !abandoned) {
+            // The database cannot be reached: try again in a moment.
+            writer.reset();
+            std::unique_lock lock(FMutex);
+            FChanged.wait_for(lock, std::chrono::milliseconds(500), [this] { return FAbandoned; });
+        }
+    }
+    writer.reset();
+    FChanged.notify_all();
+}
+
+std::size_t TSaveLogInDatabaseAppender::WriteBatch(std::unique_ptr<TLogBatchWriter> &writer,
+                                                   const std::vector<std::shared_ptr<QObject>> &batch)
+{
+    std::vector<const TLog *> records;
+    for (const std::shared_ptr<QObject> &object : batch)
+        records.push_back(qobject_cast<const TLog *>(object.get()));
+    try {
+        if (!writer)
+            writer = std::make_unique<TLogBatchWriter>(FConnectionPool->GetConnection());
+        writer->Write(records);
+        return records.size();
+    } catch (const std::exception &) {
+        if (!writer || !writer->Reachable())
+            return 0;
+    }
+    // The database refused something in the batch: each record on its own, so that only the
+    // refused ones are lost.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        try {
+            writer->Write({records[i]});
+        } catch (const std::exception &e) {
+            if (!writer->Reachable())
+                return i;
+            reportLost(*records[i], e.what());
+        }
+    }
+    return records.size();
 }
 
 // ---- JSON lines ----
 
 QByteArray TJsonLinesFileLogAppender::FormatFileLine(const TLogEvent &event) const
+{
+    return EventLine(event);
+}
+
+QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
 {
     QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toString(Qt::ISODateWithMs)},
                      {QStringLiteral("level"), LogLevelName(event.Level)},

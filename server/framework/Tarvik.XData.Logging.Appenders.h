@@ -8,9 +8,17 @@
 
 #include <QFile>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Tarvik {
+
+class TLog;
+class TLogBatchWriter;
 
 // Info entries for the levels up to Info, warnings for Warn, errors for Error and Fatal.
 class TTkEventLogAppender : public TTkLogAppenderBase {
@@ -37,23 +45,61 @@ protected:
     void DoSend(const TLogEvent &event) override;
 };
 
-// Stores the log record of each event on a connection of its own from the pool; a record that
-// cannot be stored is reported on standard error and lost, alone.
-class TSaveLogInDatabaseAppender : public TTkLogAppenderBase {
+// Stores the log records of the events in the log database. An event only enters a bounded queue;
+// a writer task on the global thread pool (one at a time per appender, started when records
+// arrive, ended when the queue is empty) takes them out in batches and writes each batch in one
+// transaction (TLogBatchWriter). A record the database refuses is reported on standard error and
+// lost alone. While the database cannot be reached the records wait in the queue; when the queue
+// is full the oldest record goes to the overflow output with a warning, never silently away.
+class TSaveLogInDatabaseAppender : public TTkLogAppenderBase,
+                                   public std::enable_shared_from_this<TSaveLogInDatabaseAppender> {
 public:
+    struct TOptions {
+        std::size_t MaxQueued = 100000; // records waiting at most
+        std::size_t BatchSize = 500;    // records per transaction at most
+    };
+    // Receives, as an event of level Warn carrying it, a record that cannot be stored.
+    using TOverflow = std::function<void(const TLogEvent &)>;
+
     explicit TSaveLogInDatabaseAppender(IDBConnectionPoolPtr AConnectionPool);
+    TSaveLogInDatabaseAppender(IDBConnectionPoolPtr AConnectionPool, TOptions AOptions);
+
+    // Where such records go: a JSON line on standard error unless set.
+    void SetOverflow(TOverflow AOverflow);
+    // Waits until every record handed over so far is stored (or refused), at most AWaitMs
+    // milliseconds; answers how many are still waiting.
+    std::size_t Drain(int AWaitMs);
+    // Sends what is still waiting to the overflow output instead of waiting for the database.
+    void Abandon();
+    std::size_t Queued() const;
 
 protected:
     void DoSend(const TLogEvent &event) override;
 
 private:
+    void WriteQueued();
+    // Stores a batch; answers how many of its first records were dealt with (stored, or refused
+    // and reported): fewer than all when the database could not be reached.
+    std::size_t WriteBatch(std::unique_ptr<TLogBatchWriter> &writer, const std::vector<std::shared_ptr<QObject>> &batch);
+    void Overflow(const std::shared_ptr<QObject> &record);
+
     IDBConnectionPoolPtr FConnectionPool;
+    const TOptions FOptions;
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::shared_ptr<QObject>> FQueue; // the records (TLog)
+    std::size_t FWriting = 0;                    // records taken out and not yet dealt with
+    bool FWriterRunning = false;
+    bool FAbandoned = false;
+    TOverflow FOverflow;
 };
 
 // One JSON object per line: "time", "level", "message" and, for a log record, "XDataLog".
 class TJsonLinesFileLogAppender : public TTkFileLogAppender {
 public:
     using TTkFileLogAppender::TTkFileLogAppender;
+
+    static QByteArray EventLine(const TLogEvent &event);
 
 protected:
     QByteArray FormatFileLine(const TLogEvent &event) const override;

@@ -31,9 +31,8 @@ QSqlQuery run(const IDBConnectionPtr &connection, const QString &sql, const QVar
     QSqlQuery query(databaseOf(connection));
     if (!query.prepare(sql))
         RaiseQueryError(query, sql);
-    // A null text would bind NULL; every column here is NOT NULL and an empty text means empty.
     for (const QVariant &param : params)
-        query.addBindValue(param.typeId() == QMetaType::QString && param.toString().isNull() ? QVariant(QStringLiteral("")) : param);
+        query.addBindValue(param.typeId() == QMetaType::QString ? QVariant(TLogStore::Storable(param.toString())) : param);
     if (!query.exec())
         RaiseQueryError(query, sql);
     return query;
@@ -47,17 +46,57 @@ void execute(const IDBConnectionPtr &connection, const QString &sql)
     TFireDacQuery::ExecuteRaw(RequireFireDacAdapter(connection).Connection(), sql);
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 QString qualified(const TLogTable &table)
 {
     return QStringLiteral("log.") + table.Name;
+}
+
+// The array type a column's rows are bound as. Sized texts go as text: a cast to VARCHAR(n)
+// would cut a longer value where the insert must refuse it.
+QString arrayType(const QString &sqlType)
+{
+    return sqlType.startsWith(QLatin1String("VARCHAR")) ? QStringLiteral("text") : sqlType.toLower();
+}
+
+// The values of one column over the rows of a batch, as a PostgreSQL array literal bound as one
+// text parameter: {"a","b\"c"}.
+class TArrayParam {
+public:
+    void Add(const QVariant &value)
+    {
+        FText += FText.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
+        FText += QLatin1Char('"');
+        QString element;
+        switch (value.typeId()) {
+        case QMetaType::QDateTime:
+            element = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            break;
+        case QMetaType::Bool:
+            element = value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
+            break;
+        default:
+            element = TLogStore::Storable(value.toString());
+            break;
+        }
+        for (const QChar c : std::as_const(element)) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                FText += QLatin1Char('\\');
+            FText += c;
+        }
+        FText += QLatin1Char('"');
+    }
+    QString Text() const { return FText.isEmpty() ? QStringLiteral("{}") : FText + QLatin1Char('}'); }
+
+private:
+    QString FText;
+};
+
+void execute(QSqlQuery &statement, const std::vector<TArrayParam> &columns)
+{
+    for (int i = 0; i < int(columns.size()); ++i)
+        statement.bindValue(i, columns[std::size_t(i)].Text());
+    if (!statement.exec())
+        RaiseQueryError(statement, statement.lastQuery());
 }
 
 } // namespace
@@ -89,28 +128,98 @@ void TLogStore::UpdateSchema(const IDBConnectionPtr &AConnection)
 
 void TLogStore::Save(const IDBConnectionPtr &AConnection, TLog &ARecord)
 {
-    const TLogTable &table = ARecord.Table();
-    const QString id = TSmartGuid36Generator::NewKey(QDateTime::currentDateTime());
-    QStringList names;
-    QVariantList values{id};
-    QStringList childNames{QStringLiteral("LOG_ID")};
-    for (const TLogColumn &column : table.Columns) {
-        childNames << column.Name;
-        values << column.Get(ARecord);
-    }
-    for (const TBaseColumn &column : baseColumns)
-        names << QLatin1String(column.Name);
+    TLogBatchWriter writer(AConnection);
+    ARecord.FId = writer.Write({&ARecord}).value(0);
+}
 
-    const IDBTransactionPtr transaction = BeginTransaction(AConnection);
+QString TLogStore::Storable(const QString &AText)
+{
+    if (!AText.contains(QChar(0)))
+        return AText;
+    QString text = AText;
+    return text.remove(QChar(0));
+}
+
+// ---- Batches ----
+
+TLogBatchWriter::TLogBatchWriter(IDBConnectionPtr AConnection) : FConnection(std::move(AConnection)) {}
+
+QSqlQuery &TLogBatchWriter::Statement(const QString &AKey, const QString &ASql)
+{
+    std::unique_ptr<QSqlQuery> &statement = FStatements[AKey];
+    if (!statement) {
+        auto prepared = std::make_unique<QSqlQuery>(databaseOf(FConnection));
+        if (!prepared->prepare(ASql))
+            RaiseQueryError(*prepared, ASql);
+        statement = std::move(prepared);
+    }
+    return *statement;
+}
+
+bool TLogBatchWriter::Reachable()
+{
     try {
-        run(AConnection,
-            QStringLiteral("INSERT INTO log.log (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), placeholders(names.size())),
-            {id, ARecord.DateTime(), ARecord.EmpresaSlug(), ARecord.LoggerName(), LogTypeName(ARecord.LogType()),
-             LogLevelName(ARecord.Level()), ARecord.Message()});
-        run(AConnection,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(qualified(table), childNames.join(QStringLiteral(", ")), placeholders(childNames.size())),
-            values);
+        QSqlQuery query(databaseOf(FConnection));
+        return query.exec(QStringLiteral("SELECT 1")) && query.next();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QStringList TLogBatchWriter::Write(const std::vector<const TLog *> &ARecords)
+{
+    if (ARecords.empty())
+        return {};
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList ids;
+    std::vector<TArrayParam> base(std::size(baseColumns));
+    // The record tables in their fixed order, each with its rows' columns.
+    std::map<const TLogTable *, std::vector<TArrayParam>> children;
+    for (const TLog *record : ARecords) {
+        const QString id = TSmartGuid36Generator::NewKey(now);
+        ids << id;
+        const QVariant values[] = {id,
+                                   record->DateTime(),
+                                   record->EmpresaSlug(),
+                                   record->LoggerName(),
+                                   LogTypeName(record->LogType()),
+                                   LogLevelName(record->Level()),
+                                   record->Message()};
+        for (std::size_t i = 0; i < base.size(); ++i)
+            base[i].Add(values[i]);
+        const TLogTable &table = record->Table();
+        std::vector<TArrayParam> &columns = children[&table];
+        columns.resize(table.Columns.size() + 1);
+        columns[0].Add(id);
+        for (std::size_t i = 0; i < table.Columns.size(); ++i)
+            columns[i + 1].Add(table.Columns[i].Get(*record));
+    }
+
+    const IDBTransactionPtr transaction = BeginTransaction(FConnection);
+    try {
+        QStringList names, arrays;
+        for (const TBaseColumn &column : baseColumns) {
+            names << QLatin1String(column.Name);
+            arrays << QStringLiteral("?::%1[]").arg(arrayType(QLatin1String(column.SqlType)));
+        }
+        execute(Statement(QStringLiteral("log"),
+                          QStringLiteral("INSERT INTO log.log (%1) SELECT * FROM unnest(%2)")
+                              .arg(names.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")))),
+                base);
+        for (const TLogTable *table : TLog::Tables()) {
+            const auto rows = children.find(table);
+            if (rows == children.end())
+                continue;
+            QStringList childNames{QStringLiteral("LOG_ID")}, childArrays{QStringLiteral("?::text[]")};
+            for (const TLogColumn &column : table->Columns) {
+                childNames << column.Name;
+                childArrays << QStringLiteral("?::%1[]").arg(arrayType(column.SqlType));
+            }
+            execute(Statement(table->Name, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                                               .arg(qualified(*table), childNames.join(QStringLiteral(", ")),
+                                                    childArrays.join(QStringLiteral(", ")))),
+                    rows->second);
+        }
         transaction->Commit();
     } catch (...) {
         try {
@@ -119,7 +228,7 @@ void TLogStore::Save(const IDBConnectionPtr &AConnection, TLog &ARecord)
         }
         throw;
     }
-    ARecord.FId = id;
+    return ids;
 }
 
 std::unique_ptr<TLog> TLogStore::Load(const IDBConnectionPtr &AConnection, const QString &AId)

@@ -1,12 +1,18 @@
 #pragma once
 // Storage of the server's log records in the PostgreSQL schema "log": the table log.log with the
 // fields every record has, and one table per record class whose key LOG_ID is the log row's ID.
-// A record is written as both rows in one transaction and read back as one record.
+// A record is written as both rows in one transaction and read back as one record. Values are
+// always bound, never spliced into the SQL; texts lose their NUL characters, which PostgreSQL
+// cannot hold.
 
 #include "Log.Entidades.h"
 #include "Tarvik.Persistence.Connection.h"
 
+#include <QSqlQuery>
+
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Tarvik {
 
@@ -19,6 +25,29 @@ public:
     static void Save(const IDBConnectionPtr &AConnection, TLog &ARecord);
     // The stored record with that key, or null.
     static std::unique_ptr<TLog> Load(const IDBConnectionPtr &AConnection, const QString &AId);
+    // A text as it can be bound into PostgreSQL: without NUL characters.
+    static QString Storable(const QString &AText);
+};
+
+// Writes many records in one transaction: one insert into log.log and one into each record table
+// that the batch touches, each taking its rows as bound arrays, so the statements are prepared
+// once per writer and reused for any number of records. Used from one thread.
+class TLogBatchWriter {
+public:
+    explicit TLogBatchWriter(IDBConnectionPtr AConnection);
+    TLogBatchWriter(const TLogBatchWriter &) = delete;
+    TLogBatchWriter &operator=(const TLogBatchWriter &) = delete;
+
+    // Stores every record or none; answers the new keys in the records' order.
+    QStringList Write(const std::vector<const TLog *> &ARecords);
+    // True while the database answers on this writer's connection.
+    bool Reachable();
+
+private:
+    QSqlQuery &Statement(const QString &AKey, const QString &ASql);
+
+    IDBConnectionPtr FConnection;
+    std::map<QString, std::unique_ptr<QSqlQuery>> FStatements;
 };
 
 } // namespace Tarvik

@@ -26,6 +26,9 @@ struct TContractOperation {
     QString Method = QStringLiteral("POST"); // GET ones take query parameters, the others a JSON object
     std::function<TJsonText(IRestDataService &AService, const QJsonObject &AArgs)> Call;
     TRouteMarks Marks;
+    // Open to anonymous callers and costly: each client address gets at most the setting
+    // OpenRequestsPerMinute calls a minute (429 with Retry-After beyond).
+    bool RateLimited = false;
 };
 
 struct TRestDataContract {

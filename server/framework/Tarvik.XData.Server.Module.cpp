@@ -22,8 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
-#include <QUrlQuery>
 
+#include <map>
 #include <mutex>
 
 namespace Tarvik {
@@ -110,8 +110,7 @@ QJsonObject argumentsOf(const THttpRequest &request, const QString &method)
 {
     QJsonObject args;
     if (method == QLatin1String("GET") || method == QLatin1String("DELETE")) {
-        const QUrlQuery query(request.Query.mid(1));
-        for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+        for (const auto &item : request.QueryItems())
             args.insert(item.first, item.second);
         return args;
     }
@@ -168,6 +167,64 @@ std::shared_ptr<TEntity> receivedChange(const TEntityDescriptor &descriptor, con
     EntityFromJson(descriptor, json, *entity, TEntityJsonRead::Changes);
     return entity;
 }
+
+// The members of the entity's secret columns and of the entities it refers to or owns.
+QStringList secretMembersOf(const TEntityDescriptor &descriptor)
+{
+    QStringList members;
+    std::vector<const TEntityDescriptor *> seen;
+    std::function<void(const TEntityDescriptor *)> visit = [&](const TEntityDescriptor *entity) {
+        if (!entity || std::find(seen.begin(), seen.end(), entity) != seen.end())
+            return;
+        seen.push_back(entity);
+        for (const TColumnInfo &column : entity->Columns)
+            if (column.Secret && !members.contains(column.Member))
+                members << column.Member;
+        for (const TAssociationInfo &association : entity->Associations)
+            visit(association.Target);
+        for (const TListInfo &list : entity->Lists)
+            visit(list.Item);
+    };
+    visit(&descriptor);
+    return members;
+}
+
+// Calls of the rate-limited operations per client address, in windows of one minute.
+class TClientRateLimiter {
+public:
+    // Counts a call; answers 0 when it is allowed, else the seconds until the next window.
+    int Take(const QString &client, int perMinute)
+    {
+        if (perMinute <= 0)
+            return 0;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::lock_guard lock(FMutex);
+        if (FWindows.size() > 10000) // forget the clients of past windows
+            for (auto window = FWindows.begin(); window != FWindows.end();)
+                window = now - window->second.Start >= 60000 ? FWindows.erase(window) : std::next(window);
+        TWindow &window = FWindows[client];
+        if (now - window.Start >= 60000)
+            window = {now, 0};
+        if (window.Calls >= perMinute)
+            return int((window.Start + 60000 - now + 999) / 1000);
+        ++window.Calls;
+        return 0;
+    }
+
+    static TClientRateLimiter &Instance()
+    {
+        static TClientRateLimiter limiter;
+        return limiter;
+    }
+
+private:
+    struct TWindow {
+        qint64 Start = 0;
+        int Calls = 0;
+    };
+    std::mutex FMutex;
+    std::map<QString, TWindow> FWindows;
+};
 
 QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
 {
@@ -406,6 +463,16 @@ void TTarvikXDataServerModule::ProcessRequest(THttpContext &context)
     if (!allowed)
         throw EXDataHttpError(405, QStringLiteral("Método %1 não permitido em %2")
                                        .arg(context.Request.Method, context.Request.Path));
+    if (operation->RateLimited) {
+        const int perMinute = ServerSettings().OpenRequestsPerMinute;
+        if (const int retryAfter = TClientRateLimiter::Instance().Take(context.Request.RemoteIp, perMinute)) {
+            context.Response.SetHeader(QStringLiteral("Retry-After"), QString::number(retryAfter));
+            throw EXDataHttpError(429, QStringLiteral("Limite de %1 requisições por minuto excedido; tente novamente em %2 s.")
+                                           .arg(perMinute)
+                                           .arg(retryAfter),
+                                  QStringLiteral("TooManyRequests"));
+        }
+    }
     WriteValue(context.Response,
                operation->Proc(operation->ReadsBody ? TOperationArgs() : argumentsOf(context.Request, operation->HttpMethod())));
 }
@@ -456,17 +523,34 @@ QString TTarvikXDataServerModule::RenderSqlParams(const QVariantList &params, co
     return text;
 }
 
-void TTarvikXDataServerModule::LogSqlCommand(const TSqlExecutingArgs &args)
+std::shared_ptr<const TTarvikXDataServerModule::TSqlLogShape> TTarvikXDataServerModule::SqlLogShape(const QString &sql, int count)
 {
+    const QString key = QString::number(count) + QLatin1Char(':') + sql;
+    {
+        std::lock_guard lock(FSqlShapesMutex);
+        if (const auto found = FSqlShapes.constFind(key); found != FSqlShapes.constEnd())
+            return *found;
+    }
+    auto shape = std::make_shared<TSqlLogShape>();
+    shape->Names = SqlParameterNames(sql, count);
     // Secret columns of the tables the statement names never reach the log.
-    QSet<QString> hidden;
     for (const TEntityDescriptor *descriptor : FExplorer->Descriptors())
         for (const TColumnInfo &column : descriptor->Columns)
-            if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
-                hidden.insert(column.Name.toUpper());
+            if (column.Secret && sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
+                shape->Hidden.insert(column.Name.toUpper());
+    std::lock_guard lock(FSqlShapesMutex);
+    if (FSqlShapes.size() >= 4096) // statements built with values in their text would grow it without end
+        FSqlShapes.clear();
+    FSqlShapes.insert(key, shape);
+    return shape;
+}
+
+void TTarvikXDataServerModule::LogSqlCommand(const TSqlExecutingArgs &args)
+{
+    const std::shared_ptr<const TSqlLogShape> shape = SqlLogShape(args.Sql, int(args.Params.size()));
     LogRecord(*FLogger, TLogLevel::Debug,
               std::make_unique<TSQLLog>(FSlug, FLogger->GetLoggerName(), args.Sql,
-                                        RenderSqlParams(args.Params, SqlParameterNames(args.Sql, int(args.Params.size())), hidden)));
+                                        RenderSqlParams(args.Params, shape->Names, shape->Hidden)));
 }
 
 void TTarvikXDataServerModule::CreateSchemaIfNotExists(const QString &ASchemaName)
@@ -519,10 +603,12 @@ void TTarvikXDataServerModule::AddContractOperations()
             return contract->Create();
         };
         auto add = [&](const QString &name, const QString &method, TOperationProc proc, TRouteMarks marks = {},
-                       bool readsBody = false) {
-            AddServiceOperation(
-                {contract->RouteName(), name, method == QLatin1String("GET"), std::move(proc), marks, method, readsBody});
+                       bool readsBody = false, bool rateLimited = false) {
+            AddServiceOperation({contract->RouteName(), name, method == QLatin1String("GET"), std::move(proc), marks, method,
+                                 readsBody, rateLimited});
         };
+        // A written entity's secrets, and those of the entities it may carry, never reach the log.
+        const TRouteMarks entityMarks{false, false, secretMembersOf(*found)};
         auto body = [] { return argumentsOf(currentRequest(), currentRequest().Method); };
         add(QStringLiteral("List"), QStringLiteral("GET"), [service](const TOperationArgs &) {
             TCriteria<> criteria = service()->List();
@@ -536,17 +622,17 @@ void TTarvikXDataServerModule::AddContractOperations()
             const IRestDataServicePtr implementation = service();
             implementation->CheckPermission(TEntitySetPermission::Insert);
             return entityReply(implementation->Post(NewEntityFromJson(*descriptor, entityArgument(body()))));
-        }, {}, true);
+        }, entityMarks, true);
         add(QStringLiteral("Put"), QStringLiteral("PUT"), [service, body, descriptor = found](const TOperationArgs &) {
             const IRestDataServicePtr implementation = service();
             implementation->CheckPermission(TEntitySetPermission::Modify);
             return entityReply(implementation->Put(receivedChange(*descriptor, body())));
-        }, {}, true);
+        }, entityMarks, true);
         add(QStringLiteral("Patch"), QStringLiteral("PATCH"), [service, body, descriptor = found](const TOperationArgs &) {
             const IRestDataServicePtr implementation = service();
             implementation->CheckPermission(TEntitySetPermission::Modify);
             return entityReply(implementation->Patch(receivedChange(*descriptor, body())));
-        }, {}, true);
+        }, entityMarks, true);
         add(QStringLiteral("Delete"), QStringLiteral("DELETE"), [service, descriptor = found](const TOperationArgs &args) {
             service()->Delete(idArgument(*descriptor, args));
             return TJsonText();
@@ -554,7 +640,7 @@ void TTarvikXDataServerModule::AddContractOperations()
         for (const TContractOperation &operation : contract->Operations) {
             auto call = operation.Call;
             add(operation.Name, operation.Method, [service, call](const TOperationArgs &args) { return call(*service(), args); },
-                operation.Marks);
+                operation.Marks, false, operation.RateLimited);
         }
     }
 }

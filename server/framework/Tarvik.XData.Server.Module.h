@@ -28,12 +28,14 @@
 #include "Tarvik.XData.Http.h"
 #include "Tarvik.XData.Json.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QJsonValue>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tarvik {
@@ -92,6 +94,8 @@ struct TServiceOperation {
     // The operation reads the request's body itself (after its permission check), so it is
     // given no arguments.
     bool ReadsBody = false;
+    // Limited per client address (TContractOperation::RateLimited).
+    bool RateLimited = false;
 
     QString HttpMethod() const;
 };
@@ -170,6 +174,13 @@ private:
     void AddContractOperations();
     const TServiceOperation *FindOperation(const THttpRequest &request, bool *methodAllowed) const;
     void LogSqlCommand(const TSqlExecutingArgs &args);
+    // The parameter names of a statement and those of them that are secret, worked out once per
+    // statement text.
+    struct TSqlLogShape {
+        QStringList Names;
+        QSet<QString> Hidden;
+    };
+    std::shared_ptr<const TSqlLogShape> SqlLogShape(const QString &sql, int count);
     void Answer(THttpContext &context, const std::function<void()> &work);
 
     QString FModuleName;
@@ -184,6 +195,8 @@ private:
     std::vector<TServiceOperation> FOperations;
     TEntitySetPermissions FEntitySetPermissions = EntitySetPermissionsAll();
     std::function<void()> FEntitySetGuard;
+    std::mutex FSqlShapesMutex;
+    QHash<QString, std::shared_ptr<const TSqlLogShape>> FSqlShapes;
 };
 
 // Serves one request to the entity sets of a module: reading within the module's entity-set

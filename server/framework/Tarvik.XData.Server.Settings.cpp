@@ -63,6 +63,11 @@ const std::vector<TKey> &keys()
         {"EventLogSocket", [](TServerSettings &s, const QString &v) { s.EventLogSocket = v; }},
         {"PasswordRecoveryMinutes",
          [](TServerSettings &s, const QString &v) { s.PasswordRecoveryMinutes = toInt("PasswordRecoveryMinutes", v); }},
+        {"OpenRequestsPerMinute",
+         [](TServerSettings &s, const QString &v) { s.OpenRequestsPerMinute = toInt("OpenRequestsPerMinute", v); }},
+        {"LogChartMaxDays", [](TServerSettings &s, const QString &v) { s.LogChartMaxDays = toInt("LogChartMaxDays", v); }},
+        {"LogQueueRecords", [](TServerSettings &s, const QString &v) { s.LogQueueRecords = toInt("LogQueueRecords", v); }},
+        {"LogDrainSeconds", [](TServerSettings &s, const QString &v) { s.LogDrainSeconds = toInt("LogDrainSeconds", v); }},
     };
     return all;
 }
@@ -129,6 +134,12 @@ void TServerSettings::Validate() const
     positive("PasswordRecoveryMinutes", PasswordRecoveryMinutes);
     positive("MaxBodyBytes", MaxBodyBytes);
     positive("LoggedContentBytes", LoggedContentBytes);
+    positive("LogChartMaxDays", LogChartMaxDays);
+    positive("LogQueueRecords", LogQueueRecords);
+    if (OpenRequestsPerMinute < 0)
+        throw EServerSettingsError(QStringLiteral("A configuração OpenRequestsPerMinute não pode ser negativa."));
+    if (LogDrainSeconds < 0)
+        throw EServerSettingsError(QStringLiteral("A configuração LogDrainSeconds não pode ser negativa."));
 }
 
 QString TServerSettings::BaseUrl(const QString &scheme, const QString &path) const

@@ -43,6 +43,15 @@ struct TServerSettings {
     QString EventLogSocket = QStringLiteral("/dev/log");
     // How long a password-recovery code stays good, in minutes.
     int PasswordRecoveryMinutes = 60;
+    // Calls a minute that one client address may make to the operations open to anonymous
+    // callers that cost a query over a whole table (the central log's dashboards); 0: no limit.
+    int OpenRequestsPerMinute = 60;
+    // The most days back the central log's chart covers (its parameter qtdDias).
+    int LogChartMaxDays = 3660;
+    // Log records waiting for the log database at most; beyond, the oldest go to the log file.
+    int LogQueueRecords = 100000;
+    // How long a stop waits for the log records still waiting to be stored, in seconds.
+    int LogDrainSeconds = 10;
 
     static constexpr int MinJwtSecretBytes = 32;
 

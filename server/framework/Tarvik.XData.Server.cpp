@@ -9,6 +9,10 @@
 #include "Util.RestModule.h"
 #include "uAuditDataLogger.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+
 namespace Tarvik {
 
 namespace {
@@ -138,7 +142,7 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
     SetCoreSettings(core);
 
     FLogger = TTkLogger::Create(QString(), QStringLiteral("ServerManager"), FUseQueue);
-    CreateAppenders();
+    CreateAppenders(ALogAppenders);
     for (const ITkLogAppenderPtr &appender : ALogAppenders)
         FLogger->AddAppender(appender);
 }
@@ -153,10 +157,17 @@ TXDataServerManager::~TXDataServerManager()
     }
 }
 
-void TXDataServerManager::CreateAppenders()
+void TXDataServerManager::CreateAppenders(const TTkLogAppenderList &ALogAppenders)
 {
     FAppenderPool = poolOver(FLogGlobalConnection);
-    FLogger->AddAppender(std::make_shared<TSaveLogInDatabaseAppender>(FAppenderPool));
+    TSaveLogInDatabaseAppender::TOptions options;
+    options.MaxQueued = std::size_t(std::max(1, FSettings.LogQueueRecords));
+    FDatabaseAppender = std::make_shared<TSaveLogInDatabaseAppender>(FAppenderPool, options);
+    // Records the database cannot take go to the JSON-lines file when there is one.
+    for (const ITkLogAppenderPtr &appender : ALogAppenders)
+        if (auto file = std::dynamic_pointer_cast<TJsonLinesFileLogAppender>(appender))
+            FDatabaseAppender->SetOverflow([file](const TLogEvent &event) { file->Send(event); });
+    FLogger->AddAppender(FDatabaseAppender);
     FLogger->AddAppender(std::make_shared<TTkEventLogJsonAppender>());
 }
 
@@ -193,8 +204,29 @@ void TXDataServerManager::Stop()
         server->Stop();
     if (FGlobalServer)
         FGlobalServer->Stop();
+    DrainLogs();
     FIsRunning = false;
     FLogger->Info(QStringLiteral("Servidores parados."));
+}
+
+void TXDataServerManager::DrainLogs()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 waitMs = qint64(FSettings.LogDrainSeconds) * 1000;
+    auto left = [&] { return int(std::max<qint64>(0, waitMs - elapsed.elapsed())); };
+    // The events on their way to the appenders, then the records waiting for the database.
+    if (FUseQueue)
+        while (TTkLogger::ProcessQueue().Count() > 0 && left() > 0)
+            QThread::msleep(5);
+    QThreadPool::globalInstance()->waitForDone(left());
+    const std::size_t waiting = FDatabaseAppender->Drain(left());
+    if (waiting > 0) {
+        FDatabaseAppender->Abandon();
+        FLogger->Warn(QStringLiteral("%1 registros de log não foram gravados no banco de dados em %2 s; foram para o arquivo de log.")
+                          .arg(waiting)
+                          .arg(FSettings.LogDrainSeconds));
+    }
 }
 
 } // namespace Tarvik

@@ -83,20 +83,25 @@ public:
 
     // Any failure is logged (Fatal "Erro ao iniciar os servidores: %s") and raised again.
     void Start();
+    // Closes the listeners (requests in flight are answered), waits for the log records still
+    // on their way to be stored (at most LogDrainSeconds; what is left then goes to the log
+    // file), then logs "Servidores parados.".
     void Stop();
     bool IsRunning() const { return FIsRunning; }
     ITkLoggerPtr Logger() const { return FLogger; }
     IXDataServerPtr GlobalServer() const { return FGlobalServer; }
 
 private:
-    void CreateAppenders();
+    void CreateAppenders(const TTkLogAppenderList &ALogAppenders);
     void CreateGlobalServer();
+    void DrainLogs();
 
     TServerSettings FSettings;
     IDBConnectionPtr FAcessoGlobalConnection;
     IDBConnectionPtr FConfigGlobalConnection;
     IDBConnectionPtr FLogGlobalConnection;
     TDBConnectionPoolPtr FAppenderPool;
+    std::shared_ptr<class TSaveLogInDatabaseAppender> FDatabaseAppender;
     bool FIsRunning = false;
     IXDataServerPtr FGlobalServer;
     std::vector<IXDataServerPtr> FTenantServers;

@@ -5,6 +5,7 @@
 #include "Log.Entidades.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.Json.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
 
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace Tarvik;
 
@@ -77,6 +80,9 @@ TEST(EventLogAppenders, JsonEntryHasMessageThenRecordInPlainAscii)
     EXPECT_EQ(record.value(QStringLiteral("StatusReason")).toString(), QStringLiteral("Olá"));
     EXPECT_EQ(record.value(QStringLiteral("LogType")).toString(), QStringLiteral("HTTP_RESPONSE"));
 
+    EXPECT_EQ(AsciiJsonString(QStringLiteral("a\"b\\c\x7f\tç€") + QChar(0)),
+              QStringLiteral("\"a\\\"b\\\\c\x7f\\u0009\\u00e7\\u20ac\\u0000\""));
+
     // Without data: the text; with data of another kind: nothing.
     EXPECT_EQ(TTkEventLogJsonAppender::EntryText(eventWith(TLogLevel::Info, nullptr), &write), QStringLiteral("texto"));
     EXPECT_TRUE(write);
@@ -117,17 +123,69 @@ TEST_F(DatabaseAppenderTest, StoresRecordsAndIgnoresOtherEvents)
 {
     TLogStore::UpdateSchema(Connection());
     const auto pool = TDBConnectionPool::Create(Pg->SqlConnection(), 2, 1000);
-    TSaveLogInDatabaseAppender appender(pool);
-    appender.Send(eventWith(TLogLevel::Info, responseRecord(200)));
-    appender.Send(eventWith(TLogLevel::Info, nullptr));
-    appender.Send(eventWith(TLogLevel::Info, std::make_unique<QObject>()));
+    const auto appender = std::make_shared<TSaveLogInDatabaseAppender>(pool);
+    appender->Send(eventWith(TLogLevel::Info, responseRecord(200)));
+    appender->Send(eventWith(TLogLevel::Info, nullptr));
+    appender->Send(eventWith(TLogLevel::Info, std::make_unique<QObject>()));
     // Refused by the database: lost alone, reported on standard error, nothing raised.
-    EXPECT_NO_THROW(appender.Send(eventWith(
+    EXPECT_NO_THROW(appender->Send(eventWith(
         TLogLevel::Info, std::make_unique<TSQLLog>(QString(), QString(300, QLatin1Char('x')), QStringLiteral("S"), QString()))));
-    appender.Send(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("L"), QStringLiteral("S"), QString())));
+    appender->Send(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("L"), QStringLiteral("S"), QString())));
+    EXPECT_EQ(appender->Drain(10000), 0u);
+    flushLogs();
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT log_type FROM log.log ORDER BY 1")),
               (QStringList{QStringLiteral("HTTP_RESPONSE"), QStringLiteral("SQL")}));
     EXPECT_EQ(pool->InUse(), 0);
+}
+
+TEST_F(DatabaseAppenderTest, ManyRecordsGoInBatchesAndAFullQueueSendsTheOldestToTheOverflow)
+{
+    TLogStore::UpdateSchema(Connection());
+    const auto pool = TDBConnectionPool::Create(Pg->SqlConnection(), 2, 1000);
+    TSaveLogInDatabaseAppender::TOptions options;
+    options.BatchSize = 7;
+    const auto appender = std::make_shared<TSaveLogInDatabaseAppender>(pool, options);
+    for (int i = 0; i < 1000; ++i)
+        appender->Send(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("L"),
+                                                                             QStringLiteral("SELECT %1").arg(i), QString())));
+    // One refused record in a batch loses only itself.
+    appender->Send(eventWith(TLogLevel::Info, std::make_unique<TSQLLog>(QString(), QString(300, QLatin1Char('x')),
+                                                                        QStringLiteral("S"), QString())));
+    EXPECT_EQ(appender->Drain(20000), 0u);
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(DISTINCT command) FROM log.log_sql JOIN log.log ON id = log_id "
+                                              "WHERE logger_name = 'L'")),
+              QStringList{QStringLiteral("1000")});
+
+    // With the database gone, records wait; over the bound the oldest go to the overflow output.
+    options.MaxQueued = 3;
+    const auto unreachable = TDBConnectionPool::Create(Pg->SqlConnection(), 1, 100);
+    const auto blocked = unreachable->GetConnection(); // the only place, held here: no connection for the writer
+    const auto waiting = std::make_shared<TSaveLogInDatabaseAppender>(unreachable, options);
+    QStringList overflowed;
+    std::mutex overflowMutex;
+    waiting->SetOverflow([&](const TLogEvent &event) {
+        std::lock_guard lock(overflowMutex);
+        overflowed << qobject_cast<const TSQLLog *>(event.DataObject.get())->Command;
+    });
+    for (int i = 0; i < 5; ++i)
+        waiting->Send(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("W"),
+                                                                            QStringLiteral("SELECT %1").arg(i), QString())));
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard lock(overflowMutex);
+        return overflowed.size() == 2 && waiting->Queued() == 3;
+    }));
+    EXPECT_EQ(waiting->Drain(100), 3u); // still waiting for the database
+    {
+        std::lock_guard lock(overflowMutex);
+        overflowed.sort();
+        EXPECT_EQ(overflowed, (QStringList{QStringLiteral("SELECT 0"), QStringLiteral("SELECT 1")}));
+    }
+    // Given up on (a stop that waited long enough): the rest goes the same way.
+    waiting->Abandon();
+    flushLogs();
+    std::lock_guard lock(overflowMutex);
+    EXPECT_EQ(overflowed.size(), 5);
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log WHERE logger_name = 'W'")), QStringList{QStringLiteral("0")});
 }
 
 TEST(JsonLinesAppender, OneObjectPerEventWithTheRecord)

@@ -133,3 +133,23 @@ TEST_F(LogStoreTest, ARecordTheDatabaseRefusesLeavesNoRowAtAll)
     TLogStore::Save(Connection(), fine);
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log_sql")), QStringList{QStringLiteral("1")});
 }
+
+TEST_F(LogStoreTest, TextsOfAnyContentAreStoredBoundAndNulsAreDropped)
+{
+    const QString awkward = QStringLiteral("a") + QChar(0) + QStringLiteral("b'\"\\c\\\\'); DROP TABLE log.log; --") +
+                            QString::fromUtf8("\xff\xfe\xc3") + QChar(0xD800) + QStringLiteral("{\"x\",NULL}");
+    QString expected = awkward;
+    expected.remove(QChar(0));
+    TSQLLog record(QString(), QStringLiteral("Log"), awkward, awkward);
+    TLogStore::Save(Connection(), record);
+    const std::unique_ptr<TLog> loaded = TLogStore::Load(Connection(), record.Id());
+    ASSERT_TRUE(loaded);
+    const auto &sql = static_cast<const TSQLLog &>(*loaded);
+    // A lone surrogate cannot travel as UTF-8: it comes back as a replacement character.
+    EXPECT_EQ(sql.Command.size(), expected.size());
+    EXPECT_TRUE(sql.Command.startsWith(QStringLiteral("ab'\"\\c\\\\'); DROP TABLE log.log; --"))) << qPrintable(sql.Command);
+    EXPECT_TRUE(sql.Command.endsWith(QStringLiteral("{\"x\",NULL}")));
+    EXPECT_EQ(sql.Params, sql.Command);
+    EXPECT_FALSE(loaded->Message().contains(QChar(0)));
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log")), QStringList{QStringLiteral("1")});
+}

@@ -10,6 +10,7 @@
 #include "Tarvik.XData.Server.h"
 
 #include <QJsonArray>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,83 @@ TEST_F(LogServiceTest, TheChartCountsUploadsPerProductAndDay)
                                   QByteArray("{\"qtdDias\":1.5}"), QByteArray("{}")})
         EXPECT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/getGraficosLogLine"), body).Status, 400) << body.toStdString();
     EXPECT_EQ(TLogGeralSyncDataService::GraficosLogsLineSql(6).count(QStringLiteral("'6 day'::interval")), 1);
+}
+
+TEST_F(LogServiceTest, TheChartRefusesMoreDaysThanItsLimitBeforeAnyQuery)
+{
+    // While another session holds the table, any query on it would wait: the refusal must not.
+    auto holder = Pg->NewSqlConnection();
+    holder->Open();
+    QSqlQuery lock(holder->Database());
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE log.log_geral IN ACCESS EXCLUSIVE MODE")));
+    const THttpReply tooMany = Call(QStringLiteral("POST"), QStringLiteral("/XLogService/getGraficosLogLine"), "{\"qtdDias\":1000000}");
+    EXPECT_EQ(tooMany.Status, 400);
+    EXPECT_EQ(ErrorOf(tooMany), QStringLiteral("O parâmetro qtdDias deve ser no máximo 3660."));
+    ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+
+    const THttpReply largest = Call(QStringLiteral("POST"), QStringLiteral("/XLogService/getGraficosLogLine"), "{\"qtdDias\":3660}");
+    ASSERT_EQ(largest.Status, 200) << largest.Body.left(200).toStdString();
+    EXPECT_EQ(largest.Json().value(QStringLiteral("value")).toArray().size(), 3661);
+}
+
+TEST_F(LogServiceTest, TheOpenDashboardsAreLimitedPerClient)
+{
+    TServerSettings limited = Settings;
+    limited.OpenRequestsPerMinute = 3;
+    SetServerSettings(limited);
+    const QStringList dashboards{QStringLiteral("/XLogService/getResumoLogs"), QStringLiteral("/XLogService/getResumoLogData"),
+                                 QStringLiteral("/XLogService/getGraficosLogLine")};
+    for (const QString &path : dashboards)
+        EXPECT_EQ(Call(QStringLiteral("POST"), path, "{\"qtdDias\":1}").Status, 200) << path.toStdString();
+    for (const QString &path : dashboards) {
+        const THttpReply refused = Call(QStringLiteral("POST"), path, "{\"qtdDias\":1}");
+        EXPECT_EQ(refused.Status, 429) << path.toStdString();
+        const int retryAfter = refused.Headers.value(QStringLiteral("retry-after")).toInt();
+        EXPECT_GE(retryAfter, 1);
+        EXPECT_LE(retryAfter, 60);
+        EXPECT_EQ(ErrorOf(refused), QStringLiteral("Limite de 3 requisições por minuto excedido; tente novamente em %1 s.").arg(retryAfter));
+    }
+    // Uploads are not limited.
+    EXPECT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"), upload).Status, 200);
+}
+
+TEST_F(LogServiceTest, AnUploadWithANulIsRefusedAndItsLogRecordsAreAllStored)
+{
+    const QByteArray body = "{\"ALog\":{\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"a\\u0000b'\\\\c\",\"Tipo\":\"T\"}}";
+    EXPECT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"), body).Status, 500);
+    flushLogs();
+    EXPECT_EQ(Stored(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM log.log_http_request WHERE uri_path = '/logservice/XLogService/Log'")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM log.log_http_response WHERE status_code = 500")), QStringList{QStringLiteral("1")});
+    const QStringList params =
+        Rows(QStringLiteral("SELECT params FROM log.log_sql WHERE command LIKE 'INSERT INTO log.LOG_GERAL%'"));
+    ASSERT_EQ(params.size(), 1);
+    EXPECT_TRUE(params[0].contains(QStringLiteral("USUARIO = \"ab'\\c\" (ftString)"))) << params[0].toStdString();
+}
+
+TEST_F(LogServiceTest, APlusInTheQueryIsABlank)
+{
+    ASSERT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"), upload).Status, 200);
+    ASSERT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"),
+                   "{\"ALog\":{\"DataHora\":\"2025-01-02T11:00:00\",\"Usuario\":\"u1\",\"Tipo\":\"A+B\"}}")
+                  .Status,
+              200);
+    ASSERT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"),
+                   "{\"ALog\":{\"DataHora\":\"2025-01-02T12:00:00\",\"Usuario\":\"u1\",\"Tipo\":\"C\"}}")
+                  .Status,
+              200);
+    auto tipos = [&](const QByteArray &path) {
+        const THttpReply reply = Call(QStringLiteral("GET"), path, {}, Support);
+        EXPECT_EQ(reply.Status, 200) << path.toStdString() << reply.Body.toStdString();
+        QStringList found;
+        for (const QJsonValue &row : reply.Json().value(QStringLiteral("value")).toArray())
+            found << row.toObject().value(QStringLiteral("Tipo")).toString();
+        return found;
+    };
+    EXPECT_EQ(tipos("/XLogService/List?$filter=Usuario+eq+'u1'&$orderby=Id+desc"), (QStringList{QStringLiteral("C"), QStringLiteral("A+B")}));
+    EXPECT_EQ(tipos("/LogGeralSync?$filter=Usuario+eq+'u1'+and+Tipo+eq+'A%2BB'"), QStringList{QStringLiteral("A+B")});
 }
 
 TEST_F(LogServiceTest, SummariesCountErrorsAndOthersPerPeriod)

@@ -2,14 +2,24 @@
 
 #include "ServerTestSupport.h"
 
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+
 #include <QFile>
+#include <QSqlQuery>
+#include <QThread>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Tarvik;
 
@@ -36,9 +46,14 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              QString::number(settings.LoggedContentBytes),
                              logFile,
                              QStringLiteral("/nonexistent/log"),
-                             QString::number(settings.PasswordRecoveryMinutes)};
+                             QString::number(settings.PasswordRecoveryMinutes),
+                             QString::number(settings.OpenRequestsPerMinute),
+                             QString::number(settings.LogChartMaxDays),
+                             QString::number(settings.LogQueueRecords),
+                             QString::number(settings.LogDrainSeconds)};
     const QStringList keys = TServerSettings::Keys();
-    for (int i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(keys.size(), values.size());
+    for (int i = 0; i < keys.size() && i < values.size(); ++i)
         environment.insert(TServerSettings::EnvironmentName(keys[i]), values[i]);
     return environment;
 }
@@ -57,6 +72,28 @@ QStringList messagesOf(const QString &logFile)
 
 class MainTest : public PostgresTest {
 protected:
+    // Starts the executable and waits for its start line.
+    void StartServer(QProcess &server, const TServerSettings &settings, const QString &logFile)
+    {
+        server.setProcessEnvironment(environmentFor(settings, logFile));
+        server.start(QStringLiteral(TARVIK_SERVER_EXE), {});
+        ASSERT_TRUE(server.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return messagesOf(logFile).contains(QStringLiteral("Servidores iniciados.")); }, 20000))
+            << server.readAllStandardError().constData();
+    }
+
+    // The process ended with 0 after writing its stop lines.
+    void ExpectStoppedInOrder(QProcess &server, const QString &logFile)
+    {
+        ASSERT_TRUE(server.waitForFinished(30000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().constData();
+        const QStringList messages = messagesOf(logFile);
+        const qsizetype stopping = messages.indexOf(QStringLiteral("Parando servidores..."));
+        ASSERT_GE(stopping, 0);
+        EXPECT_GT(messages.indexOf(QStringLiteral("Servidores parados.")), stopping);
+    }
+
     TTestCertificate Certificate;
     QTemporaryDir Dir;
 };
@@ -87,22 +124,56 @@ TEST_F(MainTest, RunsUntilSigtermThenStopsAndExitsZero)
     const TServerSettings settings = TestServerSettings(*Pg, Certificate);
     const QString logFile = Dir.filePath(QStringLiteral("server.log"));
     QProcess server;
-    server.setProcessEnvironment(environmentFor(settings, logFile));
-    server.start(QStringLiteral(TARVIK_SERVER_EXE), {});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return messagesOf(logFile).contains(QStringLiteral("Servidores iniciados.")); }, 20000))
-        << server.readAllStandardError().constData();
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, settings, logFile));
     EXPECT_EQ(HttpCall(QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:%1/util/UtilService/Ping").arg(settings.HttpPort)).Status,
               200);
 
     ::kill(pid_t(server.processId()), SIGTERM);
-    ASSERT_TRUE(server.waitForFinished(20000));
-    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(server.exitCode(), 0);
-    const QStringList messages = messagesOf(logFile);
-    const qsizetype stopping = messages.indexOf(QStringLiteral("Parando servidores..."));
-    ASSERT_GE(stopping, 0);
-    EXPECT_GT(messages.indexOf(QStringLiteral("Servidores parados.")), stopping);
+    ExpectStoppedInOrder(server, logFile);
+}
+
+TEST_F(MainTest, SigtermStoresEveryQueuedRecordBeforeTheStopLines)
+{
+    const TServerSettings settings = TestServerSettings(*Pg, Certificate);
+    const QString logFile = Dir.filePath(QStringLiteral("server.log"));
+    QProcess server;
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, settings, logFile));
+
+    // While another session holds the log table, every record of the requests waits in the queue.
+    auto holder = Pg->NewSqlConnection();
+    holder->Open();
+    QSqlQuery lock(holder->Database());
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE log.log IN ACCESS EXCLUSIVE MODE")));
+    const int clients = 4, perClient = 1250; // 10,000 records: a request and a response each
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            Poco::Net::HTTPClientSession session("127.0.0.1", Poco::UInt16(settings.HttpPort));
+            session.setKeepAlive(true);
+            for (int i = 0; i < perClient; ++i) {
+                Poco::Net::HTTPRequest request("GET", "/util/UtilService/Ping", Poco::Net::HTTPMessage::HTTP_1_1);
+                session.sendRequest(request);
+                Poco::Net::HTTPResponse response;
+                std::istream &body = session.receiveResponse(response);
+                body.ignore(std::numeric_limits<std::streamsize>::max());
+                if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
+                    ++answered;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    ASSERT_EQ(answered, clients * perClient);
+
+    ::kill(pid_t(server.processId()), SIGTERM);
+    QThread::msleep(300);
+    ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK"))); // the database takes records again
+    ExpectStoppedInOrder(server, logFile);
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log_http_request WHERE uri_path = '/util/UtilService/Ping'")),
+              QStringList{QString::number(clients * perClient)});
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log_http_response WHERE status_code = 200")),
+              QStringList{QString::number(clients * perClient)});
 }
 
 TEST_F(MainTest, AShortSecretStopsTheStartNamingTheSettingOnly)
