@@ -1,6 +1,7 @@
 // The server executable: settings from the environment, SIGTERM, a refused start.
 
 #include "ServerTestSupport.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -88,7 +89,7 @@ TEST_F(MainTest, RunsUntilSigtermThenStopsAndExitsZero)
     const QString logFile = Dir.filePath(QStringLiteral("server.log"));
     QProcess server;
     server.setProcessEnvironment(environmentFor(settings, logFile));
-    server.start(QStringLiteral(TARVIK_SERVER_EXE), {});
+    server.start(TestPath("tarvik_server"), {});
     ASSERT_TRUE(server.waitForStarted());
     ASSERT_TRUE(WaitFor([&] { return messagesOf(logFile).contains(QStringLiteral("Servidores iniciados.")); }, 20000))
         << server.readAllStandardError().constData();
@@ -112,7 +113,7 @@ TEST_F(MainTest, AShortSecretStopsTheStartNamingTheSettingOnly)
     const QString logFile = Dir.filePath(QStringLiteral("server.log"));
     QProcess server;
     server.setProcessEnvironment(environmentFor(settings, logFile));
-    server.start(QStringLiteral(TARVIK_SERVER_EXE), {});
+    server.start(TestPath("tarvik_server"), {});
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_NE(server.exitCode(), 0);
     const QString errors = QString::fromUtf8(server.readAllStandardError());
