@@ -217,6 +217,7 @@ TEST_F(GridViewTest, CaptionIsElidedBeforeItsSortMarkAndDropDown)
     TGridView *grid = Form->Grid;
     TGridHeader *header = grid->Header();
     grid->Listing()->HeaderClicked(1, Qt::NoModifier); // NOME sorted: the sort mark shows
+    ASSERT_TRUE(WaitLoaded());
     grid->Table()->setColumnWidth(1, 60);
     const QRect caption = header->CaptionTextRect(1);
     const QRect dropDown = header->DropDownRect(1);
@@ -228,6 +229,9 @@ TEST_F(GridViewTest, CaptionIsElidedBeforeItsSortMarkAndDropDown)
     grid->BestFit(1);
     EXPECT_EQ(header->DisplayedCaption(1), "NOME");
     EXPECT_GE(grid->Table()->columnWidth(1), header->CaptionWidth(1));
+    // The cells shown fit too.
+    EXPECT_GE(grid->Table()->columnWidth(1),
+              QFontMetrics(Model()->data(Model()->index(3, 1), Qt::FontRole).value<QFont>()).horizontalAdvance("CAIXA ECONÔMICA FEDERAL"));
     QTest::qWait(20);
     ASSERT_TRUE(grid->grab().save(TestPicturePath(QStringLiteral("tarvik-grid-header.png"))));
 }
