@@ -38,6 +38,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -297,9 +298,20 @@ double ReferenceSeconds(const IDBConnectionPtr &connection, QSqlDatabase &databa
     const double minimo = parametros->ValorMinimoIptu.value_or(0);
 
     const double seconds = SecondsOf([&] {
-        QSqlQuery launch = Prepared(database, "select id_imovel from tb_iptu_lancamentos where id_lancamento = ?");
-        QSqlQuery property = Prepared(database, "select id, codigo, senha_web, fator_isento_iptu, fator_isento_tsu "
-                                                "from tb_imovel where id = ?");
+        // The whole rows, as the run reads them.
+        QSqlQuery launch = Prepared(database, "select * from tb_iptu_lancamentos where id_lancamento = ?");
+        QSqlQuery property = Prepared(database, "select * from tb_imovel where id = ?");
+        auto readRow = [](QSqlQuery &query) {
+            QVariantList row;
+            for (int c = 0, n = query.record().count(); c < n; ++c)
+                row << query.value(c);
+            return row;
+        };
+        const int idImovelColumn = [&] {
+            QSqlQuery q = Prepared(database, "select * from tb_iptu_lancamentos where 1 = 0");
+            Exec(q, {});
+            return q.record().indexOf(QStringLiteral("ID_IMOVEL"));
+        }();
         QSqlQuery webCode = Prepared(database, "update tb_imovel set senha_web = ? where codigo = ?");
         QSqlQuery update = Prepared(
             database,
@@ -316,16 +328,19 @@ double ReferenceSeconds(const IDBConnectionPtr &connection, QSqlDatabase &databa
             Exec(launch, {id});
             if (!launch.next())
                 throw std::runtime_error("launch not found");
-            const int idImovel = launch.value(0).toInt();
+            const QVariantList launchRow = readRow(launch);
+            const int idImovel = launchRow[idImovelColumn].toInt();
             Exec(property, {idImovel});
             if (!property.next())
                 throw std::runtime_error("property not found");
+            const QVariantList propertyRow = readRow(property);
+            const QSqlRecord columns = property.record();
             auto imovel = std::make_shared<TImovel>();
             imovel->Id = idImovel;
-            imovel->Codigo = property.value(1).toInt();
-            imovel->FatorIsentoIptu = property.value(3).toInt();
-            imovel->FatorIsentoTsu = property.value(4).toInt();
-            Exec(webCode, {property.value(2), imovel->Codigo});
+            imovel->Codigo = propertyRow[columns.indexOf(QStringLiteral("CODIGO"))].toInt();
+            imovel->FatorIsentoIptu = propertyRow[columns.indexOf(QStringLiteral("FATOR_ISENTO_IPTU"))].toInt();
+            imovel->FatorIsentoTsu = propertyRow[columns.indexOf(QStringLiteral("FATOR_ISENTO_TSU"))].toInt();
+            Exec(webCode, {propertyRow[columns.indexOf(QStringLiteral("SENHA_WEB"))], imovel->Codigo});
 
             double values[8];
             QString memories[8];
