@@ -12,7 +12,10 @@
 // service's object manager. Where an operation would ask the user something and then change data,
 // the interface has the operation without the question: it takes the answer (a cancellation
 // reason, a confirmation already given) as an argument; the dialog that asks belongs to the
-// area's user interface.
+// area's user interface. A refusal ("refused ...") raises the business exception ERecusa with its
+// Portuguese text and the kind of box it is shown in (app/common, UMensagemUsuario.h), so that a
+// batch run or the REST server sees it as the desktop does; a false answer means there was
+// nothing to do (no such record).
 
 #include "Entidades.Klv.h"
 #include "Entidades.Log.h"
@@ -20,6 +23,7 @@
 
 #include "Tarvik.Persistence.Drivers.Interfaces.h"
 #include "Tarvik.Persistence.Interfaces.h"
+#include "Tarvik.Persistence.SqlCondition.h"
 
 #include <QDate>
 #include <QVariant>
@@ -77,10 +81,8 @@ class IContribuinteService : public virtual Tarvik::IDataService<TContribuinte> 
     TARVIK_INTERFACE(IContribuinteService, Tarvik::IDataService<TContribuinte>,
                      QStringLiteral("DataService.Interfaces.IContribuinteService"))
 public:
-    // Rows of the list query that are active taxpayers; AParametros are the list query's bound
-    // values, passed on with it.
-    virtual int32_t GetQtdContribuintesAtivos(const QString &ASql, const QVariantMap &AParametros) = 0;
-    int32_t GetQtdContribuintesAtivos(const QString &ASql) { return GetQtdContribuintesAtivos(ASql, QVariantMap()); }
+    // Rows of the listing (its statement with its values) that are active taxpayers.
+    virtual int32_t GetQtdContribuintesAtivos(const Tarvik::TListingSql &ALista) = 0;
     // Another taxpayer (key other than AId) has the CPF or CNPJ.
     virtual bool ExisteContribuinte(const QString &ACpfCnpj, int32_t AId) = 0;
     virtual QString GetNomeContribuinte(const QString &ACpfCnpj) = 0;
@@ -124,10 +126,10 @@ public:
     virtual bool ExisteNotaComDataMenorECodigoMaior(const QDate &AData, int32_t ACodigoAutomatico) = 0;
     virtual bool ExisteNotaComDataMaiorECodigoMenor(const QDate &AData, int32_t ACodigoAutomatico) = 0;
     virtual int32_t getIdTomador(int32_t _id_nota_fiscal) = 0;
-    // Rows of the list query with status "E", "L", "C".
-    virtual int32_t getQtdNotasEmitidas(const QString &_sql) = 0;
-    virtual int32_t getQtdNotasLancadas(const QString &_sql) = 0;
-    virtual int32_t getQtdNotasCanceladas(const QString &_sql) = 0;
+    // Rows of the listing (its statement with its values) with status "E", "L", "C".
+    virtual int32_t getQtdNotasEmitidas(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdNotasLancadas(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdNotasCanceladas(const Tarvik::TListingSql &ALista) = 0;
     virtual void deletarServicos(int32_t _id_nota_fiscal) = 0;
     // Writes the DAM when missing, counts the emission, sets status "E" and prints what is chosen.
     virtual void EmitirNotaFiscal(int32_t _id_nota, bool _imprimir_nota, bool _imprimir_op, bool _imprimir_dam,
@@ -156,9 +158,9 @@ public:
     virtual bool CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) = 0;
     virtual void IncrementarQtdEmissoes(int32_t _id_alvara) = 0;
     virtual void AlterarStatus(const QString &status, int32_t _id_alvara) = 0;
-    virtual int32_t getQtdAlvarasEmitidos(const QString &_sql) = 0;
-    virtual int32_t getQtdAlvarasLancados(const QString &_sql) = 0;
-    virtual int32_t getQtdAlvarasCancelados(const QString &_sql) = 0;
+    virtual int32_t getQtdAlvarasEmitidos(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdAlvarasLancados(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdAlvarasCancelados(const Tarvik::TListingSql &ALista) = 0;
 };
 
 class IItbiService : public virtual IDocumentoService<TItbi> {
@@ -172,9 +174,9 @@ public:
     virtual bool CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo) = 0;
     virtual void IncrementarQtdEmissoes(int32_t _id_itbi) = 0;
     virtual void AlterarStatus(const QString &status, int32_t _id_itbi) = 0;
-    virtual int32_t getQtdITBIsEmitidos(const QString &_sql) = 0;
-    virtual int32_t getQtdITBIsLancados(const QString &_sql) = 0;
-    virtual int32_t getQtdITBIsCancelados(const QString &_sql) = 0;
+    virtual int32_t getQtdITBIsEmitidos(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdITBIsLancados(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdITBIsCancelados(const Tarvik::TListingSql &ALista) = 0;
 };
 
 class IHabiteService : public virtual IDocumentoService<THabite> {
@@ -193,9 +195,9 @@ public:
     virtual int32_t getIdAtual() = 0;
     // At least 1 and above the highest occupancy-permit key.
     virtual bool ProxNumeroValido(int32_t prox_numero) = 0;
-    virtual int32_t getQtdHabitesEmitidos(const QString &_sql) = 0;
-    virtual int32_t getQtdHabitesLancados(const QString &_sql) = 0;
-    virtual int32_t getQtdHabitesCancelados(const QString &_sql) = 0;
+    virtual int32_t getQtdHabitesEmitidos(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdHabitesLancados(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdHabitesCancelados(const Tarvik::TListingSql &ALista) = 0;
 };
 
 class IDamService : public virtual Tarvik::IDataService<TDam> {
@@ -227,11 +229,11 @@ public:
     virtual bool PossuiReceita(const TDam &dam) = 0;
     // Checks the permission "LAN_DAM_EMI" and prints the DAM.
     virtual void ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas) = 0;
-    // Rows of the list query with status "P", "E", "L", "C".
-    virtual int32_t getQtdDAMsPagos(const QString &_sql) = 0;
-    virtual int32_t getQtdDAMsEmitidos(const QString &_sql) = 0;
-    virtual int32_t getQtdDAMsLancados(const QString &_sql) = 0;
-    virtual int32_t getQtdDAMsCancelados(const QString &_sql) = 0;
+    // Rows of the listing (its statement with its values) with status "P", "E", "L", "C".
+    virtual int32_t getQtdDAMsPagos(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdDAMsEmitidos(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdDAMsLancados(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdDAMsCancelados(const Tarvik::TListingSql &ALista) = 0;
     // The state of the DAM's Pix charge at the collection service.
     virtual QString PixQRCodeStatus(int32_t IdDam) = 0;
     virtual void PixGerarQRCode(int32_t IdDam) = 0;
@@ -276,9 +278,9 @@ public:
     virtual bool podeAlterarProprietario(int32_t id_imovel) = 0;
     virtual bool podeCancelar(int32_t id_imovel) = 0;
     virtual bool podeCancelar(const TImovel &imovel) = 0;
-    // Rows of the list query whose comando is not "C", and is "C".
-    virtual int32_t getQtdImoveisAtivos(const QString &_sql) = 0;
-    virtual int32_t getQtdImoveisCancelados(const QString &_sql) = 0;
+    // Rows of the listing (its statement with its values) whose comando is not "C", and is "C".
+    virtual int32_t getQtdImoveisAtivos(const Tarvik::TListingSql &ALista) = 0;
+    virtual int32_t getQtdImoveisCancelados(const Tarvik::TListingSql &ALista) = 0;
     virtual QString LocalizacaoCartografica(int32_t AIdImovel) = 0;
     // From the procedure localizacao_cartografica.
     virtual QString LocalizacaoCartografica(int32_t distrito, int32_t setor, int32_t quadra, int32_t lote,

@@ -292,26 +292,21 @@ int32_t TDamService::QtdDAMsPagosIPTULote(int32_t id_lote_iptu)
     return query->Fields()[0].AsInteger();
 }
 
-int32_t TDamService::QtdDamsDaLista(const QString &_sql, const QString &AStatus)
+int32_t TDamService::QtdDamsDaLista(const TListingSql &ALista, const QString &AStatus)
 {
-    // The list's own statement: built by the DAM lists from their filters, never from typed text.
-    IQueryPtr query = NovaQuery();
-    query->SQL() << QStringLiteral("select count(*) as qtd from (") + _sql +
-                        QStringLiteral(") as tabela_dams where status=:status");
-    query->setParamValue(QStringLiteral("status"), AStatus);
-    query->Open();
-    return query->Fields()[0].AsInteger();
+    return CountListingRows(Connection(), ALista,
+                            TSqlCondition(QStringLiteral("status = :qtd_status"), {{QStringLiteral("qtd_status"), AStatus}}));
 }
 
-int32_t TDamService::getQtdDAMsPagos(const QString &_sql) { return QtdDamsDaLista(_sql, TDam::StatusPago); }
+int32_t TDamService::getQtdDAMsPagos(const TListingSql &ALista) { return QtdDamsDaLista(ALista, TDam::StatusPago); }
 
-int32_t TDamService::getQtdDAMsEmitidos(const QString &_sql) { return QtdDamsDaLista(_sql, QStringLiteral("E")); }
+int32_t TDamService::getQtdDAMsEmitidos(const TListingSql &ALista) { return QtdDamsDaLista(ALista, QStringLiteral("E")); }
 
-int32_t TDamService::getQtdDAMsLancados(const QString &_sql) { return QtdDamsDaLista(_sql, TDam::StatusLancado); }
+int32_t TDamService::getQtdDAMsLancados(const TListingSql &ALista) { return QtdDamsDaLista(ALista, TDam::StatusLancado); }
 
-int32_t TDamService::getQtdDAMsCancelados(const QString &_sql)
+int32_t TDamService::getQtdDAMsCancelados(const TListingSql &ALista)
 {
-    return QtdDamsDaLista(_sql, TDam::StatusCancelado);
+    return QtdDamsDaLista(ALista, TDam::StatusCancelado);
 }
 
 // ---- Pix ----

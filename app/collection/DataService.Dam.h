@@ -44,10 +44,10 @@ public:
     void DesfazerCancelamentoDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo) override;
     int32_t QtdDAMsPagosIPTULote(int32_t id_lote_iptu) override;
     bool PossuiReceita(const TDam &dam) override;
-    int32_t getQtdDAMsPagos(const QString &_sql) override;
-    int32_t getQtdDAMsEmitidos(const QString &_sql) override;
-    int32_t getQtdDAMsLancados(const QString &_sql) override;
-    int32_t getQtdDAMsCancelados(const QString &_sql) override;
+    int32_t getQtdDAMsPagos(const Tarvik::TListingSql &ALista) override;
+    int32_t getQtdDAMsEmitidos(const Tarvik::TListingSql &ALista) override;
+    int32_t getQtdDAMsLancados(const Tarvik::TListingSql &ALista) override;
+    int32_t getQtdDAMsCancelados(const Tarvik::TListingSql &ALista) override;
 
     // The Pix charges come with the remote collection service: until then each refuses with
     // PixIndisponivelMsg, so no DAM with a live charge is cancelled or replaced in silence.
@@ -68,5 +68,5 @@ private:
     void GravarCancelamento(TDam &ADam, const QString &AStatus, const QString &AMotivo);
     std::vector<std::shared_ptr<TDam>> DamsDoDocumento(int32_t id_documento, int32_t id_tipo_dam,
                                                        const Tarvik::TCondition &ACondicao);
-    int32_t QtdDamsDaLista(const QString &_sql, const QString &AStatus);
+    int32_t QtdDamsDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
 };

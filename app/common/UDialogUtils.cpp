@@ -21,6 +21,13 @@ void TDialogUtils::ShowMessage(const QString &mensagem, Tarvik::TMsgDlgType tipo
     Tarvik::TDialogUtils::ShowMessage(mensagem, tipo);
 }
 
+void TDialogUtils::ShowMessage(const TMensagem &mensagem)
+{
+    ShowMessage(mensagem.Texto, mensagem.Tipo == TTipoMensagem::Aviso ? mtWarning
+                                : mensagem.Tipo == TTipoMensagem::Erro ? mtError
+                                                                        : mtInformation);
+}
+
 bool TDialogUtils::JanelaSimNao(const QString &titulo, const QString &mensagem, TBotao BotaoSelecionado)
 {
     return Tarvik::TDialogUtils::Confirmation(titulo, mensagem, BotaoSelecionado == bSim ? Tarvik::bYes : Tarvik::bNo);

@@ -3,6 +3,7 @@
 // Tarvik::IUserInteraction, and the export of a listing to a spreadsheet file.
 
 #include "Tarvik.Utils.Dialog.h"
+#include "UMensagemUsuario.h"
 
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
     // An application-modal box with an OK button: warning "Atenção", error "Erro", information
     // "Informação"; the confirmation and custom kinds show nothing.
     static void ShowMessage(const QString &mensagem, Tarvik::TMsgDlgType tipo);
+    // A service's message (or refusal) in the box of its kind: warning, error or information.
+    static void ShowMessage(const TMensagem &mensagem);
     // An application-modal Yes/No question; BotaoSelecionado is the default button. True on Yes.
     static bool JanelaSimNao(const QString &titulo, const QString &mensagem, TBotao BotaoSelecionado);
 };

@@ -10,9 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QThread>
 
-#include <cstdio>
 
 using namespace Tarvik;
 
@@ -243,11 +241,25 @@ int64_t TFuncoesCnae::pGenerator(const QString &nome, const QString &sTabela, in
 
 void TFuncoesReceitaFederal::ConsultarCpfCnpj(const QString &) {}
 
-void TBDProcedures::TrimTabelasThread() { ExecuteScriptThread(QStringLiteral("Execute procedure TRIM_TABELAS;")); }
+namespace {
 
-QThread *TBDProcedures::ExecuteScriptThread(const QString &ASql)
+// Every statement thread started and not yet waited for by the orderly end.
+struct TScriptsEmExecucao {
+    std::mutex Mutex;
+    std::vector<TExecucaoScriptPtr> Execucoes;
+};
+
+TScriptsEmExecucao &scriptsEmExecucao()
 {
-    QThread *thread = QThread::create([sql = ASql] {
+    static TScriptsEmExecucao scripts;
+    return scripts;
+}
+
+} // namespace
+
+TExecucaoScript::TExecucaoScript(const QString &ASql)
+{
+    FThread = std::thread([this, sql = ASql] {
         IDBConnectionPtr connection;
         try {
             connection = TFuncoes::Connection();
@@ -256,18 +268,62 @@ QThread *TBDProcedures::ExecuteScriptThread(const QString &ASql)
             query->ExecSQL();
             connection->Commit();
         } catch (...) {
+            FFalha = QString::fromUtf8(currentErrorText());
             if (connection && connection->InTransaction()) {
                 try {
                     connection->Rollback();
                 } catch (...) {
                 }
             }
-            std::fprintf(stderr, "Falha ao executar comando em segundo plano: %s\n", currentErrorText().constData());
         }
-        if (connection)
-            connection->Disconnect();
+        if (connection) {
+            try {
+                connection->Disconnect();
+            } catch (...) {
+            }
+        }
+        FTerminada = true;
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return thread;
+}
+
+TExecucaoScript::~TExecucaoScript() { Aguardar(); }
+
+QString TExecucaoScript::Aguardar()
+{
+    std::lock_guard lock(FMutex);
+    if (FThread.joinable())
+        FThread.join();
+    return FFalha;
+}
+
+TExecucaoScriptPtr TBDProcedures::TrimTabelasThread() { return ExecuteScriptThread(QStringLiteral("Execute procedure TRIM_TABELAS;")); }
+
+TExecucaoScriptPtr TBDProcedures::ExecuteScriptThread(const QString &ASql)
+{
+    auto execucao = std::make_shared<TExecucaoScript>(ASql);
+    TScriptsEmExecucao &scripts = scriptsEmExecucao();
+    std::lock_guard lock(scripts.Mutex);
+    // Runs that ended and that no caller holds any more are let go.
+    std::erase_if(scripts.Execucoes, [](const TExecucaoScriptPtr &e) {
+        return e.use_count() == 1 && e->Terminada() && e->Aguardar().isEmpty();
+    });
+    scripts.Execucoes.push_back(execucao);
+    return execucao;
+}
+
+QStringList TBDProcedures::AguardarScripts()
+{
+    std::vector<TExecucaoScriptPtr> execucoes;
+    {
+        TScriptsEmExecucao &scripts = scriptsEmExecucao();
+        std::lock_guard lock(scripts.Mutex);
+        execucoes.swap(scripts.Execucoes);
+    }
+    QStringList falhas;
+    for (const TExecucaoScriptPtr &execucao : execucoes) {
+        const QString falha = execucao->Aguardar();
+        if (!falha.isEmpty() && execucao.use_count() == 1)
+            falhas << falha;
+    }
+    return falhas;
 }

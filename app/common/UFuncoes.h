@@ -13,9 +13,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 class QImage;
 class QLineEdit;
@@ -212,13 +216,36 @@ public:
     static void ConsultarCpfCnpj(const QString &ATipo);
 };
 
+// A statement running on a thread of its own (TBDProcedures::ExecuteScriptThread).
+class TExecucaoScript {
+public:
+    explicit TExecucaoScript(const QString &ASql);
+    ~TExecucaoScript();
+    TExecucaoScript(const TExecucaoScript &) = delete;
+    TExecucaoScript &operator=(const TExecucaoScript &) = delete;
+
+    // Waits for the end; answers the failure's text, empty when the statement ran.
+    QString Aguardar();
+    bool Terminada() const { return FTerminada; }
+
+private:
+    std::atomic<bool> FTerminada{false};
+    QString FFalha;
+    std::mutex FMutex;
+    std::thread FThread;
+};
+using TExecucaoScriptPtr = std::shared_ptr<TExecucaoScript>;
+
 class TBDProcedures {
 public:
-    static void TrimTabelasThread();
+    static TExecucaoScriptPtr TrimTabelasThread();
     // Runs the statement on a thread of its own with a connection of its own, in a transaction
-    // that is rolled back on failure; the failure goes to standard error, to no user. The thread
-    // deletes itself later; the caller may wait on it before returning to the event loop.
-    static QThread *ExecuteScriptThread(const QString &ASql);
+    // that is rolled back on failure. The run is owned: its handle answers the failure to the
+    // caller (Aguardar), and the program's orderly end waits for every run still going
+    // (AguardarScripts). The statement text is copied before the thread starts.
+    static TExecucaoScriptPtr ExecuteScriptThread(const QString &ASql);
+    // Waits for every statement thread started; answers the failures of those nobody waited for.
+    static QStringList AguardarScripts();
 };
 
 // Facts about the workstation written into every log row.

@@ -1,7 +1,13 @@
 #pragma once
 // Messages for the user from code that has no widgets (services, batch runs): a kind and a text.
-// The desktop shell sends them to its message boxes; tests record them. Without a receiver the
-// message goes to the debug output, so nothing is lost in silence.
+//
+// A refusal (the service did not do what it was asked) is an ERecusa: an exception of the
+// system's own kind that reaches every caller, the desktop's exception handler (which shows it in
+// a box of its kind), a batch run or the REST server alike. What is not a refusal (a confirmation
+// after the work was done) goes to the process's receiver: the desktop sends it to its message
+// boxes through UserInteraction(); tests record it; without a receiver it goes to the debug output.
+
+#include "Tarvik.Exceptions.h"
 
 #include <QString>
 
@@ -15,6 +21,20 @@ struct TMensagem {
     TTipoMensagem Tipo;
     QString Texto;
     bool operator==(const TMensagem &) const = default;
+};
+
+// A service's refusal, with the kind of box it is shown in.
+class ERecusa : public Tarvik::EBusinessException {
+public:
+    ERecusa(TTipoMensagem ATipo, const QString &ATexto) : Tarvik::EBusinessException(ATexto), FTipo(ATipo) {}
+    QString ClassName() const override { return QStringLiteral("ERecusa"); }
+    TTipoMensagem Tipo() const { return FTipo; }
+    TMensagem Mensagem() const { return {FTipo, Message()}; }
+    [[noreturn]] static void Aviso(const QString &ATexto) { throw ERecusa(TTipoMensagem::Aviso, ATexto); }
+    [[noreturn]] static void Erro(const QString &ATexto) { throw ERecusa(TTipoMensagem::Erro, ATexto); }
+
+private:
+    TTipoMensagem FTipo;
 };
 
 class TMensagemUsuario {

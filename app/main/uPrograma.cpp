@@ -5,8 +5,10 @@
 #include "UCabecalhoImpressao.h"
 #include "UDialogUtils.h"
 #include "Tarvik.UI.FormManager.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UExcecoesManager.h"
 #include "UFPrincipal.h"
+#include "UFuncoes.h"
 #include "UFLogin.h"
 #include "UMensagemUsuario.h"
 #include "UMigrationRegistrar.h"
@@ -22,7 +24,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QThread>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -63,6 +64,9 @@ void encerrarEmOrdem()
         QThread::msleep(20);
     }
     QThreadPool::globalInstance()->waitForDone();
+    // The statements still running in the background end before their connections close.
+    for (const QString &falha : TBDProcedures::AguardarScripts())
+        std::fprintf(stderr, "Falha ao executar comando em segundo plano: %s\n", qUtf8Printable(falha));
     QCoreApplication::processEvents();
     try {
         if (GlobalContainer().HasRegistration<TConnectionManager>())
@@ -77,7 +81,7 @@ void mostrarErroPartida(std::exception_ptr AExcecao)
 {
     const QString mensagem = TTratamentoExcecoes::Mensagem(AExcecao);
     std::fprintf(stderr, "%s\n", mensagem.toUtf8().constData());
-    QMessageBox::critical(nullptr, ProductSettings().SistemaDescricao, mensagem);
+    UserInteraction().ShowMessage(mtError, ProductSettings().SistemaDescricao, mensagem);
 }
 
 } // namespace
@@ -94,11 +98,8 @@ int ExecutarPrograma()
                          [] { TSinaisEncerramento::Reinstalar(); });
     };
     // Messages of the services reach the user in the desktop's boxes.
-    TMensagemUsuario::DefinirReceptor([](TTipoMensagem ATipo, const QString &ATexto) {
-        ::TDialogUtils::ShowMessage(ATexto, ATipo == TTipoMensagem::Aviso ? mtWarning
-                                          : ATipo == TTipoMensagem::Erro ? mtError
-                                                                          : mtInformation);
-    });
+    TMensagemUsuario::DefinirReceptor(
+        [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); });
 
     // The form manager's host form, freed before the application object goes.
     std::unique_ptr<QWidget> hostFormularios;

@@ -254,25 +254,15 @@ bool TImovelService::podeCancelar(const TImovel &imovel) { return !ExisteDebito(
 
 // ---- Counts over the caller's list ----
 
-int32_t TImovelService::QtdImoveisDaLista(const QString &_sql, const QString &ACondicao)
+int32_t TImovelService::QtdImoveisDaLista(const TListingSql &ALista, bool ACancelados)
 {
-    // The list's own statement: built by the property list from its filters, never from typed text.
-    IQueryPtr query = NovaQuery();
-    query->SQL() << QStringLiteral("select count(*) as qtd from (") + _sql + QStringLiteral(") as tabela_imoveis where ") +
-                        ACondicao;
-    query->Open();
-    return query->Fields()[0].AsInteger();
+    const QString condicao = ACancelados ? QStringLiteral("comando = :qtd_comando") : QStringLiteral("comando <> :qtd_comando");
+    return CountListingRows(Connection(), ALista, TSqlCondition(condicao, {{QStringLiteral("qtd_comando"), QStringLiteral("C")}}));
 }
 
-int32_t TImovelService::getQtdImoveisAtivos(const QString &_sql)
-{
-    return QtdImoveisDaLista(_sql, QStringLiteral("comando<>'C'"));
-}
+int32_t TImovelService::getQtdImoveisAtivos(const TListingSql &ALista) { return QtdImoveisDaLista(ALista, false); }
 
-int32_t TImovelService::getQtdImoveisCancelados(const QString &_sql)
-{
-    return QtdImoveisDaLista(_sql, QStringLiteral("comando='C'"));
-}
+int32_t TImovelService::getQtdImoveisCancelados(const TListingSql &ALista) { return QtdImoveisDaLista(ALista, true); }
 
 // ---- Cartographic locations ----
 

@@ -52,8 +52,8 @@ public:
     // False for an unknown version: nothing to cancel.
     bool podeCancelar(int32_t id_imovel) override;
     bool podeCancelar(const TImovel &imovel) override;
-    int32_t getQtdImoveisAtivos(const QString &_sql) override;
-    int32_t getQtdImoveisCancelados(const QString &_sql) override;
+    int32_t getQtdImoveisAtivos(const Tarvik::TListingSql &ALista) override;
+    int32_t getQtdImoveisCancelados(const Tarvik::TListingSql &ALista) override;
     // Empty text for an unknown version.
     QString LocalizacaoCartografica(int32_t AIdImovel) override;
     QString LocalizacaoCartografica(int32_t distrito, int32_t setor, int32_t quadra, int32_t lote,
@@ -71,7 +71,7 @@ public:
 private:
     Tarvik::IQueryPtr NovaQuery();
     QString LocalizacaoExtrema(const QString &AFuncao);
-    int32_t QtdImoveisDaLista(const QString &_sql, const QString &ACondicao);
+    int32_t QtdImoveisDaLista(const Tarvik::TListingSql &ALista, bool ACancelados);
     int32_t QtdDams(const Tarvik::TCondition &ACondicao);
 
     std::vector<std::shared_ptr<TFatorItem>> FListaFatorItem;

@@ -39,15 +39,10 @@ void TIptuLancamentoService::CancelarLancamento(int32_t id_lancamento, const QSt
         return;
     Refresh(*lancamento);
     const auto lote = Manager().Find<TIptuLote>(lancamento->IdLote);
-    if (lote && ParametroIptuService().ExercicioEncerrado(lote->DataExercicio)) {
-        TMensagemUsuario::Aviso(TIptuLoteService::MensagemExercicioEncerrado(lote->DataExercicio));
-        return;
-    }
-    if (lancamento->Status == TIptuLancamento::StatusEmitido) {
-        TMensagemUsuario::Aviso(
-            QStringLiteral("Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"));
-        return;
-    }
+    if (lote && ParametroIptuService().ExercicioEncerrado(lote->DataExercicio))
+        ERecusa::Aviso(TIptuLoteService::MensagemExercicioEncerrado(lote->DataExercicio));
+    if (lancamento->Status == TIptuLancamento::StatusEmitido)
+        ERecusa::Aviso(QStringLiteral("Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"));
     ValidarMotivo(AMotivo);
 
     StartTransaction();

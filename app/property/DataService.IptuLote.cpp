@@ -105,12 +105,10 @@ std::shared_ptr<TIptuLote> TIptuLoteService::CarregarLote(int32_t id_lote)
     return lote;
 }
 
-bool TIptuLoteService::RecusarExercicioEncerrado(const TIptuLote &ALote)
+void TIptuLoteService::RecusarExercicioEncerrado(const TIptuLote &ALote)
 {
-    if (!ParametroIptuService().ExercicioEncerrado(ALote.DataExercicio))
-        return false;
-    TMensagemUsuario::Aviso(MensagemExercicioEncerrado(ALote.DataExercicio));
-    return true;
+    if (ParametroIptuService().ExercicioEncerrado(ALote.DataExercicio))
+        ERecusa::Aviso(MensagemExercicioEncerrado(ALote.DataExercicio));
 }
 
 // ---- DAM lines ----
@@ -168,20 +166,14 @@ bool TIptuLoteService::AtualizarVencimentoLote(int32_t id_lote)
     const std::shared_ptr<TIptuLote> lote = CarregarLote(id_lote);
     if (!lote)
         return false;
-    if (lote->Status == TIptuLote::StatusCancelado) {
-        TMensagemUsuario::Aviso(
-            QStringLiteral("O lote já está cancelado! Impossível realizar atualização de data de vencimento."));
-        return false;
-    }
-    if (RecusarExercicioEncerrado(*lote))
-        return false;
+    if (lote->Status == TIptuLote::StatusCancelado)
+        ERecusa::Aviso(QStringLiteral("O lote já está cancelado! Impossível realizar atualização de data de vencimento."));
+    RecusarExercicioEncerrado(*lote);
     const auto parametros = Manager().Find<TParametroIptu>(lote->DataExercicio);
-    if (!parametros) {
-        TMensagemUsuario::Aviso(QStringLiteral("Os parâmetros de IPTU do exercício ") +
-                                lote->DataExercicio.toString(QStringLiteral("dd/MM/yyyy")) +
-                                QStringLiteral(" não foram encontrados! Datas de vencimento não atualizadas."));
-        return false;
-    }
+    if (!parametros)
+        ERecusa::Aviso(QStringLiteral("Os parâmetros de IPTU do exercício ") +
+                       lote->DataExercicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                       QStringLiteral(" não foram encontrados! Datas de vencimento não atualizadas."));
     Refresh(*parametros);
 
     EmTransacao([&] {
@@ -205,12 +197,9 @@ bool TIptuLoteService::CancelarLote(int32_t id_lote, const QString &AMotivo)
     if (!lote)
         return false;
     // Emitted launches keep live DAMs: their emission is cancelled first.
-    if (LotePossuiLancamentosEmitidos(id_lote)) {
-        TMensagemUsuario::Aviso(QStringLiteral("O lote não pode ser cancelado pois possui lançamentos emitidos!"));
-        return false;
-    }
-    if (RecusarExercicioEncerrado(*lote))
-        return false;
+    if (LotePossuiLancamentosEmitidos(id_lote))
+        ERecusa::Aviso(QStringLiteral("O lote não pode ser cancelado pois possui lançamentos emitidos!"));
+    RecusarExercicioEncerrado(*lote);
     ValidarMotivo(AMotivo);
 
     EmTransacao([&] {
@@ -238,23 +227,16 @@ bool TIptuLoteService::CancelarEmissao(int32_t id_lote, int32_t id_lancamento, c
     const std::shared_ptr<TIptuLote> lote = CarregarLote(id_lote);
     if (!lote)
         return false;
-    if (RecusarExercicioEncerrado(*lote))
-        return false;
+    RecusarExercicioEncerrado(*lote);
     if (loteInteiro) {
-        if (!LotePossuiLancamentosEmitidos(id_lote)) {
-            TMensagemUsuario::Erro(
-                QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
-            return false;
-        }
+        if (!LotePossuiLancamentosEmitidos(id_lote))
+            ERecusa::Erro(QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
     } else {
         const auto lancamento = Manager().Find<TIptuLancamento>(id_lancamento);
         if (!lancamento || lancamento->IdLote != id_lote)
             return false;
-        if (DamService().DAMPago(id_lancamento, TDamTipo::Iptu)) {
-            TMensagemUsuario::Erro(
-                QStringLiteral("Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"));
-            return false;
-        }
+        if (DamService().DAMPago(id_lancamento, TDamTipo::Iptu))
+            ERecusa::Erro(QStringLiteral("Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"));
     }
     ValidarMotivo(AMotivo);
 

@@ -50,8 +50,8 @@ public:
 private:
     // The batch as stored now (the screens change batches through objects of their own).
     std::shared_ptr<TIptuLote> CarregarLote(int32_t id_lote);
-    // Warns and answers true when the batch's fiscal year is closed.
-    bool RecusarExercicioEncerrado(const TIptuLote &ALote);
+    // Refuses (ERecusa) a batch whose fiscal year is closed.
+    void RecusarExercicioEncerrado(const TIptuLote &ALote);
     IDamService &DamService();
     IParametroIptuService &ParametroIptuService();
     Tarvik::IQueryPtr NovaQuery();

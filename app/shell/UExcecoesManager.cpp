@@ -326,6 +326,8 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
             std::rethrow_exception(AExcecao);
         } catch (const Tarvik::EcxEditValidationError &e) {
             TDialogUtils::ShowMessage(e.Message(), mtInformation);
+        } catch (const ERecusa &e) {
+            TDialogUtils::ShowMessage(e.Mensagem());
         } catch (const EBaseException &e) {
             switch (e.LoggingLevel()) {
             case TLoggingLevel::logInfo:

@@ -10,16 +10,11 @@ namespace {
 const QString StatusAtivo = QStringLiteral("02");
 }
 
-int32_t TContribuinteService::GetQtdContribuintesAtivos(const QString &ASql, const QVariantMap &AParametros)
+int32_t TContribuinteService::GetQtdContribuintesAtivos(const TListingSql &ALista)
 {
-    IQueryPtr query = TFireDacQuery::New(Connection());
-    query->SQL() << QStringLiteral("select count(*) as qtd from (") << ASql
-                 << QStringLiteral(") tabela_contribuintes where tabela_contribuintes.status = :status_contribuinte_ativo");
-    for (auto it = AParametros.cbegin(); it != AParametros.cend(); ++it)
-        query->setParamValue(it.key(), it.value());
-    query->setParamValue(QStringLiteral("status_contribuinte_ativo"), StatusAtivo);
-    query->Open();
-    return query->Fields()[0].AsInteger();
+    return CountListingRows(Connection(), ALista,
+                            TSqlCondition(QStringLiteral("status = :status_contribuinte_ativo"),
+                                          {{QStringLiteral("status_contribuinte_ativo"), StatusAtivo}}));
 }
 
 bool TContribuinteService::ExisteContribuinte(const QString &ACpfCnpj, int32_t AId)

@@ -8,11 +8,9 @@
 class TContribuinteService : public Tarvik::TGenericDataService<TContribuinte>, public IContribuinteService {
 public:
     using Tarvik::TGenericDataService<TContribuinte>::TGenericDataService;
-    using IContribuinteService::GetQtdContribuintesAtivos;
 
-    // The list statement (which exposes the STATUS column) counted as a derived table, status
-    // "02" ("ATIVA") only; AParametros are the statement's own bound values.
-    int32_t GetQtdContribuintesAtivos(const QString &ASql, const QVariantMap &AParametros) override;
+    // The listing (whose statement exposes the STATUS column) counted, status "02" ("ATIVA") only.
+    int32_t GetQtdContribuintesAtivos(const Tarvik::TListingSql &ALista) override;
     // Compares the digits of ACpfCnpj; AId > 0 leaves that taxpayer out (the one being edited).
     bool ExisteContribuinte(const QString &ACpfCnpj, int32_t AId) override;
     // Of the taxpayer with the lowest id holding the number; empty text / 0 when none.

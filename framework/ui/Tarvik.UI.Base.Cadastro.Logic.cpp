@@ -3,6 +3,7 @@
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Mapping.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.Utils.Dialog.h"
 #include "uCxGridManager.h"
@@ -181,6 +182,45 @@ void TCadastroLogic::verificarPermissao(const QString &ASufixo)
     GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(FPermissaoRadical + ASufixo);
 }
 
+TListingSql TCadastroLogic::ListagemSql() const
+{
+    QString base = FSQL.trimmed();
+    while (base.endsWith(QLatin1Char(';')))
+        base = base.chopped(1).trimmed();
+    if (base.isEmpty() && HasClazz()) {
+        const TEntityDescriptor *descriptor = TEntityCatalog::Find(FClazz);
+        if (!descriptor)
+            throw Exception(QStringLiteral("Classe sem mapeamento em %1").arg(FFormClassName));
+        // Every column a grid can show: large texts and binary columns stay out.
+        QStringList columns;
+        for (const TColumnInfo &column : descriptor->Columns)
+            if (!column.Lazy && column.Type != TFieldType::Blob && column.Type != TFieldType::Memo)
+                columns << column.Name;
+        for (const TAssociationInfo &association : descriptor->Associations)
+            columns << association.Column;
+        base = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+               descriptor->QualifiedTable();
+    }
+    TListingSql listagem = TListingSql::Of(QStringLiteral("SELECT * FROM (") + base + QLatin1Char(')'));
+    if (!SENTENCA_WHERE.IsEmpty()) {
+        listagem.Base += QStringLiteral(" WHERE ") + SENTENCA_WHERE.Text;
+        listagem.Params = SENTENCA_WHERE.Params;
+    }
+    return listagem;
+}
+
+// The listing's statement and its values on the view's query, where the grid view manager takes
+// the base statement's values from.
+void TCadastroLogic::aplicarListagem()
+{
+    const TListingSql listagem = ListagemSql();
+    FQuery->Close();
+    FQuery->SetSQL(QStringList{listagem.Base});
+    for (const auto &[name, value] : listagem.Params)
+        FQuery->setParamValue(name, value);
+    TcxGridManager::GetInstance().SetSQL(FView, listagem.Base);
+}
+
 // The id columns must be fields of the listing, to read a row's id; those the form did not show
 // come in hidden.
 void TCadastroLogic::garantirColunaId()
@@ -207,10 +247,10 @@ void TCadastroLogic::registrarView()
     for (int n = 2; TcxGridManager::GetInstance().IsRegistered(FView); ++n)
         FView->SetFormName(FFormClassName + QLatin1Char('_') + QString::number(n));
     FQuery = TFireDacQuery::New(FDAO->Connection());
-    FQuery->SQL() << FSQL;
     FView->SetDataSet(FQuery);
     TcxGridManager::GetInstance().RegisterView(FView, [this] { RecarregarGrid(); });
     FRegistrada = true;
+    aplicarListagem();
 }
 
 void TCadastroLogic::InternalShow()
@@ -221,10 +261,7 @@ void TCadastroLogic::InternalShow()
         FDAO = std::make_shared<TGenericDAO<TEntity>>();
     registrarView();
     TcxGridManager &manager = TcxGridManager::GetInstance();
-    QString sql = QStringLiteral("SELECT * FROM (") + QString(FSQL).remove(QLatin1Char(';')) + QLatin1Char(')');
-    if (!SENTENCA_WHERE.isEmpty())
-        sql += QStringLiteral(" WHERE ") + SENTENCA_WHERE;
-    manager.SetSQL(FView, sql);
+    aplicarListagem();
     if (!FOrderBy.isEmpty()) {
         QList<ROrderInfo> orders;
         for (const auto &order : FOrderBy)

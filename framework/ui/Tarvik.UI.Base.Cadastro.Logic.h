@@ -144,14 +144,19 @@ public:
     // Whether the form has an icon of its own (then the state does not change it).
     void SetPodeAlterarIcone(bool APode) { FPodeAlterarIcone = APode; }
 
-    // Public fields.
-    QString SENTENCA_WHERE;
+    // Public fields. SENTENCA_WHERE narrows the listing: a condition over its columns with the
+    // values of its parameters.
+    TSqlCondition SENTENCA_WHERE;
     bool Escolheu = false;
     bool PermitirMudarAba = true;
 
-    // The listing: its SQL (as designed), view and model, default sort.
+    // The listing: its SQL (as designed; empty: every column of the table of Clazz), view and
+    // model, default sort.
     void SetSQL(const QString &ASql) { FSQL = ASql; }
     const QString &SQL() const { return FSQL; }
+    // The listing's own statement before the grid's filter and sort: the designed SQL (a trailing
+    // ";" dropped) or the entity's columns, narrowed by SENTENCA_WHERE, with its values.
+    TListingSql ListagemSql() const;
     TListingView *View() const { return FView; }
     TListingModel *Model() const { return FModel; }
     void AddOrder(const QString &AColumnName, TOrderDirection ADirection);
@@ -236,6 +241,7 @@ private:
     QString idColumn() const;
     void garantirColunaId();
     void registrarView();
+    void aplicarListagem();
     void recarregarERelocar();
     void fecharLista();
     void onCountLoaded(int count);

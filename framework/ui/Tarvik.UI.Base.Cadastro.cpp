@@ -3,7 +3,9 @@
 #include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.UI.Editors.h"
+#include "Tarvik.UI.Exceptions.h"
 #include "uDMControles.h"
 
 #include <QAbstractButton>
@@ -321,6 +323,96 @@ void TFTarvikUIBaseCadastro::FecharJanela()
 }
 
 void TFTarvikUIBaseCadastro::FecharPopup() { emit popupFecharSolicitado(); }
+
+void TFTarvikUIBaseCadastro::FormToObject()
+{
+    if (FVinculos.IsEmpty() || !Objeto())
+        return;
+    // The first editor that does not convert takes the focus; its message goes up.
+    for (const auto &vinculo : FVinculos.Itens()) {
+        try {
+            vinculo->Valor();
+        } catch (const EcxEditValidationError &) {
+            setarFoco(vinculo->Editor());
+            throw;
+        }
+    }
+    FVinculos.FormToObject(*Objeto());
+}
+
+void TFTarvikUIBaseCadastro::ObjectToForm()
+{
+    if (!FVinculos.IsEmpty() && Objeto())
+        FVinculos.ObjectToForm(*Objeto());
+}
+
+int TFTarvikUIBaseCadastro::adicionarColuna(const TColumnInfo &AColumn, const QString &ACaption, int AWidth,
+                                            const QString &ADisplayFormat)
+{
+    TFieldKind kind = TFieldKind::fkText;
+    QString format = ADisplayFormat;
+    switch (AColumn.Type) {
+    case TFieldType::Integer:
+    case TFieldType::BigInt:
+        kind = TFieldKind::fkInteger;
+        break;
+    case TFieldType::Float:
+    case TFieldType::Numeric:
+        kind = TFieldKind::fkNumeric;
+        if (format.isEmpty())
+            format = AColumn.Scale > 0 ? QStringLiteral("#,0.") + QString(AColumn.Scale, QLatin1Char('0')) : QStringLiteral("#,0.##");
+        break;
+    case TFieldType::Date:
+        kind = TFieldKind::fkDate;
+        break;
+    case TFieldType::DateTime:
+        kind = TFieldKind::fkDateTime;
+        break;
+    default:
+        break;
+    }
+    return grid->AddColumn(TGridColumn(QStringLiteral("view") + AColumn.Name, AColumn.Name, ACaption, -1, AWidth, format, kind));
+}
+
+QStringList TFTarvikUIBaseCadastro::ColunasInexistentes(const IDBConnectionPtr &AConnection)
+{
+    const auto campos = [&](const QString &ASql, const TSqlParams &AParams) {
+        IQueryPtr query = TFireDacQuery::New(AConnection);
+        TListingSql::Of(ASql, AParams).AssignTo(*query, ASql);
+        query->Open();
+        QStringList nomes;
+        const TFields &fields = query->Fields();
+        for (int i = 0; i < fields.Count(); ++i)
+            nomes << fields[i].FieldName().toUpper();
+        query->Close();
+        return nomes;
+    };
+    QStringList faltas;
+    QHash<QString, QStringList> tabelas;
+    for (const auto &vinculo : FVinculos.Itens()) {
+        const QString tabela = vinculo->Descritor().QualifiedTable();
+        if (!tabelas.contains(tabela))
+            tabelas.insert(tabela, campos(QStringLiteral("select first 0 * from ") + tabela, {}));
+        const TColumnInfo &coluna = vinculo->Coluna();
+        if (!tabelas.value(tabela).contains(coluna.Name.toUpper()))
+            faltas << QStringLiteral("a coluna %1 (%2.%3) não existe em %4")
+                          .arg(coluna.Name, vinculo->Descritor().ClassName, coluna.Member, tabela);
+    }
+    QStringList daListagem;
+    try {
+        const TListingSql listagem = FLogica->ListagemSql();
+        daListagem = campos(QStringLiteral("select first 1 * from (") + listagem.FilteredText() + QLatin1Char(')'), listagem.Params);
+    } catch (const std::exception &e) {
+        faltas << QStringLiteral("a listagem não abre: ") + QString::fromUtf8(e.what()).simplified();
+        return faltas;
+    }
+    for (int i = 0; i < view->ColumnCount(); ++i) {
+        const QString campo = view->Column(i).FieldName;
+        if (!daListagem.contains(campo.toUpper()))
+            faltas << QStringLiteral("a coluna %1 da grade não está na listagem").arg(campo);
+    }
+    return faltas;
+}
 
 TFTarvikUIBaseCadastro *TFTarvikUIBaseCadastro::GetForm(QObject *AComponent)
 {
@@ -815,7 +907,12 @@ bool TFTarvikUIBaseCadastro::eventFilter(QObject *AWatched, QEvent *AEvent)
         statusbar_hint->clear();
         const QVariant borda = w->property("CorBorda");
         aplicarCores(w, borda.isValid() ? borda.value<QColor>() : BordaNormal, Qt::white);
-        executar([w] { ValidarEditor(w); });
+        executar([this, w] {
+            ValidarEditor(w);
+            // A bound editor left with a text that is no value of its member says so at once.
+            if (const TVinculo *vinculo = FVinculos.Of(w); vinculo && w->isEnabled())
+                vinculo->Valor();
+        });
     }
     return QWidget::eventFilter(AWatched, AEvent);
 }

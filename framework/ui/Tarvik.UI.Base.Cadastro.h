@@ -5,15 +5,27 @@
 // set it serves as a search window, as the drop-down of a lookup edit and as a single-record
 // insertion, edition or view window.
 //
-// A derived form sets the listing SQL (SetSQLQuery) and its columns (grid), places its editors on
+// A derived form declares its grid columns and its editors from the entity's mapping, one line
+// each (framework/ui/README.md shows the shape):
+//
+//     Coluna<&TNaturezaItbi::Codigo>(QStringLiteral("Código"), 60);
+//     edtCodigo = Campo<&TNaturezaItbi::Codigo>("edtCodigo", form, QStringLiteral("Código"));
+//
+// The listing is then every column of the entity's table; a form that needs joins or computed
+// columns sets its own statement (SetSQLQuery) and adds those columns to the grid. Editors go on
 // the sheets of PageControlCadastro (Tag 1 mandatory, Tag -1 always disabled, as the dynamic
-// property "Tag") and implements FormToObject and ObjectToForm. What the form does lives in
-// TCadastroLogic; the widgets bind to it. The form shows as a tab (QMdiSubWindow) or modally
-// (ShowModal); both run the same close check.
+// property "Tag"; a bound editor of a required column is mandatory). FormToObject and
+// ObjectToForm copy the bound editors; a form overrides them only for what no binding covers,
+// calling these first. What the form does lives in TCadastroLogic; the widgets bind to it. The
+// form shows as a tab (QMdiSubWindow) or modally (ShowModal); both run the same close check.
 
+#include "Tarvik.UI.Base.Cadastro.Binding.h"
 #include "Tarvik.UI.Base.Cadastro.Logic.h"
 #include "Tarvik.UI.GridView.h"
 
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QWidget>
 
 class QFrame;
@@ -60,12 +72,13 @@ public:
         FLogica->SetOnFormPopupCloseEvent(std::move(AEvent), AParametros);
     }
     // The public fields SENTENCA_WHERE, Escolheu and PermitirMudarAba live in Logica().
-    QString &SENTENCA_WHERE() { return FLogica->SENTENCA_WHERE; }
+    TSqlCondition &SENTENCA_WHERE() { return FLogica->SENTENCA_WHERE; }
     bool Escolheu() const { return FLogica->Escolheu; }
     bool &PermitirMudarAba() { return FLogica->PermitirMudarAba; }
     TModalResult ModalResult() const { return FLogica->ModalResult(); }
 
-    // The listing's SQL as designed, and one default sort entry (a grid column's name).
+    // The listing's SQL when it needs joins or computed columns (without one: every column of the
+    // entity's table), and one default sort entry (a grid column's name).
     void SetSQLQuery(const QString &ASql) { FLogica->SetSQL(ASql); }
     void AddOrder(const QString &AColumnName, TOrderDirection ADirection) { FLogica->AddOrder(AColumnName, ADirection); }
 
@@ -83,6 +96,18 @@ public:
     void setarFoco(QWidget *AControl);
     // True when AChild is AParent or lies inside it.
     static bool componentePai(const QWidget *AChild, const QWidget *AParent);
+
+    // The bound editors into Objeto / Objeto into the bound editors. A value that does not convert
+    // is refused with its editor's message (EcxEditValidationError), its editor focused, and
+    // Objeto keeps what it had.
+    void FormToObject() override;
+    void ObjectToForm() override;
+    const TVinculos &Vinculos() const { return FVinculos; }
+
+    // What a test of every registered form checks: the grid's columns among the fields of the
+    // listing, the bound columns among those of the entity's table. One line per column missing,
+    // after running the listing once on AConnection; empty when all are there.
+    QStringList ColunasInexistentes(const IDBConnectionPtr &AConnection);
 
     // ICadastroHost: editors, focus and screen.
     void LimparCampos() override;
@@ -140,6 +165,42 @@ signals:
     void popupFecharSolicitado();
 
 protected:
+    // The editor kit. A new editor of kind W named AName with its Tag, on ALayout's sheet (the
+    // first sheet without a layout) under the label ALabel.
+    template <class W> W *AddEditor(const char *AName, int ATag = 0, QFormLayout *ALayout = nullptr, const QString &ALabel = {})
+    {
+        auto *w = new W(ALayout && ALayout->parentWidget() ? ALayout->parentWidget() : TabSheet1);
+        w->setObjectName(QLatin1String(AName));
+        SetTag(w, ATag);
+        if (ALayout)
+            ALayout->addRow(ALabel, w);
+        return w;
+    }
+    // Binds an editor to the mapped member M of the entity (its column, length, mandatory mark and
+    // conversion from the mapping).
+    template <auto M> TVinculo &Bind(QWidget *AEditor) { return FVinculos.Bind<M>(AEditor); }
+    // A new editor bound to the member M: AddEditor and Bind in one line.
+    template <auto M, class W = QLineEdit> W *Campo(const char *AName, QFormLayout *ALayout, const QString &ALabel)
+    {
+        W *w = AddEditor<W>(AName, 0, ALayout, ALabel);
+        Bind<M>(w);
+        return w;
+    }
+    // A new combo box bound to the member M with a pick list (the values stored, the texts shown).
+    template <auto M, class W = QComboBox>
+    W *Campo(const char *AName, QFormLayout *ALayout, const QString &ALabel, const QList<TOpcao> &AOpcoes)
+    {
+        W *w = AddEditor<W>(AName, 0, ALayout, ALabel);
+        Bind<M>(w).Opcoes(AOpcoes);
+        return w;
+    }
+    // A grid column showing the mapped member M: its column, kind and display format from the
+    // mapping (numbers with the column's decimals); answers the column's index.
+    template <auto M> int Coluna(const QString &ACaption, int AWidth = 100, const QString &ADisplayFormat = {})
+    {
+        return adicionarColuna(MappedColumn<M>(), ACaption, AWidth, ADisplayFormat);
+    }
+
     // The designed height of the editor area (124 unless a derived form designs another).
     void SetAlturaCadastro(int AHeight);
     // The keys of the form and its controls (key preview); true swallows the key.
@@ -154,6 +215,9 @@ private:
     void executar(const std::function<void()> &AAction);
     QList<QWidget *> editores() const;
     void criarComponentes(const QString &ADesignedCaption);
+    int adicionarColuna(const TColumnInfo &AColumn, const QString &ACaption, int AWidth, const QString &ADisplayFormat);
+
+    TVinculos FVinculos;
 
     TCadastroLogic *FLogica;
     int FPanelCadastroOriginalHeight = 124;

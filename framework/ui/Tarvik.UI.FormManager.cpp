@@ -90,6 +90,34 @@ void TFormManager::registerClass(const QString &AClassName, std::type_index ACla
 
 bool TFormManager::FormClassRegistered(const QString &AClassName) { return formClasses().contains(AClassName); }
 
+QStringList TFormManager::CadastroClassNames()
+{
+    QStringList names;
+    for (auto it = formClasses().cbegin(); it != formClasses().cend(); ++it)
+        if (it->Cadastro && it->EntityClass)
+            names << it.key();
+    names.sort();
+    return names;
+}
+
+QStringList TFormManager::VerificarCadastro(const QString &AClassName, const IDBConnectionPtr &AConnection)
+{
+    const TFormClass &formClass = registeredClass(AClassName);
+    try {
+        std::unique_ptr<QWidget> widget(formClass.Factory(nullptr));
+        auto *form = qobject_cast<TFTarvikUIBaseCadastro *>(widget.get());
+        if (!form || !formClass.EntityClass)
+            return {AClassName + QStringLiteral(": não é um formulário de cadastro registrado com sua classe")};
+        form->SetClazz(*formClass.EntityClass);
+        QStringList faltas;
+        for (const QString &falta : form->ColunasInexistentes(AConnection))
+            faltas << AClassName + QStringLiteral(": ") + falta;
+        return faltas;
+    } catch (const std::exception &e) {
+        return {AClassName + QStringLiteral(": ") + QString::fromUtf8(e.what())};
+    }
+}
+
 QWidget *TFormManager::CreateForm(const QString &AClassName, QWidget *AOwner)
 {
     return registeredClass(AClassName).Factory(AOwner);

@@ -114,6 +114,12 @@ public:
         registerClass(AClassName, typeid(F), factoryOf<F>(), std::is_base_of_v<TFTarvikUIBaseCadastro, F>, typeid(O));
     }
     static bool FormClassRegistered(const QString &AClassName);
+    // The registered registry form classes, by name.
+    static QStringList CadastroClassNames();
+    // A registered registry form made (not shown) over its entity class and checked against
+    // AConnection's database (TFTarvikUIBaseCadastro::ColunasInexistentes): one line per problem,
+    // an error of its construction or of its listing among them ("TFCadX: ...").
+    static QStringList VerificarCadastro(const QString &AClassName, const IDBConnectionPtr &AConnection);
     // A new form of the registered class, not shown (a dialog's opener shows it).
     static QWidget *CreateForm(const QString &AClassName, QWidget *AOwner);
 

@@ -6,36 +6,6 @@
 
 namespace Tarvik {
 
-QString TListingSql::Text() const
-{
-    QString sql = QStringLiteral("select * from (") + Base + QLatin1Char(')');
-    if (!Where.trimmed().isEmpty())
-        sql += QStringLiteral(" where ") + Where;
-    if (!OrderBy.trimmed().isEmpty())
-        sql += QStringLiteral(" order by ") + OrderBy;
-    return sql;
-}
-
-QString TListingSql::PageText(int first, int skip) const
-{
-    QString sql = QStringLiteral("select first %1 skip %2 * from (").arg(first).arg(skip) + Base + QLatin1Char(')');
-    if (!Where.trimmed().isEmpty())
-        sql += QStringLiteral(" where ") + Where;
-    if (!OrderBy.trimmed().isEmpty())
-        sql += QStringLiteral(" order by ") + OrderBy;
-    return sql;
-}
-
-QString TListingSql::CountText() const { return QStringLiteral("select count(*) from (") + Text() + QLatin1Char(')'); }
-
-void TListingSql::AssignTo(IQuery &query, const QString &sql) const
-{
-    query.Close();
-    query.SetSQL(QStringList{sql});
-    for (const auto &[name, value] : Params)
-        query.setParamValue(name, value);
-}
-
 QString FilterValueText(const QVariant &value)
 {
     if (value.isNull())

@@ -7,7 +7,7 @@
 // group "NOT (...)", a range "(F >= :a) AND (F <= :b)", a list "(F = :a) OR (F = :b)". A null
 // value, and the blank / filled operators, test "is null" / "is not null".
 
-#include "Tarvik.Persistence.Drivers.Interfaces.h"
+#include "Tarvik.Persistence.SqlCondition.h" // TSqlCondition, TListingSql
 #include "Tarvik.Utils.Format.h" // EConvertError
 
 #include <QList>
@@ -42,34 +42,6 @@ enum TOperadorCondicional {
 
 // What a column holds; values typed into a filter are read by it.
 enum class TFieldKind { fkText, fkInteger, fkNumeric, fkDate, fkDateTime };
-
-// Bound values of a statement, by parameter name (without ':'), in order of appearance.
-using TSqlParams = QList<QPair<QString, QVariant>>;
-
-// A piece of SQL with the values its parameters take.
-struct TSqlCondition {
-    QString Text;
-    TSqlParams Params;
-    bool IsEmpty() const { return Text.trimmed().isEmpty(); }
-};
-
-// The statement of a listing: "select * from (Base)" + " where " + Where + " order by " + OrderBy.
-// The values travel with the text: AssignTo sets both on a query.
-struct TListingSql {
-    QString Base;
-    QString Where;
-    QString OrderBy;
-    TSqlParams Params; // the base query's own values and the filter's
-
-    QString Text() const;
-    // One page: "select first n skip m * from (Base)" + where + order by.
-    QString PageText(int first, int skip) const;
-    QString CountText() const;
-    // Sets the SQL text and every value of it on the query.
-    void AssignTo(IQuery &query) const { AssignTo(query, Text()); }
-    // Sets another text built around this statement, with this statement's values.
-    void AssignTo(IQuery &query, const QString &sql) const;
-};
 
 // The text a value has in a filter row or a caption: numbers with the Brazilian separators,
 // dates as dd/mm/yyyy.

@@ -6,6 +6,9 @@
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 using namespace Tarvik;
 
 namespace {
@@ -118,4 +121,25 @@ TEST_F(DataServiceInterfaces, AnImplementationIsFoundRegisteredAndResolved)
     const auto other = GlobalContainer().Resolve<IDataService<TCidade>>();
     EXPECT_NE(&other->Manager(), &service->Manager());
     EXPECT_EQ(other->CountAll(), 1);
+}
+
+// A listing's SQL crosses into a service only with its values: no operation of the interfaces
+// takes SQL as a bare text, and the listing counts take the listing object.
+TEST(DataServiceInterfaceSql, NoOperationTakesSqlTextWithoutItsValues)
+{
+    QFile header(QStringLiteral(TARVIK_TEST_SOURCE_DIR "/../../domain/DataService.Interfaces.h"));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
+    const QString text = QString::fromUtf8(header.readAll());
+    // A text parameter named after SQL or a query ("ASql", "_sql", "AQuery", "sentenca").
+    static const QRegularExpression bareSql(QStringLiteral(R"(QString\s*&?\s*(\w*(sql|query|sentenca|where)\w*)\s*[,)=])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (auto it = bareSql.globalMatch(text); it.hasNext();)
+        ADD_FAILURE() << "parâmetro de SQL sem valores: " << it.next().captured(1).toStdString();
+    static const QRegularExpression counts(QStringLiteral(R"(virtual int32_t (get|Get)Qtd\w+\(([^)]*)\))"));
+    int found = 0;
+    for (auto it = counts.globalMatch(text); it.hasNext(); ++found) {
+        const auto match = it.next();
+        EXPECT_EQ(match.captured(2), QStringLiteral("const Tarvik::TListingSql &ALista")) << match.captured(0).toStdString();
+    }
+    EXPECT_EQ(found, 19);
 }

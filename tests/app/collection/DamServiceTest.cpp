@@ -266,7 +266,12 @@ TEST_F(DamService, BulkCancellationOfABatchTakesOnlyTheLaunchesThatReturnToProce
 
 TEST_F(DamService, CountsOverTheCallersList)
 {
-    const QString lista = "select d.id_dam, d.status from tb_dam d where d.id_tipo_dam = 3";
+    // The listing's statement with its own value and a grid filter's.
+    Tarvik::TListingSql lista = Tarvik::TListingSql::Of("select d.id_dam, d.status, d.id_tipo_dam from tb_dam d where d.id_tipo_dam = :tipo",
+                                                        {{"tipo", 3}});
+    lista.Where = "(id_dam > :GF_1)";
+    lista.Params.append({"GF_1", 0});
+    lista.OrderBy = "id_dam desc";
     EXPECT_EQ(Servico->getQtdDAMsLancados(lista), 0);
     Dam(TDamTipo::Iptu);
     Dam(TDamTipo::Iptu);

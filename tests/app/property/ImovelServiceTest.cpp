@@ -267,9 +267,9 @@ TEST_F(ImovelService, CountsOverTheListQueryAndTheBatch)
     Imovel(1, 1, 1, 1, 0);
     const auto cancelado = Imovel(1, 1, 1, 2, 0);
     Servico->CancelarImovel(cancelado->Id, 0);
-    const QString lista = QStringLiteral(
+    const auto lista = Tarvik::TListingSql::Of(QStringLiteral(
         "select i.codigo, i.comando from tb_imovel i inner join (select codigo, max(sequencial) as sequencial "
-        "from tb_imovel group by codigo) h on (i.codigo = h.codigo and i.sequencial = h.sequencial)");
+        "from tb_imovel group by codigo) h on (i.codigo = h.codigo and i.sequencial = h.sequencial)"));
     EXPECT_EQ(Servico->getQtdImoveisAtivos(lista), 1);
     EXPECT_EQ(Servico->getQtdImoveisCancelados(lista), 1);
 

@@ -134,6 +134,16 @@ protected:
         }
         return "(no EBusinessException)";
     }
+    // The refusal a call raises, as its caller sees it.
+    TMensagem Recusa(const std::function<void()> &chamada)
+    {
+        try {
+            chamada();
+        } catch (const ERecusa &e) {
+            return e.Mensagem();
+        }
+        return {TTipoMensagem::Informacao, "(sem recusa)"};
+    }
 
     std::shared_ptr<TIptuLoteService> Lotes;
     TGravadorMensagens Mensagens;
@@ -179,16 +189,14 @@ TEST_F(IptuLote, DueDatesFollowTheFiscalYearUnlessTheBatchIsCancelledOrTheYearCl
     const int32_t encerrado = Lote(QDate(2024, 1, 1));
     Parametros(QDate(2024, 1, 1), "S");
     const QStringList antes = Estado();
-    EXPECT_FALSE(Lotes->AtualizarVencimentoLote(cancelado));
-    EXPECT_FALSE(Lotes->AtualizarVencimentoLote(encerrado));
+    EXPECT_EQ(Recusa([&] { Lotes->AtualizarVencimentoLote(cancelado); }),
+              (TMensagem{TTipoMensagem::Aviso, "O lote já está cancelado! Impossível realizar atualização de data de vencimento."}));
+    EXPECT_EQ(Recusa([&] { Lotes->AtualizarVencimentoLote(encerrado); }),
+              (TMensagem{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}));
     EXPECT_EQ(LerLote(cancelado)->DataVencimentoCotaUnica, QDate(2025, 2, 10));
     EXPECT_EQ(LerLote(encerrado)->DataVencimentoCotaUnica, QDate(2025, 2, 10));
     EXPECT_EQ(Estado(), antes);
-    EXPECT_EQ(Mensagens.Mensagens(),
-              (std::vector<TMensagem>{
-                  {TTipoMensagem::Aviso,
-                   "O lote já está cancelado! Impossível realizar atualização de data de vencimento."},
-                  {TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}}));
+    EXPECT_TRUE(Mensagens.Mensagens().empty());
 }
 
 TEST_F(IptuLote, CancellingABatchCancelsItsOpenLaunches)
@@ -235,14 +243,14 @@ TEST_F(IptuLote, ABatchWithEmittedLaunchesOrInAClosedYearIsNotCancelled)
     Lancamento(encerrado, "P");
 
     const QStringList antes = Estado();
-    EXPECT_FALSE(Lotes->CancelarLote(emitido, MotivoValido));
-    EXPECT_FALSE(Lotes->CancelarLote(encerrado, MotivoValido));
+    // The refusal reaches the caller with its text (a batch run or the server as much as a screen).
+    EXPECT_EQ(Recusa([&] { Lotes->CancelarLote(emitido, MotivoValido); }),
+              (TMensagem{TTipoMensagem::Aviso, "O lote não pode ser cancelado pois possui lançamentos emitidos!"}));
+    EXPECT_EQ(Recusa([&] { Lotes->CancelarLote(encerrado, MotivoValido); }),
+              (TMensagem{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}));
     EXPECT_EQ(Estado(), antes);
     EXPECT_EQ(StatusDam(dam), "L");
-    EXPECT_EQ(Mensagens.Mensagens(),
-              (std::vector<TMensagem>{
-                  {TTipoMensagem::Aviso, "O lote não pode ser cancelado pois possui lançamentos emitidos!"},
-                  {TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}}));
+    EXPECT_TRUE(Mensagens.Mensagens().empty());
 }
 
 TEST_F(IptuLote, CancellingABatchsEmissionKeepsTheLaunchesWithAPaidDam)
@@ -289,10 +297,9 @@ TEST_F(IptuLote, CancellingABatchsEmissionKeepsTheLaunchesWithAPaidDam)
     // Nothing emitted is left to cancel.
     Mensagens.Limpar();
     Executar("update tb_iptu_lancamentos set status = 'P' where id_lote = :lote", {{"lote", lote}});
-    EXPECT_FALSE(Lotes->CancelarEmissao(lote, MotivoValido));
-    EXPECT_EQ(Mensagens.Mensagens(),
-              (std::vector<TMensagem>{
-                  {TTipoMensagem::Erro, "O lote não possui lançamentos emitidos. Cancelamento não realizado!"}}));
+    EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(lote, MotivoValido); }),
+              (TMensagem{TTipoMensagem::Erro, "O lote não possui lançamentos emitidos. Cancelamento não realizado!"}));
+    EXPECT_TRUE(Mensagens.Mensagens().empty());
 }
 
 TEST_F(IptuLote, CancellingOneLaunchsEmission)
@@ -308,12 +315,10 @@ TEST_F(IptuLote, CancellingOneLaunchsEmission)
 
     // A paid DAM refuses before the reason is looked at.
     const QStringList antes = Estado();
-    EXPECT_FALSE(Lotes->CancelarEmissao(lote, pago, "curto"));
+    EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(lote, pago, "curto"); }),
+              (TMensagem{TTipoMensagem::Erro, "Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"}));
     EXPECT_EQ(Estado(), antes);
     EXPECT_EQ(StatusDam(damPago), "P");
-    EXPECT_EQ(Mensagens.Mensagens(),
-              (std::vector<TMensagem>{
-                  {TTipoMensagem::Erro, "Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"}}));
 
     Mensagens.Limpar();
     EXPECT_TRUE(Lotes->CancelarEmissao(lote, aberto, MotivoValido));
@@ -329,11 +334,11 @@ TEST_F(IptuLote, CancellingOneLaunchsEmission)
     Parametros(QDate(2024, 1, 1), "S");
     const int32_t encerrado = Lote(QDate(2024, 1, 1));
     const int32_t lancamentoEncerrado = Lancamento(encerrado, "E");
-    EXPECT_FALSE(Lotes->CancelarEmissao(encerrado, lancamentoEncerrado, MotivoValido));
-    EXPECT_FALSE(Lotes->CancelarEmissao(encerrado, MotivoValido));
+    const TMensagem exercicioEncerrado{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"};
+    EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(encerrado, lancamentoEncerrado, MotivoValido); }), exercicioEncerrado);
+    EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(encerrado, MotivoValido); }), exercicioEncerrado);
     EXPECT_EQ(LerLancamento(lancamentoEncerrado)->Status, "E");
-    EXPECT_EQ(Mensagens.Mensagens(), (std::vector<TMensagem>(2, {TTipoMensagem::Aviso,
-                                                                  "O exercício 01/01/2024 já está encerrado!"})));
+    EXPECT_TRUE(Mensagens.Mensagens().empty());
 }
 
 TEST_F(IptuLote, AFailureHalfwayChangesNothing)
@@ -379,7 +384,8 @@ TEST_F(IptuLote, CancellingALaunch)
 
     EXPECT_EQ(Refusal([&] { lancamentos->CancelarLancamento(processado, "  lote errado.  "); }),
               "O motivo deve conter, no mínimo, 15 caracteres!");
-    lancamentos->CancelarLancamento(emitido, MotivoValido);
+    EXPECT_EQ(Recusa([&] { lancamentos->CancelarLancamento(emitido, MotivoValido); }),
+              (TMensagem{TTipoMensagem::Aviso, "Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"}));
     EXPECT_EQ(LerLancamento(emitido)->Status, "E");
 
     lancamentos->CancelarLancamento(processado, MotivoValido);
@@ -391,14 +397,11 @@ TEST_F(IptuLote, CancellingALaunch)
 
     Parametros(QDate(2024, 1, 1), "S");
     const int32_t encerrado = Lancamento(Lote(QDate(2024, 1, 1)), "P");
-    lancamentos->CancelarLancamento(encerrado, MotivoValido);
+    EXPECT_EQ(Recusa([&] { lancamentos->CancelarLancamento(encerrado, MotivoValido); }),
+              (TMensagem{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}));
     EXPECT_EQ(LerLancamento(encerrado)->Status, "P");
-    EXPECT_EQ(Mensagens.Mensagens(),
-              (std::vector<TMensagem>{
-                  {TTipoMensagem::Aviso,
-                   "Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"},
-                  {TTipoMensagem::Informacao, "Cancelamento realizado com sucesso!"},
-                  {TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}}));
+    // What is not a refusal still goes to the user's messages.
+    EXPECT_EQ(Mensagens.Mensagens(), (std::vector<TMensagem>{{TTipoMensagem::Informacao, "Cancelamento realizado com sucesso!"}}));
 }
 
 TEST_F(IptuLote, TheIptuFunctionsForwardToTheServices)
@@ -409,7 +412,7 @@ TEST_F(IptuLote, TheIptuFunctionsForwardToTheServices)
     const int32_t novo = Lancamento(lote, "N");
 
     EXPECT_TRUE(TFuncoesCalculoIPTU::LotePossuiLancamentosEmitidos(lote));
-    EXPECT_FALSE(TFuncoesCalculoIPTU::CancelarLote(lote, MotivoValido));
+    EXPECT_THROW(TFuncoesCalculoIPTU::CancelarLote(lote, MotivoValido), ERecusa);
     TFuncoesCalculoIPTU::CancelarEmissaoLancamento(lote, emitido, MotivoValido);
     EXPECT_EQ(StatusDam(dam), "C");
     EXPECT_FALSE(TFuncoesCalculoIPTU::LotePossuiLancamentosEmitidos(lote));
@@ -418,7 +421,7 @@ TEST_F(IptuLote, TheIptuFunctionsForwardToTheServices)
     EXPECT_TRUE(TFuncoesCalculoIPTU::AtualizarVencimentoLote(lote));
     EXPECT_TRUE(TFuncoesCalculoIPTU::CancelarLote(lote, MotivoValido));
     EXPECT_EQ(LerLote(lote)->Status, "C");
-    EXPECT_FALSE(TFuncoesCalculoIPTU::CancelarEmissao(lote, MotivoValido));
+    EXPECT_THROW(TFuncoesCalculoIPTU::CancelarEmissao(lote, MotivoValido), ERecusa);
     Executar("update tb_iptu_lotes set qtd_lancamentos = 0 where id_lote = :id", {{"id", lote}});
     TFuncoesCalculoIPTU::ExecuteProcedureIptuLoteProcessa(lote);
     EXPECT_EQ(LerLote(lote)->QtdLancamentos, 2);

@@ -121,22 +121,30 @@ TEST_F(GlobalConfigTest, SchemaObjectsFollowTheConnectionToAnotherDatabase)
     EXPECT_TRUE(GlobalConfig().Execute().TableExists(QStringLiteral("VERSION")));
 }
 
-TEST_F(GlobalConfigTest, FailingBackgroundStatementChangesNothingAndShowsNothing)
+TEST_F(GlobalConfigTest, ABackgroundStatementIsOwnedAndTellsItsCallerOfItsFailure)
 {
     Exec(QStringLiteral("INSERT INTO TC_CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF) VALUES (1, '2211001', 'Teresina', 'PI')"));
     // The second statement of the block fails (duplicate key), so the first one is rolled back too.
-    QPointer<QThread> failing = TBDProcedures::ExecuteScriptThread(QStringLiteral(
+    const TExecucaoScriptPtr failing = TBDProcedures::ExecuteScriptThread(QStringLiteral(
         "EXECUTE BLOCK AS BEGIN UPDATE TC_CIDADE SET DESCRICAO = 'Alterada'; "
         "INSERT INTO TC_CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF) VALUES (1, '0', 'X', 'PI'); END"));
     ASSERT_TRUE(failing);
-    failing->wait();
+    const QString falha = failing->Aguardar();
+    EXPECT_FALSE(falha.isEmpty());
+    EXPECT_TRUE(failing->Terminada());
     EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TC_CIDADE")).toString(), QStringLiteral("Teresina"));
 
-    QPointer<QThread> working = TBDProcedures::ExecuteScriptThread(QStringLiteral("UPDATE TC_CIDADE SET DESCRICAO = 'Nova'"));
-    working->wait();
+    const TExecucaoScriptPtr working = TBDProcedures::ExecuteScriptThread(QStringLiteral("UPDATE TC_CIDADE SET DESCRICAO = 'Nova'"));
+    EXPECT_EQ(working->Aguardar(), QString());
     EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TC_CIDADE")).toString(), QStringLiteral("Nova"));
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(failing.isNull());
-    EXPECT_TRUE(working.isNull());
+
+    // A run nobody holds is waited for by the orderly end, which answers its failure.
+    TBDProcedures::AguardarScripts();
+    TBDProcedures::ExecuteScriptThread(QStringLiteral("UPDATE TC_CIDADE SET DESCRICAO = 'Final'"));
+    TBDProcedures::ExecuteScriptThread(QStringLiteral("UPDATE TABELA_QUE_NAO_EXISTE SET X = 1"));
+    const QStringList falhas = TBDProcedures::AguardarScripts();
+    ASSERT_EQ(falhas.size(), 1);
+    EXPECT_TRUE(falhas[0].contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"))) << qPrintable(falhas[0]);
+    EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TC_CIDADE")).toString(), QStringLiteral("Final"));
+    EXPECT_TRUE(TBDProcedures::AguardarScripts().isEmpty());
 }

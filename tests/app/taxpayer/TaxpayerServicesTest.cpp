@@ -245,16 +245,25 @@ TEST_F(TaxpayerServices, ActiveTaxpayersOfAList)
     Contribuinte(5, QStringLiteral("33366699957"), QStringLiteral("BAIXADO DOIS"), QStringLiteral("08"), QStringLiteral("J"));
     const auto servico = Contribuintes();
 
-    EXPECT_EQ(servico->GetQtdContribuintesAtivos(QStringLiteral("select * from tb_contribuinte")), 3);
+    using Tarvik::TListingSql;
+    EXPECT_EQ(servico->GetQtdContribuintesAtivos(TListingSql::Of(QStringLiteral("select * from tb_contribuinte"))), 3);
     EXPECT_EQ(servico->GetQtdContribuintesAtivos(
-                  QStringLiteral("select c.id_contribuinte, c.nome, c.status from tb_contribuinte c order by c.nome")),
+                  TListingSql::Of(QStringLiteral("select c.id_contribuinte, c.nome, c.status from tb_contribuinte c order by c.nome"))),
               3);
     // A filtered list counts with its own bound values.
-    const QString filtrada = QStringLiteral("select id_contribuinte, status from tb_contribuinte where tipo = :tipo");
-    EXPECT_EQ(servico->GetQtdContribuintesAtivos(filtrada, {{QStringLiteral("tipo"), QStringLiteral("F")}}), 2);
-    EXPECT_EQ(servico->GetQtdContribuintesAtivos(filtrada, {{QStringLiteral("tipo"), QStringLiteral("J")}}), 1);
+    const QString filtrada = QStringLiteral("select id_contribuinte, nome, status from tb_contribuinte where tipo = :tipo");
+    EXPECT_EQ(servico->GetQtdContribuintesAtivos(TListingSql::Of(filtrada, {{QStringLiteral("tipo"), QStringLiteral("F")}})), 2);
+    EXPECT_EQ(servico->GetQtdContribuintesAtivos(TListingSql::Of(filtrada, {{QStringLiteral("tipo"), QStringLiteral("J")}})), 1);
+    // A grid filter whose value holds a quote and a ";" counts just the row that has it.
+    Contribuinte(6, QStringLiteral("44477700068"), QStringLiteral("D'ÁVILA; IRMÃOS"));
+    TListingSql porNome = TListingSql::Of(filtrada, {{QStringLiteral("tipo"), QStringLiteral("F")}});
+    porNome.Where = QStringLiteral("(nome = :GF_1)");
+    porNome.Params.append({QStringLiteral("GF_1"), QStringLiteral("D'ÁVILA; IRMÃOS")});
+    EXPECT_EQ(servico->GetQtdContribuintesAtivos(porNome), 1);
+    porNome.Params.last().second = QStringLiteral("D'ÁVILA");
+    EXPECT_EQ(servico->GetQtdContribuintesAtivos(porNome), 0);
 
-    EXPECT_ANY_THROW(servico->GetQtdContribuintesAtivos(QStringLiteral("select id_contribuinte from tb_contribuinte")));
+    EXPECT_ANY_THROW(servico->GetQtdContribuintesAtivos(TListingSql::Of(QStringLiteral("select id_contribuinte from tb_contribuinte"))));
 }
 
 TEST_F(TaxpayerServices, DeletingATaxpayerRemovesItsLists)

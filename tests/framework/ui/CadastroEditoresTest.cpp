@@ -49,6 +49,8 @@ protected:
     {
         Form->edtCodigo->setText(codigo);
         Form->edtDescricao->setText(QStringLiteral("Natureza ") + codigo);
+        Form->cbPermitirTransmitente->setCurrentIndex(0);
+        Form->edtFracao->setText("100");
         Form->edtVigencia->setText("01/03/2024");
         Form->edtCep->setText("40020-000");
         Form->edtDocumento->setText("AB12");
@@ -276,7 +278,7 @@ TEST_F(CadastroEditoresTest, TheAuditLinkNamesTheTableAndTheRecord)
     insercao.Logic.FormCreate();
     insercao.Logic.InternalShow();
     EXPECT_EQ(insercao.Logic.ChaveAuditoria(), "");
-    insercao.Campos = {"34", "Fusão", "S", "100"};
+    insercao.Campos = {"34", "Fusão", "S", 100};
     insercao.FormToObject();
     EXPECT_EQ(insercao.Logic.ChaveAuditoria(), "34");
 }

@@ -126,6 +126,7 @@ TEST_F(CadastroFormTest, ListInsertEditSaveAndDeleteThroughTheWidgets)
     EXPECT_EQ(form->lb_busca_repeticao->text(), "[F3] Modo Repetição");
     QTest::keyClicks(form->edtCodigo, "28");
     form->edtDescricao->setText(QStringLiteral("Integralização de capital"));
+    form->cbPermitirTransmitente->setCurrentIndex(0);
     form->edtFracao->setText("50");
     QTest::qWait(50);
     ASSERT_TRUE(form->grab().save(Picture("cadastro-insercao")));
@@ -181,17 +182,21 @@ TEST_F(CadastroFormTest, MandatoryEditorsTurnRedAndTheFirstFailingOneTakesTheFoc
     EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#e8a930")) << qPrintable(form->edtCodigo->styleSheet());
     EXPECT_EQ(form->edtCodigo->property("CorBorda").value<QColor>(), QColor(Qt::red));
     EXPECT_TRUE(form->edtDescricao->styleSheet().contains("#ff0000")) << qPrintable(form->edtDescricao->styleSheet());
-    EXPECT_FALSE(form->edtFracao->styleSheet().contains("#ff0000"));
+    // Every column the mapping requires is a mandatory editor.
+    EXPECT_TRUE(form->edtFracao->styleSheet().contains("#ff0000"));
     form->edtDescricao->setFocus();
     EXPECT_TRUE(form->edtCodigo->styleSheet().contains("#ff0000")) << qPrintable(form->edtCodigo->styleSheet());
     form->edtCodigo->setText("29");
     QTest::mouseClick(form->btSalvar, Qt::LeftButton);
     EXPECT_EQ(UI->Messages(), QStringList{"Preencha todos os campos obrigatórios!"});
-    EXPECT_EQ(form->CamposObrigatoriosInvalidos(), QList<QWidget *>{form->edtDescricao});
+    EXPECT_EQ(form->CamposObrigatoriosInvalidos(),
+              (QList<QWidget *>{form->edtDescricao, form->cbPermitirTransmitente, form->edtFracao}));
     EXPECT_TRUE(form->edtDescricao->hasFocus());
     EXPECT_EQ(Naturezas(), 21);
     // A hidden mandatory editor is not checked.
-    form->edtDescricao->hide();
+    for (QWidget *w : {static_cast<QWidget *>(form->edtDescricao), static_cast<QWidget *>(form->cbPermitirTransmitente),
+                       static_cast<QWidget *>(form->edtFracao)})
+        w->hide();
     EXPECT_TRUE(form->CamposObrigatoriosInvalidos().isEmpty());
 }
 
@@ -224,6 +229,8 @@ TEST_F(CadastroFormTest, OneCloseCheckServesATabAndAModalWindow)
     QTimer::singleShot(0, &modal, [&] {
         modal.edtCodigo->setText("30");
         modal.edtDescricao->setText("Arrendamento");
+        modal.cbPermitirTransmitente->setCurrentIndex(1);
+        modal.edtFracao->setText("100");
         QTest::mouseClick(modal.btSalvar, Qt::LeftButton);
     });
     FecharModalEsquecido();

@@ -62,10 +62,10 @@ TEST_F(CadastroLogicTest, ShowListsTheRowsSortedAndShowsTheFirstOne)
     EXPECT_EQ(host.Logic.IconIndex(), 1);
     EXPECT_FALSE(host.Habilitados);
 
-    // The base query: every ";" gone, wrapped, then the manager's sort.
+    // The base query: the entity's columns from its mapping, wrapped, then the manager's sort.
     const TListingSql sql = TcxGridManager::GetInstance().getSQL(host.Logic.View());
-    EXPECT_TRUE(sql.Base.startsWith("SELECT * FROM (SELECT N.CODIGO")) << qPrintable(sql.Base);
-    EXPECT_FALSE(sql.Base.contains(';'));
+    EXPECT_EQ(sql.Base, "SELECT * FROM (SELECT CODIGO, DESCRICAO, PERMITIR_TRANSMITENTE, FRACAO_SOBRE_VALOR_VENAL "
+                        "FROM TB_NATUREZA_ITBI)");
     EXPECT_FALSE(sql.OrderBy.isEmpty());
 
     // Moving to a row shows it.
@@ -77,7 +77,7 @@ TEST_F(CadastroLogicTest, ShowListsTheRowsSortedAndShowsTheFirstOne)
 TEST_F(CadastroLogicTest, AWhereSentenceAndALocateNarrowAndPlaceTheListing)
 {
     TNaturezaHost host;
-    host.Logic.SENTENCA_WHERE = QStringLiteral("PERMITIR_TRANSMITENTE = 'S'");
+    host.Logic.SENTENCA_WHERE = TSqlCondition(QStringLiteral("PERMITIR_TRANSMITENTE = :permite"), {{"permite", "S"}});
     host.Logic.SetLocateField(QStringLiteral("CODIGO"));
     host.Logic.SetLocateValue(QStringLiteral("12"));
     Abrir(host.Logic, ModoPadraoCadastro | pnlCadastro);
@@ -90,6 +90,26 @@ TEST_F(CadastroLogicTest, AWhereSentenceAndALocateNarrowAndPlaceTheListing)
     outro.Logic.SetLocateField(QStringLiteral("CODIGO"));
     Abrir(outro.Logic, ModoPadraoCadastro | pnlCadastro);
     EXPECT_EQ(outro.Campos.Codigo, "01");
+}
+
+TEST_F(CadastroLogicTest, AWhereSentenceTakesItsValuesBoundEvenWithQuotesAndSemicolons)
+{
+    TFireDacQuery::New(Connection())->ExecSQL(
+        QStringLiteral("INSERT INTO TB_NATUREZA_ITBI (CODIGO, DESCRICAO, PERMITIR_TRANSMITENTE, FRACAO_SOBRE_VALOR_VENAL) "
+                       "VALUES ('30', 'D''Ávila; cessão', 'S', 100)"));
+    for (const char *descricao : {"D'Ávila; cessão", "Compra e Venda"}) {
+        TNaturezaHost host;
+        host.Logic.SENTENCA_WHERE =
+            TSqlCondition(QStringLiteral("DESCRICAO = :descricao"), {{"descricao", QString::fromUtf8(descricao)}});
+        Abrir(host.Logic, ModoPadraoCadastro | pnlCadastro);
+        EXPECT_EQ(host.Logic.QuantidadeLinhas(), 1) << descricao;
+        EXPECT_EQ(host.Campos.Descricao, QString::fromUtf8(descricao));
+    }
+    // The form's own statement keeps a ";" of its literals; only a trailing terminator goes.
+    TNaturezaHost host;
+    host.Logic.SetSQL(QStringLiteral("SELECT N.* FROM TB_NATUREZA_ITBI N WHERE N.DESCRICAO <> 'D''Ávila; cessão';"));
+    Abrir(host.Logic, ModoPadraoCadastro);
+    EXPECT_EQ(host.Logic.QuantidadeLinhas(), 21);
 }
 
 TEST_F(CadastroLogicTest, AnEmptyModeShowsNothingAndNoClassFailsTheReload)
@@ -149,7 +169,7 @@ TEST_F(CadastroLogicTest, InsertionSavesAfterTheQuestionAndReturnsToBrowse)
     EXPECT_TRUE(host.Campos.Codigo.isEmpty());
     EXPECT_EQ(host.CorObrigatorios, CorObrigatorioFalha());
 
-    host.Campos = {"22", "Doação com encargo", "S", "80.5"};
+    host.Campos = {"22", "Doação com encargo", "S", 80.5};
     UI->AnswerQuestion(false);
     host.Logic.btSalvarClick();
     EXPECT_EQ(host.Logic.State(), insert);
@@ -180,14 +200,14 @@ TEST_F(CadastroLogicTest, SaveRefusesMissingMandatoryValuesAndAnExistingId)
     TNaturezaHost host;
     Abrir(host.Logic, ModoPadraoCadastro);
     host.Logic.btNovoClick();
-    host.Campos = {"23", "  ", "S", "100"};
+    host.Campos = {"23", "  ", "S", 100};
     host.Logic.btSalvarClick();
     EXPECT_EQ(UI->Messages(), QStringList{"Preencha todos os campos obrigatórios!"});
     EXPECT_EQ(UI->Shown(TKind::Message).at(0).MessageKind, mtInformation);
     EXPECT_EQ(host.Logic.State(), insert);
 
     UI->Clear();
-    host.Campos = {"01", "Outra compra", "S", "100"};
+    host.Campos = {"01", "Outra compra", "S", 100};
     host.Logic.btSalvarClick();
     EXPECT_EQ(UI->Messages(),
               QStringList{"Não foi possível salvar, pois o registro com Id (01)\rjá existe no banco de dados."});
@@ -202,7 +222,7 @@ TEST_F(CadastroLogicTest, AFailedSaveRollsBackAndLeavesStateAndEditors)
     TNaturezaHost host;
     Abrir(host.Logic, ModoPadraoCadastro);
     host.Logic.btNovoClick();
-    const TNaturezaCampos campos{"24", "Usucapião", "N", "100"};
+    const TNaturezaCampos campos{"24", "Usucapião", "N", 100};
     host.Campos = campos;
     host.FalharAntesDeSalvar = true;
     EXPECT_THROW(host.Logic.btSalvarClick(), EBusinessException);
@@ -290,7 +310,7 @@ TEST_F(CadastroLogicTest, CloseAsksWhileEditingAndNoKeepsTheFormOpen)
 TEST_F(CadastroLogicTest, DeleteAsksAndDeletingTheOnlyRowClosesTheListing)
 {
     TNaturezaHost host;
-    host.Logic.SENTENCA_WHERE = QStringLiteral("CODIGO IN ('05', '06')");
+    host.Logic.SENTENCA_WHERE = TSqlCondition(QStringLiteral("CODIGO IN (:a, :b)"), {{"a", "05"}, {"b", "06"}});
     Abrir(host.Logic, ModoPadraoCadastro);
     ASSERT_EQ(host.Logic.QuantidadeLinhas(), 2);
 
@@ -348,7 +368,7 @@ TEST_F(CadastroLogicTest, RepetitionModeStartsTheNextInsertionAfterASave)
     EXPECT_EQ(host.Logic.Tela().BuscaRepeticaoTexto, "[F3] Modo Repetição");
     EXPECT_EQ(host.Logic.Tela().BuscaRepeticaoCor, QColor(128, 0, 0));
     Access->Verificadas.clear();
-    host.Campos = {"25", "Doação", "S", "100"};
+    host.Campos = {"25", "Doação", "S", 100};
     host.Logic.btSalvarClick();
     EXPECT_EQ(host.Logic.State(), insert);
     EXPECT_TRUE(host.Campos.Codigo.isEmpty());
@@ -363,7 +383,7 @@ TEST_F(CadastroLogicTest, SearchWindowClosesOnSaveWithoutAChoiceAndOnAChosenRowW
     Abrir(host.Logic, ModoPadraoBusca);
     EXPECT_FALSE(host.Logic.Tela().EditarHabilitado); // visible but never enabled in a search window
     host.Logic.btNovoClick();
-    host.Campos = {"26", "Herança", "N", "100"};
+    host.Campos = {"26", "Herança", "N", 100};
     host.Logic.btSalvarClick();
     ASSERT_TRUE(host.Fechado.has_value());
     EXPECT_EQ(*host.Fechado, mrOk);
@@ -382,7 +402,7 @@ TEST_F(CadastroLogicTest, SearchWindowClosesOnSaveWithoutAChoiceAndOnAChosenRowW
 
     // Nothing to choose in an empty search.
     TNaturezaHost vazia;
-    vazia.Logic.SENTENCA_WHERE = QStringLiteral("CODIGO = 'XX'");
+    vazia.Logic.SENTENCA_WHERE = TSqlCondition(QStringLiteral("CODIGO = :codigo"), {{"codigo", "XX"}});
     Abrir(vazia.Logic, ModoPadraoBusca);
     UI->Clear();
     vazia.Logic.viewDblClick();
@@ -409,7 +429,7 @@ TEST_F(CadastroLogicTest, SingleInsertionAndEditionWindowsCloseAfterSaveOrCancel
     EXPECT_EQ(insercao.Logic.State(), insert);
     EXPECT_TRUE(insercao.Logic.Tela().Compacto);
     EXPECT_FALSE(insercao.Logic.ListaAberta());
-    insercao.Campos = {"27", "Incorporação", "S", "100"};
+    insercao.Campos = {"27", "Incorporação", "S", 100};
     insercao.Logic.btSalvarClick();
     ASSERT_TRUE(insercao.Fechado.has_value());
     EXPECT_EQ(*insercao.Fechado, mrOk);

@@ -66,89 +66,53 @@ public:
     int32_t QtdUsuariosLogados() override { return 0; }
 };
 
-// Copies between TNaturezaItbi and four values as the sample form's editors hold them.
+// Copies between TNaturezaItbi and the four values of the logic tests' host.
 struct TNaturezaCampos {
-    QString Codigo, Descricao, Permitir, Fracao;
+    QString Codigo, Descricao, Permitir;
+    double Fracao = 0;
 
     void FromObject(const TNaturezaItbi &n)
     {
         Codigo = n.Codigo;
         Descricao = n.Descricao;
         Permitir = n.PermitirTransmitente;
-        Fracao = QString::number(n.FracaoSobreValorVenal, 'f', 2);
+        Fracao = n.FracaoSobreValorVenal;
     }
     void ToObject(TNaturezaItbi &n) const
     {
         n.Codigo = Codigo.trimmed();
         n.Descricao = Descricao.trimmed();
         n.PermitirTransmitente = Permitir;
-        n.FracaoSobreValorVenal = Fracao.toDouble();
+        n.FracaoSobreValorVenal = Fracao;
     }
 };
 
-inline const char *const NaturezaSql =
-    "SELECT N.CODIGO, N.DESCRICAO, N.PERMITIR_TRANSMITENTE, N.FRACAO_SOBRE_VALOR_VENAL FROM TB_NATUREZA_ITBI N;";
-
-// The sample registry form.
+// The sample registry form: grid columns and editors declared from the entity's mapping, the
+// listing every column of TB_NATUREZA_ITBI.
 class TFCadNaturezaItbi : public Tarvik::TFTarvikUIBaseCadastro {
 public:
     explicit TFCadNaturezaItbi(QWidget *parent = nullptr) : TFTarvikUIBaseCadastro(QStringLiteral("Natureza de ITBI"), parent)
     {
         setObjectName(QStringLiteral("FCadNaturezaItbi"));
-        SetSQLQuery(QString::fromLatin1(NaturezaSql));
-        grid->AddColumn({QStringLiteral("viewCODIGO"), QStringLiteral("CODIGO"), QStringLiteral("Código"), -1, 60});
-        grid->AddColumn({QStringLiteral("viewDESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), -1, 380});
-        grid->AddColumn({QStringLiteral("viewPERMITIR_TRANSMITENTE"), QStringLiteral("PERMITIR_TRANSMITENTE"),
-                         QStringLiteral("Transmitente"), -1, 90});
-        grid->AddColumn({QStringLiteral("viewFRACAO"), QStringLiteral("FRACAO_SOBRE_VALOR_VENAL"), QStringLiteral("Fração (%)"),
-                         -1, 90, QStringLiteral("#,0.00"), Tarvik::TFieldKind::fkNumeric});
+        Coluna<&TNaturezaItbi::Codigo>(QStringLiteral("Código"), 60);
+        Coluna<&TNaturezaItbi::Descricao>(QStringLiteral("Descrição"), 380);
+        Coluna<&TNaturezaItbi::PermitirTransmitente>(QStringLiteral("Transmitente"), 90);
+        Coluna<&TNaturezaItbi::FracaoSobreValorVenal>(QStringLiteral("Fração (%)"), 90);
         AddOrder(QStringLiteral("viewCODIGO"), Tarvik::odAscending);
 
         SetAlturaCadastro(170);
         auto *form = new QFormLayout(TabSheet1);
         form->setVerticalSpacing(4);
-        edtCodigo = editor<QLineEdit>("edtCodigo", 1);
-        edtCodigo->setMaxLength(2);
-        edtCodigo->setMaximumWidth(60);
-        edtDescricao = editor<QLineEdit>("edtDescricao", 1);
+        edtCodigo = Campo<&TNaturezaItbi::Codigo>("edtCodigo", form, QStringLiteral("Código"));
+        edtDescricao = Campo<&TNaturezaItbi::Descricao>("edtDescricao", form, QStringLiteral("Descrição"));
+        cbPermitirTransmitente = Campo<&TNaturezaItbi::PermitirTransmitente>(
+            "cbPermitirTransmitente", form, QStringLiteral("Permite transmitente"), {{"S", QStringLiteral("Sim")}, {"N", QStringLiteral("Não")}});
+        edtFracao = Campo<&TNaturezaItbi::FracaoSobreValorVenal>("edtFracao", form, QStringLiteral("Fração sobre o valor venal (%)"));
         edtDescricao->setToolTip(QStringLiteral("Nome da natureza da transação"));
-        cbPermitirTransmitente = editor<QComboBox>("cbPermitirTransmitente", 0);
-        cbPermitirTransmitente->addItems({QStringLiteral("S"), QStringLiteral("N")});
-        cbPermitirTransmitente->setMaximumWidth(60);
-        edtFracao = editor<QLineEdit>("edtFracao", 0);
-        edtFracao->setMaximumWidth(100);
-        form->addRow(QStringLiteral("Código"), edtCodigo);
-        form->addRow(QStringLiteral("Descrição"), edtDescricao);
-        form->addRow(QStringLiteral("Permite transmitente"), cbPermitirTransmitente);
-        form->addRow(QStringLiteral("Fração sobre o valor venal (%)"), edtFracao);
-    }
-
-    void FormToObject() override
-    {
-        TNaturezaCampos campos{edtCodigo->text(), edtDescricao->text(), cbPermitirTransmitente->currentText(), edtFracao->text()};
-        campos.ToObject(static_cast<TNaturezaItbi &>(*Objeto()));
-    }
-    void ObjectToForm() override
-    {
-        TNaturezaCampos campos;
-        campos.FromObject(static_cast<const TNaturezaItbi &>(*Objeto()));
-        edtCodigo->setText(campos.Codigo);
-        edtDescricao->setText(campos.Descricao);
-        cbPermitirTransmitente->setCurrentText(campos.Permitir);
-        edtFracao->setText(campos.Fracao);
     }
 
     QLineEdit *edtCodigo, *edtDescricao, *edtFracao;
     QComboBox *cbPermitirTransmitente;
-
-private:
-    template <class W> W *editor(const char *name, int tag)
-    {
-        auto *w = new W(TabSheet1);
-        w->setObjectName(QLatin1String(name));
-        Tarvik::SetTag(w, tag);
-        return w;
-    }
 };
 
 // The sample form's side without widgets: its editors are four texts.
@@ -156,7 +120,6 @@ class TNaturezaHost : public Tarvik::ICadastroHost {
 public:
     TNaturezaHost() : Logic(*this, QStringLiteral("TFCadNaturezaItbi"))
     {
-        Logic.SetSQL(QString::fromLatin1(NaturezaSql));
         Logic.SetTituloProjetado(QStringLiteral("Natureza de ITBI"));
         Logic.View()->AddColumn({QStringLiteral("viewCODIGO"), QStringLiteral("CODIGO"), QStringLiteral("Código")});
         Logic.View()->AddColumn({QStringLiteral("viewDESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")});
@@ -277,35 +240,35 @@ public:
         PageControlCadastro->addTab(TabSheet2, QStringLiteral("Complemento"));
         auto *form = new QFormLayout(TabSheet2);
         form->setVerticalSpacing(3);
-        edtVigencia = editor<Tarvik::TDateEdit>("edtVigencia", 1, form, "Vigência");
+        edtVigencia = AddEditor<Tarvik::TDateEdit>("edtVigencia", 1, form, "Vigência");
         edtVigencia->setToolTip(QStringLiteral("Início da vigência"));
-        edtCep = editor<Tarvik::TMaskEdit>("edtCep", 1, form, "CEP do cartório");
+        edtCep = AddEditor<Tarvik::TMaskEdit>("edtCep", 1, form, "CEP do cartório");
         edtCep->SetEditMask(QStringLiteral("00000-000;1;_"));
-        edtDocumento = editor<Tarvik::TMaskEdit>("edtDocumento", 1, form, "Documento");
+        edtDocumento = AddEditor<Tarvik::TMaskEdit>("edtDocumento", 1, form, "Documento");
         edtDocumento->SetRegExpr(QStringLiteral("[A-Z]{2}[0-9]{0,6}"));
-        edtValorMinimo = editor<Tarvik::TCurrencyEdit>("edtValorMinimo", 0, form, "Valor mínimo (R$)");
+        edtValorMinimo = AddEditor<Tarvik::TCurrencyEdit>("edtValorMinimo", 0, form, "Valor mínimo (R$)");
         edtValorMinimo->SetBounds(0, 1000);
-        edtCartorio = editor<Tarvik::TButtonEdit>("edtCartorio", 0, form, "Cartório");
-        cbTipo = editor<QComboBox>("cbTipo", 0, form, "Tipo");
+        edtCartorio = AddEditor<Tarvik::TButtonEdit>("edtCartorio", 0, form, "Cartório");
+        cbTipo = AddEditor<QComboBox>("cbTipo", 0, form, "Tipo");
         cbTipo->addItems({QStringLiteral("Urbano"), QStringLiteral("Rural")});
-        rgIncidencia = editor<Tarvik::TRadioGroup>("rgIncidencia", 0, form, "Incidência");
+        rgIncidencia = AddEditor<Tarvik::TRadioGroup>("rgIncidencia", 0, form, "Incidência");
         rgIncidencia->SetItems({QStringLiteral("Total"), QStringLiteral("Parcial")});
-        gbOpcoes = editor<QGroupBox>("gbOpcoes", 0, form, "Opções");
+        gbOpcoes = AddEditor<QGroupBox>("gbOpcoes", 0, form, "Opções");
         gbOpcoes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *opcoes = new QHBoxLayout(gbOpcoes);
         chkAtivo = new QCheckBox(QStringLiteral("Ativa"), gbOpcoes);
         chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
         opcoes->addWidget(chkAtivo);
-        clbDocumentos = editor<Tarvik::TCheckListBox>("clbDocumentos", 1, form, "Documentos exigidos");
+        clbDocumentos = AddEditor<Tarvik::TCheckListBox>("clbDocumentos", 1, form, "Documentos exigidos");
         clbDocumentos->AddItem(QStringLiteral("Escritura"));
         clbDocumentos->AddItem(QStringLiteral("Certidão de ônus"));
         clbDocumentos->setMaximumHeight(44);
-        mmObservacao = editor<QPlainTextEdit>("mmObservacao", 0, form, "Observação");
+        mmObservacao = AddEditor<QPlainTextEdit>("mmObservacao", 0, form, "Observação");
         mmObservacao->setProperty("MaxLength", 20);
         mmObservacao->setMaximumHeight(34);
-        reTexto = editor<QTextEdit>("reTexto", 0, form, "Texto legal");
+        reTexto = AddEditor<QTextEdit>("reTexto", 0, form, "Texto legal");
         reTexto->setMaximumHeight(34);
-        edtUsuario = editor<QLineEdit>("edtUsuario", -1, form, "Cadastrado por");
+        edtUsuario = AddEditor<QLineEdit>("edtUsuario", -1, form, "Cadastrado por");
     }
 
     QWidget *TabSheet2;
@@ -321,14 +284,4 @@ public:
     QPlainTextEdit *mmObservacao;
     QTextEdit *reTexto;
     QLineEdit *edtUsuario;
-
-private:
-    template <class W> W *editor(const char *name, int tag, QFormLayout *form, const char *label)
-    {
-        auto *w = new W(TabSheet2);
-        w->setObjectName(QLatin1String(name));
-        Tarvik::SetTag(w, tag);
-        form->addRow(QString::fromUtf8(label), w);
-        return w;
-    }
 };

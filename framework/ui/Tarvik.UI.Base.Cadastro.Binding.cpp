@@ -1,0 +1,279 @@
+#include "Tarvik.UI.Base.Cadastro.Binding.h"
+
+#include "Tarvik.UI.Base.Cadastro.h"
+#include "Tarvik.UI.Editors.h"
+#include "Tarvik.UI.Exceptions.h"
+#include "Tarvik.UI.GridFilter.h"
+#include "Tarvik.Utils.Format.h"
+#include "Tarvik.Utils.Money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <limits>
+
+namespace Tarvik {
+
+namespace {
+
+bool temDigito(const QString &AText)
+{
+    return std::any_of(AText.begin(), AText.end(), [](QChar c) { return c.isDigit(); });
+}
+
+bool ehNumero(TFieldType AType) { return AType == TFieldType::Float || AType == TFieldType::Numeric; }
+
+bool ehInteiro(TFieldType AType) { return AType == TFieldType::Integer || AType == TFieldType::BigInt; }
+
+} // namespace
+
+TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn)
+    : FEditor(AEditor), FDescriptor(&ADescriptor), FColumn(&AColumn)
+{
+    if (AColumn.Type == TFieldType::Blob || AColumn.Lazy)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: um campo binário não se vincula a um editor.")
+                                       .arg(ADescriptor.ClassName, AColumn.Member));
+    // A required column is a mandatory editor, unless the form keeps the editor disabled.
+    if (AColumn.Required && TagDe(AEditor) == 0)
+        SetTag(AEditor, 1);
+    const bool texto = AColumn.Type == TFieldType::String || AColumn.Type == TFieldType::Memo;
+    if (texto && AColumn.Length > 0) {
+        auto *edit = qobject_cast<QLineEdit *>(AEditor);
+        if (edit && edit->inputMask().isEmpty())
+            edit->setMaxLength(AColumn.Length);
+        else if (qobject_cast<QPlainTextEdit *>(AEditor) || qobject_cast<QTextEdit *>(AEditor))
+            AEditor->setProperty("MaxLength", AColumn.Length);
+    }
+    // A short text, a number or a date gets an editor about as wide as what it holds.
+    if (auto *edit = qobject_cast<QLineEdit *>(AEditor)) {
+        int caracteres = 0;
+        if (texto && AColumn.Length > 0 && AColumn.Length <= 30)
+            caracteres = std::max(AColumn.Length, 3) + 2;
+        else if (ehInteiro(AColumn.Type) || ehNumero(AColumn.Type) || AColumn.Type == TFieldType::Date ||
+                 AColumn.Type == TFieldType::DateTime || AColumn.Type == TFieldType::Time)
+            caracteres = 16;
+        if (caracteres > 0)
+            edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * caracteres + 12);
+    }
+}
+
+TVinculo &TVinculo::Opcoes(const QList<TOpcao> &AOpcoes)
+{
+    FOpcoes = AOpcoes;
+    if (auto *combo = qobject_cast<QComboBox *>(FEditor)) {
+        combo->clear();
+        for (const TOpcao &opcao : AOpcoes)
+            combo->addItem(opcao.Texto, opcao.Valor);
+        combo->setCurrentIndex(-1);
+        combo->setMaximumWidth(combo->sizeHint().width() + 24);
+    } else if (auto *radio = qobject_cast<TRadioGroup *>(FEditor)) {
+        QStringList textos;
+        for (const TOpcao &opcao : AOpcoes)
+            textos << opcao.Texto;
+        radio->SetItems(textos);
+    }
+    return *this;
+}
+
+TVinculo &TVinculo::SimNao(const QString &ASim, const QString &ANao)
+{
+    FSim = ASim;
+    FNao = ANao;
+    return *this;
+}
+
+int TVinculo::indiceDaOpcao(const QVariant &AValor) const
+{
+    if (AValor.isNull())
+        return -1;
+    for (int i = 0; i < FOpcoes.size(); ++i)
+        if (FOpcoes[i].Valor.toString() == AValor.toString())
+            return i;
+    return -1;
+}
+
+QVariant TVinculo::valorDoTexto(const QString &AText) const
+{
+    const TColumnInfo &coluna = *FColumn;
+    if (AText.trimmed().isEmpty())
+        return coluna.Normalize(QVariant());
+    try {
+        switch (coluna.Type) {
+        case TFieldType::Integer:
+        case TFieldType::BigInt: {
+            const qlonglong valor = ParseFilterValue(TFieldKind::fkInteger, AText).toLongLong();
+            if (coluna.Type == TFieldType::Integer &&
+                (valor < std::numeric_limits<int32_t>::min() || valor > std::numeric_limits<int32_t>::max()))
+                throw EConvertError(QStringLiteral("\"%1\" não é um número inteiro válido.").arg(AText.trimmed()));
+            return coluna.Normalize(valor);
+        }
+        case TFieldType::Float:
+        case TFieldType::Numeric: {
+            const double valor = ParseFilterValue(TFieldKind::fkNumeric, AText).toDouble();
+            // A column with decimals keeps that many, rounded as money is.
+            return coluna.Normalize(coluna.Scale > 0 ? TMoney::Round(valor, coluna.Scale) : valor);
+        }
+        case TFieldType::Date:
+            return coluna.Normalize(ParseFilterValue(TFieldKind::fkDate, AText));
+        case TFieldType::DateTime:
+            return coluna.Normalize(ParseFilterValue(TFieldKind::fkDateTime, AText));
+        case TFieldType::Time: {
+            QTime hora = QTime::fromString(AText.trimmed(), QStringLiteral("HH:mm:ss"));
+            if (!hora.isValid())
+                hora = QTime::fromString(AText.trimmed(), QStringLiteral("HH:mm"));
+            if (!hora.isValid())
+                throw EConvertError(QStringLiteral("\"%1\" não é uma hora válida.").arg(AText.trimmed()));
+            return coluna.Normalize(hora);
+        }
+        case TFieldType::Boolean:
+            if (AText.trimmed() == FSim || AText.trimmed() == FNao)
+                return coluna.Normalize(AText.trimmed() == FSim);
+            throw EConvertError(QStringLiteral("\"%1\" não é %2 nem %3.").arg(AText.trimmed(), FSim, FNao));
+        case TFieldType::String:
+        case TFieldType::Memo:
+        case TFieldType::Blob:
+            break;
+        }
+    } catch (const EConvertError &e) {
+        throw EcxEditValidationError(e.Message());
+    }
+    return coluna.Normalize(AText);
+}
+
+QString TVinculo::textoDoValor(const QVariant &AValor) const
+{
+    if (AValor.isNull())
+        return QString();
+    switch (FColumn->Type) {
+    case TFieldType::Integer:
+    case TFieldType::BigInt:
+        return QString::number(AValor.toLongLong());
+    case TFieldType::Float:
+    case TFieldType::Numeric:
+        if (FColumn->Scale > 0)
+            return FormatFloat(QStringLiteral("###,###,##0.") + QString(FColumn->Scale, QLatin1Char('0')), AValor.toDouble());
+        return FloatToStr(AValor.toDouble());
+    case TFieldType::Date:
+        return AValor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case TFieldType::DateTime:
+        return AValor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case TFieldType::Time:
+        return AValor.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case TFieldType::Boolean:
+        return AValor.toBool() ? FSim : FNao;
+    default:
+        return AValor.toString();
+    }
+}
+
+QVariant TVinculo::Valor() const
+{
+    const TColumnInfo &coluna = *FColumn;
+    if (auto *check = qobject_cast<QCheckBox *>(FEditor)) {
+        const bool marcado = check->isChecked();
+        if (coluna.Type == TFieldType::String)
+            return coluna.Normalize(marcado ? FSim : FNao);
+        return coluna.Normalize(coluna.Type == TFieldType::Boolean ? QVariant(marcado) : QVariant(marcado ? 1 : 0));
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(FEditor)) {
+        if (FOpcoes.isEmpty())
+            return valorDoTexto(combo->currentText());
+        const int indice = combo->currentIndex();
+        return coluna.Normalize(indice < 0 ? QVariant() : combo->itemData(indice));
+    }
+    if (auto *radio = qobject_cast<TRadioGroup *>(FEditor)) {
+        const int indice = radio->ItemIndex();
+        if (indice < 0)
+            return coluna.Normalize(QVariant());
+        return coluna.Normalize(FOpcoes.isEmpty() ? QVariant(indice) : FOpcoes.value(indice).Valor);
+    }
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(FEditor))
+        return valorDoTexto(memo->toPlainText());
+    if (auto *memo = qobject_cast<QTextEdit *>(FEditor))
+        return valorDoTexto(memo->toPlainText());
+    if (auto *mask = qobject_cast<TMaskEdit *>(FEditor); mask && !mask->IsRegExpr() && !mask->EditMask().isEmpty()) {
+        // A standard mask shows its literals even when nothing was typed.
+        if (!temDigito(mask->text()))
+            return valorDoTexto(QString());
+        return valorDoTexto(mask->text());
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(FEditor))
+        return valorDoTexto(edit->text().trimmed());
+    throw ETarvikCoreException(
+        QStringLiteral("%1: editor %2 sem conversão.").arg(FEditor->objectName(), QString::fromLatin1(FEditor->metaObject()->className())));
+}
+
+void TVinculo::Mostrar(const QVariant &AValor)
+{
+    if (auto *check = qobject_cast<QCheckBox *>(FEditor)) {
+        check->setChecked(FColumn->Type == TFieldType::String ? AValor.toString() == FSim
+                                                              : !AValor.isNull() && AValor.toBool());
+    } else if (auto *combo = qobject_cast<QComboBox *>(FEditor)) {
+        if (!FOpcoes.isEmpty()) {
+            combo->setCurrentIndex(indiceDaOpcao(AValor));
+            return;
+        }
+        const QString texto = textoDoValor(AValor);
+        const int indice = texto.isEmpty() ? -1 : combo->findText(texto);
+        combo->setCurrentIndex(indice);
+        if (indice < 0 && combo->isEditable())
+            combo->setEditText(texto);
+    } else if (auto *radio = qobject_cast<TRadioGroup *>(FEditor)) {
+        radio->SetItemIndex(!FOpcoes.isEmpty() ? indiceDaOpcao(AValor) : AValor.isNull() ? -1 : AValor.toInt());
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(FEditor)) {
+        memo->setPlainText(textoDoValor(AValor));
+    } else if (auto *memo = qobject_cast<QTextEdit *>(FEditor)) {
+        memo->setPlainText(textoDoValor(AValor));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(FEditor)) {
+        edit->setText(textoDoValor(AValor));
+    }
+}
+
+TVinculo &TVinculos::add(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn)
+{
+    if (!AEditor)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: editor nulo.").arg(ADescriptor.ClassName, AColumn.Member));
+    if (!FItens.empty() && FItens.front()->Descritor().Type != ADescriptor.Type)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: os editores de um formulário se vinculam a uma só classe (%3).")
+                                       .arg(ADescriptor.ClassName, AColumn.Member, FItens.front()->Descritor().ClassName));
+    FItens.push_back(std::make_unique<TVinculo>(AEditor, ADescriptor, AColumn));
+    return *FItens.back();
+}
+
+void TVinculos::verificarClasse(const TEntity &AEntity) const
+{
+    if (!FItens.empty() && std::type_index(typeid(AEntity)) != FItens.front()->Descritor().Type)
+        throw ETarvikCoreException(QStringLiteral("Os editores estão vinculados a %1, não a esta entidade.")
+                                       .arg(FItens.front()->Descritor().ClassName));
+}
+
+void TVinculos::FormToObject(TEntity &AEntity) const
+{
+    verificarClasse(AEntity);
+    // Every value is read first, so that a refused one leaves the entity as it was.
+    QVariantList valores;
+    for (const auto &vinculo : FItens)
+        valores << vinculo->Valor();
+    for (std::size_t i = 0; i < FItens.size(); ++i)
+        FItens[i]->Coluna().Set(AEntity, valores[qsizetype(i)]);
+}
+
+void TVinculos::ObjectToForm(const TEntity &AEntity) const
+{
+    verificarClasse(AEntity);
+    for (const auto &vinculo : FItens)
+        vinculo->Mostrar(vinculo->Coluna().Get(AEntity));
+}
+
+TVinculo *TVinculos::Of(const QWidget *AEditor) const
+{
+    for (const auto &vinculo : FItens)
+        if (vinculo->Editor() == AEditor)
+            return vinculo.get();
+    return nullptr;
+}
+
+} // namespace Tarvik

@@ -1,0 +1,88 @@
+#pragma once
+// The editors of a registry form bound to the mapped members of its entity. A form names the
+// member once, by its member pointer:
+//
+//     Bind<&TNaturezaItbi::Codigo>(edtCodigo);
+//
+// and the entity's mapping gives the rest: the column, the maximum length of a text, the
+// mandatory mark (Tag 1 for a required column), and the conversion both ways by the member's
+// type. Numbers are typed with the Brazilian separators ("1.234,5"); a text that is not a value of
+// the member's kind is refused with the editor's message, never stored as 0; a numeric column with
+// decimals is rounded to them through TMoney. An empty editor is NULL for a nullable member
+// (std::optional), the empty value otherwise.
+//
+// Editors: line edits of the kit (text, mask, date, currency, button edit), memos, combo boxes
+// (a pick list of values and texts, or the text itself), check boxes (a boolean, or a text
+// stored as "S"/"N"), radio groups (a pick list by item, or the item index).
+
+#include "Tarvik.Persistence.Mapping.Members.h"
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace Tarvik {
+
+// One entry of a pick list: the value stored and the text shown.
+struct TOpcao {
+    QVariant Valor;
+    QString Texto;
+};
+
+class TVinculo {
+public:
+    TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn);
+
+    QWidget *Editor() const { return FEditor; }
+    const TEntityDescriptor &Descritor() const { return *FDescriptor; }
+    const TColumnInfo &Coluna() const { return *FColumn; }
+
+    // A pick list: a combo box shows the texts (in this order) and stores the values; a radio
+    // group stores the value of the item chosen.
+    TVinculo &Opcoes(const QList<TOpcao> &AOpcoes);
+    // A check box over a text column: the values stored when checked and when not.
+    TVinculo &SimNao(const QString &ASim = QStringLiteral("S"), const QString &ANao = QStringLiteral("N"));
+
+    // The editor's value as the member takes it. Raises EcxEditValidationError with the editor's
+    // message when its text is not a value of the member's kind (or not one of the pick list).
+    QVariant Valor() const;
+    // Shows a value of the member in the editor.
+    void Mostrar(const QVariant &AValor);
+
+private:
+    QVariant valorDoTexto(const QString &AText) const;
+    QString textoDoValor(const QVariant &AValor) const;
+    int indiceDaOpcao(const QVariant &AValor) const;
+
+    QWidget *FEditor;
+    const TEntityDescriptor *FDescriptor;
+    const TColumnInfo *FColumn;
+    QList<TOpcao> FOpcoes;
+    QString FSim = QStringLiteral("S"), FNao = QStringLiteral("N");
+};
+
+// The bound editors of one form.
+class TVinculos {
+public:
+    template <auto M> TVinculo &Bind(QWidget *AEditor) { return add(AEditor, MappedDescriptorOf<M>(), MappedColumn<M>()); }
+
+    // Every bound editor into the entity, in the order they were bound; the first editor that
+    // does not convert raises (with its message) and the entity keeps what it had.
+    void FormToObject(TEntity &AEntity) const;
+    void ObjectToForm(const TEntity &AEntity) const;
+    // The binding of an editor, or nullptr.
+    TVinculo *Of(const QWidget *AEditor) const;
+    const std::vector<std::unique_ptr<TVinculo>> &Itens() const { return FItens; }
+    bool IsEmpty() const { return FItens.empty(); }
+
+private:
+    TVinculo &add(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn);
+    void verificarClasse(const TEntity &AEntity) const;
+
+    std::vector<std::unique_ptr<TVinculo>> FItens;
+};
+
+} // namespace Tarvik
