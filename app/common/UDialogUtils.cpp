@@ -3,12 +3,14 @@
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingReader.h"
 
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -252,29 +254,34 @@ void TGridUtils::ExportarParaXLSX(Tarvik::TGridView *Grid, const QString &NomeAr
     const QString arquivo = arquivoDaExportacao(NomeArquivo);
     if (arquivo.isEmpty())
         return;
-    const Tarvik::TListingRows linhas = Tarvik::TListingReader::GridRows(*Grid, QStringLiteral("Exportação"));
-    if (linhas.Cancelled)
-        return;
-    // The visible columns, in the order the grid shows them, over the rows read.
-    const Tarvik::TListingView *origem = Grid->Listing();
-    Tarvik::TListingView listagem;
-    QVector<int> colunas;
-    for (int c : origem->DisplayOrder())
-        if (origem->Column(c).Visible) {
-            colunas.append(c);
-            listagem.AddColumn(origem->Column(c));
+    // The rows come from the grid's reader; the file is written when they are all read.
+    QPointer<Tarvik::TGridView> grid(Grid);
+    Tarvik::TListingReader::ReadGrid(*Grid, QStringLiteral("Exportação"), [grid, arquivo](const Tarvik::TListingRows &linhas) {
+        if (!grid)
+            return;
+        // The visible columns, in the order the grid shows them, over the rows read.
+        const Tarvik::TListingView *origem = grid->Listing();
+        Tarvik::TListingView listagem;
+        QVector<int> colunas;
+        for (int c : origem->DisplayOrder())
+            if (origem->Column(c).Visible) {
+                colunas.append(c);
+                listagem.AddColumn(origem->Column(c));
+            }
+        QVector<QVariantList> linhasVisiveis;
+        linhasVisiveis.reserve(linhas.Rows.size());
+        for (const QVariantList &linha : linhas.Rows) {
+            QVariantList valores;
+            for (int c : colunas)
+                valores.append(linha.value(c));
+            linhasVisiveis.append(valores);
         }
-    QVector<QVariantList> linhasVisiveis;
-    linhasVisiveis.reserve(linhas.Rows.size());
-    for (const QVariantList &linha : linhas.Rows) {
-        QVariantList valores;
-        for (int c : colunas)
-            valores.append(linha.value(c));
-        linhasVisiveis.append(valores);
-    }
-    listagem.SetRows(linhasVisiveis);
-    Tarvik::TListingModel modelo(&listagem);
-    modelo.ShowMemoryRows();
-    GravarXLSX(modelo, arquivo);
-    oferecerAbrir(arquivo);
+        listagem.SetRows(linhasVisiveis);
+        Tarvik::TListingModel modelo(&listagem);
+        modelo.ShowMemoryRows();
+        Tarvik::RunGuarded([&] {
+            GravarXLSX(modelo, arquivo);
+            oferecerAbrir(arquivo);
+        });
+    });
 }

@@ -41,7 +41,8 @@ public:
     static void ExportarParaXLSX(QAbstractItemModel *Grid, const QString &NomeArquivo);
     // A listing: every row of its filtered, sorted statement (not only the pages on screen), read
     // off the screen's thread with progress and "Cancelar"; its visible columns in the order they
-    // show. A cancelled reading writes nothing.
+    // show. The file is written once the rows are read (the call returns before); a cancelled
+    // reading writes nothing, a failure goes to the exception handler.
     static void ExportarParaXLSX(Tarvik::TGridView *Grid, const QString &NomeArquivo);
     // The model as a worksheet: the column titles in bold, then every row (the model fetches them
     // all first); numbers, dates, times and yes/no as native cells, numbers with the decimals the

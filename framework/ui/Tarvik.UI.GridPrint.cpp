@@ -1,5 +1,6 @@
 #include "Tarvik.UI.GridPrint.h"
 
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Report.Engine.h"
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingReader.h"
@@ -9,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <mutex>
 
@@ -74,7 +76,7 @@ QStringList TGridPrint::HeaderLines(const TPrintHeaderFacts &facts)
             QStringLiteral("Página: [Page] de [TotalPages]")};
 }
 
-std::shared_ptr<const TPreparedReport> TGridPrint::Prepare(TGridView &grid)
+std::shared_ptr<const TPreparedReport> TGridPrint::Prepare(TGridView &grid, const TListingRows &listing)
 {
     TListingView *view = grid.Listing();
     const TPrintSettings &settings = dmControles().PrintSettings();
@@ -197,9 +199,6 @@ std::shared_ptr<const TPreparedReport> TGridPrint::Prepare(TGridView &grid)
         {QStringLiteral("pages"), QJsonArray{page}}};
     TReport report(TReportTemplate::FromJson(json, QStringLiteral("listagem")));
 
-    const TListingRows listing = TListingReader::GridRows(grid, QStringLiteral("Impressão"));
-    if (listing.Cancelled)
-        return nullptr;
     TReportRows rows;
     for (int i = 0; i < columns.size(); ++i)
         rows.Fields << QStringLiteral("C%1").arg(i);
@@ -235,10 +234,13 @@ std::shared_ptr<const TPreparedReport> TGridPrint::Prepare(TGridView &grid)
     return report.Prepare();
 }
 
-TReportPreview *TGridPrint::Preview(TGridView &grid)
+bool TGridPrint::Preview(TGridView &grid)
 {
-    const std::shared_ptr<const TPreparedReport> prepared = Prepare(grid);
-    return prepared ? TReportPreview::Show(prepared) : nullptr;
+    QPointer<TGridView> guard(&grid);
+    return TListingReader::ReadGrid(grid, QStringLiteral("Impressão"), [guard](const TListingRows &rows) {
+        if (guard)
+            RunGuarded([&] { TReportPreview::Show(Prepare(*guard, rows)); });
+    });
 }
 
 } // namespace Tarvik

@@ -18,6 +18,7 @@ namespace Tarvik {
 
 class TGridView;
 class TPreparedReport;
+struct TListingRows;
 class TReportPreview;
 
 struct TPrintHeaderFacts {
@@ -40,10 +41,11 @@ public:
 
     // The header's lines as printed (left title, then right title).
     static QStringList HeaderLines(const TPrintHeaderFacts &facts);
-    // The prepared pages of the grid's print; nothing (nullptr) when the user stopped the reading.
-    static std::shared_ptr<const TPreparedReport> Prepare(TGridView &grid);
-    // Prepares and opens the preview.
-    static TReportPreview *Preview(TGridView &grid);
+    // The prepared pages of the grid's print over the rows of its listing (TListingReader::ReadGrid).
+    static std::shared_ptr<const TPreparedReport> Prepare(TGridView &grid, const TListingRows &rows);
+    // Reads the grid's rows and then prepares and opens the preview; false when the grid's
+    // reader is already busy (nothing starts then). Nothing opens when the user stops the reading.
+    static bool Preview(TGridView &grid);
 };
 
 } // namespace Tarvik

@@ -2,13 +2,16 @@
 
 #include "Tarvik.UI.FilterBuilder.h"
 #include "Tarvik.UI.GridPrint.h"
+#include "Tarvik.UI.ListingReader.h"
 #include "Tarvik.Utils.Format.h"
 #include "uCxGridManager.h"
 #include "uDMControles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +29,8 @@ namespace Tarvik {
 namespace {
 
 constexpr int DropDownWidth = 14;
+constexpr int SortMarkWidth = 12; // the mark and the gap before the drop-down button
+constexpr int CaptionMargin = 4;
 constexpr int FilterDelayMs = 500;
 constexpr int FirstCustomButton = 16;
 
@@ -159,11 +164,57 @@ void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logica
     option->textAlignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
 }
 
+bool TGridHeader::sorted(int logicalIndex) const
+{
+    const auto &sorting = FView->Sorting();
+    return std::any_of(sorting.begin(), sorting.end(), [&](const TSortEntry &e) { return e.Column == logicalIndex; });
+}
+
+int TGridHeader::indicatorsWidth(int logicalIndex) const
+{
+    return DropDownWidth + 2 + (sorted(logicalIndex) ? SortMarkWidth : 0) + 2;
+}
+
+QRect TGridHeader::CaptionTextRect(int logicalIndex) const
+{
+    const int x = sectionViewportPosition(logicalIndex) + viewport()->x();
+    return QRect(x + CaptionMargin, BandHeight(), std::max(0, sectionSize(logicalIndex) - CaptionMargin - indicatorsWidth(logicalIndex)),
+                 CaptionHeight());
+}
+
+QString TGridHeader::DisplayedCaption(int logicalIndex) const
+{
+    return fontMetrics().elidedText(FView->ColumnCaption(logicalIndex), Qt::ElideRight, CaptionTextRect(logicalIndex).width());
+}
+
+int TGridHeader::CaptionWidth(int logicalIndex) const
+{
+    return CaptionMargin + fontMetrics().horizontalAdvance(FView->ColumnCaption(logicalIndex)) + indicatorsWidth(logicalIndex);
+}
+
+QSize TGridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    size.setWidth(CaptionWidth(logicalIndex));
+    return size;
+}
+
 void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    // The section without its text; the caption is written, elided, left of the indicators.
     const QRect caption(rect.x(), BandHeight(), rect.width(), CaptionHeight());
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = caption;
+    option.text.clear();
+    option.sortIndicator = QStyleOptionHeader::None;
     painter->save();
-    QHeaderView::paintSection(painter, caption, logicalIndex);
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const QRect text(rect.x() + CaptionMargin, caption.y(), CaptionTextRect(logicalIndex).width(), caption.height());
+    painter->setFont(font());
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->drawText(text, int(option.textAlignment), DisplayedCaption(logicalIndex));
     painter->restore();
 
     // Sort mark and drop-down button at the right of the caption.
@@ -306,6 +357,17 @@ QStringList TGridFooter::Texts(int column) const
     return texts;
 }
 
+int TGridFooter::TextWidth(int column) const
+{
+    const TGridStyle *summary = styleNamed(QStringLiteral("stFooterSummary"));
+    const QFontMetrics metrics(summary ? summary->Font(font()) : font());
+    int width = 0;
+    for (const QString &text : Texts(column))
+        width = std::max(width, metrics.horizontalAdvance(text));
+    // The cell's frame and the text's margins, as paintEvent draws them.
+    return width > 0 ? width + 2 + 8 + 2 : 0;
+}
+
 QSize TGridFooter::sizeHint() const
 {
     const TGridStyle *summary = styleNamed(QStringLiteral("stFooterSummary"));
@@ -343,12 +405,102 @@ void TGridFooter::paintEvent(QPaintEvent *)
     }
 }
 
+class TValueListPopup::TModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void SetEntries(const QList<TValueListEntry> &entries, bool loaded = true)
+    {
+        beginResetModel();
+        FEntries = entries;
+        FLoaded = loaded;
+        endResetModel();
+    }
+    bool Loaded() const { return FLoaded; }
+    // Row 0 is "(Todos)"; while loading, row 1 says so.
+    QVariant Value(int row) const { return row >= 1 && row <= FEntries.size() ? FEntries[row - 1].Value : QVariant(); }
+    bool IsEntry(int row) const { return row == 0 || (FLoaded && row <= FEntries.size()); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 1 + (FLoaded ? int(FEntries.size()) : 1);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole) {
+            if (index.row() == 0)
+                return QStringLiteral("(Todos)");
+            return FLoaded ? FEntries.value(index.row() - 1).DisplayText : QStringLiteral("Carregando...");
+        }
+        if (role == Qt::ForegroundRole && !IsEntry(index.row()))
+            return QColor(Qt::gray);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return IsEntry(index.row()) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    QList<TValueListEntry> FEntries;
+    bool FLoaded = false;
+};
+
+TValueListPopup::TValueListPopup(QWidget *parent) : QFrame(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("valueList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::Box);
+    FModel = new TModel(this);
+    FList = new QListView(this);
+    FList->setObjectName(QStringLiteral("valueListItems"));
+    FList->setUniformItemSizes(true); // many thousand values lay out at once
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setModel(FModel);
+    FList->setCurrentIndex(FModel->index(0));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(FList);
+    connect(FList, &QListView::clicked, this, [this](const QModelIndex &index) { Choose(index.row()); });
+}
+
+void TValueListPopup::SetEntries(const QList<TValueListEntry> &entries)
+{
+    FModel->SetEntries(entries);
+    FList->setCurrentIndex(FModel->index(0));
+}
+
+void TValueListPopup::SetLoading()
+{
+    FModel->SetEntries({}, false);
+    FList->setCurrentIndex(FModel->index(0));
+}
+
+bool TValueListPopup::Loaded() const { return FModel->Loaded(); }
+
+void TValueListPopup::Choose(int row)
+{
+    if (!FModel->IsEntry(row))
+        return;
+    const QVariant value = FModel->Value(row);
+    close();
+    emit chosen(value);
+}
+
+void TValueListPopup::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FList->currentIndex().isValid()) {
+        Choose(FList->currentIndex().row());
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
 TGridView::TGridView(QWidget *parent) : TGridView(nullptr, nullptr, parent) {}
 
 TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *parent) : QWidget(parent)
 {
     FListing = listing ? listing : new TListingView(QString(), this);
     FModel = model ? model : new TListingModel(FListing, this);
+    FReader = new TListingReader(this);
     FTable = new QTableView(this);
     FTable->setObjectName(QStringLiteral("table"));
     FHeader = new TGridHeader(FListing, FTable);
@@ -380,6 +532,12 @@ TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *paren
     FTree->setTextElideMode(Qt::ElideRight);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FTreeHeader->setStretchLastSection(false);
+    // A group row's caption runs over the columns.
+    connect(FGroupModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        for (int r = first; r <= last; ++r)
+            if (FGroupModel->Kind(FGroupModel->index(r, 0, parent)) == TGroupModel::nkGroup)
+                FTree->setFirstColumnSpanned(r, parent, true);
+    });
     FTree->hide();
 
     FGroupByBox = new QWidget(this);
@@ -479,19 +637,56 @@ TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *paren
         if (Grouped() && !FModel->SqlMode())
             ReloadGroups();
     });
-    connect(FListing, &TListingView::bestFitRequested, this, [this](int column) {
-        FTable->resizeColumnToContents(column);
-        FTree->resizeColumnToContents(column);
+    connect(FListing, &TListingView::bestFitRequested, this, &TGridView::BestFit);
+    connect(FListing, &TListingView::footerChanged, this, [this] {
+        FFooter->update();
+        // Footer totals come after the best fit asked for them: fit those columns again.
+        const QList<int> columns = FFitFooter.values();
+        for (int column : columns)
+            BestFit(column);
+        FFitFooter.clear();
+        // Whatever the totals, a footer line never shows cut: its column widens to it.
+        for (const TSummaryItem &item : FListing->FooterSummaries())
+            if (item.Column >= 0 && FListing->Column(item.Column).Visible &&
+                FFooter->TextWidth(item.Column) > FListing->Column(item.Column).Width)
+                setColumnWidth(item.Column, FFooter->TextWidth(item.Column));
     });
-    connect(FListing, &TListingView::footerChanged, FFooter, qOverload<>(&QWidget::update));
+    // A width the user gives a column stays when the columns are laid out again.
+    connect(FHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (size > 0 && !FHeader->isSectionHidden(logical) && logical < FListing->ColumnCount())
+            FListing->SetColumnWidth(logical, size);
+    });
     connect(FHeader, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
     connect(FTreeHeader, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
     connect(FTable->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         FFooter->update();
         FHeader->LayoutEditors();
     });
-    connect(FHeader, &TGridHeader::dropDownClicked, this, &TGridView::showValueList);
-    connect(FTreeHeader, &TGridHeader::dropDownClicked, this, &TGridView::showValueList);
+    connect(FHeader, &TGridHeader::dropDownClicked, this, &TGridView::ShowValueList);
+    connect(FTreeHeader, &TGridHeader::dropDownClicked, this, &TGridView::ShowValueList);
+    // A listing opened again keeps its current row (or gets its first) once its rows come.
+    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (CurrentRow() >= 0)
+            FKeepRow = CurrentRow();
+    });
+    const auto keepRow = [this] {
+        // Pages come before the count: wait for the row, or for the count when it is beyond it.
+        if (FKeepRow < 0 || FModel->rowCount() == 0 || (FKeepRow >= FModel->rowCount() && !FModel->CountKnown()))
+            return;
+        const int row = std::min(FKeepRow, FModel->rowCount() - 1);
+        FKeepRow = -1;
+        if (CurrentRow() < 0)
+            SetCurrentRow(row);
+    };
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, keepRow);
+    connect(FModel, &TListingModel::countLoaded, this, keepRow);
+    // A reset that keeps the rows (columns changed, rows in memory filtered) keeps the row at once.
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this, keepRow] {
+        if (FModel->rowCount() > 0)
+            keepRow();
+        else if (!FModel->SqlMode())
+            FKeepRow = -1;
+    });
     connect(FModel, &QAbstractItemModel::rowsInserted, this, &TGridView::updateNavigator);
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TGridView::updateNavigator);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TGridView::updateNavigator);
@@ -670,14 +865,16 @@ void TGridView::ReloadGroups()
     TViewManager *manager = TcxGridManager::GetInstance().ViewManager(FListing);
     if (FModel->SqlMode() && manager && manager->HasQuery()) {
         TGroupSource source;
-        source.Groups = [manager](const QVariantList &path) { return manager->Groups(path); };
-        source.Rows = [manager](const QVariantList &path, int first, int skip) { return manager->GroupRows(path, first, skip); };
+        source.Groups = [manager](const QVariantList &path, const TGroupSource::TGroupsReady &ready) {
+            manager->RequestGroups(path, ready);
+        };
+        source.Rows = [manager](const QVariantList &path, int first, int skip, const TGroupSource::TRowsReady &ready) {
+            manager->RequestGroupRows(path, first, skip, ready);
+        };
         FGroupModel->Reload(source);
     } else {
         FGroupModel->Reload(MemoryGroupSource(FListing));
     }
-    for (int r = 0; r < FGroupModel->rowCount(); ++r)
-        FTree->setFirstColumnSpanned(r, QModelIndex(), true);
     applyColumns();
 }
 
@@ -784,8 +981,21 @@ bool TGridView::choosing() const
     return isSignalConnected(QMetaMethod::fromSignal(&TGridView::chosen)) && !FAnularCliqueDuplo;
 }
 
+void TGridView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window's close stops the listing's read (installing twice keeps one filter).
+    if (window() != this)
+        window()->installEventFilter(this);
+}
+
 bool TGridView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == window() && watched != this) {
+        if (event->type() == QEvent::Close)
+            FReader->Cancel();
+        return QWidget::eventFilter(watched, event);
+    }
     const bool tree = watched == FTree || watched == FTree->viewport();
     QAbstractItemView *view = tree ? static_cast<QAbstractItemView *>(FTree) : FTable;
     switch (event->type()) {
@@ -811,7 +1021,10 @@ bool TGridView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (choosing() && view->currentIndex().isValid()) {
+            // Only Enter on the rows chooses; one that a filter-row editor left comes up here too.
+            const QWidget *focus = QApplication::focusWidget();
+            const bool fromEditor = focus && focus != view && focus != view->viewport() && view->isAncestorOf(focus);
+            if (choosing() && view->currentIndex().isValid() && !fromEditor) {
                 emit chosen();
                 return true;
             }
@@ -841,15 +1054,69 @@ void TGridView::incrementalSearch(const QString &typed)
     FModel->LocatePrefix(FListing->Column(column).FieldName, FIncSearchText);
 }
 
-void TGridView::showValueList(int column, const QPoint &globalPos)
+TValueListPopup *TGridView::ShowValueList(int column, const QPoint &globalPos)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("valueList"));
-    menu.addAction(QStringLiteral("(Todos)"))->setData(QVariant());
-    for (const TValueListEntry &entry : FListing->ValueList(column))
-        menu.addAction(entry.DisplayText)->setData(entry.Value);
-    if (QAction *chosen = menu.exec(globalPos))
-        FListing->FilterByValue(column, chosen->data());
+    // One drop-down at a time: an open one shows the new column's values instead (closing it and
+    // opening another would let the window's activation close the new one).
+    TValueListPopup *popup = FValueList;
+    if (popup) {
+        disconnect(popup, &TValueListPopup::chosen, this, nullptr);
+        popup->SetLoading();
+    } else {
+        popup = new TValueListPopup(this);
+        FValueList = popup;
+    }
+    connect(popup, &TValueListPopup::chosen, this, [this, column](const QVariant &value) { FListing->FilterByValue(column, value); });
+    popup->resize(std::max(FHeader->sectionSize(column), 180), 260);
+    popup->move(globalPos);
+    popup->show();
+    popup->List()->setFocus();
+    QPointer<TValueListPopup> guard(popup);
+    FListing->RequestValueList(column, [guard](const QList<TValueListEntry> &entries) {
+        if (guard)
+            guard->SetEntries(entries);
+    });
+    return popup;
+}
+
+void TGridView::setColumnWidth(int column, int width)
+{
+    FListing->SetColumnWidth(column, width);
+    FTable->setColumnWidth(column, width);
+    FTree->setColumnWidth(column, width);
+}
+
+int TGridView::bestWidth(int column) const
+{
+    int width = FHeader->CaptionWidth(column);
+    if (Grouped()) {
+        width = std::max(width, static_cast<const QAbstractItemView *>(FTree)->sizeHintForColumn(column));
+    } else {
+        // The rows in sight: a listing read by pages has only those at hand.
+        const int top = std::max(0, FTable->rowAt(0));
+        int bottom = FTable->rowAt(FTable->viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = FModel->rowCount() - 1;
+        bottom = std::min(bottom, top + 200);
+        for (int row = top; row <= bottom; ++row) {
+            const QModelIndex index = FModel->index(row, column);
+            const QVariant font = FModel->data(index, Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : FTable->font());
+            width = std::max(width, metrics.horizontalAdvance(FModel->data(index).toString()) + 10);
+        }
+    }
+    return std::max(width, FFooter->TextWidth(column));
+}
+
+void TGridView::BestFit(int column)
+{
+    if (column < 0 || column >= FListing->ColumnCount())
+        return;
+    setColumnWidth(column, bestWidth(column));
+    const auto &items = FListing->FooterSummaries();
+    if (std::any_of(items.begin(), items.end(), [column](const TSummaryItem &s) { return s.Column == column; }))
+        FFitFooter.insert(column);
+    FFooter->update();
 }
 
 } // namespace Tarvik

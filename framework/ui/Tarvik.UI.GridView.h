@@ -7,6 +7,7 @@
 #include "Tarvik.UI.GroupModel.h"
 #include "Tarvik.UI.ListingModel.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -14,11 +15,14 @@
 
 class QCheckBox;
 class QLabel;
+class QListView;
 class QMenu;
 class QToolButton;
 class QTreeView;
 
 namespace Tarvik {
+
+class TListingReader;
 
 class TGridHeader : public QHeaderView {
     Q_OBJECT
@@ -31,6 +35,12 @@ public:
     QLineEdit *FilterEditor(int column) const { return FEditors.value(column); }
     // The drop-down button of a section, in header coordinates.
     QRect DropDownRect(int logicalIndex) const;
+    // Where a section's caption is written, left of its sort mark and drop-down button (header
+    // coordinates), and the caption as written there (elided when it does not fit).
+    QRect CaptionTextRect(int logicalIndex) const;
+    QString DisplayedCaption(int logicalIndex) const;
+    // The width that shows a section's whole caption with its indicators.
+    int CaptionWidth(int logicalIndex) const;
     // Places the filter-row editors over their sections.
     void LayoutEditors();
     // Applies the typed filter-row texts now instead of after the delay.
@@ -45,6 +55,7 @@ signals:
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -54,6 +65,9 @@ protected:
 private:
     void rebuildEditors();
     void applyFilterText(int column);
+    bool sorted(int logicalIndex) const;
+    // The width the sort mark and the drop-down button take at a section's right.
+    int indicatorsWidth(int logicalIndex) const;
 
     TListingView *FView;
     QVector<QLineEdit *> FEditors;
@@ -71,6 +85,8 @@ public:
     QSize sizeHint() const override;
     // The footer lines shown under a column.
     QStringList Texts(int column) const;
+    // The width that shows a column's footer lines whole (0: none).
+    int TextWidth(int column) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,6 +97,32 @@ private:
     TListingView *FView;
     QHeaderView *FHeaderView;
     QWidget *FViewport;
+};
+
+// The drop-down of a column's filter: "(Todos)" and the column's values, shown while they are
+// still being read ("Carregando..."); a click or Enter on one filters the column by it.
+class TValueListPopup : public QFrame {
+    Q_OBJECT
+public:
+    explicit TValueListPopup(QWidget *parent = nullptr);
+    void SetEntries(const QList<TValueListEntry> &entries);
+    // Back to "Carregando..." for values still to come.
+    void SetLoading();
+    bool Loaded() const;
+    QListView *List() const { return FList; }
+    // Chooses the entry at a row of the list (0: "(Todos)").
+    void Choose(int row);
+
+signals:
+    void chosen(const QVariant &value);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QListView *FList;
+    class TModel;
+    TModel *FModel;
 };
 
 class TGridView : public QWidget {
@@ -99,6 +141,9 @@ public:
     TGroupModel *GroupModel() const { return FGroupModel; }
     QWidget *GroupByBox() const { return FGroupByBox; }
     QWidget *Navigator() const { return FNavigator; }
+    // Reads every row of the listing for printing and exporting, one read at a time; the grid's
+    // end stops it.
+    TListingReader *Reader() const { return FReader; }
     // Under the rows while the listing has a filter: on/off, its text, clear, and the builder.
     QWidget *FilterBox() const { return FFilterBox; }
     // Opens the filter builder "Construtor de Filtros" (the navigator's filter button).
@@ -132,6 +177,12 @@ public:
 
     // Reads the groups again (after the listing's statement changed).
     void ReloadGroups();
+    // Gives a column the width of its caption (with its indicators), the cells shown and its
+    // footer lines; the footer lines are fitted again when their values come.
+    void BestFit(int column);
+    // Opens a column's filter drop-down (its values come later for a listing read by SQL).
+    TValueListPopup *ShowValueList(int column, const QPoint &globalPos);
+    TValueListPopup *ValueListPopup() const { return FValueList; }
     // The text typed for the incremental search so far.
     QString IncSearchText() const { return FIncSearchText; }
 
@@ -143,6 +194,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyColumns();
@@ -151,7 +203,9 @@ private:
     void rebuildGroupByBox();
     void updateFilterBox();
     void updateNavigator();
-    void showValueList(int column, const QPoint &globalPos);
+    int bestWidth(int column) const;
+    // The width of a column here and in the listing (so that laying the columns out keeps it).
+    void setColumnWidth(int column, int width);
     bool choosing() const;
     void incrementalSearch(const QString &typed);
 
@@ -174,6 +228,10 @@ private:
     bool FAnularCliqueDuplo = false;
     QString FIncSearchText;
     QTimer FIncSearchReset;
+    QPointer<TValueListPopup> FValueList;
+    TListingReader *FReader;
+    QSet<int> FFitFooter;  // columns fitted again when their footer values come
+    int FKeepRow = -1;     // the row made current again once a reopened listing has rows
 };
 
 } // namespace Tarvik

@@ -5,6 +5,7 @@
 #include "uDMControles.h"
 
 #include <QFont>
+#include <QPointer>
 
 #include <numeric>
 
@@ -19,6 +20,7 @@ struct TGroupModel::TNode {
     QVariantList Values;
     std::vector<std::unique_ptr<TNode>> Children;
     bool Loaded = false;
+    bool Loading = false;
     int RowsLoaded = 0;
     bool HasFooter = false;
 };
@@ -47,11 +49,13 @@ QVariant summarize(TListingView *view, const QVector<int> &rows, const TSummaryI
 TGroupSource MemoryGroupSource(TListingView *view)
 {
     TGroupSource source;
-    source.Groups = [view](const QVariantList &path) {
+    source.Groups = [view](const QVariantList &path, const TGroupSource::TGroupsReady &ready) {
         QVector<TGroupRow> groups;
         const int column = view->GroupedColumns().value(path.size(), -1);
-        if (column < 0)
-            return groups;
+        if (column < 0) {
+            ready(groups);
+            return;
+        }
         QVector<QVector<int>> members;
         for (int r = 0; r < view->RowCount(); ++r) {
             if (!rowInPath(view, r, path))
@@ -77,9 +81,9 @@ TGroupSource MemoryGroupSource(TListingView *view)
         QVector<TGroupRow> sorted;
         for (int g : order)
             sorted.append(groups[g]);
-        return sorted;
+        ready(sorted);
     };
-    source.Rows = [view](const QVariantList &path, int first, int skip) {
+    source.Rows = [view](const QVariantList &path, int first, int skip, const TGroupSource::TRowsReady &ready) {
         QVector<QVariantList> rows;
         int seen = 0;
         for (int r = 0; r < view->RowCount() && rows.size() < first; ++r) {
@@ -90,7 +94,7 @@ TGroupSource MemoryGroupSource(TListingView *view)
                 values.append(view->RowValue(r, c));
             rows.append(values);
         }
-        return rows;
+        ready(rows);
     };
     return source;
 }
@@ -108,13 +112,20 @@ void TGroupModel::Reload(const TGroupSource &source)
     FSource = source;
     FRoot = std::make_unique<TNode>();
     FRoot->Group.Count = 1;
+    ++FGeneration;
+    FLoading = 0;
     endResetModel();
-    loadChildren(FRoot.get(), QModelIndex());
+    loadChildren(FRoot.get());
 }
 
 TGroupModel::TNode *TGroupModel::node(const QModelIndex &index) const
 {
     return index.isValid() ? static_cast<TNode *>(index.internalPointer()) : FRoot.get();
+}
+
+QModelIndex TGroupModel::indexOf(TNode *n) const
+{
+    return !n || n == FRoot.get() ? QModelIndex() : createIndex(n->Row, 0, n);
 }
 
 QVariantList TGroupModel::pathOf(const TNode *n) const
@@ -125,42 +136,86 @@ QVariantList TGroupModel::pathOf(const TNode *n) const
     return path;
 }
 
-void TGroupModel::loadChildren(TNode *parent, const QModelIndex &parentIndex)
+TGroupModel::TNode *TGroupModel::groupAt(const QVariantList &path) const
 {
-    if (parent->Loaded || !FSource.Groups)
+    TNode *n = FRoot.get();
+    for (const QVariant &value : path) {
+        TNode *next = nullptr;
+        for (const auto &child : n->Children)
+            if (child->Kind == nkGroup && child->Group.Value.isNull() == value.isNull() &&
+                (value.isNull() || CompareValues(child->Group.Value, value) == 0)) {
+                next = child.get();
+                break;
+            }
+        if (!next)
+            return nullptr;
+        n = next;
+    }
+    return n;
+}
+
+void TGroupModel::loadChildren(TNode *parent)
+{
+    if (parent->Loaded || parent->Loading || !FSource.Groups)
         return;
     const QVariantList path = pathOf(parent);
-    const int depth = parent->Depth + 1;
+    const quint64 generation = FGeneration;
+    // The answer finds its group again by path: the tree may have changed meanwhile.
+    const auto arrived = [this, guard = QPointer<TGroupModel>(this), generation, path]() -> TNode * {
+        if (!guard || generation != FGeneration)
+            return nullptr;
+        --FLoading;
+        TNode *n = groupAt(path);
+        if (n)
+            n->Loading = false;
+        return n;
+    };
+    parent->Loading = true;
+    ++FLoading;
+    if (parent->Depth + 1 < FView->GroupedColumns().size())
+        FSource.Groups(path, [this, arrived](const QVector<TGroupRow> &groups) {
+            if (TNode *n = arrived())
+                insertGroups(n, groups);
+        });
+    else // the innermost group: its rows, one page at a time, before its footer
+        FSource.Rows(path, PageSize, parent->RowsLoaded, [this, arrived](const QVector<QVariantList> &rows) {
+            if (TNode *n = arrived())
+                insertRows(n, rows);
+        });
+}
+
+void TGroupModel::insertGroups(TNode *parent, const QVector<TGroupRow> &groups)
+{
     const bool footers = FView->GroupFootersVisible() && !FView->GroupSummaries().isEmpty();
-    if (depth < FView->GroupedColumns().size()) {
-        const QVector<TGroupRow> groups = FSource.Groups(path);
-        std::vector<std::unique_ptr<TNode>> children;
-        for (const TGroupRow &group : groups) {
-            auto child = std::make_unique<TNode>();
-            child->Parent = parent;
-            child->Depth = depth;
-            child->Group = group;
-            children.push_back(std::move(child));
-        }
-        if (parent != FRoot.get() && footers) {
-            auto footer = std::make_unique<TNode>();
-            footer->Parent = parent;
-            footer->Kind = nkFooter;
-            children.push_back(std::move(footer));
-            parent->HasFooter = true;
-        }
-        if (!children.empty()) {
-            beginInsertRows(parentIndex, 0, int(children.size()) - 1);
-            parent->Children = std::move(children);
-            for (size_t i = 0; i < parent->Children.size(); ++i)
-                parent->Children[i]->Row = int(i);
-            endInsertRows();
-        }
-        parent->Loaded = true;
-        return;
+    std::vector<std::unique_ptr<TNode>> children;
+    for (const TGroupRow &group : groups) {
+        auto child = std::make_unique<TNode>();
+        child->Parent = parent;
+        child->Depth = parent->Depth + 1;
+        child->Group = group;
+        children.push_back(std::move(child));
     }
-    // The innermost group: its rows, one page at a time, before its footer.
-    const QVector<QVariantList> rows = FSource.Rows(path, PageSize, parent->RowsLoaded);
+    if (parent != FRoot.get() && footers) {
+        auto footer = std::make_unique<TNode>();
+        footer->Parent = parent;
+        footer->Kind = nkFooter;
+        children.push_back(std::move(footer));
+        parent->HasFooter = true;
+    }
+    parent->Loaded = true;
+    if (children.empty())
+        return;
+    beginInsertRows(indexOf(parent), 0, int(children.size()) - 1);
+    parent->Children = std::move(children);
+    for (size_t i = 0; i < parent->Children.size(); ++i)
+        parent->Children[i]->Row = int(i);
+    endInsertRows();
+}
+
+void TGroupModel::insertRows(TNode *parent, const QVector<QVariantList> &rows)
+{
+    const bool footers = FView->GroupFootersVisible() && !FView->GroupSummaries().isEmpty();
+    const QModelIndex parentIndex = indexOf(parent);
     const int at = parent->RowsLoaded;
     if (!rows.isEmpty()) {
         beginInsertRows(parentIndex, at, at + rows.size() - 1);
@@ -251,10 +306,10 @@ bool TGroupModel::hasChildren(const QModelIndex &parent) const
 bool TGroupModel::canFetchMore(const QModelIndex &parent) const
 {
     const TNode *n = node(parent);
-    return n->Kind == nkGroup && !n->Loaded;
+    return n->Kind == nkGroup && !n->Loaded && !n->Loading;
 }
 
-void TGroupModel::fetchMore(const QModelIndex &parent) { loadChildren(node(parent), parent); }
+void TGroupModel::fetchMore(const QModelIndex &parent) { loadChildren(node(parent)); }
 
 QVariant TGroupModel::data(const QModelIndex &index, int role) const
 {

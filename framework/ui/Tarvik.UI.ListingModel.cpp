@@ -10,6 +10,38 @@
 
 namespace Tarvik {
 
+TPageRows ReadFields(TDataSet &rows, const QStringList &fields)
+{
+    rows.FetchAll();
+    QVector<int> fieldIndex;
+    for (const QString &field : fields)
+        fieldIndex.append(rows.FieldIndex(field));
+    TPageRows result;
+    result.reserve(rows.RecordCount());
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        QVector<QVariant> row(fieldIndex.size());
+        for (int c = 0; c < fieldIndex.size(); ++c)
+            if (fieldIndex[c] >= 0)
+                row[c] = rows.Value(r, fieldIndex[c]);
+        result.append(std::move(row));
+    }
+    return result;
+}
+
+TPageRows ReadRows(TDataSet &rows)
+{
+    rows.FetchAll();
+    TPageRows result;
+    result.reserve(rows.RecordCount());
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        QVector<QVariant> row(rows.FieldCount());
+        for (int f = 0; f < rows.FieldCount(); ++f)
+            row[f] = rows.Value(r, f);
+        result.append(std::move(row));
+    }
+    return result;
+}
+
 TListingLoader::TListingLoader(QObject *context, TDeliver deliver)
     : QThread(context), FContext(context), FDeliver(std::move(deliver))
 {
@@ -41,6 +73,20 @@ bool TListingLoader::CancelPage(int page)
     const auto before = FQueue.size();
     std::erase_if(FQueue, [page](const TRequest &r) { return r.Kind == TKind::Page && r.Page == page; });
     return FQueue.size() != before;
+}
+
+int TListingLoader::CancelChannel(int channel)
+{
+    std::lock_guard lock(FLock);
+    return int(std::erase_if(FQueue, [channel](const TRequest &r) { return r.Channel == channel; }));
+}
+
+int TListingLoader::CancelQueued()
+{
+    std::lock_guard lock(FLock);
+    const int queued = int(FQueue.size());
+    FQueue.clear();
+    return queued;
 }
 
 void TListingLoader::Stop()
@@ -86,7 +132,9 @@ void TListingLoader::run()
             result.Error = connectionError;
         }
         if (FContext)
-            QMetaObject::invokeMethod(FContext.data(), [deliver = FDeliver, result] { deliver(result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                FContext.data(), [deliver = request.Deliver ? request.Deliver : FDeliver, result] { deliver(result); },
+                Qt::QueuedConnection);
     }
     query.reset();
 }
@@ -102,19 +150,7 @@ TListingLoader::TResult TListingLoader::execute(IQuery &query, const TRequest &r
         case TKind::Page: {
             request.Sql.AssignTo(query, request.Sql.PageText(request.PageSize, request.Page * request.PageSize));
             query.Open();
-            TDataSet &rows = query.getDataset();
-            rows.FetchAll();
-            QVector<int> fieldIndex;
-            for (const QString &field : request.Fields)
-                fieldIndex.append(rows.FieldIndex(field));
-            result.Rows.reserve(rows.RecordCount());
-            for (int r = 0; r < rows.RecordCount(); ++r) {
-                QVector<QVariant> row(fieldIndex.size());
-                for (int c = 0; c < fieldIndex.size(); ++c)
-                    if (fieldIndex[c] >= 0)
-                        row[c] = rows.Value(r, fieldIndex[c]);
-                result.Rows.append(std::move(row));
-            }
+            result.Rows = ReadFields(query.getDataset(), request.Fields);
             break;
         }
         case TKind::Count:
@@ -141,6 +177,9 @@ TListingLoader::TResult TListingLoader::execute(IQuery &query, const TRequest &r
             result.Number = rows.IsEmpty() ? -1 : rows.Value(0, 0).toInt() - 1;
             break;
         }
+        case TKind::Custom:
+            request.Run(query, result);
+            break;
         }
     } catch (const std::exception &e) {
         result.Error = QString::fromUtf8(e.what());
@@ -317,6 +356,8 @@ void TListingModel::deliver(const TListingLoader::TResult &result)
         break;
     case TListingLoader::TKind::Locate:
         emit located(result.Number);
+        break;
+    case TListingLoader::TKind::Custom: // delivered to its own requester
         break;
     }
 }

@@ -21,6 +21,12 @@ namespace Tarvik {
 
 using TPageRows = QVector<QVector<QVariant>>;
 
+// Every row of a result (fetched to its end), with the values of the fields asked for in their
+// order: null for a field the result lacks.
+TPageRows ReadFields(TDataSet &rows, const QStringList &fields);
+// Every row of a result (fetched to its end) with all its fields.
+TPageRows ReadRows(TDataSet &rows);
+
 // Font, colours and alignment of a data cell: the column's own style, else the view's content
 // style (odd rows: its odd-row style), from the controls data module.
 QVariant CellStyleData(const TListingView &view, int column, int row, int role);
@@ -29,7 +35,9 @@ QVariant CellStyleData(const TListingView &view, int column, int row, int role);
 class TListingLoader : public QThread {
     Q_OBJECT
 public:
-    enum class TKind { Page, Count, Locate };
+    struct TResult;
+    // Custom: any statement of the caller's (totals, value lists, groups), run by Run.
+    enum class TKind { Page, Count, Locate, Custom };
     struct TRequest {
         quint64 Generation = 0;
         TKind Kind = TKind::Page;
@@ -40,6 +48,13 @@ public:
         QString LocateField;
         QVariant LocateValue;
         bool LocatePrefix = false; // text starting with the value, any case
+        // Custom: runs on the worker and fills the result (Rows, Number); an exception's text
+        // becomes the result's Error.
+        std::function<void(IQuery &query, TResult &result)> Run;
+        // Delivers this request's result instead of the loader's own deliver (on the context's thread).
+        std::function<void(const TResult &)> Deliver;
+        // The caller's kind of request, for CancelChannel (0: none).
+        int Channel = 0;
     };
     struct TResult {
         quint64 Generation = 0;
@@ -60,6 +75,10 @@ public:
     void SetGeneration(quint64 generation);
     // Takes queued page requests out; true when the page was still queued.
     bool CancelPage(int page);
+    // Takes the queued requests of a channel out; answers how many.
+    int CancelChannel(int channel);
+    // Takes every queued request out (the one running finishes, its result still delivered).
+    int CancelQueued();
     void Stop();
 
 protected:

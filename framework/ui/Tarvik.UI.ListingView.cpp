@@ -326,10 +326,12 @@ void TListingView::SetFilterRowVisible(bool visible)
     emit columnsChanged();
 }
 
-QList<TValueListEntry> TListingView::ValueList(int column)
+void TListingView::RequestValueList(int column, const TValueListReady &ready)
 {
-    if (FHooks.GetValueList)
-        return FHooks.GetValueList(column);
+    if (FHooks.GetValueList) {
+        FHooks.GetValueList(column, ready);
+        return;
+    }
     // In memory: the distinct values of the rows the view holds (unfiltered), sorted.
     QVariantList values;
     for (const QVariantList &row : FRows) {
@@ -343,7 +345,7 @@ QList<TValueListEntry> TListingView::ValueList(int column)
     QList<TValueListEntry> list;
     for (const QVariant &v : values)
         list.append({v, FormatColumnValue(FColumns.at(column), v)});
-    return list;
+    ready(list);
 }
 
 void TListingView::FilterByValue(int column, const QVariant &value)

@@ -73,6 +73,7 @@ struct TValueListEntry {
     QVariant Value;
     QString DisplayText;
 };
+using TValueListReady = std::function<void(const QList<TValueListEntry> &)>;
 
 // A value as a column shows it: numbers by the display format (Brazilian separators), dates by
 // it or as dd/mm/yyyy.
@@ -172,9 +173,10 @@ public:
     QString FilterRowText(int column) const { return FFilterRowTexts.value(column); }
     bool FilterRowVisible() const { return FFilterRowVisible; }
     void SetFilterRowVisible(bool visible);
-    // The values a column's filter drop-down offers; choosing one filters the column by it
-    // (a null value drops the column's condition).
-    QList<TValueListEntry> ValueList(int column);
+    // The values a column's filter drop-down offers, handed to ready: at once for rows in
+    // memory, later for a listing whose manager reads them by SQL. Choosing one filters the
+    // column by it (a null value drops the column's condition).
+    void RequestValueList(int column, const TValueListReady &ready);
     void FilterByValue(int column, const QVariant &value);
 
     // Sorting: change it between BeginSortUpdate and EndSortUpdate.
@@ -215,7 +217,7 @@ public:
         const void *Owner = nullptr;
         std::function<void()> SortingChanged;
         std::function<void()> FilterChanged;
-        std::function<QList<TValueListEntry>(int column)> GetValueList;
+        std::function<void(int column, const TValueListReady &ready)> GetValueList;
         std::function<void()> AfterSummary;
     };
     void SetHooks(const THooks &hooks) { FHooks = hooks; }

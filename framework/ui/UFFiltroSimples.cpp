@@ -5,6 +5,7 @@
 #include "uCxGridManager.h"
 #include "uDMControles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -125,8 +126,14 @@ QVariant TFFiltroSimples::getValor() const
         return date->date();
     if (auto *number = qobject_cast<QDoubleSpinBox *>(FEditor))
         return number->decimals() == 0 ? QVariant(qint64(number->value())) : QVariant(number->value());
-    if (auto *combo = qobject_cast<QComboBox *>(FEditor))
-        return combo->currentText();
+    if (auto *combo = qobject_cast<QComboBox *>(FEditor)) {
+        // The item's code, typed or chosen; never the description shown.
+        const QString text = combo->currentText().trimmed();
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i).toString() == text || combo->itemText(i) == text)
+                return combo->itemData(i);
+        return {};
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(FEditor))
         return edit->text();
     return {};
@@ -212,20 +219,20 @@ QWidget *TFFiltroSimples::criarEditor(const TFiltroItem &item)
         break;
     }
     case TTipoItemFiltro::tiCombobox: {
-        // The descriptions are shown; only the codes may be typed, and choosing a description
-        // enters its code.
+        // The descriptions are listed, each carrying its code; only the codes may be typed, and
+        // choosing a description enters its code. No completion: it would turn a typed code
+        // into the description that starts with it.
         auto *combo = new QComboBox(FPanel);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(item.Descricoes);
+        combo->setCompleter(nullptr);
+        for (int i = 0; i < item.Descricoes.size(); ++i)
+            combo->addItem(item.Descricoes[i], item.Codigos.value(i));
         combo->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("^(?:") + item.Mascara + QStringLiteral(")$")), combo));
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
-        const QStringList codigos = item.Codigos;
-        connect(combo, &QComboBox::activated, combo, [combo, codigos](int index) {
-            combo->setEditText(codigos.value(index));
-        });
+        connect(combo, &QComboBox::activated, combo, [combo](int index) { combo->setEditText(combo->itemData(index).toString()); });
         editor = combo;
         break;
     }
@@ -269,19 +276,23 @@ void TFFiltroSimples::escolherCampo()
         combo->lineEdit()->installEventFilter(this);
 }
 
-void TFFiltroSimples::aplicarValor()
+bool TFFiltroSimples::aplicarValor()
 {
     if (!FItem)
-        return;
-    FFiltroSQL->LimparCriterios();
+        return false;
     const QVariant valor = getValor();
+    if (qobject_cast<QComboBox *>(FEditor) && valor.isNull()) {
+        QApplication::beep(); // no item of the list: the editor keeps what it has
+        return false;
+    }
+    FFiltroSQL->LimparCriterios();
     const bool texto = qobject_cast<QLineEdit *>(FEditor) != nullptr;
     FFiltroSQL->AdicionarValor(getCaption(), valor, texto ? toContem : toIgual);
     if (!FFiltroSQL->ExisteCriterios() || !FView)
-        return;
+        return true;
     const std::optional<TFilterCondition> first = FFiltroSQL->FirstItemCriteria();
     if (!first)
-        return;
+        return true;
     TFilterCondition condition = *first;
     if (condition.Operator == toContem) {
         condition.Value = QStringLiteral("%") + condition.Value.toString() + QStringLiteral("%");
@@ -294,6 +305,7 @@ void TFFiltroSimples::aplicarValor()
         FView->Filter().Add(FItem->FieldName, condition.Operator, condition.Value, condition.DisplayText);
     FView->EndFilterUpdate();
     FView->SetFilterActive(true);
+    return true;
 }
 
 bool TFFiltroSimples::eventFilter(QObject *watched, QEvent *event)
@@ -312,8 +324,8 @@ bool TFFiltroSimples::eventFilter(QObject *watched, QEvent *event)
     }
     if (FEditor && (watched == FEditor || FEditor->isAncestorOf(qobject_cast<QWidget *>(watched)))) {
         if (enter) {
-            aplicarValor();
-            accept();
+            if (aplicarValor())
+                accept();
             return true;
         }
         if (key->key() == Qt::Key_Down) {

@@ -57,8 +57,9 @@ protected:
 private:
     // Enter on the list: the value panel with the item's editor.
     void escolherCampo();
-    // Enter on the editor: the value becomes the listing's filter.
-    void aplicarValor();
+    // Enter on the editor: the value becomes the listing's filter; false when the editor holds
+    // no value of its list (nothing changes then).
+    bool aplicarValor();
     QWidget *criarEditor(const TFiltroItem &item);
 
     TListingView *FView;

@@ -4,6 +4,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
 #include "Tarvik.Persistence.SqlText.h"
+#include "Tarvik.Core.Guard.h"
 #include "uDMControles.h"
 
 #include <QMenu>
@@ -20,15 +21,25 @@ bool isDateColumn(const TGridColumn &column)
     return column.Kind == TFieldKind::fkDate || column.Kind == TFieldKind::fkDateTime;
 }
 
+// A job that runs a statement around the listing with the listing's values and keeps its rows.
+std::function<void(IQuery &, TListingLoader::TResult &)> statementJob(const TListingSql &listing, const QString &text)
+{
+    return [listing, text](IQuery &query, TListingLoader::TResult &result) {
+        listing.AssignTo(query, text);
+        query.Open();
+        result.Rows = ReadRows(query.getDataset());
+    };
+}
+
 } // namespace
 
-TViewManager::TViewManager(const IDBConnectionPtr &connection, TListingView *view, TProcCarregarDados procCarregarDados,
-                           bool viewDefaultOptions, TViewOptions viewOptions)
+TViewManager::TViewManager(TListingView *view, TProcCarregarDados procCarregarDados, bool viewDefaultOptions,
+                           TViewOptions viewOptions)
     : FView(view), FViewDefaultOptions(viewDefaultOptions), FViewOptions(viewOptions),
-      FProcCarregarDados(std::move(procCarregarDados))
+      FProcCarregarDados(std::move(procCarregarDados)), FContext(std::make_unique<QObject>())
 {
     if (const IQueryPtr &dataSet = view->DataSet()) {
-        FQuery = TFireDacQuery::New(connection);
+        FHasQuery = true;
         FSQL = dataSet->SQL().join(QLatin1Char('\n')).trimmed();
         if (FSQL.endsWith(QLatin1Char(';')))
             FSQL.chop(1);
@@ -43,7 +54,7 @@ TViewManager::TViewManager(const IDBConnectionPtr &connection, TListingView *vie
             FColumnPosition.insert(column.FieldName, RColumnPosition{column.Band, position});
         }
     }
-    view->SetGridMode(FProcCarregarDados && FQuery);
+    view->SetGridMode(FProcCarregarDados && FHasQuery);
     view->SetFilterRowVisible(!FViewDefaultOptions && FViewOptions.Contains(voFilterRowVisible));
     setUpView();
 
@@ -52,10 +63,15 @@ TViewManager::TViewManager(const IDBConnectionPtr &connection, TListingView *vie
     hooks.SortingChanged = [this] { SortingChanged(); };
     hooks.FilterChanged = [this] { FilterChanged(); };
     if (FProcCarregarDados) {
-        hooks.GetValueList = [this](int column) { return GetValueList(column); };
+        hooks.GetValueList = [this](int column, const TValueListReady &ready) { RequestValueList(column, ready); };
         hooks.AfterSummary = [this] { AfterSummary(); };
     }
     view->SetHooks(hooks);
+    // A closed listing's pending reads are of no use to anyone.
+    QObject::connect(view, &QObject::destroyed, FContext.get(), [this] {
+        if (FLoader)
+            FPending -= FLoader->CancelQueued();
+    });
 }
 
 void TViewManager::setUpView()
@@ -89,6 +105,35 @@ TViewManager::~TViewManager()
 {
     if (FView)
         FView->ClearHooks(this);
+    if (FLoader)
+        FLoader->Stop();
+}
+
+void TViewManager::run(TChannel channel, std::function<void(IQuery &, TListingLoader::TResult &)> job,
+                       std::function<void(const TListingLoader::TResult &)> ready)
+{
+    if (!FLoader)
+        FLoader = new TListingLoader(FContext.get(), [](const TListingLoader::TResult &) {});
+    const quint64 ticket = ++FTickets[channel];
+    TListingLoader::TRequest request;
+    request.Kind = TListingLoader::TKind::Custom;
+    request.Channel = channel;
+    request.Run = std::move(job);
+    request.Deliver = [this, channel, ticket, ready = std::move(ready)](const TListingLoader::TResult &result) {
+        --FPending;
+        if (channel != chNone && ticket != FTickets[channel])
+            return; // a newer request of the channel was made
+        if (!result.Error.isEmpty()) {
+            HandleException(std::make_exception_ptr(EBusinessException(result.Error)));
+            return;
+        }
+        ready(result);
+    };
+    // A queued request of the channel that the new one replaces is never delivered.
+    if (channel != chNone)
+        FPending -= FLoader->CancelChannel(channel);
+    ++FPending;
+    FLoader->Enqueue(request);
 }
 
 TSqlParams TViewManager::baseParams() const
@@ -177,27 +222,32 @@ void TViewManager::SortingChanged()
     carregarDados();
 }
 
-QList<TValueListEntry> TViewManager::GetValueList(int column)
+void TViewManager::RequestValueList(int column, const TValueListReady &ready)
 {
-    QList<TValueListEntry> list;
-    if (!FView || !FQuery)
-        return list;
-    const TGridColumn &c = FView->Column(column);
+    if (!FView || !FHasQuery)
+        return;
+    const TGridColumn c = FView->Column(column);
     const QString f = sqlField(c);
     const TListingSql full = GetSQL();
     const QString expression = isDateColumn(c) ? QStringLiteral("cast(") + f + QStringLiteral(" as date)") : f;
     const QString sql = QStringLiteral("select distinct ") + expression + QStringLiteral(" from (") + full.Text() +
                         QStringLiteral(") where ") + f + QStringLiteral(" is not null order by ") + expression;
-    full.AssignTo(*FQuery, sql);
-    FQuery->Open();
-    TDataSet &rows = FQuery->getDataset();
-    rows.FetchAll();
-    for (int r = 0; r < rows.RecordCount(); ++r) {
-        const QVariant value = rows.Value(r, 0);
-        list.append({value, FormatColumnValue(c, value)});
-    }
-    FQuery->Close();
-    return list;
+    // The texts are made on the worker too: a list of many thousand values costs time to format.
+    auto list = std::make_shared<QList<TValueListEntry>>();
+    run(
+        chValueList,
+        [full, sql, c, list](IQuery &query, TListingLoader::TResult &) {
+            full.AssignTo(query, sql);
+            query.Open();
+            TDataSet &rows = query.getDataset();
+            rows.FetchAll();
+            list->reserve(rows.RecordCount());
+            for (int r = 0; r < rows.RecordCount(); ++r) {
+                const QVariant value = rows.Value(r, 0);
+                list->append({value, FormatColumnValue(c, value)});
+            }
+        },
+        [list, ready](const TListingLoader::TResult &) { ready(*list); });
 }
 
 QString TViewManager::SummarySQL() const
@@ -220,23 +270,31 @@ QString TViewManager::SummarySQL() const
 
 void TViewManager::AfterSummary()
 {
-    if (!FView || !FQuery)
+    if (!FView || !FHasQuery)
         return;
     const QString sql = SummarySQL();
     if (sql.isEmpty())
         return;
-    GetSQL().AssignTo(*FQuery, sql);
-    FQuery->Open();
-    TDataSet &result = FQuery->getDataset();
-    result.FetchAll();
-    if (result.RecordCount() == 1) {
-        QVariantList values;
-        int field = 0;
-        for (const TSummaryItem &item : FView->FooterSummaries())
-            values.append(item.Column < 0 ? QVariant() : result.Value(0, field++));
-        FView->SetFooterValues(values);
-    }
-    FQuery->Close();
+    const TListingSql full = GetSQL();
+    // The answer is shown only while the footer still asks for the same totals.
+    const auto shape = [](const TListingView &view) {
+        QVector<std::pair<int, TSummaryKind>> items;
+        for (const TSummaryItem &item : view.FooterSummaries())
+            items.append({item.Column, item.Kind});
+        return items;
+    };
+    run(
+        chSummary,
+        statementJob(full, sql),
+        [this, shape, asked = shape(*FView)](const TListingLoader::TResult &result) {
+            if (!FView || result.Rows.size() != 1 || shape(*FView) != asked)
+                return;
+            QVariantList values;
+            int field = 0;
+            for (const TSummaryItem &item : FView->FooterSummaries())
+                values.append(item.Column < 0 ? QVariant() : result.Rows[0].value(field++));
+            FView->SetFooterValues(values);
+        });
 }
 
 void TViewManager::PreparePopup(QMenu *menu, bool ownMenu)
@@ -469,56 +527,51 @@ TListingSql TViewManager::GroupSql(const QVariantList &path) const
     return sql;
 }
 
-QVector<TGroupRow> TViewManager::Groups(const QVariantList &path)
+void TViewManager::RequestGroups(const QVariantList &path, const TGroupsReady &ready)
 {
-    QVector<TGroupRow> groups;
-    if (!FView || !FQuery || path.size() >= FView->GroupedColumns().size())
-        return groups;
+    if (!FView || !FHasQuery || path.size() >= FView->GroupedColumns().size())
+        return;
     const QString f = sqlField(FView->Column(FView->GroupedColumns().at(path.size())));
     TListingSql sql = GroupSql(path);
     sql.OrderBy.clear();
     QString select = QStringLiteral("select ") + f + QStringLiteral(", COUNT(*)");
-    const QVector<TSummaryItem> &summaries = FView->GroupSummaries();
-    for (const TSummaryItem &item : summaries)
+    const int summaries = FView->GroupSummaries().size();
+    for (const TSummaryItem &item : FView->GroupSummaries())
         select += QLatin1Char(',') + (item.Column < 0 || item.Kind == skNone ? QStringLiteral("NULL") : aggregate(item));
     select += QStringLiteral(" from (") + sql.Text() + QStringLiteral(") group by ") + f + QStringLiteral(" order by ") + f;
-    sql.AssignTo(*FQuery, select);
-    FQuery->Open();
-    TDataSet &rows = FQuery->getDataset();
-    rows.FetchAll();
-    for (int r = 0; r < rows.RecordCount(); ++r) {
-        TGroupRow group;
-        group.Value = rows.Value(r, 0);
-        group.Count = rows.Value(r, 1).toInt();
-        for (int s = 0; s < summaries.size(); ++s)
-            group.Summaries.append(rows.Value(r, 2 + s));
-        groups.append(group);
-    }
-    FQuery->Close();
-    return groups;
+    run(
+        chNone,
+        statementJob(sql, select),
+        [summaries, ready](const TListingLoader::TResult &result) {
+            QVector<TGroupRow> groups;
+            for (const QVector<QVariant> &row : result.Rows) {
+                TGroupRow group;
+                group.Value = row.value(0);
+                group.Count = row.value(1).toInt();
+                for (int s = 0; s < summaries; ++s)
+                    group.Summaries.append(row.value(2 + s));
+                groups.append(group);
+            }
+            ready(groups);
+        });
 }
 
-QVector<QVariantList> TViewManager::GroupRows(const QVariantList &path, int first, int skip)
+void TViewManager::RequestGroupRows(const QVariantList &path, int first, int skip, const TRowsReady &ready)
 {
-    QVector<QVariantList> result;
-    if (!FView || !FQuery)
-        return result;
+    if (!FView || !FHasQuery)
+        return;
     const TListingSql sql = GroupSql(path);
-    sql.AssignTo(*FQuery, sql.PageText(first, skip));
-    FQuery->Open();
-    TDataSet &rows = FQuery->getDataset();
-    rows.FetchAll();
-    QVector<int> fieldIndex;
+    QStringList fields;
     for (int c = 0; c < FView->ColumnCount(); ++c)
-        fieldIndex.append(rows.FieldIndex(FView->Column(c).FieldName));
-    for (int r = 0; r < rows.RecordCount(); ++r) {
-        QVariantList row;
-        for (int index : fieldIndex)
-            row.append(index >= 0 ? rows.Value(r, index) : QVariant());
-        result.append(row);
-    }
-    FQuery->Close();
-    return result;
+        fields << FView->Column(c).FieldName;
+    run(
+        chNone,
+        [sql, fields, first, skip](IQuery &query, TListingLoader::TResult &result) {
+            sql.AssignTo(query, sql.PageText(first, skip));
+            query.Open();
+            result.Rows = ReadFields(query.getDataset(), fields);
+        },
+        [ready](const TListingLoader::TResult &result) { ready(result.Rows); });
 }
 
 TcxGridManager &TcxGridManager::GetInstance()
@@ -533,10 +586,7 @@ void TcxGridManager::registerView(TListingView *View, TProcCarregarDados ProcCar
     const QString key = View->Key();
     // The old manager goes first: its hooks leave the view before the new one installs its own.
     FViews.erase(key);
-    IDBConnectionPtr connection;
-    if (View->DataSet())
-        connection = GlobalContainer().Resolve<IDBConnection>();
-    FViews.emplace(key, std::make_unique<TViewManager>(connection, View, std::move(ProcCarregarDados), defaultOptions, Options));
+    FViews.emplace(key, std::make_unique<TViewManager>(View, std::move(ProcCarregarDados), defaultOptions, Options));
 }
 
 void TcxGridManager::RegisterView(TListingView *View)

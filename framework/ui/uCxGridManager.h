@@ -7,7 +7,13 @@
 // A form registers its view once, gives it a reload operation that opens the listing on
 // getSQL(view), and after AddFilter, ClearFilters, AddOrder or AddSummary calls that reload
 // itself: those operations never run it.
+//
+// The footer totals, the value lists and the groups are read on the manager's own worker thread
+// (its own connection), never on the thread of the widgets: each answer arrives later through a
+// callback on the manager's thread, and a newer request of the same kind takes the place of an
+// older one.
 
+#include "Tarvik.UI.ListingModel.h"
 #include "Tarvik.UI.ListingView.h"
 
 #include <QHash>
@@ -92,14 +98,17 @@ public:
         int ColIndex = -1;
     };
 
-    TViewManager(const IDBConnectionPtr &connection, TListingView *view, TProcCarregarDados procCarregarDados,
-                 bool viewDefaultOptions, TViewOptions viewOptions);
+    TViewManager(TListingView *view, TProcCarregarDados procCarregarDados, bool viewDefaultOptions, TViewOptions viewOptions);
     ~TViewManager();
     TViewManager(const TViewManager &) = delete;
     TViewManager &operator=(const TViewManager &) = delete;
 
+    using TGroupsReady = std::function<void(const QVector<TGroupRow> &)>;
+    using TRowsReady = std::function<void(const QVector<QVariantList> &)>;
+
     TListingView *View() const { return FView; }
-    bool HasQuery() const { return FQuery != nullptr; }
+    // The view lists a query: its filter, sort order, totals and value lists come from SQL.
+    bool HasQuery() const { return FHasQuery; }
     const QString &SQL() const { return FSQL; }
     void SetSQL(const QString &sql) { FSQL = sql; }
     TListingSql GetSQL() const;
@@ -114,8 +123,12 @@ public:
     // Handlers of the view's changes.
     void FilterChanged();
     void SortingChanged();
-    QList<TValueListEntry> GetValueList(int column);
+    // The column's distinct values over the filtered listing; ready runs when they come.
+    void RequestValueList(int column, const TValueListReady &ready);
+    // Asks for the footer totals; the footer keeps what it shows until the newest answer comes.
     void AfterSummary();
+    // A request for totals, a value list or groups is queued or running.
+    bool Busy() const { return FPending > 0; }
     // The footer's one query ("select first 1 SUM(F),COUNT(G) from (...)"), or empty when the
     // footer asks for none.
     QString SummarySQL() const;
@@ -137,14 +150,19 @@ public:
     void GroupingChanged();
 
     // Grouping by SQL over the filtered listing. path holds the values of the outer groups.
-    QVector<TGroupRow> Groups(const QVariantList &path);
+    void RequestGroups(const QVariantList &path, const TGroupsReady &ready);
     // A page of the rows of the innermost group at path, in the listing's order.
-    QVector<QVariantList> GroupRows(const QVariantList &path, int first, int skip);
+    void RequestGroupRows(const QVariantList &path, int first, int skip, const TRowsReady &ready);
     // The listing's statement narrowed to the group at path.
     TListingSql GroupSql(const QVariantList &path) const;
 
 private:
+    enum TChannel { chNone, chSummary, chValueList };
     void setUpView();
+    // Runs the job on the worker; ready gets its result here unless a newer request of the
+    // channel was made meanwhile. A database error goes to the exception handler.
+    void run(TChannel channel, std::function<void(IQuery &, TListingLoader::TResult &)> job,
+             std::function<void(const TListingLoader::TResult &)> ready);
     QString aggregate(const TSummaryItem &item) const;
     void carregarDados();
     // The base query's own values, by the names its SQL uses.
@@ -155,7 +173,12 @@ private:
     bool FViewDefaultOptions;
     TViewOptions FViewOptions;
     TProcCarregarDados FProcCarregarDados;
-    IQueryPtr FQuery;
+    bool FHasQuery = false;
+    // Deliveries run in the context's thread; the worker lives as long as the manager.
+    std::unique_ptr<QObject> FContext;
+    TListingLoader *FLoader = nullptr;
+    quint64 FTickets[3] = {0, 0, 0}; // the newest request of each channel
+    int FPending = 0;
     QHash<QString, RColumnPosition> FColumnPosition;
     QHash<QString, QString> FColumnCaptions;
     QString FSQL;

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -90,6 +91,8 @@ TEST_F(GridExportTest, FilteredListingWritesEveryRowOfItsStatementNotOnlyTheLoad
     ui.AnswerFile(file);
     ui.AnswerQuestion(false);
     TGridUtils::ExportarParaXLSX(grid, QStringLiteral("bancos"));
+    // The rows are read off this thread; the file is written when they are all in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.Shown(TScriptedUserInteraction::TKind::Question).size() == 1u; }, 20000));
     const QList<int> ids = firstColumn(file);
     ASSERT_EQ(ids.size(), 5000);
     EXPECT_EQ(ids.first(), 6000);

@@ -1,4 +1,5 @@
 #include "SecurityTestSupport.h"
+#include "TestPictures.h"
 
 #include "Entidades.Klv.Contribuinte.h"
 #include "Entidades.Klv.Enderecos.h"
@@ -31,6 +32,20 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTest>
+
+namespace {
+
+// The texts of a menu's items that show (no separators).
+QStringList ItensVisiveis(const QMenu *menu)
+{
+    QStringList itens;
+    for (QAction *acao : menu->actions())
+        if (acao->isVisible() && !acao->isSeparator())
+            itens << acao->text();
+    return itens;
+}
+
+} // namespace
 
 using namespace Tarvik;
 using TKind = TScriptedUserInteraction::TKind;
@@ -604,9 +619,13 @@ TEST_F(MenuPrincipalWidgetsTest, RenderTablesMenuAndToolbar)
         p.drawPixmap(Janela.menuBar()->actionGeometry(tabelas->menuAction()).bottomLeft(), menu);
     }
     tabelas->hide();
-    EXPECT_FALSE(menu.isNull());
-    const QString arquivo = QDir::temp().filePath(QStringLiteral("menu-principal-tabelas.png"));
-    EXPECT_TRUE(imagem.save(arquivo));
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(imagem.save(TestPicturePath(QStringLiteral("menu-principal-tabelas.png"))));
+    // The picture is of the open menu drawn over the window, under its title in the bar.
+    const QRect area = QRect(Janela.menuBar()->actionGeometry(tabelas->menuAction()).bottomLeft(), menu.size());
+    EXPECT_TRUE(imagem.rect().contains(area.topLeft()));
+    EXPECT_NE(imagem.copy(area), janela.toImage().convertToFormat(QImage::Format_ARGB32).copy(area));
+    EXPECT_FALSE(ItensVisiveis(tabelas).isEmpty());
 }
 
 namespace {
@@ -688,7 +707,11 @@ TEST_F(MenuJanelaPrincipalTest, RenderTheTablesMenuOfAnOrdinaryUser)
     Janela->showNormal();
     Janela->resize(1200, 640);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Janela->grab().save(QDir::temp().filePath(QStringLiteral("tarvik-FPrincipal-Menu.png"))));
+    const QImage janela = Janela->grab().toImage();
+    EXPECT_TRUE(janela.save(TestPicturePath(QStringLiteral("tarvik-FPrincipal-Menu.png"))));
+    // The window at the size asked for, its menu bar across the top.
+    EXPECT_EQ(janela.size() / janela.devicePixelRatio(), QSize(1200, 640));
+    EXPECT_EQ(Janela->MenuPrincipal()->mapTo(Janela.get(), QPoint(0, 0)).y(), 0);
     QMenu *tabelas = Janela->MenuWidgets()->Menu("abelas1");
     const QPoint canto = Janela->MenuPrincipal()->mapTo(Janela.get(),
                                                         Janela->MenuPrincipal()->actionGeometry(tabelas->menuAction()).bottomLeft());
@@ -700,5 +723,11 @@ TEST_F(MenuJanelaPrincipalTest, RenderTheTablesMenuOfAnOrdinaryUser)
         p.drawPixmap(canto, tabelas->grab());
     }
     tabelas->hide();
-    EXPECT_TRUE(imagem.save(QDir::temp().filePath(QStringLiteral("tarvik-FPrincipal-Tabelas.png"))));
+    EXPECT_TRUE(imagem.save(TestPicturePath(QStringLiteral("tarvik-FPrincipal-Tabelas.png"))));
+    // The open menu is drawn over the window, holding only what this user may open.
+    const QRect area(canto, tabelas->size());
+    EXPECT_NE(imagem.copy(area), Janela->grab().toImage().copy(area));
+    const QStringList itens = ItensVisiveis(tabelas);
+    EXPECT_FALSE(itens.isEmpty());
+    EXPECT_FALSE(Acao("MenuTabelaUFIR")->isVisible());
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <QTabWidget>
@@ -192,6 +193,15 @@ TEST_F(CadastroEditoresTest, AnAmountOutOfBoundsIsReportedWhenTheEditorIsLeft)
 
 TEST_F(CadastroEditoresTest, F7CyclesTheLayout)
 {
+    // The navigator shows the current row through the whole cycle.
+    QLabel *navegador = Form->grid->Navigator()->findChild<QLabel *>(QStringLiteral("navigatorInfo"));
+    ASSERT_TRUE(navegador);
+    const auto registroAtual = [&] {
+        QCoreApplication::processEvents();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Registro (\\d+) de 21$")).match(navegador->text());
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    EXPECT_GE(registroAtual(), 1) << navegador->text().toStdString();
     EXPECT_TRUE(Form->PanelGrid->isVisible());
     EXPECT_FALSE(Form->PanelCadastro->isVisible());
     Tecla(Qt::Key_F7);
@@ -200,6 +210,7 @@ TEST_F(CadastroEditoresTest, F7CyclesTheLayout)
     EXPECT_EQ(Form->lb_detalhes->text(), "[F7] Ocultar Detalhes");
     EXPECT_EQ(Form->edtCodigo->text(), "01");
     EXPECT_FALSE(Form->edtCodigo->isEnabled());
+    EXPECT_GE(registroAtual(), 1) << navegador->text().toStdString();
     Tecla(Qt::Key_F7);
     EXPECT_FALSE(Form->PanelGrid->isVisible());
     EXPECT_TRUE(Form->PanelCadastro->isVisible());
@@ -208,6 +219,7 @@ TEST_F(CadastroEditoresTest, F7CyclesTheLayout)
     EXPECT_TRUE(Form->PanelGrid->isVisible());
     EXPECT_FALSE(Form->PanelCadastro->isVisible());
     EXPECT_EQ(Form->lb_detalhes->text(), "[F7] Exibir Detalhes");
+    EXPECT_GE(registroAtual(), 1) << navegador->text().toStdString();
 }
 
 TEST_F(CadastroEditoresTest, F7WithBothPanelsHiddenRaises)

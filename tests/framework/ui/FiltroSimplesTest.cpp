@@ -1,3 +1,4 @@
+#include "GridTestSupport.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.GridView.h"
 #include "UFFiltroSimples.h"
@@ -121,26 +122,81 @@ TEST(FiltroSimples, ValuePanelShowsTheCaptionAndTheItemsEditorInPlace)
     EXPECT_EQ(conditions[0]->Value.toLongLong(), 42);
 }
 
-TEST(FiltroSimples, PickListAcceptsOnlyItsCodesAndComparesWithEqual)
+TEST(FiltroSimples, PickListBindsTheCodeAndRefusesWhatIsNoItem)
 {
     TContribuintes form;
     auto dialog = dialogFor(form);
-    run(*dialog, [&] {
+    const int result = run(*dialog, [&] {
         choose(*dialog, 3);
         auto *combo = qobject_cast<QComboBox *>(dialog->Editor());
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(combo->itemText(1), QStringLiteral("J - Pessoa Jurídica"));
+        EXPECT_EQ(combo->itemData(1).toString(), QStringLiteral("J"));
         QTest::keyClicks(combo->lineEdit(), QStringLiteral("X"));
         EXPECT_EQ(combo->currentText(), QString()); // not a code
-        emit combo->activated(1);                  // a description chosen enters its code
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // nothing to bind: refused, the dialog stays
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(form.Grid->Listing()->Filter().IsEmpty());
+
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("F"));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("F")); // the code typed, never completed into its description
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("X"));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("F")); // refused: the editor keeps what it had
+        EXPECT_EQ(dialog->getValor().toString(), QStringLiteral("F"));
+        emit combo->activated(1); // a description chosen enters its code
         EXPECT_EQ(combo->currentText(), QStringLiteral("J"));
+        combo->setEditText(QStringLiteral("J - Pessoa Jurídica")); // a description shown still binds its code
+        EXPECT_EQ(dialog->getValor().toString(), QStringLiteral("J"));
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     });
+    EXPECT_EQ(result, QDialog::Accepted);
     const auto conditions = form.Grid->Listing()->Filter().Conditions();
     ASSERT_EQ(conditions.size(), 1u);
     EXPECT_EQ(conditions[0]->FieldName, QStringLiteral("TIPO_PESSOA"));
     EXPECT_EQ(conditions[0]->Operator, toIgual);
     EXPECT_EQ(conditions[0]->Value.toString(), QStringLiteral("J"));
+}
+
+class FiltroSimplesDb : public GridDbTest {};
+
+TEST_F(FiltroSimplesDb, TypedCodeListsTheRowsOfThatCode)
+{
+    Db->Exec(QStringLiteral("CREATE TABLE TC_PESSOA (ID INTEGER NOT NULL PRIMARY KEY, TIPO_PESSOA CHAR(1))"));
+    Db->Exec(QStringLiteral("SET TERM ^ ;\n"
+                            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+                            "INSERT INTO TC_PESSOA (ID, TIPO_PESSOA) VALUES (:I, IIF(:I IN (42, 420), 'F', 'J')); "
+                            "I = I + 1; END END^\n"
+                            "SET TERM ; ^"));
+    QMainWindow form;
+    form.setObjectName(QStringLiteral("FListaPessoas"));
+    auto *grid = new TGridView(&form);
+    form.setCentralWidget(grid);
+    grid->Listing()->setObjectName(QStringLiteral("view"));
+    grid->AddColumn({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 60, {}, TFieldKind::fkInteger});
+    grid->AddColumn({QStringLiteral("viewTIPO"), QStringLiteral("TIPO_PESSOA"), QStringLiteral("TIPO"), -1, 40});
+    auto query = TFireDacQuery::New(Connection());
+    query->SQL() << QStringLiteral("select * from tc_pessoa");
+    grid->Listing()->SetDataSet(query);
+    TcxGridManager &manager = TcxGridManager::GetInstance();
+    manager.RegisterView(grid->Listing(), [&] { grid->Open(manager.getSQL(grid->Listing())); });
+    grid->Open(manager.getSQL(grid->Listing()));
+
+    TFFiltroSimples dialog(grid->Listing());
+    dialog.AdicionarItemCombobox(QStringLiteral("Tipo de Pessoa"), QStringLiteral("TIPO_PESSOA"), {QStringLiteral("F"), QStringLiteral("J")},
+                                 {QStringLiteral("F - Pessoa Física"), QStringLiteral("J - Pessoa Jurídica")});
+    const int result = run(dialog, [&] {
+        choose(dialog, 0);
+        QTest::keyClicks(qobject_cast<QComboBox *>(dialog.Editor())->lineEdit(), QStringLiteral("F"));
+        QTest::keyClick(qobject_cast<QComboBox *>(dialog.Editor())->lineEdit(), Qt::Key_Return);
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    TListingModel *model = grid->Model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->CountKnown() && model->LoadedPages().contains(0); }, 10000));
+    QList<int> ids;
+    for (int r = 0; r < model->rowCount(); ++r)
+        ids << model->Value(r, 0).toInt();
+    EXPECT_EQ(ids, (QList<int>{42, 420}));
+    manager.UnRegisterView(grid->Listing());
 }
 
 TEST(FiltroSimples, EscapeChangesNothing)

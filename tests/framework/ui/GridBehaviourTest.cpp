@@ -1,4 +1,5 @@
 #include "GridTestSupport.h"
+#include "TestPictures.h"
 #include "Tarvik.UI.FilterBuilder.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.UI.GridView.h"
@@ -298,18 +299,29 @@ TEST_F(GridGroupingDb, GroupsComeFromSqlOverTheFilteredListingAndRowsByPage)
     viewManager->ToggleSummary(3, skSum);
     viewManager->GroupByColumn(2);
 
+    // The groups are read off this thread: they show when they come.
     TGroupModel *groups = grid->GroupModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !groups->Loading(); }, 10000));
     ASSERT_EQ(groups->rowCount(), 7);
     const QModelIndex zero = groups->index(0, 0);
     EXPECT_EQ(zero.data().toString(), QStringLiteral("QTD : 0 (42)")); // 7, 14, ... 294
     groups->fetchMore(zero);
+    EXPECT_TRUE(groups->Loading());
+    EXPECT_FALSE(groups->canFetchMore(zero)); // asked once, not again while it comes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !groups->Loading(); }, 10000));
     EXPECT_EQ(groups->rowCount(zero), 42 + 1);
     // Group footer: 7 + 14 + ... + 294 = 7 * (1 + ... + 42) = 6321.
     EXPECT_EQ(groups->index(42, 3, zero).data().toString(), QStringLiteral("SOMA = 6.321,00"));
 
     // A group's rows come a page at a time.
-    EXPECT_EQ(viewManager->GroupRows({0}, 10, 0).size(), 10);
-    EXPECT_EQ(viewManager->GroupRows({0}, 10, 40).size(), 2);
+    const auto page = [&](int first, int skip) {
+        int rows = -1;
+        viewManager->RequestGroupRows({0}, first, skip, [&](const QVector<QVariantList> &r) { rows = int(r.size()); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rows >= 0; }, 10000));
+        return rows;
+    };
+    EXPECT_EQ(page(10, 0), 10);
+    EXPECT_EQ(page(10, 40), 2);
     TcxGridManager::GetInstance().UnRegisterView(grid->Listing());
 }
 
@@ -362,7 +374,22 @@ TEST(GridRender, BandedGroupedListingWithFooterForLooking)
     manager.GroupByColumn(2);
     form.Grid->GroupTree()->expandAll();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QStringLiteral("/tmp/tarvik-grid-grouped.png")));
+    const QImage grouped = form.grab().toImage();
+    EXPECT_TRUE(grouped.save(TestPicturePath(QStringLiteral("tarvik-grid-grouped.png"))));
+    // The picture shows the groups with their counts, each group's footer in the group-footer
+    // grey, and the view's footer in its yellow under the tree.
+    TGroupModel *groups = form.Grid->GroupModel();
+    QTreeView *tree = form.Grid->GroupTree();
+    const QModelIndex df = groups->index(0, 0);
+    EXPECT_EQ(df.data().toString(), QStringLiteral("UF : DF (2)"));
+    const QModelIndex dfFooter = groups->index(2, 3, df);
+    ASSERT_EQ(groups->Kind(dfFooter), TGroupModel::nkFooter);
+    const QRect footerCell = tree->visualRect(dfFooter);
+    ASSERT_TRUE(footerCell.isValid());
+    EXPECT_EQ(grouped.pixelColor(tree->viewport()->mapTo(&form, QPoint(footerCell.left() + 3, footerCell.center().y()))),
+              QColor(200, 200, 200));
+    EXPECT_EQ(grouped.pixelColor(form.Grid->Footer()->mapTo(&form, QPoint(2, 1))), QColor(254, 213, 71));
+
     // The same listing ungrouped, with a sorted column and a filter.
     form.Grid->Listing()->Ungroup(2);
     form.Grid->Listing()->SetColumnVisible(2, true);
@@ -370,7 +397,20 @@ TEST(GridRender, BandedGroupedListingWithFooterForLooking)
     TcxGridManager::GetInstance().AddFilter(form.Grid->Listing(), QStringLiteral("VALOR"), 20.0, toMaior);
     form.Grid->SetCurrentRow(1);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QStringLiteral("/tmp/tarvik-grid-banded.png")));
+    const QImage banded = form.grab().toImage();
+    EXPECT_TRUE(banded.save(TestPicturePath(QStringLiteral("tarvik-grid-banded.png"))));
+    // It shows the three rows over 20 sorted by name, the current one in the selection blue, the
+    // filter box in its blue and the footer's sum of those rows.
+    EXPECT_EQ(form.Grid->Listing()->RowCount(), 3);
+    EXPECT_EQ(form.Grid->CurrentValue(1).toString(), QStringLiteral("BRADESCO"));
+    QTableView *table = form.Grid->Table();
+    const QRect current = table->visualRect(form.Grid->Model()->index(1, 1));
+    EXPECT_EQ(banded.pixelColor(table->viewport()->mapTo(&form, QPoint(current.left() + 2, current.top() + 2))),
+              QColor(185, 227, 255));
+    ASSERT_TRUE(form.Grid->FilterBox()->isVisible());
+    EXPECT_EQ(banded.pixelColor(form.Grid->FilterBox()->mapTo(&form, QPoint(1, 1))), QColor(58, 110, 165));
+    EXPECT_EQ(form.Grid->Footer()->Texts(3), QStringList{QStringLiteral("SOMA = 1.234,50")});
+    EXPECT_GE(table->columnWidth(3), form.Grid->Footer()->TextWidth(3));
 }
 
 TEST_F(GridGroupingDb, IncrementalSearchOverSqlFindsRowsOutsideTheLoadedPages)

@@ -45,6 +45,7 @@ public:
         Rows->Open();
         Rows->getDataset().FetchAll();
         View.Summarize();
+        WaitForManager(View); // the totals are read off this thread
     }
 
     QStringList Names()
@@ -158,11 +159,12 @@ TEST_F(GridManagerTest, FilterParametersKeepClearOfTheBaseQuerys)
     EXPECT_EQ(listing.Names(), (QStringList{"N3", "N4", "N5"}));
 
     // Value lists and summaries carry the base query's value too.
-    const QList<TValueListEntry> ids = listing.View.ValueList(listing.View.ColumnByField(QStringLiteral("ID")));
+    const QList<TValueListEntry> ids = ValueListOf(listing.View, listing.View.ColumnByField(QStringLiteral("ID")));
     ASSERT_EQ(ids.size(), 3);
     EXPECT_EQ(ids.first().Value.toInt(), 3);
     Manager().AddSummary(&listing.View, {{QStringLiteral("viewID"), skCount}});
     listing.View.Summarize();
+    ASSERT_TRUE(WaitForManager(listing.View));
     EXPECT_EQ(listing.View.FooterText(0), "QTD = 3");
 }
 
@@ -246,7 +248,7 @@ TEST_F(GridManagerTest, ValueListsAreDistinctAndFollowTheFilter)
     listing.Register();
     const auto texts = [&](const char *field) {
         QStringList list;
-        for (const TValueListEntry &e : listing.View.ValueList(listing.View.ColumnByField(field)))
+        for (const TValueListEntry &e : ValueListOf(listing.View, listing.View.ColumnByField(field)))
             list << e.DisplayText;
         return list;
     };
@@ -278,7 +280,9 @@ TEST_F(GridManagerTest, RegisteringAgainReplacesTheManager)
     memory.SetFilterRowText(0, QStringLiteral("%o%"));
     EXPECT_EQ(memory.RowCount(), 2);
     EXPECT_EQ(memory.RowValue(1, 0), "Nome");
-    EXPECT_TRUE(memory.ValueList(0).size() == 3);
+    int values = 0;
+    memory.RequestValueList(0, [&](const QList<TValueListEntry> &list) { values = int(list.size()); });
+    EXPECT_EQ(values, 3); // rows in memory answer at once
     EXPECT_THROW(Manager().getSQL(&memory), ETarvikCoreException);
     Manager().UnRegisterView(&memory);
 }

@@ -12,7 +12,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Tarvik;
 
@@ -66,6 +69,25 @@ protected:
         QSignalSpy count(model, &TListingModel::countLoaded);
         Grid->Open(TcxGridManager::GetInstance().getSQL(Grid->Listing()));
         count.wait(10000);
+        WaitForManager(*Grid->Listing()); // the footer's totals come off this thread
+    }
+
+    // Every row of the grid's listing, as the print reads them.
+    TListingRows ReadGrid()
+    {
+        auto rows = std::make_shared<std::optional<TListingRows>>();
+        EXPECT_TRUE(TListingReader::ReadGrid(*Grid, QStringLiteral("Impressão"), [rows](const TListingRows &r) { *rows = r; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rows->has_value(); }, 20000));
+        return rows->value_or(TListingRows());
+    }
+    // Reads with a reader of its own; answers what its done got.
+    static TListingRows Read(TListingReader &reader, const TListingSql &sql, const QStringList &fields,
+                             const TListingReader::TProgress &progress = {})
+    {
+        auto rows = std::make_shared<std::optional<TListingRows>>();
+        EXPECT_TRUE(reader.Start(sql, fields, [rows](const TListingRows &r) { *rows = r; }, progress));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rows->has_value(); }, 20000));
+        return rows->value_or(TListingRows());
     }
 
     std::unique_ptr<QMainWindow> Form;
@@ -93,7 +115,9 @@ TEST_F(GridPrintTest, PrintedListingCarriesTheHeaderAndEveryFilteredRowInOrder)
     Reload();
     ASSERT_EQ(Grid->Model()->rowCount(), 80);
 
-    const auto prepared = TGridPrint::Prepare(*Grid);
+    const TListingRows rows = ReadGrid();
+    ASSERT_EQ(rows.Rows.size(), 80);
+    const auto prepared = TGridPrint::Prepare(*Grid, rows);
     ASSERT_TRUE(prepared);
     ASSERT_EQ(prepared->PageCount(), 2);
     QTemporaryDir dir;
@@ -110,7 +134,7 @@ TEST_F(GridPrintTest, PrintedListingCarriesTheHeaderAndEveryFilteredRowInOrder)
     EXPECT_LT(text.indexOf(QStringLiteral("NOME 000080")), text.indexOf(QStringLiteral("NOME 000079")));
 
     // Printing again gives the same lines, not doubled ones.
-    const auto again = TGridPrint::Prepare(*Grid);
+    const auto again = TGridPrint::Prepare(*Grid, ReadGrid());
     ASSERT_EQ(again->PageCount(), 2);
     EXPECT_EQ(again->PageTexts(0), prepared->PageTexts(0));
     EXPECT_EQ(prepared->PageTexts(0).count(QStringLiteral("Usuário: ADMIN")), 1);
@@ -126,7 +150,8 @@ TEST_F(GridPrintTest, ReadingEveryRowReportsProgressAndStopsWhenAsked)
     Reload();
     QStringList fields{QStringLiteral("ID"), QStringLiteral("NOME")};
     QList<int> progress;
-    const TListingRows all = TListingReader::ReadAll(Grid->Model()->Sql(), fields, [&](int read, int total) {
+    TListingReader reader;
+    const TListingRows all = Read(reader, Grid->Model()->Sql(), fields, [&](int read, int total) {
         EXPECT_EQ(total, 2500);
         progress << read;
         return true;
@@ -136,8 +161,41 @@ TEST_F(GridPrintTest, ReadingEveryRowReportsProgressAndStopsWhenAsked)
     EXPECT_EQ(all.Rows[2499].value(1).toString(), QStringLiteral("NOME 002500"));
     EXPECT_EQ(progress.last(), 2500);
 
-    const TListingRows stopped = TListingReader::ReadAll(Grid->Model()->Sql(), fields, [](int, int) { return false; });
+    const TListingRows stopped = Read(reader, Grid->Model()->Sql(), fields, [](int, int) { return false; });
     // How many rows the worker read before it saw the stop depends on timing (an idle machine reads
     // all 2,500 before the first progress tick); what callers rely on is the cancelled mark.
     EXPECT_TRUE(stopped.Cancelled);
+}
+
+TEST_F(GridPrintTest, OneReadAtATimeAndClosingTheGridCancelsIt)
+{
+    Generate(30000);
+    Reload();
+    const QStringList fields{QStringLiteral("ID")};
+    auto first = std::make_shared<std::optional<TListingRows>>();
+    ASSERT_TRUE(Grid->Reader()->Start(Grid->Model()->Sql(), fields, [first](const TListingRows &r) { *first = r; }));
+    // A second request (a second click on print or export) while the first reads starts nothing.
+    bool secondDone = false;
+    EXPECT_FALSE(Grid->Reader()->Start(Grid->Model()->Sql(), fields, [&](const TListingRows &) { secondDone = true; }));
+    EXPECT_FALSE(TListingReader::ReadGrid(*Grid, QStringLiteral("Exportação"), [&](const TListingRows &) { secondDone = true; }));
+    EXPECT_TRUE(Grid->Reader()->Reading());
+
+    // The window of the grid closes: the read stops between two blocks.
+    Form->show();
+    Form->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 20000));
+    EXPECT_TRUE((*first)->Cancelled);
+    EXPECT_LT((*first)->Rows.size(), 30000);
+    EXPECT_FALSE(Grid->Reader()->Reading());
+    EXPECT_FALSE(secondDone);
+
+    // The grid destroyed while it reads: the read stops and nothing is delivered to it.
+    bool delivered = false;
+    ASSERT_TRUE(Grid->Reader()->Start(Grid->Model()->Sql(), fields, [&](const TListingRows &) { delivered = true; }));
+    TcxGridManager::GetInstance().UnRegisterView(Grid->Listing());
+    Form.reset();
+    QTest::qWait(100);
+    EXPECT_FALSE(delivered);
+    Form = std::make_unique<QMainWindow>(); // for TearDown
+    Grid = new TGridView(Form.get());
 }

@@ -9,16 +9,39 @@
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "uCxGridManager.h"
 #include "TestDatabase.h"
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QThread>
 #include <QThreadStorage>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+
+// A column's value list, waited for (it is read off the calling thread for a listing by SQL).
+inline QList<Tarvik::TValueListEntry> ValueListOf(Tarvik::TListingView &view, int column)
+{
+    auto list = std::make_shared<std::optional<QList<Tarvik::TValueListEntry>>>();
+    view.RequestValueList(column, [list](const QList<Tarvik::TValueListEntry> &entries) { *list = entries; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->has_value(); }, 10000)) << "no value list";
+    return list->value_or(QList<Tarvik::TValueListEntry>());
+}
+
+// Waits until the view's manager has no totals, value lists or groups on the way.
+inline bool WaitForManager(Tarvik::TListingView &view)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const Tarvik::TViewManager *manager = Tarvik::TcxGridManager::GetInstance().ViewManager(&view);
+            return !manager || !manager->Busy();
+        },
+        10000);
+}
 
 struct TConnectionRequests {
     std::mutex Lock;

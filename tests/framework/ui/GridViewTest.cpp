@@ -1,10 +1,13 @@
 #include "GridTestSupport.h"
+#include "TestPictures.h"
 #include "Tarvik.UI.GridView.h"
 #include "uCxGridManager.h"
 
 #include <QDir>
 #include <QMainWindow>
 #include <QTest>
+#include <QListView>
+#include <QPointer>
 #include <QToolButton>
 #include <iostream>
 #include <gtest/gtest.h>
@@ -71,7 +74,8 @@ protected:
     }
     bool WaitLoaded()
     {
-        return QTest::qWaitFor([this] { return Model()->CountKnown() && !Model()->LoadedPages().isEmpty(); }, 10000);
+        return QTest::qWaitFor([this] { return Model()->CountKnown() && !Model()->LoadedPages().isEmpty(); }, 10000) &&
+               WaitForManager(*Form->Grid->Listing());
     }
     TListingModel *Model() { return Form->Grid->Model(); }
     QStringList Names()
@@ -168,7 +172,95 @@ TEST_F(GridViewTest, ListingWithFilterRowSortBandsAndFooterRendersToPng)
     EXPECT_TRUE(Form->Grid->Footer()->isVisible());
     Form->Grid->SetCurrentRow(0);
     QTest::qWait(20);
-    const QString path = QDir::temp().filePath(QStringLiteral("tarvik-grid-listing.png"));
+    const QString path = TestPicturePath(QStringLiteral("tarvik-grid-listing.png"));
     ASSERT_TRUE(Form->grab().save(path));
     std::cout << "listing picture: " << path.toStdString() << std::endl;
+}
+
+TEST_F(GridViewTest, ReopenedListingKeepsItsCurrentRow)
+{
+    Form->Grid->SetCurrentRow(2);
+    Form->Reload();
+    EXPECT_EQ(Form->Grid->CurrentRow(), -1); // the rows are on their way
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(Form->Grid->CurrentRow(), 2);
+    EXPECT_EQ(Form->Grid->NavigatorInfo(), "Registro 3 de 4");
+    // Fewer rows than the row kept: the last one.
+    TcxGridManager::GetInstance().AddFilter(Form->Grid->Listing(), QStringLiteral("ID"), 2, toMenorIgual);
+    Form->Reload();
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(Form->Grid->NavigatorInfo(), "Registro 2 de 2");
+}
+
+TEST_F(GridViewTest, FooterTotalAddedToANarrowColumnIsShownWhole)
+{
+    TGridView *grid = Form->Grid;
+    grid->Table()->setColumnWidth(3, 110);
+    TViewManager *manager = TcxGridManager::GetInstance().ViewManager(grid->Listing());
+    manager->ToggleSummary(3, skSum);
+    // The total is read off this thread: the footer shows nothing until it comes.
+    EXPECT_EQ(grid->Footer()->Texts(3), QStringList{QString()});
+    ASSERT_TRUE(WaitForManager(*grid->Listing()));
+    EXPECT_EQ(grid->Footer()->Texts(3), QStringList{"SOMA = 1.334,49"});
+    EXPECT_GE(grid->Table()->columnWidth(3), grid->Footer()->TextWidth(3));
+    EXPECT_GT(grid->Footer()->TextWidth(3), 110);
+    // The width stays when the columns are laid out again.
+    grid->Listing()->SetColumnVisible(0, false);
+    EXPECT_GE(grid->Table()->columnWidth(3), grid->Footer()->TextWidth(3));
+    grid->Listing()->SetColumnVisible(0, true);
+    QTest::qWait(20);
+    ASSERT_TRUE(Form->grab().save(TestPicturePath(QStringLiteral("tarvik-grid-footer-fit.png"))));
+}
+
+TEST_F(GridViewTest, CaptionIsElidedBeforeItsSortMarkAndDropDown)
+{
+    TGridView *grid = Form->Grid;
+    TGridHeader *header = grid->Header();
+    grid->Listing()->HeaderClicked(1, Qt::NoModifier); // NOME sorted: the sort mark shows
+    ASSERT_TRUE(WaitLoaded());
+    grid->Table()->setColumnWidth(1, 60);
+    const QRect caption = header->CaptionTextRect(1);
+    const QRect dropDown = header->DropDownRect(1);
+    EXPECT_LE(caption.right(), dropDown.left() - 12); // left of the sort mark, which is left of the button
+    EXPECT_TRUE(header->DisplayedCaption(1).endsWith(QChar(0x2026))) << header->DisplayedCaption(1).toStdString();
+    EXPECT_LE(header->fontMetrics().horizontalAdvance(header->DisplayedCaption(1)), caption.width());
+    // An unsorted column has only the button to keep clear of.
+    EXPECT_LE(header->CaptionTextRect(2).right(), header->DropDownRect(2).left() - 2);
+    grid->BestFit(1);
+    EXPECT_EQ(header->DisplayedCaption(1), "NOME");
+    EXPECT_GE(grid->Table()->columnWidth(1), header->CaptionWidth(1));
+    // The cells shown fit too.
+    EXPECT_GE(grid->Table()->columnWidth(1),
+              QFontMetrics(Model()->data(Model()->index(3, 1), Qt::FontRole).value<QFont>()).horizontalAdvance("CAIXA ECONÔMICA FEDERAL"));
+    QTest::qWait(20);
+    ASSERT_TRUE(grid->grab().save(TestPicturePath(QStringLiteral("tarvik-grid-header.png"))));
+}
+
+TEST_F(GridViewTest, ValueListComesOffThisThreadAndFiltersByTheValueChosen)
+{
+    TGridView *grid = Form->Grid;
+    TValueListPopup *popup = grid->ShowValueList(1, Form->mapToGlobal(QPoint(100, 40)));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->objectName(), "valueList");
+    EXPECT_FALSE(popup->Loaded());
+    EXPECT_EQ(popup->List()->model()->index(1, 0).data().toString(), "Carregando...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Loaded(); }, 10000));
+    QStringList texts;
+    for (int r = 0; r < popup->List()->model()->rowCount(); ++r)
+        texts << popup->List()->model()->index(r, 0).data().toString();
+    EXPECT_EQ(texts, (QStringList{"(Todos)", "BANCO DO BRASIL S.A.", "BANCO DO NORDESTE", "BRADESCO S.A.", "CAIXA ECONÔMICA FEDERAL"}));
+    popup->Choose(3);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(Names(), QStringList{"BRADESCO S.A."});
+    EXPECT_EQ(grid->ValueListPopup(), nullptr); // closed (and gone) once chosen
+
+    // A newer drop-down takes the place of one still open: the values of its column show.
+    TValueListPopup *first = grid->ShowValueList(1, Form->mapToGlobal(QPoint(100, 40)));
+    QPointer<TValueListPopup> second = grid->ShowValueList(3, Form->mapToGlobal(QPoint(300, 40)));
+    EXPECT_EQ(second, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second || second->Loaded(); }, 10000));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->List()->model()->rowCount(), 2);
+    EXPECT_EQ(second->List()->model()->index(1, 0).data().toString(), "200,00");
+    second->close();
 }
