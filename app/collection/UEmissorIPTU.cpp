@@ -29,7 +29,7 @@ TEmissorIPTU::TEmissorIPTU(int32_t id_lote, int32_t id_lancamento, QObject *pare
 {
 }
 
-TEmissorIPTU::~TEmissorIPTU() = default;
+TEmissorIPTU::~TEmissorIPTU() { Parar(); }
 
 TEmissorIPTU::TValoresLinha TEmissorIPTU::ValoresDaLinha(double valor, bool isento, int32_t parcelas,
                                                           double desconto)
@@ -94,8 +94,8 @@ void TEmissorIPTU::ReservarLancamento(const TIptuLancamento &lancamento)
 
 void TEmissorIPTU::TratarLancamento(TIptuLancamento &lancamento)
 {
+    // Read in this transaction a moment ago: the lock finds it as it was read, or fails.
     ReservarLancamento(lancamento);
-    FLancamentoDAO->Refresh(lancamento);
     if (!lancamento.QtdParcelas || *lancamento.QtdParcelas == 0)
         lancamento.QtdParcelas = getQtdParcelas(SomaDosValores(lancamento));
     if (!lancamento.IptuValorTotal)

@@ -34,6 +34,7 @@ protected:
     QString TextoProgresso() const override;
     void TratarLancamento(TIptuLancamento &lancamento) override;
     void LancamentoConcluido(const TIptuLancamento &lancamento) override;
+    void LiberarExecucao() override { FDamService.reset(); }
 
 private:
     void GerarDAMs(const TIptuLancamento &lancamento);

@@ -1,5 +1,7 @@
 #include "DataService.ParametroIptu.h"
 
+#include "UMensagemUsuario.h"
+
 #include "UFuncoesCalculoIPTU.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -121,12 +123,36 @@ void TParametroIptuService::Executar(const QString &ASql, const QVariantMap &APa
     query->ExecSQL();
 }
 
+namespace {
+
+// The user's name of a set-up step of the opening, after the table it fills.
+QString EtapaDaAbertura(const QString &ASql)
+{
+    static const std::pair<const char *, const char *> etapas[] = {
+        {"tb_fator_localizacao_valores", "Valores dos fatores de localização"},
+        {"tb_fator_valores", "Valores dos itens de fator"},
+        {"tb_subtipos_valores", "Valores dos subtipos"},
+        {"tb_iptu_regra_aliquota", "Faixas de alíquota do IPTU"},
+        {"tb_iptu_regra_parcelas", "Regras de parcelamento"},
+        {"tb_iptu_regra_previo", "Faixas do IPTU prévio"}};
+    const QString tabela = ASql.simplified().section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0);
+    for (const auto &[nome, etapa] : etapas)
+        if (tabela.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(etapa);
+    return tabela;
+}
+
+} // namespace
+
 void TParametroIptuService::ExecutarIgnorandoErro(const QString &ASql, const QVariantMap &AParametros)
 {
     try {
         Executar(ASql, AParametros);
     } catch (const std::exception &erro) {
-        qWarning("Abertura de exercício: etapa ignorada após erro: %s", erro.what());
+        // The failed statement is undone alone; the opening goes on and reports it at the end.
+        const QString etapa = EtapaDaAbertura(ASql) + QStringLiteral(": ") + QString::fromUtf8(erro.what());
+        qWarning("Abertura de exercício: etapa ignorada após erro: %s", qUtf8Printable(etapa));
+        FEtapasComErro << etapa;
     }
 }
 
@@ -139,6 +165,7 @@ void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, 
 void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
                                                    const QVariant &CopiarDoExercicio)
 {
+    FEtapasComErro.clear();
     StartTransaction();
     try {
         auto parametro = std::make_shared<TParametroIptu>();
@@ -178,6 +205,12 @@ void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, 
         Rollback();
         throw;
     }
+    if (!FEtapasComErro.isEmpty())
+        TMensagemUsuario::Aviso(QStringLiteral("O exercício %1 foi aberto, mas %2 etapa(s) da preparação falharam e "
+                                               "seus dados não foram gerados:\n\n%3")
+                                    .arg(data_exercicio.toString(QStringLiteral("dd/MM/yyyy")))
+                                    .arg(FEtapasComErro.size())
+                                    .arg(FEtapasComErro.join(QStringLiteral("\n\n"))));
 }
 
 void TParametroIptuService::PreparacaoEmBranco(const QDate &data_exercicio)

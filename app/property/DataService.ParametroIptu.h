@@ -36,10 +36,13 @@ public:
 
 private:
     void Executar(const QString &ASql, const QVariantMap &AParametros);
-    // A set-up step whose failure leaves its rows out and the rest of the opening going on.
+    // A set-up step whose failure leaves its rows out and the rest of the opening going on; the
+    // opening ends with one warning to the user listing every failed step with its error.
     void ExecutarIgnorandoErro(const QString &ASql, const QVariantMap &AParametros);
     void PreparacaoEmBranco(const QDate &data_exercicio);
     void PreparacaoPorCopia(const QDate &data_exercicio, const QDate &origem);
 
     std::shared_ptr<IImovelService> FImovelService;
+    // The set-up steps of the opening under way that failed: statement and error.
+    QStringList FEtapasComErro;
 };

@@ -6,6 +6,7 @@
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Utils.Format.h"
 
 using namespace Tarvik;
@@ -115,6 +116,58 @@ const std::vector<std::shared_ptr<TIptuRegraAliquota>> &TContextoCalculoIPTU::Al
                          .AddOrder(QStringLiteral("ValorVenalMinimo"))
                          .List();
     return *FAliquotas;
+}
+
+double TContextoCalculoIPTU::ValorUFM(const QDate &exercicio)
+{
+    if (!FValorUFM)
+        FValorUFM = GlobalContainer().Resolve<IReceitaService>()->getValorUFIR(exercicio);
+    return *FValorUFM;
+}
+
+double TContextoCalculoIPTU::ValorSubtipo(const TImovel &imovel, const QString &fator, const QDate &exercicio,
+                                          const IDBConnectionPtr &conexao)
+{
+    auto tabela = FSubtiposPorFator.find(fator);
+    if (tabela == FSubtiposPorFator.end()) {
+        TSubtipos subtipos;
+        IQueryPtr itens = TFireDacQuery::New(conexao);
+        itens->SQL() << QStringLiteral("select cod_combinacao, id_item from tb_subtipos where fator = :fator");
+        itens->setParamValue(QStringLiteral("fator"), fator);
+        itens->Open();
+        for (auto &linhas = itens->getDataset(); !linhas.Eof(); linhas.Next())
+            subtipos.ItensPorCombinacao[itens->Fields()[0].Value().toInt()] << itens->Fields()[1].Value().toInt();
+        IQueryPtr valores = TFireDacQuery::New(conexao);
+        valores->SQL() << QStringLiteral("select cod_combinacao, max(valor) from tb_subtipos_valores")
+                       << QStringLiteral("where fator = :fator and data = :data and valor is not null")
+                       << QStringLiteral("group by cod_combinacao");
+        valores->setParamValue(QStringLiteral("fator"), fator);
+        valores->setParamValue(QStringLiteral("data"), exercicio);
+        valores->Open();
+        for (auto &linhas = valores->getDataset(); !linhas.Eof(); linhas.Next())
+            subtipos.ValorPorCombinacao.insert(valores->Fields()[0].Value().toInt(),
+                                               valores->Fields()[1].Value().toDouble());
+        tabela = FSubtiposPorFator.emplace(fator, std::move(subtipos)).first;
+    }
+    // A combination applies when at least two of its rows name the property's position or façade item.
+    QList<int32_t> itensDoImovel;
+    for (const auto &item : {imovel.FatorPosicao, imovel.FatorFachada})
+        if (item)
+            itensDoImovel << *item;
+    std::optional<double> maior;
+    for (auto combinacao = tabela->second.ItensPorCombinacao.constBegin();
+         combinacao != tabela->second.ItensPorCombinacao.constEnd(); ++combinacao) {
+        const auto valor = tabela->second.ValorPorCombinacao.constFind(combinacao.key());
+        if (valor == tabela->second.ValorPorCombinacao.constEnd())
+            continue;
+        int linhas = 0;
+        for (const int32_t item : combinacao.value())
+            if (itensDoImovel.contains(item))
+                ++linhas;
+        if (linhas > 1 && (!maior || *valor > *maior))
+            maior = *valor;
+    }
+    return maior.value_or(0.0);
 }
 
 void TContextoCalculoIPTU::LiberarMemoria()
@@ -308,12 +361,7 @@ double TFormulaIPTU::getFatorGleba()
     return 1.0;
 }
 
-double TFormulaIPTU::getValorUFM()
-{
-    if (FValorUFM <= 0)
-        FValorUFM = GlobalContainer().Resolve<IReceitaService>()->getValorUFIR(ParametrosDoExercicio().DataExercicio);
-    return FValorUFM;
-}
+double TFormulaIPTU::getValorUFM() { return FContexto->ValorUFM(ParametrosDoExercicio().DataExercicio); }
 
 double TFormulaIPTU::ValorCalculado(const QString &variavel)
 {
@@ -416,8 +464,8 @@ double TFormulaIPTU_VVE::getSubtipo()
     const TImovel &imovel = Imovel();
     if (const auto guardado = Contexto().Subtipo(imovel.Id))
         return *guardado;
-    const double valor = TFuncoesCalculoIPTU::getValorSubtipo(imovel, QStringLiteral("POS_FAC"),
-                                                              ParametrosDoExercicio().DataExercicio, DAO()->Connection());
+    const double valor = Contexto().ValorSubtipo(imovel, QStringLiteral("POS_FAC"),
+                                                 ParametrosDoExercicio().DataExercicio, DAO()->Connection());
     Contexto().GuardarSubtipo(imovel.Id, valor);
     return valor;
 }

@@ -49,6 +49,13 @@ public:
                                  const std::shared_ptr<TParametroIptu> &parametros);
     // The year's rate bands by ascending lower bound, read once per context.
     const std::vector<std::shared_ptr<TIptuRegraAliquota>> &Aliquotas(Tarvik::IDAO<> &DAO, const QDate &exercicio);
+    // The UFM of the year, read once per context whatever it is (0 for a year without one).
+    double ValorUFM(const QDate &exercicio);
+    // The subtype value of a property for a subtype factor (TFuncoesCalculoIPTU::getValorSubtipo
+    // over the property's position and façade items), from the combinations and the year's
+    // values read once per context and factor.
+    double ValorSubtipo(const TImovel &imovel, const QString &fator, const QDate &exercicio,
+                        const Tarvik::IDBConnectionPtr &conexao);
 
     // Forgets the calculated and subtype values and frees the inner formulas.
     void LiberarMemoria();
@@ -60,6 +67,12 @@ private:
     QHash<int32_t, double> FSubtipos;
     std::map<QString, std::unique_ptr<TFormulaIPTU>> FFormulasInternas;
     std::optional<std::vector<std::shared_ptr<TIptuRegraAliquota>>> FAliquotas;
+    std::optional<double> FValorUFM;
+    struct TSubtipos {
+        QHash<int32_t, QList<int32_t>> ItensPorCombinacao;
+        QHash<int32_t, double> ValorPorCombinacao; // the largest value of each valued combination
+    };
+    std::map<QString, TSubtipos> FSubtiposPorFator;
 };
 
 class TFormulaIPTU {
@@ -135,7 +148,6 @@ private:
     QString FVariavel;
     QString FFormula;
     QString FErrorMsg;
-    double FValorUFM = -1;
     TDicionario FDicionario;
     TFormulaScript FScript;
     std::vector<std::function<double()>> FFuncoes;

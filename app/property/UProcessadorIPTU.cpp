@@ -6,17 +6,25 @@
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Firebird.Driver.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Utils.Format.h"
 #include "Tarvik.Utils.Money.h"
 
 #include <QMetaObject>
+#include <QMutex>
 
 using namespace Tarvik;
 
 namespace {
 
 double Valor(const std::optional<double> &v) { return v.value_or(0.0); }
+
+// A formula that failed for one property's data: that launch is inconsistent, the run goes on.
+class EErroFormula : public EBusinessException {
+public:
+    using EBusinessException::EBusinessException;
+};
 
 QString TextoReceitaAusente(const QString &sigla)
 {
@@ -25,16 +33,44 @@ QString TextoReceitaAusente(const QString &sigla)
 
 } // namespace
 
+namespace {
+
+// The receiver of a run's events as the worker sees it: cleared, under the lock, when the
+// receiver is destroyed, so that nothing is posted to it afterwards.
+struct TReceptorDaExecucao {
+    QMutex Trava;
+    QObject *Receptor = nullptr;
+};
+
+} // namespace
+
 TProcIPTUNotify NaThreadDe(QObject *receptor, TProcIPTUNotify ANotify)
 {
-    return [receptor, ANotify = std::move(ANotify)](TProcessadorTipoMensagem tipo, int32_t atual, const QString &msg,
-                                                     const TIptuLancamento *lancamento, int32_t total) {
-        if (QThread::currentThread() == receptor->thread()) {
-            ANotify(tipo, atual, msg, lancamento, total);
+    auto destino = std::make_shared<TReceptorDaExecucao>();
+    destino->Receptor = receptor;
+    QObject::connect(receptor, &QObject::destroyed, [destino] {
+        QMutexLocker trava(&destino->Trava);
+        destino->Receptor = nullptr;
+    });
+    auto notificar = std::make_shared<TProcIPTUNotify>(std::move(ANotify));
+    return [destino, notificar](TProcessadorTipoMensagem tipo, int32_t atual, const QString &msg,
+                                const TIptuLancamento *lancamento, int32_t total) {
+        QMutexLocker trava(&destino->Trava);
+        if (!destino->Receptor)
+            return;
+        if (QThread::currentThread() == destino->Receptor->thread()) {
+            trava.unlock();
+            (*notificar)(tipo, atual, msg, lancamento, total);
             return;
         }
+        // Queued, never waited for: the worker must not depend on the receiver's thread, which
+        // may be waiting for the worker (a window closing). The launch goes as a copy.
+        std::shared_ptr<const TIptuLancamento> copia =
+            lancamento ? std::make_shared<TIptuLancamento>(*lancamento) : nullptr;
         QMetaObject::invokeMethod(
-            receptor, [&] { ANotify(tipo, atual, msg, lancamento, total); }, Qt::BlockingQueuedConnection);
+            destino->Receptor,
+            [notificar, tipo, atual, msg, copia, total] { (*notificar)(tipo, atual, msg, copia.get(), total); },
+            Qt::QueuedConnection);
     };
 }
 
@@ -45,7 +81,15 @@ TExecucaoLoteIPTU::TExecucaoLoteIPTU(int32_t id_lote, int32_t id_lancamento, QOb
 {
 }
 
-TExecucaoLoteIPTU::~TExecucaoLoteIPTU() = default;
+TExecucaoLoteIPTU::~TExecucaoLoteIPTU() { Parar(); }
+
+void TExecucaoLoteIPTU::Parar()
+{
+    requestInterruption();
+    wait();
+}
+
+bool TExecucaoLoteIPTU::Interrompida() const { return !FProcessando || isInterruptionRequested(); }
 
 void TExecucaoLoteIPTU::NotificationInterceptor(TProcessadorTipoMensagem tipo, int32_t lancamento_atual,
                                                 const QString &mensagem, const TIptuLancamento *lancamento,
@@ -94,8 +138,14 @@ QDateTime TExecucaoLoteIPTU::DataHoraDoServidor()
 
 void TExecucaoLoteIPTU::Inicializar()
 {
-    // Resolved here, on the run's thread: a connection of its own.
+    // Resolved here, on the run's thread: a connection of its own, whose statements are prepared
+    // once for the whole run although it commits after every launch.
     const IDBConnectionPtr conexao = TFuncoes::Connection();
+    if (TFireDacConnectionAdapter *adaptador = AsFireDacAdapter(conexao);
+        adaptador && !adaptador->InTransaction() && !KeepsStatements(adaptador->Connection())) {
+        SetKeepStatements(adaptador->Connection(), true);
+        FConexaoComComandosMantidos = adaptador;
+    }
     FDAO = std::make_shared<TGenericDAO<>>(true, conexao);
     FLancamentoDAO = std::make_shared<TGenericDAO<TIptuLancamento>>(true, conexao);
 
@@ -135,6 +185,36 @@ std::vector<int32_t> TExecucaoLoteIPTU::IdsDosLancamentos()
     return lancamentos;
 }
 
+void TExecucaoLoteIPTU::TratarPosicao(int32_t posicao, int32_t id, int32_t total)
+{
+    // The launch is read inside its own transaction: one transaction per launch.
+    const IDBTransactionPtr transacao = FLancamentoDAO->BeginTransaction();
+    std::shared_ptr<TIptuLancamento> lancamento;
+    try {
+        lancamento = FLancamentoDAO->Find(id);
+        if (!lancamento || !Tratar(*lancamento)) {
+            transacao->Commit();
+            return;
+        }
+        NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, posicao,
+                                TextoProgresso() + FormatFloat(QStringLiteral("#,0"), id), lancamento.get(), total);
+        FContadorErrosPorLancamento = 0;
+        TratarLancamento(*lancamento);
+        FLancamentoDAO->Flush();
+        transacao->Commit();
+    } catch (const std::exception &erro) {
+        // Also when the commit itself failed: nothing of the launch stays.
+        transacao->Rollback();
+        if (FLancamentoDAO->Connection()->InTransaction())
+            FLancamentoDAO->Connection()->Rollback();
+        FProcessando = false;
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, posicao,
+                                TextoFalhaLancamento(id, QString::fromUtf8(erro.what())), lancamento.get(), total);
+        return;
+    }
+    LancamentoConcluido(*lancamento);
+}
+
 void TExecucaoLoteIPTU::Executar()
 {
     try {
@@ -142,6 +222,7 @@ void TExecucaoLoteIPTU::Executar()
     } catch (const std::exception &erro) {
         ErroParametro(QString::fromUtf8(erro.what()));
         NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+        Terminar();
         return;
     }
     FProcessando = true;
@@ -157,34 +238,11 @@ void TExecucaoLoteIPTU::Executar()
 
         if (FContadorErrosGeral == 0) {
             for (int32_t i = 1; i <= total; ++i) {
-                const int32_t id = lancamentos[static_cast<size_t>(i - 1)];
-                const std::shared_ptr<TIptuLancamento> lancamento = FLancamentoDAO->Find(id);
-                if (lancamento && Tratar(*lancamento)) {
-                    NotificationInterceptor(TProcessadorTipoMensagem::pmProcessandoLancamento, i,
-                                            TextoProgresso() + FormatFloat(QStringLiteral("#,0"), id),
-                                            lancamento.get(), total);
-                    FContadorErrosPorLancamento = 0;
-                    const IDBTransactionPtr transacao = FLancamentoDAO->BeginTransaction();
-                    try {
-                        TratarLancamento(*lancamento);
-                        FLancamentoDAO->Flush();
-                        transacao->Commit();
-                        LancamentoConcluido(*lancamento);
-                    } catch (const std::exception &erro) {
-                        // Also when the commit itself failed: nothing of the launch stays.
-                        transacao->Rollback();
-                        if (FLancamentoDAO->Connection()->InTransaction())
-                            FLancamentoDAO->Connection()->Rollback();
-                        FProcessando = false;
-                        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, i,
-                                                TextoFalhaLancamento(id, QString::fromUtf8(erro.what())),
-                                                lancamento.get(), total);
-                    }
-                }
+                TratarPosicao(i, lancamentos[static_cast<size_t>(i - 1)], total);
                 // Memory stays flat over a large batch.
                 FLancamentoDAO->Manager().Clear();
                 FDAO->Manager().Clear();
-                if (!FProcessando)
+                if (Interrompida())
                     break;
             }
         }
@@ -199,10 +257,27 @@ void TExecucaoLoteIPTU::Executar()
         FProcessando = false;
         ErroParametro(QString::fromUtf8(erro.what()));
     }
-    if (FProcessando.exchange(false))
+    Terminar();
+    if (FProcessando.exchange(false) && !isInterruptionRequested())
         NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoFinalizado, 0, QString(), nullptr, 0);
     else
         NotificationInterceptor(TProcessadorTipoMensagem::pmProcessamentoCancelado, 0, QString(), nullptr, 0);
+}
+
+void TExecucaoLoteIPTU::Terminar()
+{
+    // The run's data-access objects and caches go before the connection is given back as it was.
+    FLancamentoDAO.reset();
+    FDAO.reset();
+    LiberarExecucao();
+    if (FConexaoComComandosMantidos) {
+        try {
+            SetKeepStatements(FConexaoComComandosMantidos->Connection(), false);
+        } catch (const std::exception &erro) {
+            qWarning("%s", erro.what());
+        }
+        FConexaoComComandosMantidos = nullptr;
+    }
 }
 
 int32_t TExecucaoLoteIPTU::getQtdParcelas(double valor)
@@ -226,7 +301,7 @@ TProcessadorIPTU::TProcessadorIPTU(int32_t id_lote, int32_t id_lancamento, QObje
 {
 }
 
-TProcessadorIPTU::~TProcessadorIPTU() = default;
+TProcessadorIPTU::~TProcessadorIPTU() { Parar(); }
 
 void TProcessadorIPTU::InicializarExecucao()
 {
@@ -247,6 +322,15 @@ void TProcessadorIPTU::InicializarExecucao()
     // One time for every launch of the run.
     FDataHora = DataHoraDoServidor();
     FDataHora.setTime(QTime(FDataHora.time().hour(), FDataHora.time().minute(), FDataHora.time().second()));
+}
+
+void TProcessadorIPTU::LiberarExecucao()
+{
+    for (auto *formula : {&Formula_VVT, &Formula_VVE, &Formula_VVI, &Formula_IPTU, &Formula_TCL, &Formula_TCC,
+                          &Formula_TLP, &Formula_TIP})
+        formula->reset();
+    FContexto.reset();
+    FImovelService.reset();
 }
 
 void TProcessadorIPTU::AntesDaValidacao(int32_t total)
@@ -347,6 +431,16 @@ void TProcessadorIPTU::TratarLancamento(TIptuLancamento &lancamento)
         if (lancamento.Status != TIptuLancamento::StatusInconsistente)
             NotificationInterceptor(TProcessadorTipoMensagem::pmValidado, 0, QStringLiteral("Lançamento OK"),
                                     &lancamento, 0);
+    } catch (const EErroFormula &erro) {
+        // Nothing of this calculation is stored: the launch as it was, marked inconsistent.
+        FLancamentoDAO->Refresh(lancamento);
+        lancamento.SequencialProcessamento = FSequencialProcessamento;
+        lancamento.Status = TIptuLancamento::StatusInconsistente;
+        lancamento.StatusDatahora = FDataHora;
+        lancamento.StatusUsuario = TUsuarioLogado::Login();
+        lancamento.StatusMotivo.reset();
+        FLancamentoDAO->Flush();
+        NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, 0, erro.Message(), &lancamento, 0);
     } catch (const std::exception &erro) {
         NotificationInterceptor(TProcessadorTipoMensagem::pmErroLancamento, 0, QString::fromUtf8(erro.what()),
                                 &lancamento, 0);
@@ -361,8 +455,8 @@ void TProcessadorIPTU::CalcularLancamento(TIptuLancamento &lancamento, const std
                         std::optional<QString> &memoria) {
         const double valor = formula.Calcular(imovel);
         if (!formula.ErrorMsg().isEmpty())
-            throw EBusinessException(QStringLiteral("Erro na fórmula de ") + QString::fromLatin1(sigla) +
-                                     QStringLiteral(": ") + formula.ErrorMsg());
+            throw EErroFormula(QStringLiteral("Erro na fórmula de ") + QString::fromLatin1(sigla) +
+                               QStringLiteral(": ") + formula.ErrorMsg());
         coluna = texto;
         memoria = formula.VariaveisEValores();
         return valor;

@@ -36,13 +36,18 @@ using TProcIPTUNotify = std::function<void(TProcessadorTipoMensagem tipo, int32_
                                            const QString &mensagem, const TIptuLancamento *lancamento,
                                            int32_t total_lancamentos)>;
 
-// A callback that runs ANotify on the receiver's thread, the worker waiting until it returns.
+// A callback that runs ANotify on the receiver's thread, queued: the worker never waits for the
+// receiver (whose thread may be waiting for the worker), the launch passes as a copy, and events
+// sent after the receiver is destroyed are dropped.
 TProcIPTUNotify NaThreadDe(QObject *receptor, TProcIPTUNotify ANotify);
 
-// What both IPTU runs of a batch share: the worker thread with a connection of its own, the
-// batch and parameters loaded there, the events (counted by NotificationInterceptor), the cancel
-// flag read after each launch, the launch ids read first, one transaction per launch (the first
-// failing launch rolls back and stops the run) and the batch's totals refreshed at the end.
+// What both IPTU runs of a batch share: the worker thread with a connection of its own (its
+// statements prepared once for the run), the batch and parameters loaded there, the events
+// (counted by NotificationInterceptor), the cancel flag and the thread's interruption read after
+// each launch, the launch ids read first, one transaction per launch that also reads the launch
+// (a launch that fails for a reason not its own rolls back and stops the run) and the batch's
+// totals refreshed at the end. Destroying a run that is working interrupts it and waits for its
+// current launch.
 class TExecucaoLoteIPTU : public QThread {
 public:
     ~TExecucaoLoteIPTU() override;
@@ -76,6 +81,13 @@ protected:
     virtual void LancamentoConcluido(const TIptuLancamento & /*lancamento*/) {}
     // The event 6 the run loop sends for a launch that failed.
     virtual QString TextoFalhaLancamento(int32_t /*id*/, const QString &erro) const { return erro; }
+    // Drops what the run holds on its connection (data access, caches) at its end.
+    virtual void LiberarExecucao() {}
+    // Cancelled, or the thread asked to stop.
+    bool Interrompida() const;
+    // Asks the worker to stop after its current launch and waits for it: every destructor calls
+    // it first, before the run's own members go.
+    void Parar();
 
     void NotificationInterceptor(TProcessadorTipoMensagem tipo, int32_t lancamento_atual, const QString &mensagem,
                                  const TIptuLancamento *lancamento, int32_t total_lancamentos);
@@ -103,6 +115,12 @@ protected:
 private:
     void Inicializar();
     std::vector<int32_t> IdsDosLancamentos();
+    // The launch at a position of the run, in its transaction.
+    void TratarPosicao(int32_t posicao, int32_t id, int32_t total);
+    // Releases the run's data access and gives its connection back as it found it.
+    void Terminar();
+
+    Tarvik::TFireDacConnectionAdapter *FConexaoComComandosMantidos = nullptr;
 
     TProcIPTUNotify FProcIPTUNotify;
 };
@@ -124,6 +142,7 @@ protected:
     QString TextoProgresso() const override;
     void TratarLancamento(TIptuLancamento &lancamento) override;
     QString TextoFalhaLancamento(int32_t id, const QString &erro) const override;
+    void LiberarExecucao() override;
 
 private:
     void CalcularLancamento(TIptuLancamento &lancamento, const std::shared_ptr<TImovel> &imovel);

@@ -1,6 +1,7 @@
 #include "Tarvik.Persistence.Connection.h"
 
 #include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.Firebird.Driver.h"
 
 #include <QSqlError>
 #include <QtGlobal>
@@ -106,8 +107,17 @@ void TSqlConnection::Open()
 {
     if (Connected())
         return;
+    // A Firebird connection that keeps its statements runs over our driver; switching drivers
+    // takes a new name, queries of the old driver may still exist.
+    const bool keep = FDialect && FDialect->Kind() == TSqlDialect::Firebird && KeepsStatements(*this);
+    if (FDatabase.isValid() && (dynamic_cast<TFirebirdDriver *>(FDatabase.driver()) != nullptr) != keep) {
+        FDatabase = QSqlDatabase();
+        QSqlDatabase::removeDatabase(FConnectionName);
+        FConnectionName = QStringLiteral("tarvik_%1").arg(++connectionCounter);
+    }
     if (FDialect && !FDatabase.isValid())
-        FDatabase = QSqlDatabase::addDatabase(FDialect->QtDriver(), FConnectionName);
+        FDatabase = keep ? QSqlDatabase::addDatabase(new TFirebirdDriver, FConnectionName)
+                         : QSqlDatabase::addDatabase(FDialect->QtDriver(), FConnectionName);
     if (!FDialect || !FDatabase.isValid())
         throw ETarvikPersistenceException(
             QStringLiteral("Driver de banco de dados indisponível para \"%1\".").arg(DriverID()));

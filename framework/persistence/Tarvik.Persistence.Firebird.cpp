@@ -53,6 +53,8 @@ QByteArray quoted(const QString &text)
 
 } // namespace
 
+QString TFirebirdApi::StatementErrorText(const intptr_t *status) { return statementErrorText(status); }
+
 QString TFirebirdApi::ConnectionString(const TFirebirdDatabaseSpec &spec)
 {
     if (TSqlConnection::IsLocalHost(spec.Host))

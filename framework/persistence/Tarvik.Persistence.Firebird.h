@@ -3,6 +3,8 @@
 // database files. A local path (no host) uses the embedded engine.
 
 #include <QString>
+
+#include <cstdint>
 #include <QVector>
 
 class QSqlDatabase;
@@ -38,6 +40,8 @@ public:
     // The number of decimals of each input parameter of a prepared Firebird statement (0 where
     // it is not a scaled number); empty when they cannot be told.
     static QVector<int> ParameterScales(const QSqlQuery &query);
+    // The engine's messages of a status vector (an ISC_STATUS array) joined as QtSql joins them.
+    static QString StatementErrorText(const intptr_t *status);
     // The "host/port:path" (or the bare path) the client library is given.
     static QString ConnectionString(const TFirebirdDatabaseSpec &spec);
 };

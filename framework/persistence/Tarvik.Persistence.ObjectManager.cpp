@@ -2,6 +2,7 @@
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.Firebird.Driver.h"
 #include "Tarvik.Persistence.Id.SmartGuid36.h"
 
 #include <QSqlQuery>
@@ -352,10 +353,14 @@ bool TObjectManager::IsAttached(const TEntity &entity) const { return EntryOf(en
 
 TObjectManager::TStatement TObjectManager::Prepare(const QString &sql, TCache cache)
 {
-    if (FStatementSerial != FSqlConnection->TransactionSerial()) {
+    // Statements kept by the connection's driver live while it stays open; others end with the
+    // transaction where the dialect binds them to it.
+    const auto *kept = dynamic_cast<const TFirebirdDriver *>(FSqlConnection->Database().driver());
+    const quint64 serial = kept ? kept->Generation() : FSqlConnection->TransactionSerial();
+    if (FStatementSerial != serial) {
         FStatements.clear();
         FTextStatements.clear();
-        FStatementSerial = FSqlConnection->TransactionSerial();
+        FStatementSerial = serial;
     }
     auto prepare = [&] {
         auto query = std::make_shared<QSqlQuery>(FSqlConnection->Database());
@@ -367,7 +372,7 @@ TObjectManager::TStatement TObjectManager::Prepare(const QString &sql, TCache ca
     // Where a statement is bound to the transaction it was prepared in, statements are kept only
     // inside a transaction, until it ends.
     const bool keep = cache != TCache::None && (TDialect::Of(FDialect).KeepsStatementsAcrossTransactions() ||
-                                                FSqlConnection->InTransaction());
+                                                kept || FSqlConnection->InTransaction());
     if (!keep)
         return TStatement(prepare(), sql, false);
     if (cache == TCache::ByText && FTextStatements.size() > 256)

@@ -4,6 +4,7 @@
 
 #include "DataService.ParametroIptu.h"
 #include "UFuncoesCalculoIPTU.h"
+#include "UMensagemUsuario.h"
 
 using namespace Tarvik;
 
@@ -281,3 +282,53 @@ TEST(FormulaPadrao, KnownKindsInAnyCaseAndNothingElse)
 }
 
 } // namespace
+
+namespace {
+
+// A trigger that refuses the factor values of one year, dropped again at the end of the test.
+struct TEtapaRecusada {
+    std::function<void(const QString &)> Executar;
+    TEtapaRecusada(const QDate &ano, std::function<void(const QString &)> executar) : Executar(std::move(executar))
+    {
+        Executar(QStringLiteral("create exception e_etapa_recusada 'etapa recusada no teste'"));
+        Executar(
+            QStringLiteral("create trigger tg_etapa_recusada for tb_fator_valores before insert position 99 as "
+                           "begin if (new.data = '%1') then exception e_etapa_recusada; end")
+                .arg(ano.toString(Qt::ISODate)));
+    }
+    ~TEtapaRecusada()
+    {
+        try {
+            Executar(QStringLiteral("drop trigger tg_etapa_recusada"));
+            Executar(QStringLiteral("drop exception e_etapa_recusada"));
+        } catch (const std::exception &erro) {
+            ADD_FAILURE() << erro.what();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ParametroIptuService, AFailingSetUpStepStillOpensTheYearAndTheWarningNamesIt)
+{
+    const QDate ano(2031, 1, 1);
+    TGravadorMensagens mensagens;
+    {
+        TEtapaRecusada recusa(ano, [](const QString &sql) { Executar(sql); });
+        Servico->ProcessarNovoExercicio(ano, QDate(2031, 3, 10), QVariant());
+    }
+    EXPECT_TRUE(Servico->ExisteDataExercicio(ano));
+    EXPECT_EQ(Linhas("tb_fator_valores", ano), 0);
+    EXPECT_GT(Linhas("tb_fator_localizacao_valores", ano), 0); // the other steps went on
+    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
+    const TMensagem &aviso = mensagens.Mensagens().front();
+    EXPECT_EQ(aviso.Tipo, TTipoMensagem::Aviso);
+    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("01/01/2031"))) << aviso.Texto.toStdString();
+    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("Valores dos itens de fator: "))) << aviso.Texto.toStdString();
+    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("etapa recusada no teste"))) << aviso.Texto.toStdString();
+
+    // An opening without failures says nothing.
+    mensagens.Limpar();
+    Servico->ProcessarNovoExercicio(QDate(2032, 1, 1), QDate(2032, 3, 10), QVariant());
+    EXPECT_TRUE(mensagens.Mensagens().empty());
+}

@@ -3,6 +3,11 @@
 
 #include "ExecucaoIPTUFixture.h"
 
+#include "Tarvik.Persistence.Firebird.Driver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace Tarvik;
 
 namespace {
@@ -169,13 +174,50 @@ TEST_F(ProcessadorIPTU, ParameterErrorsTouchNoLaunch)
     EXPECT_EQ(Linha(Lancamentos(lote)[0], "status")[0].toString(), QStringLiteral("N"));
 }
 
-TEST_F(ProcessadorIPTU, AFailingLaunchRollsBackAndStopsTheRun)
+TEST_F(ProcessadorIPTU, AFormulaErrorMarksItsLaunchInconsistentAndTheRunGoesOn)
 {
-    // A formula's run-time error fails the launch instead of storing 0.
-    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"},
-                {"iptu", "IPTU_VALOR := 1 / (VVI - VVI);"}});
+    // The TCL formula divides by zero for the second property only.
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"}, {"iptu", "IPTU_VALOR := 60;"},
+                {"tcl", "TCL_VALOR := 100 / (AREA_TOTAL_EDIFICACAO - 100);"}});
+    const int32_t lote = Lote(3);
+    const auto ids = Lancamentos(lote);
+    for (size_t i = 0; i < 3; ++i)
+        Executar("update tb_imovel set area_total_edificacao = :a where id = (select id_imovel from "
+                 "tb_iptu_lancamentos where id_lancamento = :id)",
+                 {{"a", 200.0 - 100.0 * (i % 2) + 100.0 * (i / 2)}, {"id", ids[i]}});
+    const auto eventos = Rodar(lote);
+
+    std::vector<TEvento> erros;
+    for (const auto &e : eventos)
+        if (e.Tipo == T::pmErroLancamento)
+            erros.push_back(e);
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0].Lancamento, ids[1]);
+    EXPECT_TRUE(erros[0].Mensagem.startsWith(QStringLiteral("Erro na fórmula de TCL: "))) << erros[0].Mensagem.toStdString();
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoFinalizado);
+
+    // status, TCL, VVT, run's sequence stored
+    const std::tuple<const char *, QVariant, QVariant> esperado[] = {
+        {"P", 1.0, 1.0}, {"I", QVariant(), QVariant()}, {"P", 0.5, 1.0}};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto linha = Linha(ids[i], "status, tcl_valor, vvt_valor, sequencial_processamento");
+        EXPECT_EQ(linha[0].toString(), QString::fromLatin1(std::get<0>(esperado[i]))) << i;
+        EXPECT_EQ(linha[1].isNull(), std::get<1>(esperado[i]).isNull()) << i;
+        EXPECT_EQ(linha[2].isNull(), std::get<2>(esperado[i]).isNull()) << i;
+        if (!linha[1].isNull()) {
+            EXPECT_DOUBLE_EQ(linha[1].toDouble(), std::get<1>(esperado[i]).toDouble()) << i;
+        }
+        EXPECT_FALSE(linha[3].isNull()) << i;
+    }
+    EXPECT_EQ(Valor("select qtd_inconsistente from tb_iptu_lotes where id_lote = :l", {{"l", lote}}).toInt(), 1);
+}
+
+TEST_F(ProcessadorIPTU, AFailureNotOfTheFormulaRollsBackAndStopsTheRun)
+{
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"}, {"iptu", "IPTU_VALOR := 60;"}});
     const int32_t lote = Lote(2);
     const auto ids = Lancamentos(lote);
+    Executar("update tb_imovel set fator_isento_iptu = null");
     const auto eventos = Rodar(lote);
 
     std::vector<TEvento> erros;
@@ -183,7 +225,7 @@ TEST_F(ProcessadorIPTU, AFailingLaunchRollsBackAndStopsTheRun)
         if (e.Tipo == T::pmErroLancamento)
             erros.push_back(e);
     ASSERT_EQ(erros.size(), 2u);
-    EXPECT_TRUE(erros[0].Mensagem.startsWith(QStringLiteral("Erro na fórmula de IPTU: "))) << erros[0].Mensagem.toStdString();
+    EXPECT_EQ(erros[0].Mensagem, QStringLiteral("O imóvel não tem o fator FT_ISE_IPTU informado."));
     EXPECT_EQ(erros[1].Mensagem, QStringLiteral("Erro no Processamento do lançamento ") + QString::number(ids[0]) +
                                      QStringLiteral("\r") + erros[0].Mensagem);
     EXPECT_EQ(erros[1].Atual, 1);
@@ -194,6 +236,55 @@ TEST_F(ProcessadorIPTU, AFailingLaunchRollsBackAndStopsTheRun)
         EXPECT_TRUE(linha[1].isNull());
     }
     EXPECT_EQ(Contar("tb_imovel", "senha_web is not null"), 0);
+}
+
+TEST_F(ProcessadorIPTU, AYearWithoutUFMGivesZeroInEveryFormulaFromOneQuery)
+{
+    Executar("delete from tb_ufir");
+    Parametros({{"vvt", "VVT := UFM_VALOR + 1;"}, {"vve", "VVE := UFM_VALOR + 1;"}, {"vvi", "VVI := UFM_VALOR + 2;"},
+                {"iptu", "IPTU_VALOR := UFM_VALOR + 60;"}, {"tcl", "TCL_VALOR := UFM_VALOR + 3;"},
+                {"tcc", "TCC_VALOR := UFM_VALOR;"}, {"tip", "TIP_VALOR := UFM_VALOR;"},
+                {"tlp", "TLP_VALOR := UFM_VALOR;"}});
+    const int32_t lote = Lote(3);
+    TFirebirdDriver::ResetPrepareCounts();
+    const auto eventos = Rodar(lote);
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoFinalizado);
+    for (int32_t id : Lancamentos(lote)) {
+        const auto linha = Linha(id, "status, vvt_valor, vvi_valor, iptu_valor, tcl_valor");
+        EXPECT_EQ(linha[0].toString(), QStringLiteral("P"));
+        EXPECT_DOUBLE_EQ(linha[1].toDouble(), 1.0);
+        EXPECT_DOUBLE_EQ(linha[2].toDouble(), 2.0);
+        EXPECT_DOUBLE_EQ(linha[3].toDouble(), 60.0);
+        EXPECT_DOUBLE_EQ(linha[4].toDouble(), 3.0);
+    }
+    int consultas = 0;
+    const QHash<QString, int> execucoes = TFirebirdDriver::ExecuteCounts();
+    for (auto e = execucoes.constBegin(); e != execucoes.constEnd(); ++e)
+        if (e.key().contains(QStringLiteral("TB_UFIR"), Qt::CaseInsensitive))
+            consultas += e.value();
+    EXPECT_EQ(consultas, 1);
+}
+
+TEST_F(ProcessadorIPTU, EachStatementIsPreparedOncePerRun)
+{
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := SUBTIPO;"}, {"vvi", "VVI := VVT + VVE;"},
+                {"iptu", "IPTU_VALOR := 60 + UFM_VALOR;"}, {"tcl", "TCL_VALOR := TCL_ALIQUOTA;"}});
+    const int32_t lote = Lote(4);
+    TFirebirdDriver::ResetPrepareCounts();
+    const auto eventos = Rodar(lote);
+    EXPECT_EQ(eventos.back().Tipo, T::pmProcessamentoFinalizado);
+
+    const QHash<QString, int> preparos = TFirebirdDriver::PrepareCounts();
+    ASSERT_FALSE(preparos.isEmpty());
+    for (auto p = preparos.constBegin(); p != preparos.constEnd(); ++p)
+        EXPECT_EQ(p.value(), 1) << p.key().toStdString();
+    // The launch's update ran once per launch on its one prepared statement.
+    const QHash<QString, int> execucoes = TFirebirdDriver::ExecuteCounts();
+    int atualizacoes = 0;
+    for (auto e = execucoes.constBegin(); e != execucoes.constEnd(); ++e)
+        if (e.key().startsWith(QStringLiteral("UPDATE TB_IPTU_LANCAMENTOS"), Qt::CaseInsensitive))
+            atualizacoes += e.value();
+    EXPECT_EQ(atualizacoes, 4);
 }
 
 TEST_F(ProcessadorIPTU, CancelFinishesTheCurrentLaunchOnly)
@@ -210,6 +301,56 @@ TEST_F(ProcessadorIPTU, CancelFinishesTheCurrentLaunchOnly)
     EXPECT_EQ(Linha(ids[0], "status")[0].toString(), QStringLiteral("P"));
     EXPECT_EQ(Linha(ids[1], "status")[0].toString(), QStringLiteral("N"));
     EXPECT_EQ(Linha(ids[2], "status")[0].toString(), QStringLiteral("N"));
+}
+
+// An owner of runs that waits for its threads when it goes, as the main window does.
+class TDonoDaExecucao : public QObject {
+public:
+    ~TDonoDaExecucao() override
+    {
+        for (QThread *trabalhador : findChildren<QThread *>()) {
+            trabalhador->requestInterruption();
+            trabalhador->quit();
+            trabalhador->wait();
+        }
+    }
+};
+
+TEST_F(ProcessadorIPTU, ClosingTheOwnerDuringARunEndsAtOnceWithEveryLaunchWholeOrUntouched)
+{
+    Parametros({{"vvt", "VVT := 1;"}, {"vve", "VVE := 1;"}, {"vvi", "VVI := 1;"}, {"iptu", "IPTU_VALOR := 60;"}});
+    const int32_t lote = Lote(90);
+    auto *dono = new TDonoDaExecucao;
+    auto *run = new TProcessadorIPTU(lote, 0, dono);
+    int validados = 0;
+    run->setNotifyProc(NaThreadDe(dono, [&](T tipo, int32_t, const QString &, const TIptuLancamento *l, int32_t) {
+        if (tipo == T::pmValidado && l)
+            ++validados;
+    }));
+    run->start();
+    // The owner's thread takes the run's events until two launches are through, then the owner goes.
+    QElapsedTimer espera;
+    espera.start();
+    while (validados < 2 && espera.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GE(validados, 2);
+    QElapsedTimer fechamento;
+    fechamento.start();
+    delete dono;
+    EXPECT_LT(fechamento.elapsed(), 5000);
+
+    int calculados = 0, intocados = 0;
+    const auto ids = Lancamentos(lote);
+    for (int32_t id : ids) {
+        const auto linha = Linha(id, "status, vvt_valor");
+        if (linha[0].toString() == QStringLiteral("P") && !linha[1].isNull())
+            ++calculados;
+        else if (linha[0].toString() == QStringLiteral("N") && linha[1].isNull())
+            ++intocados;
+    }
+    EXPECT_GE(calculados, 2);
+    EXPECT_GT(intocados, 0);
+    EXPECT_EQ(calculados + intocados, static_cast<int>(ids.size()));
 }
 
 TEST_F(ProcessadorIPTU, OneLaunchAndSkippedStatuses)
