@@ -38,6 +38,7 @@ void RegistrarClassesDoPrograma()
     RegisterPropertyClasses();
     RegisterCollectionClasses();
     RegisterTaxpayerClasses();
+    RegisterTaxpayerForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
     RegisterApplicationController();

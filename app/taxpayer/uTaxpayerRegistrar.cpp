@@ -3,6 +3,12 @@
 #include "DataService.Cidade.h"
 #include "DataService.Contribuinte.h"
 #include "DataService.Parametro.h"
+#include "Entidades.Klv.h"
+#include "Tarvik.UI.FormManager.h"
+#include "UFCadINSS.h"
+#include "UFCadIR.h"
+#include "UFCadSELIC.h"
+#include "UFCadUFIR.h"
 
 void RegisterTaxpayerClasses()
 {
@@ -12,4 +18,12 @@ void RegisterTaxpayerClasses()
         .Implements<ICidadeService>();
     Tarvik::TClassRegistry::Register<TContribuinteService>(QStringLiteral("DataService.Contribuinte.TContribuinteService"))
         .Implements<IContribuinteService>();
+}
+
+void RegisterTaxpayerForms()
+{
+    Tarvik::TFormManager::RegisterCadastroClass<TIr, TFCadIR>(QStringLiteral("TFCadIR"));
+    Tarvik::TFormManager::RegisterCadastroClass<TInss, TFCadINSS>(QStringLiteral("TFCadINSS"));
+    Tarvik::TFormManager::RegisterCadastroClass<TUfir, TFCadUFIR>(QStringLiteral("TFCadUFIR"));
+    Tarvik::TFormManager::RegisterFormClass<TFCadSELIC>(QStringLiteral("TFCadSELIC"));
 }

@@ -3,3 +3,7 @@
 // start-up (and by tests); a second call changes nothing.
 
 void RegisterTaxpayerClasses();
+
+// Enters the area's forms (the IR, INSS, UFM and SELIC tables) in the form manager, which turns
+// their menu items on. Called once by the program.
+void RegisterTaxpayerForms();

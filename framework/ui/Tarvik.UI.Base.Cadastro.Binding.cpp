@@ -227,6 +227,9 @@ void TVinculo::Mostrar(const QVariant &AValor)
         memo->setPlainText(textoDoValor(AValor));
     } else if (auto *memo = qobject_cast<QTextEdit *>(FEditor)) {
         memo->setPlainText(textoDoValor(AValor));
+    } else if (auto *data = qobject_cast<TDateEdit *>(FEditor)) {
+        // A date editor over a date-and-time column shows the day only.
+        data->SetDate(AValor.isNull() ? QDate() : AValor.toDate());
     } else if (auto *edit = qobject_cast<QLineEdit *>(FEditor)) {
         edit->setText(textoDoValor(AValor));
     }

@@ -152,11 +152,11 @@ TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro(const QString &ADesignedCaption, 
     });
     // A double click on a data row, or Enter on one, chooses it.
     connect(grid, &TGridView::chosen, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
-    connect(btNovo, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btNovoClick(); }); });
+    connect(btNovo, &QPushButton::clicked, this, [this] { executar([this] { btNovoClick(); }); });
     connect(btEditar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btEditarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btCancelarClick(); }); });
     connect(btDeletar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btDeletarClick(); }); });
-    connect(btSalvar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btSalvarClick(); }); });
+    connect(btSalvar, &QPushButton::clicked, this, [this] { executar([this] { btSalvarClick(); }); });
     connect(btSair, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btSairClick(); }); });
     connect(btModoCadastro, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btModoCadastroClick(); }); });
     new TKeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e) || FormKeyPress(e); });

@@ -201,6 +201,11 @@ protected:
         return adicionarColuna(MappedColumn<M>(), ACaption, AWidth, ADisplayFormat);
     }
 
+    // "Novo [INS]" and "Salvar [F4]": a form that adds its own steps calls these as its inherited
+    // handlers.
+    virtual void btNovoClick() { FLogica->btNovoClick(); }
+    virtual void btSalvarClick() { FLogica->btSalvarClick(); }
+
     // The designed height of the editor area (124 unless a derived form designs another).
     void SetAlturaCadastro(int AHeight);
     // The keys of the form and its controls (key preview); true swallows the key.

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -119,6 +121,38 @@ void TCurrencyEdit::SetBounds(double AMin, double AMax)
 double TCurrencyEdit::Value() const { return text().trimmed().isEmpty() ? 0 : StrToFloat(text().trimmed()); }
 
 void TCurrencyEdit::SetValue(double AValue) { setText(FormatFloat(QStringLiteral("###,###,##0.00"), AValue)); }
+
+void TCurrencyEdit::SetDisplayFormat(const QString &AFormat)
+{
+    static const QRegularExpression numero(QStringLiteral("[#0,.]+"));
+    const QRegularExpressionMatch m = numero.match(AFormat);
+    FPrefixo = m.hasMatch() ? AFormat.left(m.capturedStart()) : AFormat;
+    FSufixo = m.hasMatch() ? AFormat.mid(m.capturedEnd()) : QString();
+    const QFontMetrics metricas(font());
+    setTextMargins(FPrefixo.isEmpty() ? 0 : metricas.horizontalAdvance(FPrefixo), 0,
+                   FSufixo.isEmpty() ? 0 : metricas.horizontalAdvance(FSufixo), 0);
+    update();
+}
+
+void TCurrencyEdit::paintEvent(QPaintEvent *AEvent)
+{
+    QLineEdit::paintEvent(AEvent);
+    if (FPrefixo.isEmpty() && FSufixo.isEmpty())
+        return;
+    QStyleOptionFrame opcao;
+    initStyleOption(&opcao);
+    const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &opcao, this);
+    QPainter pintor(this);
+    pintor.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    // The text margins lie inside the contents: the prefix in the left one, the suffix in the right.
+    const QMargins margens = textMargins();
+    if (!FPrefixo.isEmpty())
+        pintor.drawText(QRect(area.left(), area.top(), margens.left(), area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        FPrefixo);
+    if (!FSufixo.isEmpty())
+        pintor.drawText(QRect(area.right() + 1 - margens.right(), area.top(), margens.right(), area.height()),
+                        Qt::AlignRight | Qt::AlignVCenter, FSufixo);
+}
 
 TRadioGroup::TRadioGroup(const QString &ATitle, QWidget *AParent) : QGroupBox(ATitle, AParent), FGroup(new QButtonGroup(this))
 {

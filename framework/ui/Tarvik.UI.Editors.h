@@ -82,13 +82,22 @@ public:
     // The value typed; 0 for an empty text. Raises EConvertError for a text that is no number.
     double Value() const;
     void SetValue(double AValue);
+    // The display format of the amount ("R$ ,0.00", ",0.00 %"): the text around the number is
+    // drawn beside the editor's text, never part of it.
+    void SetDisplayFormat(const QString &AFormat);
+    const QString &Prefixo() const { return FPrefixo; }
+    const QString &Sufixo() const { return FSufixo; }
     // The form's own check of the value, run after the kit's (see ValidarEditor).
     void SetOnValidate(std::function<void(TCurrencyEdit &)> AHandler) { FOnValidate = std::move(AHandler); }
     const std::function<void(TCurrencyEdit &)> &OnValidate() const { return FOnValidate; }
 
+protected:
+    void paintEvent(QPaintEvent *AEvent) override;
+
 private:
     double FMinValue = 0;
     double FMaxValue = 0;
+    QString FPrefixo, FSufixo;
     std::function<void(TCurrencyEdit &)> FOnValidate;
 };
 
