@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,17 +50,56 @@ QStringList VersionRow(const QString &APath)
 
 } // namespace
 
-TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyTwo)
+TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyTwoUnderItsNameOnlyWhenFinished)
 {
     QTemporaryDir dir;
     const Tarvik::TFirebirdDatabaseSpec spec = SpecAt(dir);
+    const QString temporary = TemporaryDatabasePath(spec.Database);
+    EXPECT_EQ(temporary, spec.Database + QStringLiteral(".criando"));
+    {
+        // What a run cut short left behind goes first.
+        QFile leftover(temporary);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("metade");
+    }
     int logged = 0;
-    ASSERT_TRUE(CreateKlvDatabaseIfMissing(spec, [&logged](const IMigrateMessagePtr &AMessage) {
+    bool finalNameSeen = false, temporarySeen = false;
+    ASSERT_TRUE(CreateKlvDatabaseIfMissing(spec, [&](const IMigrateMessagePtr &AMessage) {
         if (dynamic_cast<const TMessageLog *>(AMessage.get()))
             ++logged;
+        finalNameSeen = finalNameSeen || QFile::exists(spec.Database);
+        temporarySeen = temporarySeen || QFileInfo(temporary).size() > 1000;
     }));
     EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("52|0")});
     EXPECT_GT(logged, 0);
+    EXPECT_FALSE(finalNameSeen);
+    EXPECT_TRUE(temporarySeen);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("novo.fdb")});
+
+    // A leftover beside a finished database goes at the next start; the database stays.
+    QFile(spec.Database).copy(temporary);
+    EXPECT_FALSE(CreateKlvDatabaseIfMissing(spec));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("novo.fdb")});
+    EXPECT_THROW(CreateKlvDatabase(spec), Tarvik::Exception);
+    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("52|0")});
+}
+
+TEST(NewDatabaseTest, AProgressThatRaisesStopsTheMakingAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const Tarvik::TFirebirdDatabaseSpec spec = SpecAt(dir);
+    int messages = 0;
+    try {
+        CreateKlvDatabase(spec, [&messages](const IMigrateMessagePtr &AMessage) {
+            if (++messages == 3 && !AMessage->getError())
+                throw Tarvik::Exception(QStringLiteral("interrompida"));
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const Tarvik::Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("interrompida"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(spec.Database)) << e.what();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(NewDatabaseTest, AFailingMigrationLeavesNoFileAndRaisesItsCause)
