@@ -108,16 +108,27 @@ int ExecutarPrograma()
         hostFormularios.reset(TFormManager::GetFormInvisivel());
         hostFormularios->show();
     };
-    const auto esquecerHost = qScopeGuard([] { TApplicationController::Etapas().MostrarHostFormularios = {}; });
+    // The making of a first database has loaded the engine: the signals come back to the program.
+    // A signal meanwhile stops the making (nothing is left under the database's name) and ends
+    // the program as the user's close does.
+    TApplicationController::Etapas().PassoCriacaoBanco = [&sinais] {
+        TSinaisEncerramento::Reinstalar();
+        return sinais.Recebido();
+    };
+    const auto esquecerEtapas = qScopeGuard([] {
+        TApplicationController::Etapas().MostrarHostFormularios = {};
+        TApplicationController::Etapas().PassoCriacaoBanco = {};
+    });
 
     const std::shared_ptr<IApplicationController> controlador = GlobalContainer().Resolve<IApplicationController>();
     bool logou = false;
     try {
         logou = controlador->Initialize();
     } catch (...) {
-        mostrarErroPartida(std::current_exception());
+        if (!sinais.Recebido())
+            mostrarErroPartida(std::current_exception());
         encerrarEmOrdem();
-        return 1;
+        return sinais.Recebido() ? 0 : 1;
     }
     int codigo = 0;
     if (logou && !sinais.Recebido()) {

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <ibase.h>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -29,6 +31,24 @@ void instalar(void (*ATratador)(int))
     sigaction(SIGINT, &acao, nullptr);
 }
 
+// The database client's own handler (installed when the engine first loads, and calling the
+// handler it found in place) asks this before it shuts the engine down on a signal: while the
+// program has its orderly end, the engine stays up, so that the end can close the database.
+int confirmarDesligamento(const int AMotivo, const int, void *)
+{
+    return AMotivo == fb_shutrsn_signal && pipeSinais[1] >= 0 ? 1 : 0;
+}
+
+void recusarDesligamentoDoMotor()
+{
+    static const bool registrado = [] {
+        ISC_STATUS_ARRAY status{};
+        fb_shutdown_callback(status, confirmarDesligamento, fb_shut_confirmation, nullptr);
+        return true;
+    }();
+    (void)registrado;
+}
+
 } // namespace
 
 TSinaisEncerramento::TSinaisEncerramento(std::function<void()> AAoReceber) : FAoReceber(std::move(AAoReceber))
@@ -37,6 +57,7 @@ TSinaisEncerramento::TSinaisEncerramento(std::function<void()> AAoReceber) : FAo
         return; // without the pipe the signals keep their default action
     FNotificador = new QSocketNotifier(pipeSinais[0], QSocketNotifier::Read, this);
     connect(FNotificador, &QSocketNotifier::activated, this, [this] { ler(); });
+    recusarDesligamentoDoMotor();
     instalar(aoSinal);
 }
 

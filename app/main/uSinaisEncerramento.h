@@ -4,8 +4,10 @@
 // program ends in order (workers joined, connections closed).
 //
 // The embedded database engine puts its own handler for both signals in place when it loads (at
-// the first attachment of the process), and that one does not end the program: Reinstalar takes
-// the signals back and is called once the engine has loaded.
+// the first attachment or creation of the process, on whatever thread): that one calls the
+// handler it found, then shuts the engine down, killing every attachment ("connection
+// shutdown"). While an instance exists the engine's shut-down on a signal is refused, so the
+// window before Reinstalar (which takes the signals back once the engine has loaded) is harmless.
 
 #include <QObject>
 

@@ -125,9 +125,12 @@ void TLogin::VerificarConfiguracoes()
         });
         try {
             const IDBConnectionPtr connection = GlobalConfig().DBConnection();
-            connection->Connect();
+            TDatabaseUtils::Conectar(connection);
             verificarTabelasAcesso(connection);
             const bool haUsuarios = GlobalConfig().GenericDAO<TUsuarioProxyLogin>(true, connection)->CountAll() > 0;
+            // The first-access page only over a database that is new, never over one cut short.
+            if (!haUsuarios)
+                TDatabaseUtils::VerificarBancoNovo();
             aplicar([numero, haUsuarios](TLogin &ALogin) {
                 ALogin.setPagina(haUsuarios ? TPagina::Login : TPagina::CadastroUsuario);
                 emit ALogin.VerificacaoConcluida(numero);

@@ -18,9 +18,12 @@
 #include "uDatabaseUtils.h"
 #include "uProcessSettings.h"
 #include "uProductSettings.h"
+#include "UTraducao.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QTranslator>
 
 using namespace Tarvik;
 
@@ -88,6 +91,10 @@ bool TApplicationController::Initialize()
     TTratamentoExcecoes::RegisterSettings();
     TAtalhos::Instalar();
     ApplyProcessSettings();
+    // The boxes of the first windows (the login's questions) answer in Portuguese too.
+    static QPointer<QTranslator> traducao;
+    delete traducao.data();
+    traducao = TTraducao::Carregar(qApp);
     if (Etapas().MostrarHostFormularios)
         Etapas().MostrarHostFormularios();
     // config.ini as it is now (a first run writes it with its defaults).
@@ -114,6 +121,9 @@ void TApplicationController::criarBancoLocal()
             progresso.setLabelText(AMensagem->getMessage());
         }
         QCoreApplication::processEvents();
+        // An end asked for meanwhile stops the making here; its temporary file goes.
+        if (Etapas().PassoCriacaoBanco && Etapas().PassoCriacaoBanco())
+            throw Tarvik::Exception(QStringLiteral("A criação do banco de dados foi interrompida."));
     });
 }
 

@@ -19,9 +19,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcSql)
 
 class TApplicationController : public Tarvik::IApplicationController {
 public:
-    // Title, registrations, the service sweep, the exception handler, the process settings, a
-    // first local database, then the login window, modal; true when a user logged in. A missing
-    // or doubled implementation of a registered interface raises before any window opens.
+    // Title, registrations, the service sweep, the exception handler, the process settings, the
+    // translation of the platform's texts, a first local database, then the login window, modal;
+    // true when a user logged in. A missing or doubled implementation of a registered interface
+    // raises before any window opens. When PassoCriacaoBanco answers true, the making of the first
+    // database stops (its temporary file removed) and raises.
     bool Initialize() override;
     Tarvik::TApplicationType GetApplicationType() override { return Tarvik::TApplicationType::atDesktopApplication; }
     // Disconnects every connection the connection manager handed out.
@@ -40,6 +42,7 @@ public:
         std::function<void()> RegistrarGerenciadorLookup; // the lookup edits' manager, a singleton
         std::function<void()> MostrarHostFormularios;     // the form manager's invisible host form
         std::function<void(TFLogin &)> LoginCriado;       // the login window, before it shows
+        std::function<bool()> PassoCriacaoBanco;          // each step of a first database's making; true stops it
     };
     static TEtapas &Etapas();
 

@@ -67,7 +67,7 @@ bool TUserManager::RealizarLogin(const QString &AUsuario, const QString &ASenha)
         TDatabaseUtils::VerificarSeBancoLocalExiste();
     try {
         const IDBConnectionPtr connection = GlobalConfig().DBConnection();
-        connection->Connect();
+        TDatabaseUtils::Conectar(connection);
         if (!connection->IsConnected())
             connection->Connect();
     } catch (const std::exception &e) {
