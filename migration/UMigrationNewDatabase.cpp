@@ -100,8 +100,16 @@ void SyncFolder(const QString &APath)
 // Puts the finished file under its final name; never over an existing file.
 void MoveIntoPlace(const QString &AFrom, const QString &ATo)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(AFrom).constData(), AT_FDCWD, QFile::encodeName(ATo).constData(),
-                    RENAME_NOREPLACE) != 0)
+    const QByteArray from = QFile::encodeName(AFrom);
+    const QByteArray to = QFile::encodeName(ATo);
+    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system without that flag: a hard link never replaces either (a temporary name left
+    // behind goes at the next start).
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS) && ::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        result = 0;
+    }
+    if (result != 0)
         throw Tarvik::Exception(QStringLiteral("O arquivo \"%1\" não pôde receber o nome \"%2\": %3")
                                     .arg(AFrom, ATo, QString::fromLocal8Bit(std::strerror(errno))));
     SyncFolder(ATo);

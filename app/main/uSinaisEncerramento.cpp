@@ -12,9 +12,13 @@
 namespace {
 
 int pipeSinais[2] = {-1, -1};
+// Set by the handler itself, so that work that runs no event loop (the making of a database) sees
+// the signal at its next step.
+volatile std::sig_atomic_t sinalChegou = 0;
 
 void aoSinal(int ASinal)
 {
+    sinalChegou = 1;
     const int erro = errno;
     const char byte = char(ASinal);
     [[maybe_unused]] const ssize_t escrito = ::write(pipeSinais[1], &byte, 1);
@@ -53,6 +57,7 @@ void recusarDesligamentoDoMotor()
 
 TSinaisEncerramento::TSinaisEncerramento(std::function<void()> AAoReceber) : FAoReceber(std::move(AAoReceber))
 {
+    sinalChegou = 0;
     if (::pipe2(pipeSinais, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // without the pipe the signals keep their default action
     FNotificador = new QSocketNotifier(pipeSinais[0], QSocketNotifier::Read, this);
@@ -71,6 +76,8 @@ TSinaisEncerramento::~TSinaisEncerramento()
     ::close(pipeSinais[1]);
     pipeSinais[0] = pipeSinais[1] = -1;
 }
+
+bool TSinaisEncerramento::Recebido() const { return FRecebido || sinalChegou; }
 
 void TSinaisEncerramento::Reinstalar()
 {

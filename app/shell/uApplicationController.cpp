@@ -102,8 +102,9 @@ bool TApplicationController::Initialize()
     criarBancoLocal();
 
     TFLogin login; // freed also when an exception leaves the modal loop
-    if (Etapas().LoginCriado)
-        Etapas().LoginCriado(login);
+    // An end asked for before the login's loop runs would find no window to close.
+    if (fimPedido())
+        return false;
     login.exec();
     return login.Logou();
 }
@@ -122,10 +123,12 @@ void TApplicationController::criarBancoLocal()
         }
         QCoreApplication::processEvents();
         // An end asked for meanwhile stops the making here; its temporary file goes.
-        if (Etapas().PassoCriacaoBanco && Etapas().PassoCriacaoBanco())
+        if (fimPedido())
             throw Tarvik::Exception(QStringLiteral("A criação do banco de dados foi interrompida."));
     });
 }
+
+bool TApplicationController::fimPedido() { return Etapas().FimPedido && Etapas().FimPedido(); }
 
 void TApplicationController::Terminate() { GlobalContainer().Resolve<TConnectionManager>()->DisconnectAll(); }
 

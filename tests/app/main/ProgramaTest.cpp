@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
 
@@ -254,6 +256,12 @@ protected:
                 acesso.PrincipalVista = true;
                 EXPECT_EQ(principal->windowTitle(), "KLV27R - Tributos Municipais");
                 acesso.MenusOcultos = menusOcultos(principal);
+                principal->grab().save(QDir::temp().filePath("KLV27R-principal-primeiro-acesso.png"));
+                for (const char *nome : {"abelas1", "Balanos1", "MenuRelatorios", "MenuControleAcesso"})
+                    if (const QAction *acao = principal->findChild<QAction *>(QString::fromLatin1(nome)); acao && acao->menu()) {
+                        acao->menu()->adjustSize();
+                        acao->menu()->grab().save(QDir::temp().filePath(QStringLiteral("KLV27R-menu-%1.png").arg(nome)));
+                    }
                 // Closed from the event loop, so that this driver answers the question it asks.
                 QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
             }
@@ -314,9 +322,9 @@ TEST_F(ProgramaTest, FirstStartMakesTheDatabaseDefinesTheFirstUserAndOpensTheMai
 }
 
 // Run only as the child of the test below: makes the first database as the program's start does
-// and kills itself (SIGKILL) at the moment KLV_TESTE_MORRER_EM names: "inicio" (the schema made,
-// the migrations starting), a version (its first message), or "fim" (the migrations done, the
-// file not yet under its name).
+// and kills itself (SIGKILL) at the moment KLV_TESTE_MORRER_EM names: "criado" (the engine's
+// create call just returned: an empty file), "inicio" (the schema made, the migrations starting),
+// a version (its first message), or "fim" (the migrations done, the file not yet under its name).
 TEST(ProgramaCriacaoFilhoTest, MakesTheFirstDatabaseAndDiesWhereAsked)
 {
     const QByteArray momento = qgetenv("KLV_TESTE_MORRER_EM");
@@ -325,6 +333,8 @@ TEST(ProgramaCriacaoFilhoTest, MakesTheFirstDatabaseAndDiesWhereAsked)
     RegistrarClassesDoPrograma();
     std::dynamic_pointer_cast<TApplicationController>(GlobalContainer().Resolve<IApplicationController>())->RegisterTypes();
     dmConnection().CarregarConfiguracoes();
+    if (momento == "criado")
+        TFirebirdApi::SetClientLoadedHook([] { ::raise(SIGKILL); });
     TDatabaseUtils::CriarBancoLocalPadraoSeAusente([&momento](const IMigrateMessagePtr &AMensagem) {
         const bool agora = momento == "inicio" ? dynamic_cast<const TMessageStart *>(AMensagem.get()) != nullptr
                            : momento == "fim"  ? dynamic_cast<const TMessageFinish *>(AMensagem.get()) != nullptr
@@ -337,7 +347,7 @@ TEST(ProgramaCriacaoFilhoTest, MakesTheFirstDatabaseAndDiesWhereAsked)
 
 TEST_F(ProgramaTest, AFirstStartKilledAtAnyMomentLeavesNothingTheNextStartTrusts)
 {
-    for (const char *momento : {"inicio", "4", "13", "fim"}) {
+    for (const char *momento : {"criado", "inicio", "4", "13", "fim"}) {
         SCOPED_TRACE(momento);
         const TResultadoFilho filho = ExecutarTesteFilho(
             QStringLiteral("ProgramaCriacaoFilhoTest.*"),
@@ -449,61 +459,55 @@ TEST(ProgramaSinalTest, TermAndIntEndTheRunningProgramInOrder)
     }
 }
 
-// The real program, ended by SIGTERM while it makes its first database: it ends at once with
-// exit code 0, leaving no database under its name (or a finished one, when the making had ended);
-// the next start makes the database and reaches the login.
-// Disabled: in two of four runs the program did not end within 10 s of the signal; the cause is
-// not found yet.
-TEST(ProgramaSinalTest, DISABLED_TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMakesIt)
+// The real program, ended by SIGTERM at several moments of the making of its first database
+// (the engine just loaded, the schema, the migrations, the file put in place): each run ends
+// within a few seconds with exit code 0, leaving no database under its name (or a finished one,
+// when the making had ended) and no temporary file; the next start makes the database and
+// reaches the first user's page.
+TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMakesIt)
 {
-    QTemporaryDir home;
-    const QDir pasta(home.path());
-    const QString banco = pasta.filePath("dados/klv.fdb");
+    const QString banco = Arquivo("dados/klv.fdb");
     int travas = 0;
-    // Starts the program with an engine of its own; answers once the engine has loaded.
-    const auto iniciar = [&](QProcess &programa) {
-        const QString lock = pasta.filePath(QStringLiteral("lock%1").arg(++travas));
+    for (const int espera : {0, 150, 400, 800, 1500, 2500, 4000}) {
+        SCOPED_TRACE(espera);
+        // An engine of its own: its lock files tell when the engine has loaded.
+        const QString lock = Arquivo(QStringLiteral("lock%1").arg(++travas));
         QDir().mkpath(lock);
+        QProcess programa;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("TARVIK_HOME", home.path());
+        ambiente.insert("TARVIK_HOME", Home.path());
         ambiente.insert("FIREBIRD_LOCK", lock);
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         programa.setProcessEnvironment(ambiente);
         programa.start(QStringLiteral(KLV27R_PATH));
-        EXPECT_TRUE(programa.waitForStarted());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(lock).entryList(QDir::Files).isEmpty(); }, 30000));
-    };
-    const auto terminar = [](QProcess &programa) {
+        ASSERT_TRUE(programa.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(lock).entryList(QDir::Files).isEmpty(); }, 30000));
+        QTest::qWait(espera);
+        QElapsedTimer tempo;
+        tempo.start();
         ::kill(pid_t(programa.processId()), SIGTERM);
         const bool terminou = programa.waitForFinished(10000);
+        const qint64 demora = tempo.elapsed();
         if (!terminou) {
             programa.kill();
             programa.waitForFinished();
         }
-        EXPECT_TRUE(terminou);
+        ASSERT_TRUE(terminou) << "sem resposta ao sinal; saída: " << programa.readAllStandardError().toStdString();
+        std::printf("SIGTERM %d ms após o motor carregar: fim em %lld ms\n", espera, static_cast<long long>(demora));
         EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(programa.exitCode(), 0) << programa.readAllStandardError().toStdString();
-    };
-    for (const int espera : {0, 300, 1500}) {
-        SCOPED_TRACE(espera);
-        QProcess programa;
-        iniciar(programa);
-        QTest::qWait(espera);
-        terminar(programa);
-        if (espera == 0) {
+        EXPECT_FALSE(QFile::exists(banco + ".criando"));
+        if (espera == 0)
             EXPECT_FALSE(QFile::exists(banco)); // the making had only begun
-        }
         if (QFile::exists(banco)) {
             EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
             QFile::remove(banco);
         }
     }
-    QProcess programa;
-    iniciar(programa);
-    // The login's check counts the users of the finished database.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(banco); }, 60000));
-    QTest::qWait(1000);
-    terminar(programa);
+    const TPrimeiroAcesso acesso = ExecutarPrimeiroAcesso();
+    EXPECT_EQ(acesso.Codigo, 0);
+    EXPECT_TRUE(acesso.CadastroVisto);
+    EXPECT_TRUE(acesso.PrincipalVista);
     EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
-    EXPECT_FALSE(QFile::exists(banco + ".criando"));
+    EXPECT_EQ(QDir(Arquivo("dados")).entryList(QDir::Files), QStringList{"klv.fdb"});
 }
