@@ -10,6 +10,7 @@
 
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Connection.h"
+#include "Tarvik.Persistence.Script.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,12 +116,21 @@ void MoveIntoPlace(const QString &AFrom, const QString &ATo)
     SyncFolder(ATo);
 }
 
-// Makes the database of ASpec in place; on any failure the half-made file goes.
+// Makes the database of ASpec in place; on any failure, or a stop asked for, the half-made file
+// goes.
 void MakeDatabase(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNotify &AProgress, TReflection &ARegistry,
-                  bool AAdminGroup, const QString &AFinalName)
+                  bool AAdminGroup, const QString &AFinalName, const std::function<bool()> &AStopRequested)
 {
+    const auto stopWhenAsked = [&AStopRequested] {
+        if (AStopRequested && AStopRequested())
+            throw Tarvik::Exception(QStringLiteral("A criação do banco de dados foi interrompida."));
+    };
     try {
+        stopWhenAsked();
         Tarvik::TFirebirdApi::CreateDatabase(ASpec);
+        stopWhenAsked();
+        // Asked before each command of the schema's scripts and of the migrations.
+        const Tarvik::TSqlScriptRunner::TStepCheck check(stopWhenAsked);
         // A half-made file is thrown away, so its commits need not wait for the disk; the
         // finished database does.
         Tarvik::TFirebirdApi::SetForcedWrites(ASpec, false);
@@ -129,6 +139,7 @@ void MakeDatabase(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNotify 
         BuildSchema(*connection, AProgress, ARegistry, AAdminGroup);
         connection->Close();
         connection.reset();
+        stopWhenAsked();
         Tarvik::TFirebirdApi::SetForcedWrites(ASpec, true);
         if (ASpec.Database != AFinalName)
             MoveIntoPlace(ASpec.Database, AFinalName);
@@ -159,12 +170,12 @@ bool RemoveLeftoverTemporaryDatabase(const QString &ADatabase)
 }
 
 void CreateKlvDatabase(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNotify &AProgress, TReflection &ARegistry,
-                       TNewKlvDatabase AKind)
+                       TNewKlvDatabase AKind, const std::function<bool()> &AStopRequested)
 {
     const bool adminGroup = AKind == TNewKlvDatabase::WithAdminGroup;
     if (!IsLocal(ASpec)) {
         // A server's file is out of reach of a rename: it is made in place.
-        MakeDatabase(ASpec, AProgress, ARegistry, adminGroup, ASpec.Database);
+        MakeDatabase(ASpec, AProgress, ARegistry, adminGroup, ASpec.Database, AStopRequested);
         return;
     }
     if (QFileInfo::exists(ASpec.Database))
@@ -175,17 +186,18 @@ void CreateKlvDatabase(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNo
     RemoveLeftoverTemporaryDatabase(ASpec.Database);
     Tarvik::TFirebirdDatabaseSpec temporary = ASpec;
     temporary.Database = TemporaryDatabasePath(ASpec.Database);
-    MakeDatabase(temporary, AProgress, ARegistry, adminGroup, ASpec.Database);
+    MakeDatabase(temporary, AProgress, ARegistry, adminGroup, ASpec.Database, AStopRequested);
 }
 
 bool CreateKlvDatabaseIfMissing(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNotify &AProgress,
-                                TReflection &ARegistry, TNewKlvDatabase AKind)
+                                TReflection &ARegistry, TNewKlvDatabase AKind,
+                                const std::function<bool()> &AStopRequested)
 {
     if (QFileInfo::exists(ASpec.Database)) {
         if (IsLocal(ASpec))
             RemoveLeftoverTemporaryDatabase(ASpec.Database);
         return false;
     }
-    CreateKlvDatabase(ASpec, AProgress, ARegistry, AKind);
+    CreateKlvDatabase(ASpec, AProgress, ARegistry, AKind, AStopRequested);
     return true;
 }

@@ -8,6 +8,8 @@
 
 #include "Tarvik.Persistence.Firebird.h"
 
+#include <functional>
+
 // What a new database holds besides its schema: nothing, or the administrative group that the
 // first user of the program joins. That group stands in the database before the migrations run,
 // so that it ends with the permission rows of a group that lived through every migration.
@@ -23,17 +25,21 @@ QString KlvAdminGroupName();
 // update running, so a run cut short (even by SIGKILL) leaves nothing under the final name; a
 // leftover temporary file is removed first. On any failure the half-made file is removed and a
 // Tarvik::Exception with the cause is raised; an exception of AProgress stops the run the same
-// way. AProgress receives the migration run's messages. The group "ADMIN" needs the permission
-// tree of the container when the migrations grant every key of it.
+// way, and so does AStopRequested answering true (it is asked around the engine's create call and
+// before each command of the schema's scripts and of the migrations, so a stop waits for one
+// command at most). AProgress receives the migration run's messages. The group "ADMIN" needs the
+// permission tree of the container when the migrations grant every key of it.
 void CreateKlvDatabase(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNotify &AProgress = {},
                        TReflection &ARegistry = TReflection::Global(),
-                       TNewKlvDatabase AKind = TNewKlvDatabase::Empty);
+                       TNewKlvDatabase AKind = TNewKlvDatabase::Empty,
+                       const std::function<bool()> &AStopRequested = {});
 
 // Makes the database as above when its file is missing; an existing file is left as it is (a
 // leftover temporary file beside it is removed). True when it was made.
 bool CreateKlvDatabaseIfMissing(const Tarvik::TFirebirdDatabaseSpec &ASpec, const TProcNotify &AProgress = {},
                                 TReflection &ARegistry = TReflection::Global(),
-                                TNewKlvDatabase AKind = TNewKlvDatabase::Empty);
+                                TNewKlvDatabase AKind = TNewKlvDatabase::Empty,
+                                const std::function<bool()> &AStopRequested = {});
 
 // The name a local database file is made under: beside the final one.
 QString TemporaryDatabasePath(const QString &ADatabase);

@@ -116,16 +116,15 @@ void TApplicationController::criarBancoLocal()
                               TReflection::Global().getLastVersionAvailable());
     progresso.setWindowTitle(QStringLiteral("Novo banco de dados"));
     progresso.setMinimumDuration(500);
-    TDatabaseUtils::CriarBancoLocalPadraoSeAusente([&progresso](const IMigrateMessagePtr &AMensagem) {
+    const auto mostrar = [&progresso](const IMigrateMessagePtr &AMensagem) {
         if (AMensagem->getVersion() >= 0 && !AMensagem->getError()) {
             progresso.setValue(AMensagem->getVersion());
             progresso.setLabelText(AMensagem->getMessage());
         }
         QCoreApplication::processEvents();
-        // An end asked for meanwhile stops the making here; its temporary file goes.
-        if (fimPedido())
-            throw Tarvik::Exception(QStringLiteral("A criação do banco de dados foi interrompida."));
-    });
+    };
+    // An end asked for meanwhile stops the making at its next command; its temporary file goes.
+    TDatabaseUtils::CriarBancoLocalPadraoSeAusente(mostrar, &TApplicationController::fimPedido);
 }
 
 bool TApplicationController::fimPedido() { return Etapas().FimPedido && Etapas().FimPedido(); }

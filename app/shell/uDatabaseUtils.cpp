@@ -69,7 +69,7 @@ void TDatabaseUtils::VerificarSeBancoLocalExiste()
                 .arg(path));
 }
 
-bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso)
+bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso, const std::function<bool()> &AParar)
 {
     const TArquivoINI ini;
     if (!TSqlConnection::IsLocalHost(ini.HostName)
@@ -80,7 +80,7 @@ bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgress
     spec.User = ini.User;
     spec.Password = ini.Password;
     QDir().mkpath(QFileInfo(spec.Database).absolutePath());
-    return CreateKlvDatabaseIfMissing(spec, AProgresso, TReflection::Global(), TNewKlvDatabase::WithAdminGroup);
+    return CreateKlvDatabaseIfMissing(spec, AProgresso, TReflection::Global(), TNewKlvDatabase::WithAdminGroup, AParar);
 }
 
 QString TDatabaseUtils::MensagemBancoEmUso()

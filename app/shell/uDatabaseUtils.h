@@ -31,7 +31,9 @@ public:
     // elsewhere is left to VerificarSeBancoLocalExiste. True when it was made.
     // The database is made with the administrative group already in it, so that the group ends
     // with the permission rows the migrations grant. A leftover of a making cut short goes first.
-    static bool CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso = {});
+    // AParar answering true stops the making (see CreateKlvDatabase).
+    static bool CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso = {},
+                                               const std::function<bool()> &AParar = {});
     // Connects AConnection: a missing local file raises VerificarSeBancoLocalExiste's message
     // before the engine is asked, and a local file that another program of this computer holds
     // raises EConnection with the text below instead of the engine's English one.

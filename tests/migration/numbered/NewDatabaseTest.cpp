@@ -102,6 +102,44 @@ TEST(NewDatabaseTest, AProgressThatRaisesStopsTheMakingAndLeavesNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// A stop asked for is seen at the next command: before the engine's create call, within the
+// schema's scripts (no migration started), within a migration (no later one reported).
+TEST(NewDatabaseTest, AStopAskedForEndsTheMakingAtTheNextCommandAndLeavesNoFile)
+{
+    const struct {
+        const char *moment;
+        int askedAt;       // the ask that answers true; 0: none by count
+        int32_t atVersion; // a message of this version turns the stop on; -1: none
+        int32_t lastVersion;
+    } cases[] = {{"before the create call", 1, -1, -2}, {"within the schema", 10, -1, -2}, {"within migration 13", 0, 13, 13}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moment);
+        QTemporaryDir dir;
+        const Tarvik::TFirebirdDatabaseSpec spec = SpecAt(dir);
+        int asks = 0;
+        bool stop = false;
+        int32_t lastVersion = -2;
+        try {
+            CreateKlvDatabase(
+                spec,
+                [&](const IMigrateMessagePtr &AMessage) {
+                    if (AMessage->getError())
+                        return;
+                    lastVersion = AMessage->getVersion();
+                    stop = stop || lastVersion == c.atVersion;
+                },
+                TReflection::Global(), TNewKlvDatabase::Empty,
+                [&] { return stop || ++asks == c.askedAt; });
+            ADD_FAILURE() << "no error";
+        } catch (const Tarvik::Exception &e) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("A criação do banco de dados foi interrompida."))) << e.what();
+            EXPECT_TRUE(e.Message().contains(spec.Database)) << e.what();
+        }
+        EXPECT_EQ(lastVersion, c.lastVersion);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
 TEST(NewDatabaseTest, AFailingMigrationLeavesNoFileAndRaisesItsCause)
 {
     QTemporaryDir dir;
