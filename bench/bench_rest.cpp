@@ -6,6 +6,7 @@
 // their ratio, the chain's p50/p99 latency and its rate without the database appender.
 //
 //     bench_rest [threads ...]        (default: 8 2)
+//     bench_rest --chain-only [threads ...]   only the chain with every record stored, for a profiler
 //
 // Runs on loopback against the test PostgreSQL cluster: start it first with
 // tests/support/pg-cluster.sh start <dir of the build>.
@@ -318,12 +319,24 @@ int main(int argc, char *argv[])
     TLogStore::UpdateSchema(database.Connection());
     const TTestCertificate certificate;
     std::vector<int> threadCounts;
-    for (int i = 1; i < argc; ++i)
-        threadCounts.push_back(std::max(1, std::atoi(argv[i])));
+    bool chainOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chain-only") == 0)
+            chainOnly = true;
+        else
+            threadCounts.push_back(std::max(1, std::atoi(argv[i])));
+    }
     if (threadCounts.empty())
         threadCounts = {8, 2};
 
     for (const int threads : threadCounts) {
+        if (chainOnly) {
+            const TChainResult chain = runChain(database, certificate, true, threads);
+            std::printf("threads %d, failed calls %d: REST chain, records stored: %d in %.2f s = %.0f/s  p50 %.2f ms  p99 %.2f ms\n",
+                        threads, failures.load(), chain.Requests, chain.Seconds, chain.Requests / chain.Seconds, chain.P50Ms,
+                        chain.P99Ms);
+            continue;
+        }
         const TChainResult bare = runBare(database, threads);
         const TChainResult preparedPerCall = runPreparedPerCall(database, threads);
         const TChainResult chain = runChain(database, certificate, true, threads);
