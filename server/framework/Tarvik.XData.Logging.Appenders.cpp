@@ -64,7 +64,7 @@ QString TTkEventLogJsonAppender::EntryText(const TLogEvent &event, bool *write)
     *write = true;
     if (const TLog *record = recordOf(event))
         return QStringLiteral("{\"message\":") + AsciiJsonString(record->Message()) + QStringLiteral(",\"XDataLog\":") +
-               AsciiJson(record->ToJson()) + QLatin1Char('}');
+               record->ToAsciiJson() + QLatin1Char('}');
     if (!hasData(event))
         return FormatLogMessage(event);
     *write = false;
@@ -149,8 +149,10 @@ void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
                 FQueue.pop_front();
             }
             FQueue.push_back(event.DataObject);
-            startWriter = !FWriterRunning;
-            FWriterRunning = true;
+            // A second writer while the first cannot keep up.
+            startWriter = FWriters == 0 || (FWriters < FOptions.MaxWriters && FQueue.size() > FOptions.BatchSize);
+            if (startWriter)
+                ++FWriters;
         }
     }
     FChanged.notify_all();
@@ -194,21 +196,21 @@ void TSaveLogInDatabaseAppender::WriteQueued()
             // A moment's wait keeps the writer and its prepared statements for the next records.
             FChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return !FQueue.empty() || FAbandoned; });
             if (FQueue.empty()) {
-                FWriterRunning = false;
+                --FWriters;
                 break;
             }
             while (!FQueue.empty() && batch.size() < FOptions.BatchSize) {
                 batch.push_back(std::move(FQueue.front()));
                 FQueue.pop_front();
             }
-            FWriting = batch.size();
+            FWriting += batch.size();
         }
         const std::size_t dealt = WriteBatch(writer, batch);
         bool abandoned = false;
         std::vector<std::shared_ptr<QObject>> overflowing;
         {
             std::unique_lock lock(FMutex);
-            FWriting = 0;
+            FWriting -= batch.size();
             abandoned = FAbandoned;
             if (abandoned) {
                 overflowing.assign(batch.begin() + qsizetype(dealt), batch.end());
