@@ -166,7 +166,13 @@ const std::vector<const TLogTable *> &TLog::Tables()
 
 void LogRecord(ILogger &ALogger, TLogLevel AEventLevel, std::unique_ptr<TLog> ARecord)
 {
-    TLogEvent event = TLogEvent::Make(AEventLevel, TLogEventType::Text, ARecord->Message());
+    // The event bears the record's time: reading the clock again would cost a second look at
+    // the local time zone.
+    TLogEvent event;
+    event.Level = AEventLevel;
+    event.EventType = TLogEventType::Text;
+    event.TimeStamp = ARecord->DateTime();
+    event.Msg = ARecord->Message();
     event.DataObject = std::shared_ptr<QObject>(ARecord.release());
     ALogger.Log(event);
 }

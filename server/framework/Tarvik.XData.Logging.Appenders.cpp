@@ -275,7 +275,8 @@ QByteArray TJsonLinesFileLogAppender::FormatFileLine(const TLogEvent &event) con
 
 QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
 {
-    QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toString(Qt::ISODateWithMs)},
+    // Local time without an offset, whatever time spec the event's time was made in.
+    QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs)},
                      {QStringLiteral("level"), LogLevelName(event.Level)},
                      {QStringLiteral("message"), FormatLogMessage(event)}};
     if (const TLog *record = recordOf(event))

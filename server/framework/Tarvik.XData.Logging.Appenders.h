@@ -57,7 +57,7 @@ public:
     struct TOptions {
         std::size_t MaxQueued = 100000; // records waiting at most
         std::size_t BatchSize = 500;    // records per transaction at most
-        std::size_t MaxWriters = 2;     // writer tasks at once
+        std::size_t MaxWriters = 4;     // writer tasks at once
     };
     // Receives, as an event of level Warn carrying it, a record that cannot be stored.
     using TOverflow = std::function<void(const TLogEvent &)>;
