@@ -445,7 +445,7 @@ std::shared_ptr<IDAO<>> TButtonEditManager::daoDe(TButtonEdit *AButtonEdit) cons
         if (std::shared_ptr<IDAO<>> dao = form->DAO())
             return dao;
     // A dialog: a DAO of its own on the thread's connection, owning what it loads.
-    return std::make_shared<TGenericDAO<TEntity>>(true);
+    return std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
 }
 
 const TListingSql &TButtonEditManager::sqlDaListagem(RParametrosButtonEdit &AParametros)
