@@ -130,7 +130,7 @@ TPosicaoDropDown CalcularPosicaoDropDown(const QPoint &APosicaoEdit, const QSize
 
 TDropDownHost::TDropDownHost(QWidget *AParent) : QFrame(AParent, Qt::Popup)
 {
-    setObjectName(QStringLiteral("SpTBXFormPopupMenu"));
+    setObjectName(QStringLiteral("DropDownBusca"));
     setFrameShape(QFrame::Box);
     setMinimumSize(100, 100);
     setMouseTracking(true);

@@ -602,8 +602,10 @@ TEST_F(ButtonEditTest, TheDropDownListsUnderTheEditAndChoosesARow)
     QTest::qWait(10);
     EXPECT_FALSE(manager->FormDropDown());
 
-    // Open again: the bound key is located; a click outside closes it with nothing chosen.
-    form->edCidade->ClickButton();
+    // Open again from the keyboard: the bound key is located; a click outside closes it with
+    // nothing chosen.
+    form->edCidade->setFocus();
+    QTest::keyClick(form->edCidade, Qt::Key_F8);
     lista = manager->FormDropDown();
     ASSERT_TRUE(lista);
     EXPECT_EQ(lista->LocateField(), "ID_CIDADE");
