@@ -69,6 +69,14 @@ bool semTextoDigitado(const QLineEdit *AEdit)
     return AEdit->text() == vazio.text();
 }
 
+// A new form of the edit's lookup form class, not shown.
+TFTarvikUIBaseCadastro *novoFormulario(const RParametrosButtonEdit &AParametros, QWidget *AOwner)
+{
+    if (!AParametros.CriarFormulario)
+        throw ETarvikCoreException(QStringLiteral("Formulário de busca não informado em %1").arg(AParametros.FormClass));
+    return AParametros.CriarFormulario(AOwner);
+}
+
 } // namespace
 
 // ---- Placement of the drop-down ----
@@ -453,9 +461,7 @@ const TListingSql &TButtonEditManager::sqlDaListagem(RParametrosButtonEdit &APar
     const auto it = FDictionarySql.constFind(AParametros.FormClass);
     if (it != FDictionarySql.cend())
         return it.value();
-    if (!AParametros.CriarFormulario)
-        throw ETarvikCoreException(QStringLiteral("Formulário de busca não informado em %1").arg(AParametros.FormClass));
-    std::unique_ptr<TFTarvikUIBaseCadastro> form(AParametros.CriarFormulario(nullptr));
+    std::unique_ptr<TFTarvikUIBaseCadastro> form(novoFormulario(AParametros, nullptr));
     form->SetClazz(AParametros.ObjectClass);
     form->SetDAO(daoDe(AParametros.ButtonEdit));
     const TListingSql listagem = form->Logica().SqlDaView();
@@ -599,7 +605,7 @@ void TButtonEditManager::localizarChaveAtual(TFTarvikUIBaseCadastro *AForm, TBut
 void TButtonEditManager::AbrirJanelaBusca(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros)
 {
     const std::shared_ptr<TEntity> novo = descritorDe(AParametros.ObjectClass).Create();
-    std::unique_ptr<TFTarvikUIBaseCadastro> janela(AParametros.CriarFormulario(nullptr));
+    std::unique_ptr<TFTarvikUIBaseCadastro> janela(novoFormulario(AParametros, nullptr));
     localizarChaveAtual(janela.get(), AButtonEdit, AParametros);
     janela->SetObjeto(novo);
     janela->SetDAO(daoDe(AButtonEdit));
@@ -648,7 +654,7 @@ void TButtonEditManager::OnClickFormPopupAdicional(TButtonEdit *AButtonEdit, RPa
         host->close();
     FFormClass = AParametros.FormClass;
     // Released when the drop-down closes: each press of the button makes one.
-    auto *form = AParametros.CriarFormulario(nullptr);
+    auto *form = novoFormulario(AParametros, nullptr);
     FFormDropDown = form;
     try {
         localizarChaveAtual(form, AButtonEdit, AParametros);
