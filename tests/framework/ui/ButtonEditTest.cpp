@@ -604,10 +604,21 @@ TEST_F(ButtonEditTest, TheDropDownListsUnderTheEditAndChoosesARow)
 
     // Open again from the keyboard: the bound key is located; a click outside closes it with
     // nothing chosen.
+    int vinculadaAntes = -1;
+    TFTarvikUIBaseCadastro *listaAntes = nullptr;
+    manager->Parametros(form->edCidade)->ProcButtonEditOnBeforeClick = [&](const std::shared_ptr<TEntity> &e,
+                                                                          TFTarvikUIBaseCadastro *f) {
+        vinculadaAntes = idDe(e);
+        listaAntes = f;
+    };
     form->edCidade->setFocus();
     QTest::keyClick(form->edCidade, Qt::Key_F8);
     lista = manager->FormDropDown();
     ASSERT_TRUE(lista);
+    // The callback sees the city bound now and the list about to show.
+    EXPECT_EQ(vinculadaAntes, 2);
+    EXPECT_EQ(listaAntes, lista);
+    EXPECT_EQ(lista->Titulo(), "Cidades");
     EXPECT_EQ(lista->LocateField(), "ID_CIDADE");
     EXPECT_EQ(lista->LocateValue(), QVariant(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lista->Logica().Carregando(); }, 10000));
