@@ -3,6 +3,7 @@
 #include "DataService.Interfaces.h"
 #include "Entidades.Klv.h"
 #include "Log.Manager.Interfaces.h"
+#include "Migration.Engine.h"
 #include "Migration.GeneratorFactory.h"
 #include "Tarvik.Core.Container.h"
 

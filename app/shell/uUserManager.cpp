@@ -2,6 +2,7 @@
 
 #include "Entidades.Security.h"
 #include "Log.Manager.Interfaces.h"
+#include "Migration.Engine.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Security.Hash.h"
 #include "Tarvik.Security.Password.h"

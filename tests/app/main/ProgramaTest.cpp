@@ -8,6 +8,7 @@
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.UI.Interaction.Script.h"
+#include "TestPaths.h"
 #include "UFLogin.h"
 #include "uAccessControl.h"
 #include "uApplicationController.h"
@@ -261,7 +262,7 @@ TEST(ProgramaSinalTest, TermAndIntEndTheRunningProgramInOrder)
         ambiente.insert("FIREBIRD_LOCK", pasta.filePath("lock")); // an engine of its own
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         programa.setProcessEnvironment(ambiente);
-        programa.start(QStringLiteral(KLV27R_PATH));
+        programa.start(TestPath("KLV27R"));
         ASSERT_TRUE(programa.waitForStarted());
         // The login's check has the engine loaded (its lock files appear) and the window open.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(pasta.filePath("lock")).entryList(QDir::Files).isEmpty(); }, 30000));
