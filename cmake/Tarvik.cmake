@@ -18,11 +18,12 @@ set(TARVIK_PCH_widgets ${TARVIK_PCH_sql}
     <QLabel> <QLineEdit> <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPainter> <QPointer>
     <QPushButton> <QTableView> <QTimer> <QVBoxLayout> <QWidget>)
 
+# Not the data-access object's header: its criteria's Tarvik::TExpression is another class than
+# the report engine's, which the report tests include.
 set(TARVIK_PCH_tests ${TARVIK_PCH_widgets}
     <QCoreApplication> <QProcess> <QSignalSpy> <QTemporaryDir> <QTest> <QThread> <QUuid> <thread>
     <gtest/gtest.h> <gmock/gmock.h>
     ${PROJECT_SOURCE_DIR}/framework/core/Tarvik.Exceptions.h
-    ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.DAO.h
     ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.Drivers.FireDAC.h
     ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.Exceptions.h
     ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.Explorer.h
