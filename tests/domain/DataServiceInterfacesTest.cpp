@@ -1,5 +1,6 @@
 #include "DesktopDatabase.h"
 #include "TestHelpers.h"
+#include "TestPaths.h"
 
 #include "DataService.Interfaces.h"
 
@@ -127,7 +128,7 @@ TEST_F(DataServiceInterfaces, AnImplementationIsFoundRegisteredAndResolved)
 // takes SQL as a bare text, and the listing counts take the listing object.
 TEST(DataServiceInterfaceSql, NoOperationTakesSqlTextWithoutItsValues)
 {
-    QFile header(QStringLiteral(TARVIK_TEST_SOURCE_DIR "/../../domain/DataService.Interfaces.h"));
+    QFile header(TestPath("source") + QStringLiteral("/../../domain/DataService.Interfaces.h"));
     ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
     const QString text = QString::fromUtf8(header.readAll());
     // A text parameter named after SQL or a query ("ASql", "_sql", "AQuery", "sentenca").
