@@ -1,4 +1,4 @@
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Documentos.h"
 
 #include "Tarvik.Exceptions.h"
 

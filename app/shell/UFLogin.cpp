@@ -1,6 +1,6 @@
 #include "UFLogin.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Security.h"
 #include "Entidades.Security.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"

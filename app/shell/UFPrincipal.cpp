@@ -1,6 +1,6 @@
 #include "UFPrincipal.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Log.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.Cadastro.h"

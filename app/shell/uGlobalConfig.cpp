@@ -1,6 +1,6 @@
 #include "uGlobalConfig.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Cadastros.h"
 #include "Entidades.Klv.h"
 #include "Log.Manager.Interfaces.h"
 #include "Migration.Engine.h"
