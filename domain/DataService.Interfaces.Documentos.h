@@ -2,6 +2,7 @@
 // The document services: invoices, business permits, ITBI and occupancy permits.
 // How the business service interfaces work: DataService.Interfaces.h.
 
+#include "DataService.Interfaces.Motivo.h"
 #include "Entidades.Klv.Contribuinte.h"
 #include "Entidades.Klv.Documentos.h"
 
@@ -15,13 +16,8 @@
 #include <functional>
 #include <optional>
 
-// Refusal of a cancellation reason shorter than 15 characters.
-inline constexpr char16_t MotivoCurtoMsg[] = u"O motivo deve conter, no mínimo, 15 caracteres!";
 // Refusal to cancel an invoice whose DAM is paid.
 inline constexpr char16_t NotaComDamPagoMsg[] = u"Não é possível cancelar esta nota, pois o DAM referente já foi pago!";
-// Raises EBusinessException with MotivoCurtoMsg when the reason, trimmed, has fewer than 15
-// characters.
-void ValidarMotivo(const QString &AMotivo);
 
 struct TDocumentoServiceIdentity {};
 

@@ -2,6 +2,7 @@
 // The services of properties and of the IPTU (parameters, batches, launches).
 // How the business service interfaces work: DataService.Interfaces.h.
 
+#include "DataService.Interfaces.Motivo.h"
 #include "Entidades.Klv.Imovel.h"
 #include "Entidades.Klv.Iptu.h"
 

@@ -1,4 +1,4 @@
-#include "DataService.Interfaces.Documentos.h"
+#include "DataService.Interfaces.Motivo.h"
 
 #include "Tarvik.Exceptions.h"
 
