@@ -15,6 +15,7 @@
 #include "Tarvik.UI.Interaction.Script.h"
 #include "UFLogin.h"
 #include "UMenuPrincipal.h"
+#include "UTraducao.h"
 #include "UMigrationBaseline.h"
 #include "UMigrationSupport.h"
 #include "uAccessControl.h"
@@ -366,6 +367,32 @@ TEST_F(ProgramaTest, AFirstStartKilledAtAnyMomentLeavesNothingTheNextStartTrusts
     EXPECT_EQ(linhas(Arquivo("dados/klv.fdb"), "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
     EXPECT_EQ(QDir(Arquivo("dados")).entryList(QDir::Files), QStringList{"klv.fdb"});
     EXPECT_EQ(valor(Arquivo("dados/klv.fdb"), "SELECT LIST(USUARIO) FROM TB_ACESSO_USUARIOS").toString(), "ADMIN");
+}
+
+// The install folder's translation holds when it has one; else the one beside the executable.
+TEST_F(ProgramaTest, TheTranslationOfTheInstallFolderComesBeforeTheOneBesideTheExecutable)
+{
+    const QString aoLado = QDir(QCoreApplication::applicationDirPath()).filePath("ptbr.ini");
+    ASSERT_TRUE(QFile::exists(aoLado));
+    const struct {
+        const char *caso;
+        bool naInstalacao;
+        QString arquivo;
+        QString sim;
+    } casos[] = {{"sem arquivo na instalação", false, aoLado, "&Sim"},
+                 {"com arquivo na instalação", true, Arquivo("ptbr.ini"), "&Claro"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.naInstalacao) {
+            QFile arquivo(Arquivo("ptbr.ini"));
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write("[QPlatformTheme]\n&Yes=&Claro\n");
+        }
+        EXPECT_EQ(TTraducao::Arquivo(), c.arquivo);
+        QObject dono;
+        ASSERT_NE(TTraducao::Carregar(&dono), nullptr);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.sim);
+    }
 }
 
 TEST_F(ProgramaTest, OlderDatabaseEndsWithoutMainWindowAndEveryConnectionClosed)
