@@ -124,8 +124,7 @@ void TLogin::VerificarConfiguracoes()
             emit ALogin.StatusAlterado(ALogin.FStatus);
         });
         try {
-            const IDBConnectionPtr connection = GlobalConfig().DBConnection();
-            TDatabaseUtils::Conectar(connection);
+            const IDBConnectionPtr connection = TDatabaseUtils::Conectar();
             verificarTabelasAcesso(connection);
             const bool haUsuarios = GlobalConfig().GenericDAO<TUsuarioProxyLogin>(true, connection)->CountAll() > 0;
             // The first-access page only over a database that is new, never over one cut short.

@@ -89,11 +89,14 @@ QString TDatabaseUtils::MensagemBancoEmUso()
                           "Use a janela que já está aberta ou feche-a antes de abrir o sistema novamente.");
 }
 
-void TDatabaseUtils::Conectar(const IDBConnectionPtr &AConnection)
+IDBConnectionPtr TDatabaseUtils::Conectar()
 {
     VerificarSeBancoLocalExiste();
     try {
-        AConnection->Connect();
+        const IDBConnectionPtr connection = GlobalConfig().DBConnection();
+        if (!connection->IsConnected())
+            connection->Connect();
+        return connection;
     } catch (const std::exception &e) {
         // The embedded engine of another process holds the file's lock.
         if (BancoLocal() && QString::fromUtf8(e.what()).contains(QLatin1String("already opened with engine instance")))

@@ -34,10 +34,11 @@ public:
     // AParar answering true stops the making (see CreateKlvDatabase).
     static bool CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso = {},
                                                const std::function<bool()> &AParar = {});
-    // Connects AConnection: a missing local file raises VerificarSeBancoLocalExiste's message
-    // before the engine is asked, and a local file that another program of this computer holds
-    // raises EConnection with the text below instead of the engine's English one.
-    static void Conectar(const Tarvik::IDBConnectionPtr &AConnection);
+    // The calling thread's connection, connected (a worker's is connected as it is handed out): a
+    // missing local file raises VerificarSeBancoLocalExiste's message before the engine is asked,
+    // and a local file that another program of this computer holds raises EConnection with the
+    // text below instead of the engine's English one.
+    static Tarvik::IDBConnectionPtr Conectar();
     static QString MensagemBancoEmUso();
     // A database without users is new only when it stands at the program's version with no update
     // running: otherwise EMigrationException names the file and the version it holds. Runs on the
