@@ -131,6 +131,7 @@ void criarBancoMigradoComGrupoAdmin(const QString &arquivo)
     TFirebirdDatabaseSpec spec;
     spec.Database = arquivo;
     TFirebirdApi::CreateDatabase(spec);
+    TFirebirdApi::SetForcedWrites(spec, false); // a throw-away file: its commits need not wait for the disk
     const std::unique_ptr<TSqlConnection> conexao = OpenFirebirdFile(arquivo);
     {
         const IDBConnectionPtr adaptador = std::make_shared<TFireDacConnectionAdapter>(conexao.get());
