@@ -2,6 +2,7 @@
 
 #include "Tarvik.Audit.DataLogger.h"
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Firebird.h"
 #include "UCabecalhoImpressao.h"
 #include "UDialogUtils.h"
 #include "Tarvik.UI.FormManager.h"
@@ -14,7 +15,6 @@
 #include "UMigrationRegistrar.h"
 #include "uApplicationController.h"
 #include "uCollectionRegistrar.h"
-#include "Tarvik.Persistence.Firebird.h"
 #include "uConnectionManager.h"
 #include "uDMConnection.h"
 #include "uProductSettings.h"
