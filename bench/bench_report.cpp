@@ -159,8 +159,10 @@ void BM_ReportEngine5000Pages(benchmark::State &state)
     QTemporaryDir dir;
     const double before = peakResidentMb();
     int pages = 0;
+    double rows = 0;
     for (auto _ : state) {
         std::unique_ptr<TReport> big = listingOf(5000);
+        rows = peakResidentMb();
         auto prepared = big->Prepare();
         prepared->WritePdf(dir.filePath(QStringLiteral("big.pdf")));
         pages = prepared->PageCount();
@@ -168,6 +170,7 @@ void BM_ReportEngine5000Pages(benchmark::State &state)
     state.counters["pages"] = pages;
     state.counters["peak_rss_mb"] = peakResidentMb();
     state.counters["peak_rss_before_mb"] = before;
+    state.counters["peak_rss_with_rows_mb"] = rows; // the rows handed to the report, before it runs
 }
 
 BENCHMARK(BM_PlainPainterToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
