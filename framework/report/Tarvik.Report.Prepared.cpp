@@ -171,25 +171,36 @@ TPaintFont paintFont(const QFont &layoutFont, double dotsPerMm)
 
 } // namespace
 
+namespace {
+
+// Sets the painter and the visitor up for drawing at `dotsPerMmX` x `dotsPerMmY`.
+void startPainting(QPainter &painter, TPainterVisitor &visitor, const std::vector<QFont> &fonts, double dotsPerMmX,
+                   double dotsPerMmY)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    visitor.Fonts.reserve(fonts.size());
+    if (dotsPerMmX == dotsPerMmY) {
+        // Drawn in the device's units, fonts sized for them.
+        visitor.Scale = dotsPerMmX;
+        for (const QFont &font : fonts)
+            visitor.Fonts.push_back(paintFont(font, dotsPerMmX));
+    } else {
+        painter.scale(dotsPerMmX / ReportUnitsPerMm, dotsPerMmY / ReportUnitsPerMm);
+        for (const QFont &font : fonts)
+            visitor.Fonts.push_back(TPaintFont{font, 1});
+    }
+    visitor.Base = painter.worldTransform();
+}
+
+} // namespace
+
 void TPreparedReport::PaintPage(int index, QPainter &painter, double dotsPerMmX, double dotsPerMmY) const
 {
     const TPreparedPage &page = Pages.at(index);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
     TPainterVisitor visitor(painter);
-    visitor.Fonts.reserve(Fonts.size());
-    if (dotsPerMmX == dotsPerMmY) {
-        // Drawn in the device's units, fonts sized for them.
-        visitor.Scale = dotsPerMmX;
-        for (const QFont &font : Fonts)
-            visitor.Fonts.push_back(paintFont(font, dotsPerMmX));
-    } else {
-        painter.scale(dotsPerMmX / ReportUnitsPerMm, dotsPerMmY / ReportUnitsPerMm);
-        for (const QFont &font : Fonts)
-            visitor.Fonts.push_back(TPaintFont{font, 1});
-    }
-    visitor.Base = painter.worldTransform();
+    startPainting(painter, visitor, Fonts, dotsPerMmX, dotsPerMmY);
     for (const TDrawItem &item : page.Items)
         std::visit(visitor, item);
     painter.restore();
@@ -218,12 +229,20 @@ void TPreparedReport::WritePdf(const QString &path) const
         QPainter painter;
         if (!painter.begin(&writer))
             throw EReportRunError(QStringLiteral("Não foi possível gravar \"%1\".").arg(path));
+        // One painter set up for the whole file; a page's layout given only where it changes.
+        TPainterVisitor visitor(painter);
+        startPainting(painter, visitor, Fonts, PdfResolution / 25.4, PdfResolution / 25.4);
         for (int i = 0; i < PageCount(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(layoutOf(Pages[i]));
+                if (Pages[i].Size != Pages[i - 1].Size || Pages[i].Landscape != Pages[i - 1].Landscape)
+                    writer.setPageLayout(layoutOf(Pages[i]));
                 writer.newPage();
+                visitor.unmagnify();
+                visitor.CurrentFont = -1;
+                visitor.TextPen = QColor();
             }
-            PaintPage(i, painter, PdfResolution / 25.4, PdfResolution / 25.4);
+            for (const TDrawItem &item : Pages[i].Items)
+                std::visit(visitor, item);
         }
         painter.end();
     }
