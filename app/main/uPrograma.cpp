@@ -39,6 +39,7 @@ void RegistrarClassesDoPrograma()
     RegisterCollectionClasses();
     RegisterTaxpayerClasses();
     RegisterTaxpayerForms();
+    RegisterShellForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
     RegisterApplicationController();
