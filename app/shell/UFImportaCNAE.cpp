@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace Tarvik;
 
 namespace {
@@ -225,6 +227,7 @@ TFImportaCNAE::~TFImportaCNAE()
     if (FThread) {
         FCarga->Parar = true;
         FThread->wait();
+        delete FThread;
     }
 }
 

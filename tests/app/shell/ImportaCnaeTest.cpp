@@ -8,7 +8,9 @@
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
+#include "Tarvik.Config.Interfaces.h"
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +40,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <optional>
 #include <xlsxwriter.h>
 
 using namespace Tarvik;
