@@ -234,7 +234,7 @@ TFImportaCNAE::~TFImportaCNAE()
 void TFImportaCNAE::btnArquivoClick()
 {
     if (ed_versao->text().trimmed().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("digite a versão de CNAEs a ser importada!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("digite a versão de CNAEs a ser importada!"), mtInformation);
         ed_versao->setFocus();
         return;
     }
@@ -247,7 +247,7 @@ void TFImportaCNAE::btnArquivoClick()
         return;
     eArquivo->setText(arquivo);
     if (TFuncoesCnae::existeCnaesVersao(ed_versao->text()) &&
-        !TDialogUtils::JanelaSimNao(QStringLiteral("Atenção"),
+        !::TDialogUtils::JanelaSimNao(QStringLiteral("Atenção"),
                                     QStringLiteral("Já Existem CNAEs desta versão!") + QLatin1Char('\r') +
                                         QStringLiteral("Deseja continuar?"),
                                     bNao))
@@ -319,7 +319,7 @@ void TFImportaCNAE::btImportarClick()
     if (FThread)
         return;
     if (FModelo->rowCount() == 0) {
-        TDialogUtils::ShowMessage(QStringLiteral("Nenhum registro a importar!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum registro a importar!"), mtInformation);
         close();
         return;
     }
@@ -333,6 +333,6 @@ void TFImportaCNAE::btImportarClick()
         TTratamentoExcecoes::OnMadExcept();
         return;
     }
-    TDialogUtils::ShowMessage(QStringLiteral("CNAEs importados com sucesso!"), mtInformation);
+    ::TDialogUtils::ShowMessage(QStringLiteral("CNAEs importados com sucesso!"), mtInformation);
     close();
 }
