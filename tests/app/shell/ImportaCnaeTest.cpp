@@ -503,6 +503,7 @@ TEST_F(ImportaCnaeTest, TheMenuItemsAreEnabledAndOpenTheDialogsModally)
             visto = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (visto) {
                 modal = visto->isModal();
+                visto->grab().save(TestPicturePath(QStringLiteral("menu_%1.png").arg(QLatin1String(item))));
                 visto->reject();
             }
         });
