@@ -447,6 +447,12 @@ TEST_F(ImportaCnaeTest, AnUnreadableWorkbookIsShownAndLoadsNothing)
     EXPECT_EQ(Dialogo->Cnaes().rowCount(), 0);
     EXPECT_TRUE(Filho<QPushButton>("btnArquivo")->isEnabled());
     EXPECT_TRUE(Filho<QPushButton>("btImportar")->isEnabled());
+
+    // Closed while loading: the worker stops and nothing is left behind.
+    Dialogo->CarregarPlanilha(Planilha);
+    EXPECT_TRUE(Dialogo->Carregando());
+    Dialogo.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ImportaCnaeTest, CarryDownAcrossSectionsWithNumbersAndInlineStrings)
@@ -463,7 +469,17 @@ TEST_F(ImportaCnaeTest, CarryDownAcrossSectionsWithNumbersAndInlineStrings)
                       {10, 1, QStringLiteral("35")}, {10, 5, QStringLiteral("ELETRICIDADE, GÁS E OUTRAS UTILIDADES")}},
                      true);
     Abrir();
-    Escolher(QStringLiteral("T"), arquivo);
+    QTest::keyClicks(Filho<QLineEdit>("ed_versao"), QStringLiteral("T"));
+    Dialogo->CarregarPlanilha(arquivo);
+    // While the worker reads, nothing can start another loading or the import.
+    EXPECT_TRUE(Dialogo->Carregando());
+    EXPECT_FALSE(Filho<QPushButton>("btnArquivo")->isEnabled());
+    EXPECT_FALSE(Filho<QPushButton>("btImportar")->isEnabled());
+    EXPECT_FALSE(Filho<QLineEdit>("ed_versao")->isEnabled());
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Aguarde! Carregando registros...")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Dialogo->Carregando(); }, 20000));
+    EXPECT_TRUE(Filho<QPushButton>("btImportar")->isEnabled());
+    EXPECT_EQ(Status(), QStringLiteral("Registros carregados!"));
     EXPECT_EQ(Dialogo->Cnaes().Linhas(),
               std::vector<TLinhaCnae>({
                   {"C", "", "", "", "", "INDÚSTRIAS DE TRANSFORMAÇÃO"},
