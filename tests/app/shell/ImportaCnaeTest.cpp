@@ -23,6 +23,7 @@
 #include "UMenuPrincipal.h"
 #include "UMensagemUsuario.h"
 #include "UPlanilhaXlsx.h"
+#include "uConnectionManager.h"
 #include "uShellRegistrar.h"
 
 #include <QApplication>
@@ -241,7 +242,14 @@ protected:
         Dialogo.reset();
         Ui.reset();
         TTratamentoExcecoes::DefinirConfiguracao(FConfiguracao);
-        TFuncoes::SetConnectionProvider(nullptr);
+        // The shell's own connection services again, for the tests that run after these in-process.
+        if (GlobalContainer().HasRegistration<TConnectionManager>()) {
+            GlobalContainer().RegisterFactory<IDBConnection>(
+                [] { return GlobalContainer().Resolve<TConnectionManager>()->GetConnection(); }, TLifetime::PerThread);
+            TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
+        } else {
+            TFuncoes::SetConnectionProvider(nullptr);
+        }
         KlvFixtureTest::TearDown();
     }
 
