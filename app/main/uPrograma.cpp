@@ -40,6 +40,7 @@ void RegistrarClassesDoPrograma()
     RegisterCollectionClasses();
     RegisterTaxpayerClasses();
     RegisterTaxpayerForms();
+    RegisterShellForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
     RegisterApplicationController();
