@@ -222,8 +222,10 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     const int requests = driven.Calls;
     // Request, response and SQL record of every request stored.
     if (databaseAppender)
+        // Counting a table of some hundred thousand rows takes a while: not too often, so that
+        // the count does not slow the writers down.
         while (count(database.SqlConnection(), QStringLiteral("SELECT count(*) FROM log.log")) < before + 3 * requests)
-            QThread::msleep(5);
+            QThread::msleep(20);
     QThreadPool::globalInstance()->waitForDone();
     server.Stop();
     return {requests, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),

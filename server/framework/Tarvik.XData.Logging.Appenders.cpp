@@ -139,6 +139,7 @@ void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
         return;
     std::shared_ptr<QObject> oldest;
     bool startWriter = false;
+    bool wake = false;
     {
         std::lock_guard lock(FMutex);
         if (FAbandoned) {
@@ -149,13 +150,16 @@ void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
                 FQueue.pop_front();
             }
             FQueue.push_back(event.DataObject);
-            // A second writer while the first cannot keep up.
-            startWriter = FWriters == 0 || (FWriters < FOptions.MaxWriters && FQueue.size() > FOptions.BatchSize);
+            // Another writer while those running cannot keep up.
+            startWriter = FWriters == 0 || (FWriters < FOptions.MaxWriters && FQueue.size() > FOptions.BatchSize / 2);
             if (startWriter)
                 ++FWriters;
+            // Writers wait for the first record, then for a full batch.
+            wake = FQueue.size() == 1 || FQueue.size() == FOptions.BatchSize;
         }
     }
-    FChanged.notify_all();
+    if (wake)
+        FChanged.notify_all();
     if (startWriter)
         QThreadPool::globalInstance()->start([self = shared_from_this()] { self->WriteQueued(); });
     if (oldest)
@@ -199,6 +203,10 @@ void TSaveLogInDatabaseAppender::WriteQueued()
                 --FWriters;
                 break;
             }
+            // A few milliseconds more make one transaction of many records.
+            if (FQueue.size() < FOptions.BatchSize && !FAbandoned)
+                FChanged.wait_for(lock, std::chrono::milliseconds(FOptions.GatherMs),
+                                  [this] { return FQueue.size() >= FOptions.BatchSize || FAbandoned; });
             while (!FQueue.empty() && batch.size() < FOptions.BatchSize) {
                 batch.push_back(std::move(FQueue.front()));
                 FQueue.pop_front();

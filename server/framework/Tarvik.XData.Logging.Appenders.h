@@ -46,9 +46,10 @@ protected:
 };
 
 // Stores the log records of the events in the log database. An event only enters a bounded queue;
-// writer tasks on the global thread pool (one started when records arrive, more while over a
-// batch waits, each ended when the queue is empty) take them out in batches and write each batch
-// in one transaction (TLogBatchWriter) on a pooled connection of their own. A record the database refuses is reported on standard error and
+// writer tasks on the global thread pool (one started when records arrive, more while over half
+// a batch waits, each ended when the queue is empty) take them out in batches - a full batch, or
+// what came within a few milliseconds - and write each batch in one transaction (TLogBatchWriter)
+// on a pooled connection of their own. A record the database refuses is reported on standard error and
 // lost alone. While the database cannot be reached the records wait in the queue; when the queue
 // is full the oldest record goes to the overflow output with a warning, never silently away.
 class TSaveLogInDatabaseAppender : public TTkLogAppenderBase,
@@ -58,6 +59,7 @@ public:
         std::size_t MaxQueued = 100000; // records waiting at most
         std::size_t BatchSize = 500;    // records per transaction at most
         std::size_t MaxWriters = 4;     // writer tasks at once
+        int GatherMs = 5;               // how long a writer waits for a full batch
     };
     // Receives, as an event of level Warn carrying it, a record that cannot be stored.
     using TOverflow = std::function<void(const TLogEvent &)>;
