@@ -161,6 +161,8 @@ std::atomic<int> failures{0};
 TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &certificate, bool databaseAppender,
                       int threads)
 {
+    // The records of earlier runs would make every count of the stored ones slower.
+    database.Exec(QStringLiteral("SET client_min_messages = warning; TRUNCATE log.log CASCADE"));
     TServerSettings settings;
     settings.Address = QStringLiteral("127.0.0.1");
     settings.HttpsPort = freePort();
@@ -226,10 +228,11 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
         // the count does not slow the writers down.
         while (count(database.SqlConnection(), QStringLiteral("SELECT count(*) FROM log.log")) < before + 3 * requests)
             QThread::msleep(20);
+    // The clock stops once the records are stored, before the server is taken down.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QThreadPool::globalInstance()->waitForDone();
     server.Stop();
-    return {requests, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
+    return {requests, seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
 }
 
 // The system log of a server: a datagram socket whose entries a thread reads and drops.

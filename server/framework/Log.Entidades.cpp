@@ -147,11 +147,13 @@ QString TLog::ToAsciiJson() const
         if (!first)
             text += QLatin1Char(',');
         first = false;
-        text += AsciiJsonString(member.Name);
+        AppendAsciiJsonString(text, member.Name);
         text += QLatin1Char(':');
         const QVariant value = member.Get(*this);
-        text += value.typeId() == QMetaType::QString ? AsciiJsonString(value.toString())
-                                                      : AsciiJson(QJsonValue::fromVariant(value));
+        if (value.typeId() == QMetaType::QString)
+            AppendAsciiJsonString(text, value.toString());
+        else
+            text += AsciiJson(QJsonValue::fromVariant(value));
     }
     text += QLatin1Char('}');
     return text;
