@@ -16,10 +16,11 @@ namespace Tarvik {
 
 class TPreparedStatements {
 public:
-    // The statement kept for the text, prepared on the connection when missing. A statement the
-    // caller must not share - one still in use by another holder - is answered as null.
-    // serial: the validity stamp of the caller's connection state; a change drops every kept one.
+    // The statement kept for the text, or null when none is kept or the kept one is still in use
+    // by another holder (the caller then prepares one and keeps it instead).
+    // serial: the validity stamp of the connection's state; a change drops every kept statement.
     std::shared_ptr<QSqlQuery> Find(const QString &sql, quint64 serial);
+    // Keeps the statement for the text, in place of any kept before.
     void Keep(const QString &sql, std::shared_ptr<QSqlQuery> statement);
     void Clear();
     int Count() const { return int(FStatements.size()); }
