@@ -508,7 +508,7 @@ TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMa
         ambiente.insert("FIREBIRD_LOCK", lock);
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         programa.setProcessEnvironment(ambiente);
-        programa.start(QStringLiteral(KLV27R_PATH));
+        programa.start(TestPath("KLV27R"));
         ASSERT_TRUE(programa.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(lock).entryList(QDir::Files).isEmpty(); }, 30000));
         QTest::qWait(espera);
