@@ -4,6 +4,7 @@
 
 #include "ReportTestSupport.h"
 #include "TestHelpers.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ using namespace Tarvik;
 
 namespace {
 
-const QString ExpectedWords = QStringLiteral(TARVIK_TEST_SOURCE_DIR "/expected/amostra.words");
+const QString ExpectedWords = TestPath("source") + QStringLiteral("/expected/amostra.words");
 constexpr double TolerancePt = 0.1;
 
 struct TWord {
