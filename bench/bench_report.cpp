@@ -1,8 +1,15 @@
-// A 500-page listing from rows in memory to PDF through the band engine, against QPainter drawing
-// the same texts with the same fonts at the same places into a QPdfWriter.
+// A 500-page listing (50 rows a page, "Página: n de m") from rows in memory to PDF through the band
+// engine, against a plain program drawing the same texts with QPainter into a QPdfWriter at
+// 1200 dpi, fonts at their point size, no scaled painter. The engine is timed in its two steps
+// (prepare, PDF) and whole in the same run; the summary at the end pairs each engine run with a
+// plain one made next to it (BM_EngineAgainstPlain) and gives pages per second of both and the
+// ratios, best, median and worst.
+//
+// BM_ReportEngine5000Pages prepares and writes a 5,000-page listing and reports the process's peak
+// resident memory: run it alone (--benchmark_filter=5000) so that nothing else raised that peak.
 #include "Tarvik.Report.Engine.h"
 
-#include <QBuffer>
+#include <QFont>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPainter>
@@ -10,11 +17,19 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 using namespace Tarvik;
 
 namespace {
 
-constexpr int Rows = 500 * 50;
+constexpr int RowsPerPage = 50;
+constexpr int Pages = 500;
 
 std::shared_ptr<TReportTemplate> listing()
 {
@@ -41,62 +56,210 @@ std::shared_ptr<TReportTemplate> listing()
     return TReportTemplate::FromJson(QJsonDocument::fromJson(json).object(), QStringLiteral("bench"));
 }
 
+std::unique_ptr<TReport> listingOf(int pages)
+{
+    auto report = std::make_unique<TReport>(listing());
+    const int count = pages * RowsPerPage;
+    TReportRows rows{{"CODIGO", "NOME", "DATA", "VALOR"}, {}};
+    rows.Rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.Rows << QVector<QVariant>{i, QStringLiteral("Contribuinte número %1 da silva").arg(i),
+                                       QDate(2024, 1, 1).addDays(i % 365), 12.34 * (i % 1000)};
+    report->SetRows(QStringLiteral("Itens"), rows);
+    return report;
+}
+
 TReport &report()
 {
-    static TReport instance = [] {
-        TReport r(listing());
-        TReportRows rows{{"CODIGO", "NOME", "DATA", "VALOR"}, {}};
-        rows.Rows.reserve(Rows);
-        for (int i = 0; i < Rows; ++i)
-            rows.Rows << QVector<QVariant>{i, QStringLiteral("Contribuinte número %1 da silva").arg(i),
-                                           QDate(2024, 1, 1).addDays(i % 365), 12.34 * (i % 1000)};
-        r.SetRows(QStringLiteral("Itens"), rows);
-        return r;
-    }();
-    return instance;
+    static std::unique_ptr<TReport> instance = listingOf(Pages);
+    return *instance;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct TEngineRun {
+    double Prepare = 0, Pdf = 0, Whole = 0;
+    int Pages = 0;
+};
+
+TEngineRun engineRun(const QString &path)
+{
+    TEngineRun run;
+    const auto start = std::chrono::steady_clock::now();
+    auto prepared = report().Prepare();
+    run.Prepare = secondsSince(start);
+    const auto writing = std::chrono::steady_clock::now();
+    prepared->WritePdf(path);
+    run.Pdf = secondsSince(writing);
+    run.Whole = secondsSince(start);
+    run.Pages = prepared->PageCount();
+    return run;
+}
+
+// What a careful programmer writes to print those texts: one writer at a printer's resolution,
+// fonts at their point size, positions in its dots. The texts, fonts and places are taken from a
+// prepared report outside the timing.
+class TPlainDrawing {
+public:
+    TPlainDrawing() : FPrepared(report().Prepare())
+    {
+        for (QFont font : FPrepared->Fonts) {
+            font.setPointSizeF(font.pixelSize() * 72.0 / ReportUnitsPerInch);
+            FFonts.push_back(font);
+        }
+    }
+    int Pages() const { return FPrepared->PageCount(); }
+
+    double Run(const QString &path) const
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double dotsPerMm = 1200 / 25.4;
+        QPdfWriter writer(path);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        for (int i = 0; i < FPrepared->PageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            for (const TDrawItem &item : FPrepared->Pages[i].Items)
+                if (const auto *text = std::get_if<TDrawText>(&item)) {
+                    painter.setFont(FFonts[text->Font]);
+                    painter.drawText(text->Origin * dotsPerMm, text->Text);
+                }
+        }
+        painter.end();
+        return secondsSince(start);
+    }
+
+private:
+    std::shared_ptr<const TPreparedReport> FPrepared;
+    std::vector<QFont> FFonts;
+};
+
+void BM_PlainPainterToPdf(benchmark::State &state)
+{
+    const TPlainDrawing plain;
+    QTemporaryDir dir;
+    for (auto _ : state)
+        plain.Run(dir.filePath(QStringLiteral("plain.pdf")));
+    state.counters["pages"] = plain.Pages();
+    state.counters["pages_per_s"] = benchmark::Counter(plain.Pages(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ReportEngineToPdf(benchmark::State &state)
 {
     QTemporaryDir dir;
-    int pages = 0;
+    TEngineRun sum;
     for (auto _ : state) {
-        auto prepared = report().Prepare();
-        prepared->WritePdf(dir.filePath(QStringLiteral("bench.pdf")));
+        const TEngineRun run = engineRun(dir.filePath(QStringLiteral("bench.pdf")));
+        sum.Prepare += run.Prepare;
+        sum.Pdf += run.Pdf;
+        sum.Pages = run.Pages;
+    }
+    const double n = double(state.iterations());
+    state.counters["pages"] = sum.Pages;
+    state.counters["prepare_ms"] = sum.Prepare / n * 1000;
+    state.counters["pdf_ms"] = sum.Pdf / n * 1000;
+    state.counters["pages_per_s"] = benchmark::Counter(sum.Pages, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Each engine run next to a plain one, so that both meet the same load on a busy machine; the
+// summary compares each pair.
+struct TPair {
+    double Plain = 0;
+    TEngineRun Engine;
+};
+std::vector<TPair> pairs;
+
+void BM_EngineAgainstPlain(benchmark::State &state)
+{
+    const TPlainDrawing plain;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        // Which goes first alternates: the second of two runs in a row tends to be the slower.
+        TPair pair;
+        if (pairs.size() % 2 == 0) {
+            pair.Plain = plain.Run(dir.filePath(QStringLiteral("plain.pdf")));
+            pair.Engine = engineRun(dir.filePath(QStringLiteral("bench.pdf")));
+        } else {
+            pair.Engine = engineRun(dir.filePath(QStringLiteral("bench.pdf")));
+            pair.Plain = plain.Run(dir.filePath(QStringLiteral("plain.pdf")));
+        }
+        pairs.push_back(pair);
+    }
+    state.counters["pages"] = plain.Pages();
+}
+
+double peakResidentMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void BM_ReportEngine5000Pages(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const double before = peakResidentMb();
+    int pages = 0;
+    double rows = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TReport> big = listingOf(5000);
+        rows = peakResidentMb();
+        auto prepared = big->Prepare();
+        prepared->WritePdf(dir.filePath(QStringLiteral("big.pdf")));
         pages = prepared->PageCount();
     }
     state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_rss_mb"] = peakResidentMb();
+    state.counters["peak_rss_before_mb"] = before;
+    state.counters["peak_rss_with_rows_mb"] = rows; // the rows handed to the report, before it runs
 }
-BENCHMARK(BM_ReportEngineToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PlainPainterToPdf(benchmark::State &state)
-{
-    // The same texts, fonts and places, taken from a prepared report outside the timing.
-    auto prepared = report().Prepare();
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        QPdfWriter writer(dir.filePath(QStringLiteral("plain.pdf")));
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        const double scale = 1200 / 25.4 / ReportUnitsPerMm;
-        painter.scale(scale, scale);
-        for (int i = 0; i < prepared->PageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            for (const TDrawItem &item : prepared->Pages[i].Items)
-                if (const auto *text = std::get_if<TDrawText>(&item)) {
-                    painter.setFont(prepared->Fonts[text->Font]);
-                    painter.drawText(text->Origin * ReportUnitsPerMm, text->Text);
-                }
-        }
-    }
-    state.counters["pages"] = prepared->PageCount();
-    state.counters["pages_per_s"] = benchmark::Counter(prepared->PageCount(), benchmark::Counter::kIsIterationInvariantRate);
-}
 BENCHMARK(BM_PlainPainterToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportEngineToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ReportEngine5000Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printSummary()
+{
+    if (pairs.empty())
+        return;
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    const int pages = pairs.front().Engine.Pages;
+    std::printf("\n%d pages, %zu pairs of runs, load average %.2f %.2f %.2f\n", pages, pairs.size(), load[0], load[1],
+                load[2]);
+    std::printf("%-7s %9s %9s %9s %9s %12s %12s %7s %9s\n", "", "prepare s", "pdf s", "whole s", "plain s",
+                "engine p/s", "plain p/s", "ratio", "pdf ratio");
+    std::vector<double> prepare, pdf, whole, plain, ratio, pdfRatio;
+    for (const TPair &pair : pairs) {
+        prepare.push_back(pair.Engine.Prepare);
+        pdf.push_back(pair.Engine.Pdf);
+        whole.push_back(pair.Engine.Whole);
+        plain.push_back(pair.Plain);
+        ratio.push_back(pair.Engine.Whole / pair.Plain);
+        pdfRatio.push_back(pair.Engine.Pdf / pair.Plain);
+    }
+    auto row = [&](const char *name, double (*pick)(std::vector<double>)) {
+        std::printf("%-7s %9.3f %9.3f %9.3f %9.3f %12.1f %12.1f %7.2f %9.2f\n", name, pick(prepare), pick(pdf),
+                    pick(whole), pick(plain), pages / pick(whole), pages / pick(plain), pick(ratio), pick(pdfRatio));
+    };
+    row("best", [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); });
+    row("median", median);
+    row("worst", [](std::vector<double> v) { return *std::max_element(v.begin(), v.end()); });
+    std::printf("(each column on its own: the best ratio is the best pair's, not best over best)\n");
+}
 
 } // namespace
 
@@ -107,5 +270,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     return 0;
 }

@@ -6,6 +6,7 @@
 // their ratio, the chain's p50/p99 latency and its rate without the database appender.
 //
 //     bench_rest [threads ...]        (default: 8 2)
+//     bench_rest --chain-only [threads ...]   only the chain with every record stored, for a profiler
 //
 // Runs on loopback against the test PostgreSQL cluster: start it first with
 // tests/support/pg-cluster.sh start <dir of the build>.
@@ -160,6 +161,8 @@ std::atomic<int> failures{0};
 TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &certificate, bool databaseAppender,
                       int threads)
 {
+    // The records of earlier runs would make every count of the stored ones slower.
+    database.Exec(QStringLiteral("SET client_min_messages = warning; TRUNCATE log.log CASCADE"));
     TServerSettings settings;
     settings.Address = QStringLiteral("127.0.0.1");
     settings.HttpsPort = freePort();
@@ -221,12 +224,15 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     const int requests = driven.Calls;
     // Request, response and SQL record of every request stored.
     if (databaseAppender)
+        // Counting a table of some hundred thousand rows takes a while: not too often, so that
+        // the count does not slow the writers down.
         while (count(database.SqlConnection(), QStringLiteral("SELECT count(*) FROM log.log")) < before + 3 * requests)
-            QThread::msleep(5);
+            QThread::msleep(20);
+    // The clock stops once the records are stored, before the server is taken down.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QThreadPool::globalInstance()->waitForDone();
     server.Stop();
-    return {requests, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
+    return {requests, seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
 }
 
 // The system log of a server: a datagram socket whose entries a thread reads and drops.
@@ -318,12 +324,24 @@ int main(int argc, char *argv[])
     TLogStore::UpdateSchema(database.Connection());
     const TTestCertificate certificate;
     std::vector<int> threadCounts;
-    for (int i = 1; i < argc; ++i)
-        threadCounts.push_back(std::max(1, std::atoi(argv[i])));
+    bool chainOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chain-only") == 0)
+            chainOnly = true;
+        else
+            threadCounts.push_back(std::max(1, std::atoi(argv[i])));
+    }
     if (threadCounts.empty())
         threadCounts = {8, 2};
 
     for (const int threads : threadCounts) {
+        if (chainOnly) {
+            const TChainResult chain = runChain(database, certificate, true, threads);
+            std::printf("threads %d, failed calls %d: REST chain, records stored: %d in %.2f s = %.0f/s  p50 %.2f ms  p99 %.2f ms\n",
+                        threads, failures.load(), chain.Requests, chain.Seconds, chain.Requests / chain.Seconds, chain.P50Ms,
+                        chain.P99Ms);
+            continue;
+        }
         const TChainResult bare = runBare(database, threads);
         const TChainResult preparedPerCall = runPreparedPerCall(database, threads);
         const TChainResult chain = runChain(database, certificate, true, threads);

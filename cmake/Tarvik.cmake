@@ -1,11 +1,11 @@
 # Precompiled headers: the standard and Qt headers most sources include, compiled once for each
 # set and reused by every library of that set. A library gets the headers of the highest Qt
-# module it links, so no module becomes visible where it is not linked. Test programs get none:
-# the compiler refuses a precompiled header made with other values of the macros each test
-# program defines for itself (QT_TESTCASE_BUILDDIR, its data folder), and one per test program
-# costs about what it saves. -Winvalid-pch reports a precompiled header the compiler could not
-# use instead of silently compiling without it. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
-# without them.
+# module it links, so no module becomes visible where it is not linked. Test programs share one
+# set of their own, which adds GoogleTest, QtTest and the persistence and entity headers: nothing
+# differs between test programs in the definitions those headers read (the paths each program
+# needs come from a generated source, see tarvik_test). -Winvalid-pch reports a precompiled
+# header the compiler could not use instead of silently compiling without it.
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them.
 set(TARVIK_PCH_core
     <algorithm> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
     <set> <stdexcept> <string> <utility> <vector>
@@ -17,6 +17,22 @@ set(TARVIK_PCH_widgets ${TARVIK_PCH_sql}
     <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QImage> <QKeyEvent>
     <QLabel> <QLineEdit> <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPainter> <QPointer>
     <QPushButton> <QTableView> <QTimer> <QVBoxLayout> <QWidget>)
+
+# Not the data-access object's header: its criteria's Tarvik::TExpression is another class than
+# the report engine's, which the report tests include.
+set(TARVIK_PCH_tests ${TARVIK_PCH_widgets}
+    <QCoreApplication> <QProcess> <QSignalSpy> <QTemporaryDir> <QTest> <QThread> <QUuid> <thread>
+    <gtest/gtest.h> <gmock/gmock.h>
+    ${PROJECT_SOURCE_DIR}/framework/core/Tarvik.Exceptions.h
+    ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.Drivers.FireDAC.h
+    ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.Exceptions.h
+    ${PROJECT_SOURCE_DIR}/framework/persistence/Tarvik.Persistence.Explorer.h
+    ${PROJECT_SOURCE_DIR}/domain/Entidades.Klv.h
+    ${PROJECT_SOURCE_DIR}/tests/support/TestHelpers.h)
+
+# QFINDTESTDATA's folders, which Qt defines for each target apart: no test reads them, and they
+# would keep test programs from sharing a precompiled header (QtTest's headers test them).
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 # The Qt modules that decide a target's set, highest first.
 set(_tarvik_pch_modules widgets Qt6::Widgets sql Qt6::Sql core Qt6::Core)
@@ -91,22 +107,26 @@ function(_tarvik_pch_checksum set_name gch)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
 endfunction()
 
-# tarvik_precompiled_headers(<library>)
-# Gives <library> the precompiled headers of its set, built by the first library of that set.
+# tarvik_precompiled_headers(<target> [SET <set>])
+# Gives <target> the precompiled headers of its set (by default the one of its Qt modules), built
+# by the first target of that set.
 function(tarvik_precompiled_headers target)
+  cmake_parse_arguments(ARG "" "SET" "" ${ARGN})
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     return()
   endif()
-  set(set_name "")
-  _tarvik_link_closure(${target} closure)
-  set(modules ${_tarvik_pch_modules})
-  while(modules)
-    list(POP_FRONT modules name module)
-    if(module IN_LIST closure)
-      set(set_name ${name})
-      break()
-    endif()
-  endwhile()
+  set(set_name "${ARG_SET}")
+  if(NOT set_name)
+    _tarvik_link_closure(${target} closure)
+    set(modules ${_tarvik_pch_modules})
+    while(modules)
+      list(POP_FRONT modules name module)
+      if(module IN_LIST closure)
+        set(set_name ${name})
+        break()
+      endif()
+    endwhile()
+  endif()
   if(NOT set_name)
     return()
   endif()
@@ -120,7 +140,14 @@ function(tarvik_precompiled_headers target)
     target_precompile_headers(${target} PRIVATE ${headers})
     set_property(GLOBAL PROPERTY ${owner_property} ${target})
     get_target_property(binary_dir ${target} BINARY_DIR)
-    _tarvik_pch_checksum(${set_name} ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+    set(gch ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+    if(DEFINED TARVIK_PCH_${set_name}_MODULES)
+      _tarvik_pch_checksum(${set_name} ${gch})
+    else()
+      # A set with project headers, which change without a new configure, has no checksum file:
+      # ccache hashes the precompiled header itself.
+      file(REMOVE ${gch}.sum)
+    endif()
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
 endfunction()
@@ -167,6 +194,12 @@ function(tarvik_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  # A subfolder with a CMakeLists.txt of its own is a library of its own.
+  file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(file ${nested})
+    get_filename_component(folder ${file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -176,20 +209,33 @@ function(tarvik_library name)
   tarvik_precompiled_headers(${name})
 endfunction()
 
-# tarvik_test(<library-target> [DEPS ...])
-# One GoogleTest executable per library, from every source file of the folder.
+# tarvik_test(<library-target> [DEPS ...] [PATHS <name> <path> ...])
+# One GoogleTest executable per library, from every source file of the folder. TestPath("source")
+# (TestPaths.h) is the folder, TestPath(<name>) each path given (generator expressions allowed):
+# test data is found through it, not __FILE__ (a compiler cache may make that relative).
 function(tarvik_test lib)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PATHS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
   endif()
   set(exe test_${lib})
-  add_executable(${exe} ${sources})
+  set(entries "    {\"source\", R\"tarvik(${CMAKE_CURRENT_SOURCE_DIR})tarvik\"},\n")
+  while(ARG_PATHS)
+    list(POP_FRONT ARG_PATHS name path)
+    string(APPEND entries "    {\"${name}\", R\"tarvik(${path})tarvik\"},\n")
+  endwhile()
+  set(paths_source ${CMAKE_CURRENT_BINARY_DIR}/${exe}_paths.cpp)
+  file(GENERATE OUTPUT ${paths_source} CONTENT "// Made by tarvik_test (cmake/Tarvik.cmake).
+#include \"TestPaths.h\"
+
+extern const TTestPathEntry TestPathEntries[] = {
+${entries}    {nullptr, nullptr}};
+")
+  add_executable(${exe} ${sources} ${paths_source})
   target_link_libraries(${exe} PRIVATE ${lib} tarvik_test_support ${ARG_DEPS})
-  # Test data files are found through this, not __FILE__ (a compiler cache may make that relative).
-  target_compile_definitions(${exe} PRIVATE TARVIK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  tarvik_precompiled_headers(${exe} SET tests)
   # Only an executable whose sources include a server's fixture needs that server started: the
   # others run without it.
   set(fixtures "")

@@ -1,4 +1,4 @@
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Motivo.h"
 
 #include "Tarvik.Exceptions.h"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds everything into build/. It configures again, from a fresh cache, when the
-# options given differ from the ones the build folder was configured with.
+# options given differ from the ones the build folder was configured with. The build is optimised
+# with debug information for backtraces only (function names and lines, TARVIK_DEBUG_INFO=lines):
+# what the crash report needs; -DTARVIK_DEBUG_INFO=full adds types and local variables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}

@@ -6,7 +6,7 @@
 //
 // Built by the container (on the calling thread's connection) or over a given data-access object.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Arrecadacao.h"
 
 #include "Tarvik.Persistence.DAO.h"
 

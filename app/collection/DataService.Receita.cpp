@@ -1,4 +1,5 @@
 #include "DataService.Receita.h"
+#include "Entidades.Klv.Parametros.h"
 
 #include "UMensagemUsuario.h"
 

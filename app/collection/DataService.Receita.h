@@ -3,7 +3,7 @@
 // INSS, IR and UFIR rows valid at a date (the latest row dated on or before it), the IR band of
 // an amount, and why a withholding would not be charged.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Arrecadacao.h"
 
 #include "Tarvik.Persistence.DAO.h"
 

@@ -7,9 +7,8 @@
 #include "Tarvik.Persistence.SqlIdentifier.h"
 #include "Tarvik.Persistence.Utils.h"
 
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QThread>
 
 
 using namespace Tarvik;
@@ -101,14 +100,6 @@ QString TFuncoes::ExpressaoRegularTabelaInterna(const QString &NomeTabela, const
     for (const QStringList &row : rowsOf(NomeTabela, {campo}))
         codes << QRegularExpression::escape(row.at(0));
     return codes.isEmpty() ? QString() : QLatin1Char('(') + codes.join(QLatin1Char('|')) + QLatin1Char(')');
-}
-
-void TDigitador::CampoTabelaInterna(QLineEdit *edit, const QString &tabela, const QStringList &Campos)
-{
-    const QString hint = TFuncoes::HintTabelaInterna(tabela, Campos);
-    edit->setToolTip(edit->toolTip().isEmpty() ? hint : edit->toolTip() + QLatin1Char('\r') + hint);
-    const QString expression = TFuncoes::ExpressaoRegularTabelaInterna(tabela, Campos.value(0));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(expression), edit));
 }
 
 bool TFuncoesCidade::existe(const QString &ibge, int32_t id_cidade)

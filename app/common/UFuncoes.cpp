@@ -6,7 +6,6 @@
 #include "Tarvik.Utils.Money.h"
 #include "Tarvik.Utils.h"
 
-#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -260,14 +259,6 @@ QDate TFuncoes::DateFromString(const QString &s)
     return date;
 }
 
-QDate TFuncoes::dataMaskEdit(const QLineEdit *obj) { return Tarvik::StrToDate(obj->text()); }
-
-bool TFuncoes::dataValidaMaskEdit(const QLineEdit *obj)
-{
-    QDate date;
-    return Tarvik::TryStrToDate(obj->text(), date);
-}
-
 int64_t TFuncoes::QtdDiasEntre(const QDate &data1, const QDate &data2) { return TFuncoesData::DiasEntre(data1, data2); }
 
 int64_t TFuncoes::QtdDiasEntre(const QDateTime &data1, const QDateTime &data2)
@@ -315,15 +306,6 @@ bool TValidacao::ValidaCNPJ(const QString &_CNPJ)
 }
 
 bool TValidacao::ValidaCPF(const QString &_CPF) { return cpfValid(_CPF); }
-
-void TDigitador::CNPJ(QLineEdit *edit)
-{
-    const QString formatted = TFormatador::CNPJ(edit->text());
-    if (formatted != edit->text()) {
-        edit->setText(formatted);
-        edit->setCursorPosition(static_cast<int>(formatted.size()));
-    }
-}
 
 bool TExpressaoRegular::match(const QString &Expr, const QString &Texto)
 {

@@ -7,7 +7,6 @@
 #include "Tarvik.Persistence.Entity.h"
 #include "Tarvik.Persistence.Interfaces.h"
 #include "UStringUtils.h"
-#include "uAguarde.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,9 +29,10 @@ struct TConvenio;
 class TFuncoes {
 public:
     // Runs the procedure on a worker thread under the wait window (TFAguarde), with the message
-    // shown first; or a wait-window procedure, which sets the message as it goes.
+    // shown first; or a wait-window procedure (TProcAguarde), which sets the message as it goes.
+    // Spelled out here so that the functions' users do not include the window's header.
     static void ShowProcess(const std::function<void()> &Proc, const QString &AMensagem = QString());
-    static void ShowProcess(const TProcAguarde &Proc);
+    static void ShowProcess(const std::function<void(const std::function<void(const QString &)> &)> &Proc);
 
     // Check digits. A character other than a digit raises Tarvik::EConvertError.
     // Modulus 10 with weights 2, 1, 2, 1 ... from the last digit (collection bar codes).

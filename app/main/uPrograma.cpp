@@ -2,6 +2,7 @@
 
 #include "Tarvik.Audit.DataLogger.h"
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Firebird.h"
 #include "UCabecalhoImpressao.h"
 #include "UDialogUtils.h"
 #include "Tarvik.UI.FormManager.h"
@@ -39,6 +40,7 @@ void RegistrarClassesDoPrograma()
     RegisterCollectionClasses();
     RegisterTaxpayerClasses();
     RegisterTaxpayerForms();
+    RegisterShellForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
     RegisterApplicationController();
@@ -91,13 +93,9 @@ int ExecutarPrograma()
 {
     RegistrarClassesDoPrograma();
     TSinaisEncerramento sinais(fecharJanelas);
-    // The database engine takes the signals when it loads: the login's check, or the making of
-    // a first database just before it, has loaded it.
-    TApplicationController::Etapas().LoginCriado = [](TFLogin &ALogin) {
-        TSinaisEncerramento::Reinstalar();
-        QObject::connect(&ALogin.Logica(), &TLogin::VerificacaoConcluida, &ALogin,
-                         [] { TSinaisEncerramento::Reinstalar(); });
-    };
+    // The database client takes the signals at its first call (the making of a first database,
+    // or the login's check on its worker): they come back to the program right after it.
+    TFirebirdApi::SetClientLoadedHook(&TSinaisEncerramento::Reinstalar);
     // Messages of the services reach the user in the desktop's boxes.
     TMensagemUsuario::DefinirReceptor(
         [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); });
@@ -108,16 +106,24 @@ int ExecutarPrograma()
         hostFormularios.reset(TFormManager::GetFormInvisivel());
         hostFormularios->show();
     };
-    const auto esquecerHost = qScopeGuard([] { TApplicationController::Etapas().MostrarHostFormularios = {}; });
+    // A signal while the first database is made stops the making (nothing is left under the
+    // database's name) and ends the program as the user's close does.
+    TApplicationController::Etapas().FimPedido = [&sinais] { return sinais.Recebido(); };
+    const auto esquecerEtapas = qScopeGuard([] {
+        TApplicationController::Etapas().MostrarHostFormularios = {};
+        TApplicationController::Etapas().FimPedido = {};
+        TFirebirdApi::SetClientLoadedHook({});
+    });
 
     const std::shared_ptr<IApplicationController> controlador = GlobalContainer().Resolve<IApplicationController>();
     bool logou = false;
     try {
         logou = controlador->Initialize();
     } catch (...) {
-        mostrarErroPartida(std::current_exception());
+        if (!sinais.Recebido())
+            mostrarErroPartida(std::current_exception());
         encerrarEmOrdem();
-        return 1;
+        return sinais.Recebido() ? 0 : 1;
     }
     int codigo = 0;
     if (logou && !sinais.Recebido()) {

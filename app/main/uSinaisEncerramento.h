@@ -3,9 +3,10 @@
 // a pipe, and the GUI thread, woken by it, closes the windows and leaves the event loops, so the
 // program ends in order (workers joined, connections closed).
 //
-// The embedded database engine puts its own handler for both signals in place when it loads (at
-// the first attachment of the process), and that one does not end the program: Reinstalar takes
-// the signals back and is called once the engine has loaded.
+// The database client puts its own handler for both signals in place at its first call of the
+// process (on whatever thread): that one calls the handler it found, then shuts the engine down,
+// killing every attachment ("connection shutdown"). While an instance exists that shut-down is
+// refused, and Reinstalar, run right after the client's first call, takes the signals back.
 
 #include <QObject>
 
@@ -24,7 +25,8 @@ public:
 
     // Installs the handlers again while an instance exists; nothing otherwise.
     static void Reinstalar();
-    bool Recebido() const { return FRecebido; }
+    // True from the moment a signal arrives, before the GUI thread has read it.
+    bool Recebido() const;
 
 private:
     void ler();

@@ -1,5 +1,6 @@
 #include "DataService.Imovel.h"
 
+#include "Entidades.Klv.h"
 #include "UFaixaCartografica.h"
 
 #include "UStringUtils.h"

@@ -7,7 +7,7 @@
 // the IPTU runs pass theirs, the fiscal-year service one that shares its connection and
 // transaction. Every statement runs on that object's connection.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Imovel.h"
 
 #include "Tarvik.Persistence.DAO.h"
 

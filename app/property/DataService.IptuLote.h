@@ -12,7 +12,8 @@
 // Built by the container (on the calling thread's connection) or over a given data-access object;
 // the services it uses are resolved from the container on first use unless given.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Arrecadacao.h"
+#include "DataService.Interfaces.Imovel.h"
 #include "UMensagemUsuario.h"
 
 #include "Tarvik.Persistence.DAO.h"

@@ -2,7 +2,7 @@
 
 #include "UFuncoesCalculoIPTU.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Arrecadacao.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"

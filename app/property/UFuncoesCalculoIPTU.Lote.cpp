@@ -2,7 +2,7 @@
 
 #include "UFuncoesCalculoIPTU.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Imovel.h"
 
 #include "Tarvik.Core.Container.h"
 

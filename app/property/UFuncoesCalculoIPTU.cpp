@@ -4,7 +4,7 @@
 #include "UFuncoes.h"
 #include "UUsuarioLogado.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Imovel.h"
 #include "DataService.IptuLote.h"
 
 #include "Tarvik.Core.Container.h"

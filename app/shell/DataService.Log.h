@@ -1,7 +1,7 @@
 #pragma once
 // Reads the event log back: the last successful backup.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Log.h"
 #include "Tarvik.Persistence.DAO.h"
 
 class TLogService : public Tarvik::TGenericDataService<TLogGeralSync>, public ILogService {

@@ -1,6 +1,7 @@
 #include "DataService.Security.h"
 
 #include "Tarvik.Core.Container.h"
+#include "UMigrationNewDatabase.h"
 #include "uAccessControl.h"
 #include "uGlobalConfig.h"
 #include "uGroupManager.h"
@@ -13,8 +14,8 @@ bool TGrupoService::ExisteGrupoAdmin() { return TGroupManager::ContarGruposADM(*
 void TGrupoService::CadastrarGrupoAdmin()
 {
     auto grupo = std::make_shared<TGrupo>();
-    grupo->Grupo = QStringLiteral("ADMIN");
-    grupo->Nome = QStringLiteral("ADMINISTRADORES");
+    grupo->Grupo = KlvAdminGroup();
+    grupo->Nome = KlvAdminGroupName();
     grupo->Administrativo = QStringLiteral("S");
     grupo->Hash = GlobalConfig().AccessControl()->CalcularHashGrupo(grupo->Grupo, grupo->Nome, grupo->Administrativo);
     Save(grupo);

@@ -2,7 +2,7 @@
 // The data services of the users and groups: the seeding of the first administrator and of the
 // administrative group that the first-access page of the login runs.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Security.h"
 #include "Tarvik.Persistence.DAO.h"
 
 class TGrupoService : public Tarvik::TGenericDataService<TGrupo>, public IGrupoService {

@@ -1,6 +1,7 @@
 #include "Log.Manager.h"
 
 #include "Entidades.Log.h"
+#include "Migration.Engine.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "UFuncoes.h"
 #include "UUsuarioLogado.h"

@@ -1,6 +1,6 @@
 #include "UFLogin.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Security.h"
 #include "Entidades.Security.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
@@ -124,10 +124,12 @@ void TLogin::VerificarConfiguracoes()
             emit ALogin.StatusAlterado(ALogin.FStatus);
         });
         try {
-            const IDBConnectionPtr connection = GlobalConfig().DBConnection();
-            connection->Connect();
+            const IDBConnectionPtr connection = TDatabaseUtils::Conectar();
             verificarTabelasAcesso(connection);
             const bool haUsuarios = GlobalConfig().GenericDAO<TUsuarioProxyLogin>(true, connection)->CountAll() > 0;
+            // The first-access page only over a database that is new, never over one cut short.
+            if (!haUsuarios)
+                TDatabaseUtils::VerificarBancoNovo();
             aplicar([numero, haUsuarios](TLogin &ALogin) {
                 ALogin.setPagina(haUsuarios ? TPagina::Login : TPagina::CadastroUsuario);
                 emit ALogin.VerificacaoConcluida(numero);

@@ -1,6 +1,6 @@
 #include "UFPrincipal.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Log.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.Cadastro.h"
@@ -14,6 +14,7 @@
 #include "UFLogin.h"
 #include "UFuncoes.h"
 #include "UMenuPrincipalWidgets.h"
+#include "UTraducao.h"
 #include "uDMControles.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -43,42 +44,6 @@
 using namespace Tarvik;
 
 namespace {
-
-const QString ArquivoTraducao = QStringLiteral("ptbr.ini");
-
-// The translation of the platform's own texts (menus of the editors, buttons of the boxes) from
-// "ptbr.ini": "[context]" lines, then "source text=translation" lines, UTF-8; ";" starts a comment.
-class TTradutorIni : public QTranslator {
-public:
-    bool Carregar(const QString &APath)
-    {
-        QFile arquivo(APath);
-        if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
-            return false;
-        QString contexto;
-        while (!arquivo.atEnd()) {
-            const QString linha = QString::fromUtf8(arquivo.readLine()).trimmed();
-            if (linha.isEmpty() || linha.startsWith(QLatin1Char(';')))
-                continue;
-            if (linha.startsWith(QLatin1Char('[')) && linha.endsWith(QLatin1Char(']'))) {
-                contexto = linha.mid(1, linha.size() - 2);
-                continue;
-            }
-            const qsizetype igual = linha.indexOf(QLatin1Char('='));
-            if (igual > 0)
-                FTextos.insert(contexto + QLatin1Char('\n') + linha.left(igual), linha.mid(igual + 1));
-        }
-        return true;
-    }
-    bool isEmpty() const override { return FTextos.isEmpty(); }
-    QString translate(const char *AContext, const char *ASource, const char *, int) const override
-    {
-        return FTextos.value(QString::fromUtf8(AContext) + QLatin1Char('\n') + QString::fromUtf8(ASource));
-    }
-
-private:
-    QHash<QString, QString> FTextos;
-};
 
 // The background picture: the product's name over a soft gradient.
 QPixmap FundoProducao()
@@ -415,13 +380,10 @@ bool TFPrincipal::CarregarTraducao()
         delete cxLocalizer;
         cxLocalizer = nullptr;
     }
-    auto tradutor = std::make_unique<TTradutorIni>();
-    if (!tradutor->Carregar(TUtilsHelper::InstallFolder() + ArquivoTraducao))
+    cxLocalizer = TTraducao::Carregar(this);
+    if (!cxLocalizer)
         return false;
-    cxLocalizer = tradutor.release();
-    cxLocalizer->setParent(this);
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
-    QCoreApplication::installTranslator(cxLocalizer); // locale 1046: pt_BR
     return true;
 }
 

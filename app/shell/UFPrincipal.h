@@ -73,8 +73,8 @@ public:
 
     // Fills the status panes from the logged user, the database and this build.
     void AtualizarBarraStatus();
-    // Points the program's translation of the grids and editors to "ptbr.ini" of the install
-    // folder when it is there; answers whether it is active.
+    // Points the program's translation of the grids and editors to "ptbr.ini" (TTraducao: the
+    // install folder's, else the one beside the executable); answers whether it is active.
     bool CarregarTraducao();
     // Change of user: refused while a backup runs or a tab is open; a login that does not
     // succeed ends the program.

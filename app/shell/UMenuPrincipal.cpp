@@ -1,6 +1,6 @@
 #include "UMenuPrincipal.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Cadastros.h"
 #include "Entidades.Klv.Parametros.h"
 #include "Tarvik.Audit.UI.LogEventos.h"
 #include "Tarvik.Core.Container.h"

@@ -18,9 +18,12 @@
 #include "uDatabaseUtils.h"
 #include "uProcessSettings.h"
 #include "uProductSettings.h"
+#include "UTraducao.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QTranslator>
 
 using namespace Tarvik;
 
@@ -88,6 +91,10 @@ bool TApplicationController::Initialize()
     TTratamentoExcecoes::RegisterSettings();
     TAtalhos::Instalar();
     ApplyProcessSettings();
+    // The boxes of the first windows (the login's questions) answer in Portuguese too.
+    static QPointer<QTranslator> traducao;
+    delete traducao.data();
+    traducao = TTraducao::Carregar(qApp);
     if (Etapas().MostrarHostFormularios)
         Etapas().MostrarHostFormularios();
     // config.ini as it is now (a first run writes it with its defaults).
@@ -95,8 +102,9 @@ bool TApplicationController::Initialize()
     criarBancoLocal();
 
     TFLogin login; // freed also when an exception leaves the modal loop
-    if (Etapas().LoginCriado)
-        Etapas().LoginCriado(login);
+    // An end asked for before the login's loop runs would find no window to close.
+    if (fimPedido())
+        return false;
     login.exec();
     return login.Logou();
 }
@@ -108,14 +116,18 @@ void TApplicationController::criarBancoLocal()
                               TReflection::Global().getLastVersionAvailable());
     progresso.setWindowTitle(QStringLiteral("Novo banco de dados"));
     progresso.setMinimumDuration(500);
-    TDatabaseUtils::CriarBancoLocalPadraoSeAusente([&progresso](const IMigrateMessagePtr &AMensagem) {
+    const auto mostrar = [&progresso](const IMigrateMessagePtr &AMensagem) {
         if (AMensagem->getVersion() >= 0 && !AMensagem->getError()) {
             progresso.setValue(AMensagem->getVersion());
             progresso.setLabelText(AMensagem->getMessage());
         }
         QCoreApplication::processEvents();
-    });
+    };
+    // An end asked for meanwhile stops the making at its next command; its temporary file goes.
+    TDatabaseUtils::CriarBancoLocalPadraoSeAusente(mostrar, &TApplicationController::fimPedido);
 }
+
+bool TApplicationController::fimPedido() { return Etapas().FimPedido && Etapas().FimPedido(); }
 
 void TApplicationController::Terminate() { GlobalContainer().Resolve<TConnectionManager>()->DisconnectAll(); }
 

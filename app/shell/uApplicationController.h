@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class TFLogin;
 
 // Turned on (QT_LOGGING_RULES="klv.sql.debug=true"), every SQL command and its parameters go to
 // standard error.
@@ -19,9 +18,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcSql)
 
 class TApplicationController : public Tarvik::IApplicationController {
 public:
-    // Title, registrations, the service sweep, the exception handler, the process settings, a
-    // first local database, then the login window, modal; true when a user logged in. A missing
-    // or doubled implementation of a registered interface raises before any window opens.
+    // Title, registrations, the service sweep, the exception handler, the process settings, the
+    // translation of the platform's texts, a first local database, then the login window, modal;
+    // true when a user logged in. A missing or doubled implementation of a registered interface
+    // raises before any window opens. When FimPedido answers true, the making of the first
+    // database stops (its temporary file removed) and raises, and the login window does not open.
     bool Initialize() override;
     Tarvik::TApplicationType GetApplicationType() override { return Tarvik::TApplicationType::atDesktopApplication; }
     // Disconnects every connection the connection manager handed out.
@@ -39,12 +40,13 @@ public:
     struct TEtapas {
         std::function<void()> RegistrarGerenciadorLookup; // the lookup edits' manager, a singleton
         std::function<void()> MostrarHostFormularios;     // the form manager's invisible host form
-        std::function<void(TFLogin &)> LoginCriado;       // the login window, before it shows
+        std::function<bool()> FimPedido;                  // an end of the program was asked for
     };
     static TEtapas &Etapas();
 
 private:
     void criarBancoLocal();
+    static bool fimPedido();
 
     std::shared_ptr<Tarvik::TMappingExplorer> FExplorer;
 };

@@ -1,11 +1,13 @@
 #include "uDatabaseUtils.h"
 
 #include "Migration.Builder.h"
+#include "Migration.Engine.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "UArquivoINI.h"
 #include "UMigrationNewDatabase.h"
 #include "UExcecoes.h"
 #include "UFuncoesPath.h"
+#include "Tarvik.Config.Interfaces.h"
 #include "uApplicationConfig.h"
 #include "uDMConnection.h"
 #include "uGlobalConfig.h"
@@ -67,7 +69,7 @@ void TDatabaseUtils::VerificarSeBancoLocalExiste()
                 .arg(path));
 }
 
-bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso)
+bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso, const std::function<bool()> &AParar)
 {
     const TArquivoINI ini;
     if (!TSqlConnection::IsLocalHost(ini.HostName)
@@ -78,7 +80,48 @@ bool TDatabaseUtils::CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgress
     spec.User = ini.User;
     spec.Password = ini.Password;
     QDir().mkpath(QFileInfo(spec.Database).absolutePath());
-    return CreateKlvDatabaseIfMissing(spec, AProgresso);
+    return CreateKlvDatabaseIfMissing(spec, AProgresso, TReflection::Global(), TNewKlvDatabase::WithAdminGroup, AParar);
+}
+
+QString TDatabaseUtils::MensagemBancoEmUso()
+{
+    return QStringLiteral("O sistema já está aberto neste computador, com o mesmo banco de dados.\r"
+                          "Use a janela que já está aberta ou feche-a antes de abrir o sistema novamente.");
+}
+
+IDBConnectionPtr TDatabaseUtils::Conectar()
+{
+    VerificarSeBancoLocalExiste();
+    try {
+        const IDBConnectionPtr connection = GlobalConfig().DBConnection();
+        if (!connection->IsConnected())
+            connection->Connect();
+        return connection;
+    } catch (const std::exception &e) {
+        // The embedded engine of another process holds the file's lock.
+        if (BancoLocal() && QString::fromUtf8(e.what()).contains(QLatin1String("already opened with engine instance")))
+            throw EConnection(MensagemBancoEmUso());
+        throw;
+    }
+}
+
+void TDatabaseUtils::VerificarBancoNovo()
+{
+    TEngine &engine = GlobalConfig().Engine();
+    const int32_t versao = engine.getCurrentVersion();
+    const int32_t esperada = GlobalConfig().ApplicationConfig()->SistemaVersaoBanco();
+    const bool atualizando = engine.isUpdating();
+    if (versao >= esperada && !atualizando)
+        return;
+    const QString banco = dmConnection().Connection().Param(QStringLiteral("Database"));
+    throw EMigrationException(
+        QStringLiteral("O banco de dados \"%1\" está na versão %2%3, e esta versão do sistema usa a versão %4.\r"
+                       "Ele não é um banco novo: precisa ser atualizado antes do primeiro acesso. Entre em contato "
+                       "com o suporte técnico da Tarvik Informática.")
+            .arg(banco)
+            .arg(versao)
+            .arg(atualizando ? QStringLiteral(", com uma atualização interrompida") : QString())
+            .arg(esperada));
 }
 
 void TDatabaseUtils::VerificarEstrutura()

@@ -4,6 +4,7 @@
 // reconnecting, and the database-server check.
 
 #include "Migration.Messages.h"
+#include "Tarvik.Persistence.Connection.h"
 #include "UFuncoesServico.h"
 
 #include <QString>
@@ -28,7 +29,21 @@ public:
     // A local database in the default folder (TArquivoINI::PastaPadrao) whose file is missing is
     // made at the current version (a first run needs no server and no setup); a missing file
     // elsewhere is left to VerificarSeBancoLocalExiste. True when it was made.
-    static bool CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso = {});
+    // The database is made with the administrative group already in it, so that the group ends
+    // with the permission rows the migrations grant. A leftover of a making cut short goes first.
+    // AParar answering true stops the making (see CreateKlvDatabase).
+    static bool CriarBancoLocalPadraoSeAusente(const TProcNotify &AProgresso = {},
+                                               const std::function<bool()> &AParar = {});
+    // The calling thread's connection, connected (a worker's is connected as it is handed out): a
+    // missing local file raises VerificarSeBancoLocalExiste's message before the engine is asked,
+    // and a local file that another program of this computer holds raises EConnection with the
+    // text below instead of the engine's English one.
+    static Tarvik::IDBConnectionPtr Conectar();
+    static QString MensagemBancoEmUso();
+    // A database without users is new only when it stands at the program's version with no update
+    // running: otherwise EMigrationException names the file and the version it holds. Runs on the
+    // calling thread's connection, already connected.
+    static void VerificarBancoNovo();
     // Creates the log tables, or their missing columns, through the calling thread's schema
     // executor; each step asks the catalogue first, so a second run changes nothing. Also widens
     // TB_ACESSO_USUARIOS.SENHA to VARCHAR(128) for salted password digests.

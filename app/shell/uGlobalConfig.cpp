@@ -1,8 +1,9 @@
 #include "uGlobalConfig.h"
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Cadastros.h"
 #include "Entidades.Klv.h"
 #include "Log.Manager.Interfaces.h"
+#include "Migration.Engine.h"
 #include "Migration.GeneratorFactory.h"
 #include "Tarvik.Core.Container.h"
 

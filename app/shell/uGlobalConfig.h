@@ -7,7 +7,6 @@
 // objects are the calling thread's own, the images are new copies at each read, and the busy
 // marks belong to the main thread.
 
-#include "Migration.Engine.h"
 #include "Migration.Execute.h"
 #include "Tarvik.Config.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -18,6 +17,7 @@
 #include <QPointer>
 #include <QThread>
 
+class TEngine;
 struct TParametro;
 class ILogManager;
 

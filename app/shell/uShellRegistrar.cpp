@@ -3,6 +3,9 @@
 #include "DataService.Log.h"
 #include "DataService.Security.h"
 #include "Log.Manager.h"
+#include "Tarvik.UI.FormManager.h"
+#include "UFImportaCNAE.h"
+#include "UFSobre.h"
 #include "uAccessControl.h"
 #include "uApplicationConfig.h"
 #include "uGroupManager.h"
@@ -35,4 +38,10 @@ void RegisterShellClasses()
         .Implements<IUsuarioService>();
     TClassRegistry::Register<TGrupoService>(QStringLiteral("DataService.Security.TGrupoService"))
         .Implements<IGrupoService>();
+}
+
+void RegisterShellForms()
+{
+    Tarvik::TFormManager::RegisterFormClass<TFImportaCNAE>(QStringLiteral("TFImportaCNAE"));
+    Tarvik::TFormManager::RegisterFormClass<TFSobre>(QStringLiteral("TFSobre"));
 }

@@ -3,3 +3,6 @@
 // interfaces. Called once at start-up (and by tests); a second call changes nothing.
 
 void RegisterShellClasses();
+
+// Enters the shell's dialogs in the form manager, so that the menu opens them by name.
+void RegisterShellForms();

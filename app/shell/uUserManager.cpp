@@ -2,6 +2,7 @@
 
 #include "Entidades.Security.h"
 #include "Log.Manager.Interfaces.h"
+#include "Migration.Engine.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Security.Hash.h"
 #include "Tarvik.Security.Password.h"
@@ -66,10 +67,7 @@ bool TUserManager::RealizarLogin(const QString &AUsuario, const QString &ASenha)
     if (TDatabaseUtils::BancoLocal())
         TDatabaseUtils::VerificarSeBancoLocalExiste();
     try {
-        const IDBConnectionPtr connection = GlobalConfig().DBConnection();
-        connection->Connect();
-        if (!connection->IsConnected())
-            connection->Connect();
+        TDatabaseUtils::Conectar();
     } catch (const std::exception &e) {
         throw EConnection(QStringLiteral("Erro ao tentar estabelecer conexão com o banco de dados.\r") +
                           QString::fromUtf8(e.what()));

@@ -1,7 +1,7 @@
 #pragma once
 // Cities: the address editors hold a city as its IBGE code and find it here.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Cadastros.h"
 #include "Tarvik.Persistence.DAO.h"
 
 class TCidadeService : public Tarvik::TGenericDataService<TCidade>, public ICidadeService {

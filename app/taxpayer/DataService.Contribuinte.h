@@ -2,7 +2,7 @@
 // Taxpayers: the questions the registries ask by CPF or CNPJ, the active count of a list and the
 // removal of a taxpayer with its lists.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Cadastros.h"
 #include "Tarvik.Persistence.DAO.h"
 
 class TContribuinteService : public Tarvik::TGenericDataService<TContribuinte>, public IContribuinteService {

@@ -2,7 +2,7 @@
 // The municipality's parameters: a single row, read afresh from the database at each request,
 // and the readings of its columns that every reader shares.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Cadastros.h"
 #include "Tarvik.Persistence.DAO.h"
 
 class TParametroService : public Tarvik::TGenericDataService<TParametro>, public IParametroService {

@@ -2,7 +2,7 @@
 // What the registry forms of the dated tables (IR, INSS, UFM) share: one row per start date, a
 // date already taken refused when the date editor is left and again when saving.
 
-#include "DataService.Interfaces.h"
+#include "DataService.Interfaces.Arrecadacao.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
 

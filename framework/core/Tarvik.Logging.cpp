@@ -26,6 +26,62 @@ template <typename F> void runContained(F &proc) noexcept
     }
 }
 
+// Events on their way to the global thread pool. A few pool tasks deliver them in turn, each
+// taking what waits, instead of one task per event: a request logs several records, and starting
+// and waking a pool thread for each costs more than delivering it.
+class TPoolDelivery {
+public:
+    static TPoolDelivery &Instance()
+    {
+        static TPoolDelivery delivery;
+        return delivery;
+    }
+
+    void Push(std::function<void()> proc)
+    {
+        bool start = false;
+        {
+            std::lock_guard lock(FMutex);
+            FWaiting.push_back(std::move(proc));
+            if (FRunning < MaxRunning) {
+                ++FRunning;
+                start = true;
+            }
+        }
+        if (start)
+            QThreadPool::globalInstance()->start([this] { Deliver(); });
+    }
+
+private:
+    static constexpr int MaxRunning = 2;
+    static constexpr std::size_t Batch = 64;
+
+    void Deliver()
+    {
+        std::vector<std::function<void()>> taken;
+        for (;;) {
+            taken.clear();
+            {
+                std::lock_guard lock(FMutex);
+                if (FWaiting.empty()) {
+                    --FRunning;
+                    return;
+                }
+                while (!FWaiting.empty() && taken.size() < Batch) {
+                    taken.push_back(std::move(FWaiting.front()));
+                    FWaiting.pop_front();
+                }
+            }
+            for (std::function<void()> &proc : taken)
+                runContained(proc);
+        }
+    }
+
+    std::mutex FMutex;
+    std::deque<std::function<void()>> FWaiting;
+    int FRunning = 0;
+};
+
 } // namespace
 
 TTkLogAppenderList CreateLogAppenderList()
@@ -157,7 +213,7 @@ void TTkLogger::DoLog(const TLogEvent &event)
     if (FUseQueue)
         ProcessQueue().Push({std::move(deliver)});
     else
-        QThreadPool::globalInstance()->start([deliver = std::move(deliver)]() mutable { runContained(deliver); });
+        TPoolDelivery::Instance().Push(std::move(deliver));
 }
 
 } // namespace Tarvik

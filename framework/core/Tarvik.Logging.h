@@ -1,8 +1,8 @@
 #pragma once
 // Named loggers of the framework. A TTkLogger carries a tenant slug and a name, is registered in
 // a process-wide registry where GetLogger finds it, and never delivers on the caller's thread:
-// each event goes either to the global thread pool as a task of its own, or through one
-// process-wide bounded queue served by a single consumer, in push order.
+// each event goes either to the global thread pool, where a few tasks deliver the waiting events
+// in turn, or through one process-wide bounded queue served by a single consumer, in push order.
 
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Logging.Base.h"

@@ -2,6 +2,7 @@
 
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Firebird.Driver.h"
+#include "Tarvik.Persistence.Firebird.h"
 
 #include <QSqlError>
 #include <QtGlobal>
@@ -126,7 +127,10 @@ void TSqlConnection::Open()
     FDatabase.setUserName(Param(QStringLiteral("User_Name")));
     FDatabase.setPassword(Param(QStringLiteral("Password")));
     FDialect->PrepareOpen(FDatabase, *this);
-    if (!FDatabase.open())
+    const bool opened = FDatabase.open();
+    if (FDialect->Kind() == TSqlDialect::Firebird)
+        TFirebirdApi::ClientCalled();
+    if (!opened)
         raiseSqlError(QStringLiteral("Falha ao conectar ao banco de dados"), FDatabase.lastError());
     FInTransaction = false;
     ++FTransactionSerial;

@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QVariant>
+
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace Tarvik {
@@ -51,7 +54,30 @@ QByteArray quoted(const QString &text)
     return (QLatin1Char('\'') + escaped + QLatin1Char('\'')).toUtf8();
 }
 
+std::mutex clientHookMutex;
+std::function<void()> clientLoadedHook;
+std::atomic<bool> clientLoaded{false};
+
 } // namespace
+
+void TFirebirdApi::SetClientLoadedHook(std::function<void()> AHook)
+{
+    const std::lock_guard<std::mutex> lock(clientHookMutex);
+    clientLoadedHook = std::move(AHook);
+}
+
+void TFirebirdApi::ClientCalled()
+{
+    if (clientLoaded.exchange(true))
+        return;
+    std::function<void()> hook;
+    {
+        const std::lock_guard<std::mutex> lock(clientHookMutex);
+        hook = clientLoadedHook;
+    }
+    if (hook)
+        hook();
+}
 
 QString TFirebirdApi::StatementErrorText(const intptr_t *status) { return statementErrorText(status); }
 
@@ -77,7 +103,9 @@ void TFirebirdApi::CreateDatabase(const TFirebirdDatabaseSpec &spec)
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+    const ISC_STATUS failed = isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
+    ClientCalled();
+    if (failed)
         throw ETarvikPersistenceException(QStringLiteral("Falha ao criar o banco de dados \"%1\": %2")
                                               .arg(spec.Database, statusText(status)));
     isc_detach_database(status, &db);
@@ -103,7 +131,9 @@ isc_db_handle attach(const TFirebirdDatabaseSpec &spec, const std::vector<char> 
     dpb.insert(dpb.end(), AExtra.begin(), AExtra.end());
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
-    if (isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.data()))
+    const ISC_STATUS failed = isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.data());
+    TFirebirdApi::ClientCalled();
+    if (failed)
         throw ETarvikPersistenceException(QStringLiteral("Falha ao abrir o banco de dados \"%1\": %2")
                                               .arg(spec.Database, statusText(status)));
     return db;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <QVector>
 
 class QSqlDatabase;
@@ -44,6 +45,14 @@ public:
     static QString StatementErrorText(const intptr_t *status);
     // The "host/port:path" (or the bare path) the client library is given.
     static QString ConnectionString(const TFirebirdDatabaseSpec &spec);
+
+    // The client library puts its own SIGINT and SIGTERM handlers in place at the first call of
+    // the process into it, on whatever thread makes that call. The hook runs once, right after
+    // the first such call of this layer ends (a creation, an attachment, a connection, whether it
+    // succeeded or not), on that thread: a program takes its signals back there.
+    static void SetClientLoadedHook(std::function<void()> AHook);
+    // Called by this layer after each call into the client library that may be the first.
+    static void ClientCalled();
 };
 
 } // namespace Tarvik

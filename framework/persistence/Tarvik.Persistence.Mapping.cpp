@@ -134,6 +134,204 @@ TListMap &TListMap::Cascade(TCascade cascade)
     return *this;
 }
 
+namespace {
+
+// How each member type converts to and from a column's value.
+template <class V> struct ColumnTraits;
+
+template <class V> struct ScalarTraits {
+    static constexpr bool Nullable = false;
+    static QVariant Get(const V &value) { return QVariant::fromValue(value); }
+    static QVariant Null() { return QVariant(QMetaType::fromType<V>()); }
+};
+
+template <> struct ColumnTraits<int32_t> : ScalarTraits<int32_t> {
+    static constexpr TFieldType Type = TFieldType::Integer;
+    static void Set(int32_t &m, const QVariant &v) { m = v.toInt(); }
+};
+template <> struct ColumnTraits<int64_t> : ScalarTraits<int64_t> {
+    static constexpr TFieldType Type = TFieldType::BigInt;
+    static QVariant Get(const int64_t &value) { return QVariant(qlonglong(value)); }
+    static QVariant Null() { return QVariant(QMetaType::fromType<qlonglong>()); }
+    static void Set(int64_t &m, const QVariant &v) { m = v.toLongLong(); }
+};
+template <> struct ColumnTraits<double> : ScalarTraits<double> {
+    static constexpr TFieldType Type = TFieldType::Float;
+    static void Set(double &m, const QVariant &v) { m = v.toDouble(); }
+};
+template <> struct ColumnTraits<bool> : ScalarTraits<bool> {
+    static constexpr TFieldType Type = TFieldType::Boolean;
+    static void Set(bool &m, const QVariant &v) { m = v.toBool(); }
+};
+template <> struct ColumnTraits<QString> : ScalarTraits<QString> {
+    static constexpr TFieldType Type = TFieldType::String;
+    // A plain text member never writes NULL: an empty member is stored as ''.
+    static QVariant Get(const QString &value) { return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value); }
+    static void Set(QString &m, const QVariant &v)
+    {
+        m = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    }
+};
+template <> struct ColumnTraits<QDate> : ScalarTraits<QDate> {
+    static constexpr TFieldType Type = TFieldType::Date;
+    static void Set(QDate &m, const QVariant &v) { m = v.toDate(); }
+};
+template <> struct ColumnTraits<QDateTime> : ScalarTraits<QDateTime> {
+    static constexpr TFieldType Type = TFieldType::DateTime;
+    static void Set(QDateTime &m, const QVariant &v) { m = v.toDateTime(); }
+};
+template <> struct ColumnTraits<QTime> : ScalarTraits<QTime> {
+    static constexpr TFieldType Type = TFieldType::Time;
+    static void Set(QTime &m, const QVariant &v) { m = v.toTime(); }
+};
+template <> struct ColumnTraits<QByteArray> : ScalarTraits<QByteArray> {
+    static constexpr TFieldType Type = TFieldType::Blob;
+    static void Set(QByteArray &m, const QVariant &v) { m = v.toByteArray(); }
+};
+template <class V> struct ColumnTraits<std::optional<V>> {
+    static constexpr TFieldType Type = ColumnTraits<V>::Type;
+    static constexpr bool Nullable = true;
+    static QVariant Get(const std::optional<V> &value)
+    {
+        return value ? ColumnTraits<V>::Get(*value) : ColumnTraits<V>::Null();
+    }
+    static QVariant Null() { return ColumnTraits<V>::Null(); }
+    static void Set(std::optional<V> &m, const QVariant &v)
+    {
+        if (v.isNull()) {
+            m.reset();
+            return;
+        }
+        V value{};
+        ColumnTraits<V>::Set(value, v);
+        m = std::move(value);
+    }
+};
+template <> struct ColumnTraits<TBlob> {
+    static constexpr TFieldType Type = TFieldType::Blob;
+    static constexpr bool Nullable = true;
+    static QVariant Get(const TBlob &value)
+    {
+        const QByteArray &data = value.Data();
+        return data.isNull() ? Null() : QVariant(data);
+    }
+    static QVariant Null() { return QVariant(QMetaType::fromType<QByteArray>()); }
+    static void Set(TBlob &m, const QVariant &v) { m.SetData(v.isNull() ? QByteArray() : v.toByteArray()); }
+};
+
+// A double member of a decimal column goes through the decimal of its scale both ways.
+QVariant scaled(const Internal::TMemberRef &member, const QVariant &value)
+{
+    return member.DecimalScale() > 0 ? ScaledDecimal(value, member.DecimalScale()) : value;
+}
+
+template <class V> QVariant getColumn(const Internal::TMemberRef &member, const TEntity &entity)
+{
+    return scaled(member, ColumnTraits<V>::Get(member.Of<V>(entity)));
+}
+
+template <class V> void setColumn(const Internal::TMemberRef &member, TEntity &entity, const QVariant &value)
+{
+    ColumnTraits<V>::Set(member.Of<V>(entity), scaled(member, value));
+}
+
+template <class V> QVariant normalizeColumn(const Internal::TMemberRef &member, const QVariant &value)
+{
+    using Traits = ColumnTraits<V>;
+    if (value.isNull() && Traits::Nullable)
+        return Traits::Null();
+    V stored{};
+    Traits::Set(stored, scaled(member, value));
+    return Traits::Get(stored);
+}
+
+TBlob &blobColumn(const Internal::TMemberRef &member, TEntity &entity) { return member.Of<TBlob>(entity); }
+
+template <class V>
+constexpr Internal::TColumnAccess columnAccess{ColumnTraits<V>::Type,     ColumnTraits<V>::Nullable,
+                                               &getColumn<V>,             &setColumn<V>,
+                                               &normalizeColumn<V>,       nullptr};
+template <>
+constexpr Internal::TColumnAccess columnAccess<TBlob>{TFieldType::Blob,       true, &getColumn<TBlob>,
+                                                      &setColumn<TBlob>,      &normalizeColumn<TBlob>,
+                                                      &blobColumn};
+
+} // namespace
+
+#define TARVIK_COLUMN_ACCESS(V) \
+    const Internal::TColumnAccess &Internal::ColumnAccess(std::type_identity<V>) { return columnAccess<V>; } \
+    const Internal::TColumnAccess &Internal::ColumnAccess(std::type_identity<std::optional<V>>) \
+    { \
+        return columnAccess<std::optional<V>>; \
+    }
+TARVIK_COLUMN_ACCESS(int32_t)
+TARVIK_COLUMN_ACCESS(int64_t)
+TARVIK_COLUMN_ACCESS(double)
+TARVIK_COLUMN_ACCESS(bool)
+TARVIK_COLUMN_ACCESS(QString)
+TARVIK_COLUMN_ACCESS(QDate)
+TARVIK_COLUMN_ACCESS(QDateTime)
+TARVIK_COLUMN_ACCESS(QTime)
+TARVIK_COLUMN_ACCESS(QByteArray)
+#undef TARVIK_COLUMN_ACCESS
+const Internal::TColumnAccess &Internal::ColumnAccess(std::type_identity<TBlob>) { return columnAccess<TBlob>; }
+
+namespace {
+
+QString memberText(std::string_view member) { return QString::fromUtf8(member.data(), qsizetype(member.size())); }
+
+} // namespace
+
+TColumnMap TEntityMapBase::AddColumn(std::string_view member, const QString &column,
+                                     const Internal::TColumnAccess &access, Internal::TMemberRef reference)
+{
+    TColumnInfo info;
+    info.Member = memberText(member);
+    info.Name = column;
+    info.Type = access.Type;
+    info.Nullable = access.Nullable;
+    info.Get = {access.Get, reference};
+    info.Set = {access.Set, reference};
+    info.Normalize = {access.Normalize, reference};
+    if (access.Blob) {
+        info.Lazy = true;
+        info.Blob = {access.Blob, reference};
+    }
+    FDescriptor.Columns.push_back(std::move(info));
+    return TColumnMap(FDescriptor, FDescriptor.Columns.size() - 1);
+}
+
+void TEntityMapBase::MarkLastColumnAsKey()
+{
+    FDescriptor.Columns.back().Required = true;
+    FDescriptor.FDeclaredKey = int(FDescriptor.Columns.size()) - 1;
+}
+
+TAssociationMap TEntityMapBase::AddAssociation(std::string_view member, const QString &joinColumn,
+                                               std::type_index target, TMemberAccessor<TLazyBase &(TEntity &)> lazy)
+{
+    TAssociationInfo info;
+    info.Member = memberText(member);
+    info.Column = joinColumn;
+    info.TargetType = target;
+    info.Lazy = lazy;
+    FDescriptor.Associations.push_back(std::move(info));
+    return TAssociationMap(FDescriptor, FDescriptor.Associations.size() - 1);
+}
+
+TListMap TEntityMapBase::AddList(std::string_view member, const QString &foreignColumn, std::type_index item,
+                                 TMemberAccessor<TOwnedListBase &(TEntity &)> list)
+{
+    TListInfo info;
+    info.Member = memberText(member);
+    info.ItemType = item;
+    info.ForeignColumn = foreignColumn;
+    info.Cascade = CascadeAll();
+    info.List = list;
+    FDescriptor.Lists.push_back(std::move(info));
+    return TListMap(FDescriptor, FDescriptor.Lists.size() - 1);
+}
+
 // ---- descriptor
 
 QString TEntityDescriptor::QualifiedTable() const
@@ -301,16 +499,10 @@ void TEntityDescriptor::Finish()
             column.Type = TFieldType::Numeric;
             if (column.Scale > 0) {
                 // What is written, compared and read back is the decimal the column holds.
-                const int scale = column.Scale;
-                column.Get = [scale, get = std::move(column.Get)](const TEntity &entity) {
-                    return ScaledDecimal(get(entity), scale);
-                };
-                column.Set = [scale, set = std::move(column.Set)](TEntity &entity, const QVariant &value) {
-                    set(entity, ScaledDecimal(value, scale));
-                };
-                column.Normalize = [scale, normalize = std::move(column.Normalize)](const QVariant &value) {
-                    return normalize(ScaledDecimal(value, scale));
-                };
+                const Internal::TMemberRef member = column.Get.Member().WithDecimalScale(column.Scale);
+                column.Get = column.Get.WithMember(member);
+                column.Set = column.Set.WithMember(member);
+                column.Normalize = column.Normalize.WithMember(member);
             }
         }
         column.Slot = slot++;

@@ -53,6 +53,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,63 @@ TCascade CascadeAllButRemove();
 // Everything: what an owned list does unless declared otherwise.
 TCascade CascadeAll();
 
+namespace Internal {
+
+// A pointer to a data member of an entity class without its member type: the mapping keeps it as
+// `V TEntity::*` in these bytes, and only the accessors made for that V read it back, so one set
+// of accessors serves every member of that type.
+class TMemberRef {
+public:
+    TMemberRef() = default;
+    template <class V> explicit TMemberRef(V TEntity::*member)
+    {
+        static_assert(sizeof member == sizeof FBytes);
+        std::memcpy(FBytes, &member, sizeof member);
+    }
+    template <class V> V &Of(TEntity &entity) const { return entity.*pointer<V>(); }
+    template <class V> const V &Of(const TEntity &entity) const { return entity.*pointer<V>(); }
+    // A decimal column (Precision with a scale): what is written, compared and read back is the
+    // decimal the column holds.
+    int DecimalScale() const { return FDecimalScale; }
+    TMemberRef WithDecimalScale(int scale) const
+    {
+        TMemberRef scaled = *this;
+        scaled.FDecimalScale = scale;
+        return scaled;
+    }
+
+private:
+    template <class V> V TEntity::*pointer() const
+    {
+        V TEntity::*member;
+        std::memcpy(&member, FBytes, sizeof member);
+        return member;
+    }
+    alignas(int TEntity::*) unsigned char FBytes[sizeof(int TEntity::*)] = {};
+    int FDecimalScale = 0;
+};
+
+} // namespace Internal
+
+// One accessor of a mapped member, called as a function: column.Get(entity),
+// column.Set(entity, value), association.Lazy(entity). A plain function of the member's type and
+// the member it reaches.
+template <class Signature> class TMemberAccessor;
+template <class R, class... A> class TMemberAccessor<R(A...)> {
+public:
+    using TFunction = R (*)(const Internal::TMemberRef &, A...);
+    TMemberAccessor() = default;
+    TMemberAccessor(TFunction function, Internal::TMemberRef member) : FFunction(function), FMember(member) {}
+    R operator()(A... arguments) const { return FFunction(FMember, std::forward<A>(arguments)...); }
+    explicit operator bool() const { return FFunction != nullptr; }
+    const Internal::TMemberRef &Member() const { return FMember; }
+    TMemberAccessor WithMember(const Internal::TMemberRef &member) const { return {FFunction, member}; }
+
+private:
+    TFunction FFunction = nullptr;
+    Internal::TMemberRef FMember;
+};
+
 struct TColumnInfo {
     QString Member;
     QString Name;
@@ -103,12 +161,12 @@ struct TColumnInfo {
     bool Lazy = false;     // TBlob: not in the SELECT, read when first used
     bool Secret = false;   // a password or secret code: never serialised, never taken from a client
     int Slot = 0;          // index in the descriptor's value slots
-    std::function<QVariant(const TEntity &)> Get;
-    std::function<void(TEntity &, const QVariant &)> Set;
+    TMemberAccessor<QVariant(const TEntity &)> Get;
+    TMemberAccessor<void(TEntity &, const QVariant &)> Set;
     // A database value as the member would give it back once set from it (its type; NULL as a
     // NULL for an optional member, as the empty value for a plain one).
-    std::function<QVariant(const QVariant &)> Normalize;
-    std::function<TBlob &(TEntity &)> Blob; // lazy columns only
+    TMemberAccessor<QVariant(const QVariant &)> Normalize;
+    TMemberAccessor<TBlob &(TEntity &)> Blob; // lazy columns only
 
     // False for a text longer than the column: no row can hold it, so a lookup by it matches
     // nothing (and must not reach the database, which refuses it as a truncation).
@@ -123,7 +181,7 @@ struct TAssociationInfo {
     std::type_index TargetType = typeid(void);
     const class TEntityDescriptor *Target = nullptr; // resolved when an explorer is built
     int Slot = 0;
-    std::function<TLazyBase &(TEntity &)> Lazy;
+    TMemberAccessor<TLazyBase &(TEntity &)> Lazy;
 };
 
 struct TListOrder {
@@ -145,7 +203,7 @@ struct TListInfo {
     bool Required = false;
     TCascade Cascade;
     QList<TListOrder> Order;
-    std::function<TOwnedListBase &(TEntity &)> List;
+    TMemberAccessor<TOwnedListBase &(TEntity &)> List;
 
     // Per dialect: the children of one owner; a child's insert with the foreign column; the
     // foreign column cleared (a child taken out of a list that does not remove orphans).
@@ -218,7 +276,7 @@ public:
 
 private:
     friend class TEntityCatalog;
-    template <class> friend class TEntityMap;
+    friend class TEntityMapBase;
     void Finish();
     void BuildSql();
     TEntitySql FSql[2];
@@ -274,92 +332,54 @@ template <class C, class V, V C::*P> struct MemberPointer<P> {
     using Value = V;
 };
 
-template <class V> struct ColumnTraits;
-
-template <class V> struct ScalarTraits {
-    static constexpr bool Nullable = false;
-    static QVariant Get(const V &value) { return QVariant::fromValue(value); }
-    static QVariant Null() { return QVariant(QMetaType::fromType<V>()); }
-};
-
-template <> struct ColumnTraits<int32_t> : ScalarTraits<int32_t> {
-    static constexpr TFieldType Type = TFieldType::Integer;
-    static void Set(int32_t &m, const QVariant &v) { m = v.toInt(); }
-};
-template <> struct ColumnTraits<int64_t> : ScalarTraits<int64_t> {
-    static constexpr TFieldType Type = TFieldType::BigInt;
-    static QVariant Get(const int64_t &value) { return QVariant(qlonglong(value)); }
-    static QVariant Null() { return QVariant(QMetaType::fromType<qlonglong>()); }
-    static void Set(int64_t &m, const QVariant &v) { m = v.toLongLong(); }
-};
-template <> struct ColumnTraits<double> : ScalarTraits<double> {
-    static constexpr TFieldType Type = TFieldType::Float;
-    static void Set(double &m, const QVariant &v) { m = v.toDouble(); }
-};
-template <> struct ColumnTraits<bool> : ScalarTraits<bool> {
-    static constexpr TFieldType Type = TFieldType::Boolean;
-    static void Set(bool &m, const QVariant &v) { m = v.toBool(); }
-};
-template <> struct ColumnTraits<QString> : ScalarTraits<QString> {
-    static constexpr TFieldType Type = TFieldType::String;
-    // A plain text member never writes NULL: an empty member is stored as ''.
-    static QVariant Get(const QString &value) { return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value); }
-    static void Set(QString &m, const QVariant &v)
-    {
-        m = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-    }
-};
-template <> struct ColumnTraits<QDate> : ScalarTraits<QDate> {
-    static constexpr TFieldType Type = TFieldType::Date;
-    static void Set(QDate &m, const QVariant &v) { m = v.toDate(); }
-};
-template <> struct ColumnTraits<QDateTime> : ScalarTraits<QDateTime> {
-    static constexpr TFieldType Type = TFieldType::DateTime;
-    static void Set(QDateTime &m, const QVariant &v) { m = v.toDateTime(); }
-};
-template <> struct ColumnTraits<QTime> : ScalarTraits<QTime> {
-    static constexpr TFieldType Type = TFieldType::Time;
-    static void Set(QTime &m, const QVariant &v) { m = v.toTime(); }
-};
-template <> struct ColumnTraits<QByteArray> : ScalarTraits<QByteArray> {
-    static constexpr TFieldType Type = TFieldType::Blob;
-    static void Set(QByteArray &m, const QVariant &v) { m = v.toByteArray(); }
-};
-template <class V> struct ColumnTraits<std::optional<V>> {
-    static constexpr TFieldType Type = ColumnTraits<V>::Type;
-    static constexpr bool Nullable = true;
-    static QVariant Get(const std::optional<V> &value)
-    {
-        return value ? ColumnTraits<V>::Get(*value) : ColumnTraits<V>::Null();
-    }
-    static QVariant Null() { return ColumnTraits<V>::Null(); }
-    static void Set(std::optional<V> &m, const QVariant &v)
-    {
-        if (v.isNull()) {
-            m.reset();
-            return;
-        }
-        V value{};
-        ColumnTraits<V>::Set(value, v);
-        m = std::move(value);
-    }
-};
-template <> struct ColumnTraits<TBlob> {
-    static constexpr TFieldType Type = TFieldType::Blob;
-    static constexpr bool Nullable = true;
-    static QVariant Get(const TBlob &value)
-    {
-        const QByteArray &data = value.Data();
-        return data.isNull() ? Null() : QVariant(data);
-    }
-    static QVariant Null() { return QVariant(QMetaType::fromType<QByteArray>()); }
-    static void Set(TBlob &m, const QVariant &v) { m.SetData(v.isNull() ? QByteArray() : v.toByteArray()); }
-};
-
 template <class V> struct IsLazy : std::false_type {};
 template <class T> struct IsLazy<TLazy<T>> : std::true_type {};
 // A TOwnedList<T>, or a named list class derived from one (its own queries added).
 template <class V> struct IsOwnedList : std::is_base_of<TOwnedListBase, V> {};
+
+// A TLazy<T> as its TLazyBase, a list as its TOwnedListBase.
+template <class V, class Base> Base &MemberAsBase(const TMemberRef &member, TEntity &entity)
+{
+    return member.Of<V>(entity);
+}
+
+// What a column of one member type is, and its accessors: one table for each type, whatever the
+// number of columns of that type.
+struct TColumnAccess {
+    TFieldType Type;
+    bool Nullable;
+    TMemberAccessor<QVariant(const TEntity &)>::TFunction Get;
+    TMemberAccessor<void(TEntity &, const QVariant &)>::TFunction Set;
+    TMemberAccessor<QVariant(const QVariant &)>::TFunction Normalize;
+    TMemberAccessor<TBlob &(TEntity &)>::TFunction Blob; // TBlob (a lazy column) only
+};
+// The member types a column can have (see the top of this file); any other does not compile.
+const TColumnAccess &ColumnAccess(std::type_identity<int32_t>);
+const TColumnAccess &ColumnAccess(std::type_identity<int64_t>);
+const TColumnAccess &ColumnAccess(std::type_identity<double>);
+const TColumnAccess &ColumnAccess(std::type_identity<bool>);
+const TColumnAccess &ColumnAccess(std::type_identity<QString>);
+const TColumnAccess &ColumnAccess(std::type_identity<QDate>);
+const TColumnAccess &ColumnAccess(std::type_identity<QDateTime>);
+const TColumnAccess &ColumnAccess(std::type_identity<QTime>);
+const TColumnAccess &ColumnAccess(std::type_identity<QByteArray>);
+const TColumnAccess &ColumnAccess(std::type_identity<TBlob>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<int32_t>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<int64_t>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<double>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<bool>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<QString>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<QDate>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<QDateTime>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<QTime>>);
+const TColumnAccess &ColumnAccess(std::type_identity<std::optional<QByteArray>>);
+
+// Member M of entity class E (or of a base of E) as a member of TEntity.
+template <class E, auto M> TMemberRef MemberRefOf()
+{
+    using Value = typename MemberPointer<M>::Value;
+    return TMemberRef(static_cast<Value TEntity::*>(static_cast<Value E::*>(M)));
+}
 
 } // namespace Internal
 
@@ -417,9 +437,24 @@ private:
     std::size_t FIndex;
 };
 
-template <class E> class TEntityMap {
+// What every entity's map does, whatever its class: the per-class map only names the member.
+class TEntityMapBase {
+protected:
+    explicit TEntityMapBase(TEntityDescriptor &descriptor) : FDescriptor(descriptor) {}
+    TColumnMap AddColumn(std::string_view member, const QString &column, const Internal::TColumnAccess &access,
+                         Internal::TMemberRef reference);
+    void MarkLastColumnAsKey();
+    TAssociationMap AddAssociation(std::string_view member, const QString &joinColumn, std::type_index target,
+                                   TMemberAccessor<TLazyBase &(TEntity &)> lazy);
+    TListMap AddList(std::string_view member, const QString &foreignColumn, std::type_index item,
+                     TMemberAccessor<TOwnedListBase &(TEntity &)> list);
+
+    TEntityDescriptor &FDescriptor;
+};
+
+template <class E> class TEntityMap : private TEntityMapBase {
 public:
-    explicit TEntityMap(TEntityDescriptor &descriptor) : FDescriptor(descriptor) {}
+    explicit TEntityMap(TEntityDescriptor &descriptor) : TEntityMapBase(descriptor) {}
 
     TEntityMap &Table(const QString &name)
     {
@@ -457,8 +492,7 @@ public:
     template <auto M> TColumnMap Key(const QString &column)
     {
         TColumnMap map = Column<M>(column);
-        FDescriptor.Columns.back().Required = true;
-        FDescriptor.FDeclaredKey = int(FDescriptor.Columns.size()) - 1;
+        MarkLastColumnAsKey();
         return map;
     }
 
@@ -466,31 +500,12 @@ public:
     {
         using Member = Internal::MemberPointer<M>;
         using Value = typename Member::Value;
-        using Traits = Internal::ColumnTraits<Value>;
         static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
         static_assert(!Internal::IsLazy<Value>::value, "a TLazy member is declared with Association");
         static_assert(!Internal::IsOwnedList<Value>::value, "a TOwnedList member is declared with List");
-        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
-        TColumnInfo info;
-        info.Member = memberName<M>();
-        info.Name = column;
-        info.Type = Traits::Type;
-        info.Nullable = Traits::Nullable;
-        info.Get = [](const TEntity &entity) { return Traits::Get(static_cast<const E &>(entity).*M); };
-        info.Set = [](TEntity &entity, const QVariant &value) { Traits::Set(static_cast<E &>(entity).*M, value); };
-        info.Normalize = [](const QVariant &value) {
-            if (value.isNull() && Traits::Nullable)
-                return Traits::Null();
-            Value member{};
-            Traits::Set(member, value);
-            return Traits::Get(member);
-        };
-        if constexpr (std::is_same_v<Value, TBlob>) {
-            info.Lazy = true;
-            info.Blob = [](TEntity &entity) -> TBlob & { return static_cast<E &>(entity).*M; };
-        }
-        FDescriptor.Columns.push_back(std::move(info));
-        return TColumnMap(FDescriptor, FDescriptor.Columns.size() - 1);
+        constexpr std::string_view name = Internal::MemberName<M>();
+        static_assert(Internal::IsIdentifier(name));
+        return AddColumn(name, column, Internal::ColumnAccess(std::type_identity<Value>()), Internal::MemberRefOf<E, M>());
     }
 
     template <auto M> TAssociationMap Association(const QString &joinColumn)
@@ -499,14 +514,10 @@ public:
         using Value = typename Member::Value;
         static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
         static_assert(Internal::IsLazy<Value>::value, "an association member is a TLazy<T>");
-        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
-        TAssociationInfo info;
-        info.Member = memberName<M>();
-        info.Column = joinColumn;
-        info.TargetType = typeid(typename Value::Target);
-        info.Lazy = [](TEntity &entity) -> TLazyBase & { return static_cast<E &>(entity).*M; };
-        FDescriptor.Associations.push_back(std::move(info));
-        return TAssociationMap(FDescriptor, FDescriptor.Associations.size() - 1);
+        constexpr std::string_view name = Internal::MemberName<M>();
+        static_assert(Internal::IsIdentifier(name));
+        return AddAssociation(name, joinColumn, typeid(typename Value::Target),
+                              {&Internal::MemberAsBase<Value, TLazyBase>, Internal::MemberRefOf<E, M>()});
     }
 
     // A list of owned children. Without MappedBy, foreignColumn names the column of the child's
@@ -517,25 +528,11 @@ public:
         using Value = typename Member::Value;
         static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
         static_assert(Internal::IsOwnedList<Value>::value, "a list member is a TOwnedList<T>");
-        static_assert(Internal::IsIdentifier(Internal::MemberName<M>()));
-        TListInfo info;
-        info.Member = memberName<M>();
-        info.ItemType = typeid(typename Value::Item);
-        info.ForeignColumn = foreignColumn;
-        info.Cascade = CascadeAll();
-        info.List = [](TEntity &entity) -> TOwnedListBase & { return static_cast<E &>(entity).*M; };
-        FDescriptor.Lists.push_back(std::move(info));
-        return TListMap(FDescriptor, FDescriptor.Lists.size() - 1);
-    }
-
-private:
-    template <auto M> static QString memberName()
-    {
         constexpr std::string_view name = Internal::MemberName<M>();
-        return QString::fromUtf8(name.data(), qsizetype(name.size()));
+        static_assert(Internal::IsIdentifier(name));
+        return AddList(name, foreignColumn, typeid(typename Value::Item),
+                       {&Internal::MemberAsBase<Value, TOwnedListBase>, Internal::MemberRefOf<E, M>()});
     }
-
-    TEntityDescriptor &FDescriptor;
 };
 
 // Every registered entity class, one descriptor each, for the life of the process. Registration

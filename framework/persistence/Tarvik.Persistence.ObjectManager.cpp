@@ -4,6 +4,7 @@
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Firebird.Driver.h"
 #include "Tarvik.Persistence.Id.SmartGuid36.h"
+#include "Tarvik.Persistence.PreparedStatements.h"
 
 #include <QSqlQuery>
 
@@ -375,6 +376,15 @@ TObjectManager::TStatement TObjectManager::Prepare(const QString &sql, TCache ca
                                                 kept || FSqlConnection->InTransaction());
     if (!keep)
         return TStatement(prepare(), sql, false);
+    // A pooled connection keeps its statements for the units of work that follow this one.
+    if (auto *keeping = dynamic_cast<TStatementKeepingConnectionAdapter *>(FConnection.get())) {
+        std::shared_ptr<QSqlQuery> statement = keeping->Statements().Find(sql, serial);
+        if (!statement) {
+            statement = prepare();
+            keeping->Statements().Keep(sql, statement);
+        }
+        return TStatement(std::move(statement), sql, true);
+    }
     if (cache == TCache::ByText && FTextStatements.size() > 256)
         FTextStatements.clear();
     std::shared_ptr<QSqlQuery> &slot = cache == TCache::ByAddress ? FStatements[&sql] : FTextStatements[sql];

@@ -6,6 +6,19 @@
 
 namespace Tarvik {
 
+namespace {
+
+thread_local std::function<void()> stepCheck;
+
+} // namespace
+
+TSqlScriptRunner::TStepCheck::TStepCheck(std::function<void()> ACheck) : FPrevious(std::move(stepCheck))
+{
+    stepCheck = std::move(ACheck);
+}
+
+TSqlScriptRunner::TStepCheck::~TStepCheck() { stepCheck = std::move(FPrevious); }
+
 TScriptResult TSqlScriptRunner::Run(TSqlConnection &connection, const QString &script)
 {
     TScriptResult result;
@@ -15,6 +28,8 @@ TScriptResult TSqlScriptRunner::Run(TSqlConnection &connection, const QString &s
     // caller's to decide, and after a failure the rest must not run.
     const bool callersTransaction = connection.InTransaction();
     for (const QString &command : commands) {
+        if (stepCheck)
+            stepCheck();
         try {
             TFireDacQuery::ExecuteRaw(connection, command);
         } catch (const Exception &e) {

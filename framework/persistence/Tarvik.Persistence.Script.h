@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace Tarvik {
 
 struct TScriptResult {
@@ -23,6 +25,20 @@ public:
     static TScriptResult Run(TSqlConnection &connection, const QString &script);
     // Runs every command, then raises ESqlError with the last failure's text if any failed.
     static void Execute(TSqlConnection &connection, const QString &script);
+
+    // While an instance lives, every script this thread runs calls ACheck before each command; an
+    // exception ACheck raises leaves the script at once. Work that may be stopped halfway (the
+    // making of a database) sets one, so that a stop does not wait for a long script to end.
+    class TStepCheck {
+    public:
+        explicit TStepCheck(std::function<void()> ACheck);
+        ~TStepCheck();
+        TStepCheck(const TStepCheck &) = delete;
+        TStepCheck &operator=(const TStepCheck &) = delete;
+
+    private:
+        std::function<void()> FPrevious;
+    };
 };
 
 } // namespace Tarvik

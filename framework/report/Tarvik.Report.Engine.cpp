@@ -21,6 +21,7 @@ namespace Tarvik {
 namespace {
 
 constexpr double Epsilon = 0.001; // mm
+constexpr int MeasuringPixels = 256;
 
 QString variantKey(const QVariant &value)
 {
@@ -150,6 +151,8 @@ void TReport::SetPageVisible(const QString &page, bool visible)
 
 namespace {
 
+struct TBuildMoment;
+
 // An object laid out in a band instance.
 struct TPlaced {
     const TReportObject *Object = nullptr;
@@ -165,6 +168,9 @@ struct TPlaced {
     QString Value; // bar code and QR code
     std::shared_ptr<QTextDocument> Document; // rich text, laid out in report units
     double DocumentOffset = 0;               // mm of the document above this part
+    // A text that reads what only the finished run knows: written in when the run ends, with
+    // the values of the moment it was built.
+    std::shared_ptr<const TBuildMoment> Moment;
 };
 
 struct TBandInstance {
@@ -202,6 +208,26 @@ struct TFirstPass {
     std::vector<int> SegmentPages;
     std::vector<std::vector<QVariant>> Finals;
 };
+
+// What expressions read at the moment a band was built.
+struct TBuildMoment {
+    std::vector<TOpenRows> Open;
+    std::vector<TAggregateState> Aggregates;
+    size_t Segment = 0;
+    int PageInSegment = 0;
+    int Line = 0;
+};
+
+// A text left to the end of the run, and where its lines go.
+struct TDeferredText {
+    int Page = 0;
+    size_t Position = 0; // among the page's items
+    TPlaced Placed;
+    QRectF Rect;
+};
+
+// Thrown when laying out once cannot give what two passes give; Prepare then runs two.
+struct TNeedsTwoPasses {};
 
 } // namespace
 
@@ -248,6 +274,8 @@ public:
         }
         for (size_t id = 0; id < FAggregates.size(); ++id)
             storeFinal(int(id));
+        if (FDeferTexts)
+            writeDeferredTexts();
     }
 
     TFirstPass results() const { return TFirstPass{FSegmentPages, FFinals}; }
@@ -272,8 +300,8 @@ public:
         case TReportSystemValue::Page:
             return FPageInSegment;
         case TReportSystemValue::TotalPages:
-            if (FFirstPass && FSegmentPages.size() - 1 < FFirstPass->SegmentPages.size())
-                return FFirstPass->SegmentPages[FSegmentPages.size() - 1];
+            if (FFirstPass && currentSegment() < FFirstPass->SegmentPages.size())
+                return FFirstPass->SegmentPages[currentSegment()];
             return FPageInSegment;
         case TReportSystemValue::Line:
             return FLine;
@@ -313,6 +341,53 @@ public:
     void SkipBand() override { FSkip = true; }
 
 private:
+    size_t currentSegment() const { return FMoment ? FMoment->Segment : FSegmentPages.size() - 1; }
+
+    std::shared_ptr<const TBuildMoment> buildMoment() const
+    {
+        auto moment = std::make_shared<TBuildMoment>();
+        moment->Open = FOpen;
+        moment->Aggregates = FAggregates;
+        moment->Segment = FSegmentPages.size() - 1;
+        moment->PageInSegment = FPageInSegment;
+        moment->Line = FLine;
+        return moment;
+    }
+
+    // The run is over, so page counts and totals are known: the texts that waited for them are
+    // evaluated with the values of their moment and put among their page's items, last first so
+    // that the earlier positions hold.
+    void writeDeferredTexts()
+    {
+        const TFirstPass finished = results();
+        FFirstPass = &finished;
+        std::vector<TOpenRows> open = std::move(FOpen);
+        std::vector<TAggregateState> aggregates = std::move(FAggregates);
+        const int page = FPageInSegment, line = FLine;
+        for (auto it = FDeferred.rbegin(); it != FDeferred.rend(); ++it) {
+            const TBuildMoment &moment = *it->Placed.Moment;
+            FMoment = &moment;
+            FOpen = moment.Open;
+            FAggregates = moment.Aggregates;
+            FPageInSegment = moment.PageInSegment;
+            FLine = moment.Line;
+            TPlaced &placed = it->Placed;
+            layoutText(placed, evaluatedText(*placed.Object));
+            TPreparedPage lines;
+            emitText(lines, placed, it->Rect);
+            std::vector<TDrawItem> &items = FOut.Pages[it->Page].Items;
+            items.insert(items.begin() + std::ptrdiff_t(it->Position), std::make_move_iterator(lines.Items.begin()),
+                         std::make_move_iterator(lines.Items.end()));
+        }
+        FDeferred.clear();
+        FMoment = nullptr;
+        FOpen = std::move(open);
+        FAggregates = std::move(aggregates);
+        FPageInSegment = page;
+        FLine = line;
+        FFirstPass = nullptr;
+    }
+
     double behaviourWidth() const { return FBehaviourColumnar ? FPage->ColumnWidth() : FPage->ContentWidth(); }
 
     // Runs the behaviours bound to a band or page; false when one of them left the band out.
@@ -811,8 +886,42 @@ private:
         const int index = int(FOut.Fonts.size());
         FOut.Fonts.push_back(ReportFont(spec.Family, spec.Size, spec.Bold, spec.Italic, spec.Underline));
         FMetrics.push_back(std::make_unique<QFontMetricsF>(FOut.Fonts.back()));
+        // Widths come from a copy of the font at a few hundred pixels, scaled up: the font
+        // engine keeps no glyphs for sizes as large as the layout's, and without hinting a
+        // width grows in proportion to the size.
+        QFont measuring = FOut.Fonts.back();
+        const int pixels = measuring.pixelSize();
+        const int divisor = std::max(1, (pixels + MeasuringPixels - 1) / MeasuringPixels);
+        measuring.setPixelSize(std::max(1, int(std::lround(double(pixels) / divisor))));
+        FMeasuring.push_back({std::make_unique<QFontMetricsF>(measuring), double(pixels) / measuring.pixelSize()});
+        FAdvances.emplace_back();
         FFontIndex.insert(key, index);
         return index;
+    }
+
+    int objectFont(const TReportObject &object)
+    {
+        auto it = FObjectFonts.constFind(&object);
+        if (it != FObjectFonts.cend())
+            return it.value();
+        const int index = fontIndex(object.Font);
+        FObjectFonts.insert(&object, index);
+        return index;
+    }
+
+    // Width of a text in layout units, measured once per font and content (row after row prints
+    // the same dates, amounts and labels).
+    double advance(int font, const QString &text)
+    {
+        QHash<QString, double> &widths = FAdvances[font];
+        auto it = widths.constFind(text);
+        if (it != widths.cend())
+            return it.value();
+        if (widths.size() >= 20000)
+            widths.clear(); // a listing of unique names gains nothing from keeping them all
+        const double width = FMeasuring[font].Metrics->horizontalAdvance(text) * FMeasuring[font].Scale;
+        widths.insert(text, width);
+        return width;
     }
 
     bool objectVisible(const TReportObject &object) const
@@ -832,6 +941,8 @@ private:
                 return QString();
             return FormatFloat(object.Format.Pattern, ReportValueToNumber(value));
         case TReportFormat::TKind::Date:
+            if (value.typeId() == QMetaType::QDate) // no trip through the local time zone
+                return FormatDateTime(object.Format.Pattern, value.toDate());
             return FormatDateTime(object.Format.Pattern, ReportValueToDateTime(value));
         case TReportFormat::TKind::Mask:
             return FormatMaskText(object.Format.Pattern, ReportValueToText(value));
@@ -890,6 +1001,11 @@ private:
         auto it = FTexts.find(&object);
         if (it != FTexts.end())
             return it.value();
+        return evaluatedText(object);
+    }
+
+    QString evaluatedText(const TReportObject &object) const
+    {
         QString text;
         for (const TTextTemplate::TSegment &segment : object.Compiled.Segments()) {
             if (!segment.Expression.IsValid()) {
@@ -912,18 +1028,19 @@ private:
     void layoutText(TPlaced &placed, const QString &input)
     {
         const TReportObject &object = *placed.Object;
-        placed.Font = fontIndex(object.Font);
+        placed.Font = objectFont(object);
         const QFontMetricsF &metrics = *FMetrics[placed.Font];
         placed.LineHeight = metrics.height() / ReportUnitsPerMm;
         placed.Ascent = metrics.ascent() / ReportUnitsPerMm;
         const double available = std::max(0.0, object.Rect.width() - 2 * object.Padding) * ReportUnitsPerMm;
         QString text = input;
-        text.remove(QLatin1Char('\r'));
+        if (text.contains(QLatin1Char('\r')))
+            text.remove(QLatin1Char('\r'));
         if (text.isEmpty())
             return;
-        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        const QStringList paragraphs = text.contains(QLatin1Char('\n')) ? text.split(QLatin1Char('\n')) : QStringList{text};
         for (const QString &paragraph : paragraphs) {
-            const double natural = metrics.horizontalAdvance(paragraph);
+            const double natural = advance(placed.Font, paragraph);
             if (!object.Wrap || natural <= available) {
                 placed.Lines << paragraph;
                 placed.Widths << natural / ReportUnitsPerMm;
@@ -943,7 +1060,7 @@ private:
                 const QString part = paragraph.mid(line.textStart(), line.textLength());
                 const QString trimmed = part.trimmed().isEmpty() ? part : QString(part).remove(QRegularExpression(QStringLiteral("\\s+$")));
                 placed.Lines << trimmed;
-                placed.Widths << metrics.horizontalAdvance(trimmed) / ReportUnitsPerMm;
+                placed.Widths << advance(placed.Font, trimmed) / ReportUnitsPerMm;
                 placed.Justified << object.Justify;
             }
             layout.endLayout();
@@ -972,6 +1089,11 @@ private:
             double grown = 0;
             switch (object.Kind) {
             case TReportObjectKind::Text:
+                if (FDeferTexts && object.ReadsAhead && !FTexts.contains(&object)) {
+                    layoutText(placed, QString());
+                    placed.Moment = buildMoment();
+                    break;
+                }
                 layoutText(placed, objectText(object));
                 if (object.Grow && band.Stretch) {
                     const double needed = textHeight(placed);
@@ -1037,6 +1159,9 @@ private:
     // Cuts an instance at `cut` mm from its top: what fits, and the rest for the next page.
     std::pair<TBandInstance, TBandInstance> split(const TBandInstance &instance, double cut)
     {
+        for (const TPlaced &placed : instance.Items)
+            if (placed.Moment)
+                throw TNeedsTwoPasses(); // whether it has lines decides where the cut falls
         TBandInstance first, rest;
         first.Band = rest.Band = instance.Band;
         first.Height = cut;
@@ -1138,7 +1263,10 @@ private:
                 page.Items.push_back(TDrawFill{rect, object.Fill});
             switch (object.Kind) {
             case TReportObjectKind::Text:
-                emitText(page, placed, rect);
+                if (placed.Moment)
+                    FDeferred.push_back(TDeferredText{int(FOut.Pages.size()) - 1, page.Items.size(), placed, rect});
+                else
+                    emitText(page, placed, rect);
                 break;
             case TReportObjectKind::Line:
                 page.Items.push_back(TDrawLine{QLineF(rect.topLeft(), rect.bottomRight()), object.Pen.Width,
@@ -1265,6 +1393,7 @@ private:
 
 public:
     bool FTwoPasses = false;
+    bool FDeferTexts = false; // one layout; texts that read ahead written in at the end
 
 private:
     TReport &FReport;
@@ -1278,7 +1407,16 @@ private:
     std::map<const TReportDataSection *, std::vector<int>> FSectionResets, FRowAggregates;
     std::map<const TReportGroup *, std::vector<int>> FGroupResets, FGroupCounts;
     QHash<QString, int> FFontIndex;
+    QHash<const TReportObject *, int> FObjectFonts;
     std::vector<std::unique_ptr<QFontMetricsF>> FMetrics;
+    struct TMeasuring {
+        std::unique_ptr<QFontMetricsF> Metrics;
+        double Scale = 1; // layout units per unit of Metrics
+    };
+    std::vector<TMeasuring> FMeasuring;
+    std::vector<QHash<QString, double>> FAdvances; // per font: width of a text in layout units
+    std::vector<TDeferredText> FDeferred;
+    const TBuildMoment *FMoment = nullptr; // while writing deferred texts
     QDateTime FPrintTime;
     std::vector<std::optional<TOpenRows>> FWholeDataSets;
     QHash<const TReportObject *, QString> FTexts;
@@ -1299,6 +1437,26 @@ private:
     double FY = 0, FBottom = 0, FColumnTop = 0, FColumnsBottom = 0;
 };
 
+namespace {
+
+// Whether texts that read ahead can wait for the end of one layout: nothing else reads ahead,
+// and none of them stretches its band.
+bool CanLayOutOnce(const TReportTemplate &reportTemplate)
+{
+    if (reportTemplate.ReadsAheadBeyondTexts())
+        return false;
+    for (const TReportAggregate &aggregate : reportTemplate.Aggregates)
+        if (aggregate.Argument && NodeUsesTotalPages(*aggregate.Argument))
+            return false;
+    for (const TReportBand *band : reportTemplate.AllBands())
+        for (const TReportObject &object : band->Objects)
+            if (object.ReadsAhead && object.Grow && band->Stretch)
+                return false;
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<const TPreparedReport> TReport::Prepare()
 {
     std::map<QString, std::shared_ptr<const TReportRows>> queryCache;
@@ -1306,24 +1464,48 @@ std::shared_ptr<const TPreparedReport> TReport::Prepare()
     for (const TReportAggregate &aggregate : FTemplate->Aggregates)
         readsAhead = readsAhead || aggregate.ReadsAhead;
 
+    auto layOut = [&](const TFirstPass *firstPass, bool deferTexts) {
+        auto prepared = std::make_shared<TPreparedReport>();
+        prepared->Title = FTemplate->Title;
+        // Pictures hold for one run: a logo left out next time prints an empty frame.
+        struct TClearPictures {
+            QHash<const TReportObject *, QImage> &Pictures;
+            bool Keep = false;
+            ~TClearPictures()
+            {
+                if (!Keep)
+                    Pictures.clear();
+            }
+        } clearPictures{FPictures};
+        TReportLayout layout(*this, *prepared, firstPass, queryCache);
+        layout.FDeferTexts = deferTexts;
+        try {
+            layout.run();
+        } catch (const TNeedsTwoPasses &) {
+            clearPictures.Keep = true;
+            throw;
+        }
+        return prepared;
+    };
+    if (!readsAhead)
+        return layOut(nullptr, false);
+    // Page counts and totals printed before their rows: one layout, those texts written in at
+    // its end; two passes (the first only counting) where they could move something.
+    if (CanLayOutOnce(*FTemplate)) {
+        try {
+            return layOut(nullptr, true);
+        } catch (const TNeedsTwoPasses &) {
+        }
+    }
     TFirstPass firstPass;
-    if (readsAhead) {
+    {
         TPreparedReport scratch;
         TReportLayout counting(*this, scratch, nullptr, queryCache);
         counting.FTwoPasses = true;
         counting.run();
         firstPass = counting.results();
     }
-    auto prepared = std::make_shared<TPreparedReport>();
-    prepared->Title = FTemplate->Title;
-    // Pictures hold for one run: a logo left out next time prints an empty frame.
-    struct TClearPictures {
-        QHash<const TReportObject *, QImage> &Pictures;
-        ~TClearPictures() { Pictures.clear(); }
-    } clearPictures{FPictures};
-    TReportLayout layout(*this, *prepared, readsAhead ? &firstPass : nullptr, queryCache);
-    layout.run();
-    return prepared;
+    return layOut(&firstPass, false);
 }
 
 void TReport::WritePdf(const QString &path) { Prepare()->WritePdf(path); }

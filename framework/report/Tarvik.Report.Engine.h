@@ -1,7 +1,8 @@
 #pragma once
 // Running a report: load a template, give it its data, variables, parameters, object texts and
-// visibility, prepare it (laid out in two passes, so totals and page counts are known while
-// drawing), write it to PDF or hand the prepared pages to a preview or printer.
+// visibility, prepare it (laid out once; texts that print page counts, or totals before their
+// rows, are written in when the run ends, or the layout runs twice where such a text could move
+// something), write it to PDF or hand the prepared pages to a preview or printer.
 //
 //   Tarvik::TReport report(Tarvik::TReportTemplate::Load("notas_emitidas"));
 //   report.SetConnection(connection);

@@ -621,7 +621,19 @@ bool usesTotalPages(const TExprNode &node)
     return false;
 }
 
+bool usesAggregate(const TExprNode &node, const std::function<bool(int)> &test)
+{
+    if (node.Kind == TExprNode::TKind::Aggregate && test(node.A))
+        return true;
+    for (const auto &arg : node.Args)
+        if (arg && usesAggregate(*arg, test))
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool NodeUsesTotalPages(const TExprNode &node) { return usesTotalPages(node); }
 
 QVariant EvaluateNode(const TExprNode &node, const IExprContext &context)
 {
@@ -741,6 +753,11 @@ QVariant TExpression::Evaluate(const IExprContext &context) const
 
 bool TExpression::UsesTotalPages() const { return FRoot && usesTotalPages(*FRoot); }
 
+bool TExpression::UsesAggregate(const std::function<bool(int)> &test) const
+{
+    return FRoot && usesAggregate(*FRoot, test);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text with [expressions]
 
@@ -809,6 +826,14 @@ bool TTextTemplate::UsesTotalPages() const
 {
     for (const TSegment &segment : FSegments)
         if (segment.Expression.UsesTotalPages())
+            return true;
+    return false;
+}
+
+bool TTextTemplate::UsesAggregate(const std::function<bool(int)> &test) const
+{
+    for (const TSegment &segment : FSegments)
+        if (segment.Expression.UsesAggregate(test))
             return true;
     return false;
 }

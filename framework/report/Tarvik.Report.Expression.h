@@ -95,6 +95,8 @@ public:
     // Raises EReportRunError on a fault of the data (text in arithmetic, division by zero).
     QVariant Evaluate(const IExprContext &context) const;
     bool UsesTotalPages() const;
+    // Whether it reads an aggregate for which `test` holds.
+    bool UsesAggregate(const std::function<bool(int id)> &test) const;
 
 private:
     QString FText;
@@ -105,6 +107,7 @@ private:
 QVariant EvaluateNode(const TExprNode &node, const IExprContext &context);
 // The first data set a node reads, or -1.
 int NodeDataSet(const TExprNode &node);
+bool NodeUsesTotalPages(const TExprNode &node);
 
 // Literal text with [expressions]: "Total: [SUM(Notas.VALOR)]".
 class TTextTemplate {
@@ -118,6 +121,7 @@ public:
     const std::vector<TSegment> &Segments() const { return FSegments; }
     bool IsConstant() const;
     bool UsesTotalPages() const;
+    bool UsesAggregate(const std::function<bool(int id)> &test) const;
 
 private:
     std::vector<TSegment> FSegments;

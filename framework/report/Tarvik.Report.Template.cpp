@@ -384,10 +384,18 @@ private:
     TExpression compileExpression(const QString &text, const QString &what)
     {
         try {
-            return TExpression::Compile(text, *this);
+            TExpression compiled = TExpression::Compile(text, *this);
+            if (compiled.UsesTotalPages() || compiled.UsesAggregate(readsAhead()))
+                FReport.FReadsAheadBeyondTexts = true;
+            return compiled;
         } catch (const EReportTemplateError &e) {
             fail(QStringLiteral("%1: %2").arg(what, e.Message()));
         }
+    }
+
+    std::function<bool(int)> readsAhead() const
+    {
+        return [this](int id) { return FReport.Aggregates[id].ReadsAhead; };
     }
 
     const TReportGroup *findGroup(const QString &name, const TReportDataSection *&owner) const
@@ -678,6 +686,11 @@ private:
             object.Compiled = compileText(object.Text);
         if (object.Kind == TReportObjectKind::BarCode || object.Kind == TReportObjectKind::QRCode)
             object.Compiled = compileText(json.value(QLatin1String("value")).toString());
+        const bool readsAhead = object.Compiled.UsesTotalPages() || object.Compiled.UsesAggregate(this->readsAhead());
+        if (object.Kind == TReportObjectKind::Text)
+            object.ReadsAhead = readsAhead;
+        else if (readsAhead)
+            FReport.FReadsAheadBeyondTexts = true;
 
         const QJsonObject font = json.value(QLatin1String("font")).toObject();
         const QString family = font.value(QLatin1String("family")).toString(QStringLiteral("sans"));

@@ -96,6 +96,8 @@ struct TReportObject {
     bool StretchToBand = false;
     double Padding = 0.5;
     TReportFormat Format;
+    // Its text reads what only the finished run knows (TotalPages, a total printed before its rows).
+    bool ReadsAhead = false;
 
     // frame, fill, shadow (boxes and texts); the pen of a line
     bool FrameLeft = false, FrameTop = false, FrameRight = false, FrameBottom = false;
@@ -223,10 +225,14 @@ public:
     // Every band of the template, children included, page by page.
     std::vector<const TReportBand *> AllBands() const;
     bool UsesTotalPages() const { return FUsesTotalPages; }
+    // Something other than the text of a text object (a condition, a parameter, a behaviour's
+    // argument, a bar code, rich text) reads what only the finished run knows.
+    bool ReadsAheadBeyondTexts() const { return FReadsAheadBeyondTexts; }
 
 private:
     friend class TReportTemplateLoader;
     bool FUsesTotalPages = false;
+    bool FReadsAheadBeyondTexts = false;
 };
 
 } // namespace Tarvik

@@ -253,6 +253,14 @@ void TCadastroLogic::registrarView()
     aplicarListagem();
 }
 
+TListingSql TCadastroLogic::SqlDaView()
+{
+    if (!FDAO)
+        FDAO = std::make_shared<TGenericDAO<TEntity>>();
+    registrarView();
+    return TcxGridManager::GetInstance().getSQL(FView);
+}
+
 void TCadastroLogic::InternalShow()
 {
     if (!FModo)

@@ -157,6 +157,9 @@ public:
     // The listing's own statement before the grid's filter and sort: the designed SQL (a trailing
     // ";" dropped) or the entity's columns, narrowed by SENTENCA_WHERE, with its values.
     TListingSql ListagemSql() const;
+    // The listing's full statement as the grid view manager gives it, the view registered first
+    // (a form that is never shown answers it too: the lookup edits read it once per form class).
+    TListingSql SqlDaView();
     TListingView *View() const { return FView; }
     TListingModel *Model() const { return FModel; }
     void AddOrder(const QString &AColumnName, TOrderDirection ADirection);

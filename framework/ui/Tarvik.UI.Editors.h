@@ -35,6 +35,7 @@ class TButtonEdit : public QLineEdit {
 public:
     explicit TButtonEdit(QWidget *AParent = nullptr);
     void SetOnButtonClick(std::function<void(int AButtonIndex)> AHandler) { FOnButtonClick = std::move(AHandler); }
+    const std::function<void(int AButtonIndex)> &OnButtonClick() const { return FOnButtonClick; }
     bool HasButtonHandler() const { return bool(FOnButtonClick); }
     // Runs the handler of the button (none: nothing).
     void ClickButton(int AButtonIndex = 0);

@@ -1,6 +1,14 @@
 #include "Log.Entidades.h"
 
 #include "Tarvik.Logging.h"
+#include "Tarvik.XData.Json.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace Tarvik {
 
@@ -28,6 +36,27 @@ template <class R, class V> TLogColumn column(const char *name, const char *sqlT
             [member](const TLog &log) { return QVariant::fromValue(static_cast<const R &>(log).*member); },
             [member](TLog &log, const QVariant &value) { static_cast<R &>(log).*member = value.value<V>(); }};
 }
+
+// The time of a new record, in local time. Turning the clock into local time makes the C
+// library look at the zone file every time; the offset is taken once a second instead (zone
+// changes fall on whole seconds).
+QDateTime recordTime()
+{
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local int offset = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != second) {
+        second = now / 1000;
+        offset = QDateTime::fromMSecsSinceEpoch(second * 1000).offsetFromUtc();
+    }
+    return QDateTime::fromMSecsSinceEpoch(now, Qt::OffsetFromUTC, offset);
+}
+
+// One field of a record as its JSON member: the name and how to read the value.
+struct TLogMember {
+    QString Name;
+    std::function<QVariant(const TLog &)> Get;
+};
 
 } // namespace
 
@@ -60,30 +89,74 @@ TLogLevel LogLevelFromName(const QString &name)
 // ---- TLog ----
 
 TLog::TLog(const QString &AEmpresaSlug, const QString &ALoggerName, TLogType ALogType, TLogLevel ALevel)
-    : FDateTime(QDateTime::currentDateTime()), FEmpresaSlug(AEmpresaSlug), FLoggerName(ALoggerName),
-      FLogType(ALogType), FLevel(ALevel)
+    : FDateTime(recordTime()), FEmpresaSlug(AEmpresaSlug), FLoggerName(ALoggerName), FLogType(ALogType), FLevel(ALevel)
 {
 }
 
+namespace {
+
+// The JSON members of a table's records, base first, then the table's own fields named after
+// their columns ("STATUS_CODE" -> "StatusCode"); worked out once per table, in name order.
+const std::vector<TLogMember> &membersOf(const TLogTable &table)
+{
+    static std::mutex mutex;
+    static std::unordered_map<const TLogTable *, std::vector<TLogMember>> byTable;
+    std::lock_guard lock(mutex);
+    std::vector<TLogMember> &members = byTable[&table];
+    if (members.empty()) {
+        members = {
+            {QStringLiteral("Id"), [](const TLog &log) { return QVariant(log.Id()); }},
+            {QStringLiteral("DateTime"),
+             [](const TLog &log) { return QVariant(log.DateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))); }},
+            {QStringLiteral("EmpresaSlug"), [](const TLog &log) { return QVariant(log.EmpresaSlug()); }},
+            {QStringLiteral("LoggerName"), [](const TLog &log) { return QVariant(log.LoggerName()); }},
+            {QStringLiteral("LogType"), [](const TLog &log) { return QVariant(LogTypeName(log.LogType())); }},
+            {QStringLiteral("Level"), [](const TLog &log) { return QVariant(LogLevelName(log.Level())); }},
+            {QStringLiteral("Message"), [](const TLog &log) { return QVariant(log.Message()); }},
+        };
+        for (const TLogColumn &column : table.Columns) {
+            QString member;
+            for (const QString &part : column.Name.split(QLatin1Char('_')))
+                member += part.left(1).toUpper() + part.mid(1).toLower();
+            // A field of the same name as a base one takes its place, as in a JSON object.
+            std::erase_if(members, [&](const TLogMember &m) { return m.Name == member; });
+            members.push_back({member, column.Get});
+        }
+        std::sort(members.begin(), members.end(), [](const TLogMember &a, const TLogMember &b) { return a.Name < b.Name; });
+    }
+    return members;
+}
+
+} // namespace
+
 QJsonObject TLog::ToJson() const
 {
-    QJsonObject json{
-        {QStringLiteral("Id"), FId},
-        {QStringLiteral("DateTime"), FDateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-        {QStringLiteral("EmpresaSlug"), FEmpresaSlug},
-        {QStringLiteral("LoggerName"), FLoggerName},
-        {QStringLiteral("LogType"), LogTypeName(FLogType)},
-        {QStringLiteral("Level"), LogLevelName(FLevel)},
-        {QStringLiteral("Message"), FMessage},
-    };
-    // Member names are the fields' own: "STATUS_CODE" -> "StatusCode".
-    for (const TLogColumn &column : Table().Columns) {
-        QString member;
-        for (const QString &part : column.Name.split(QLatin1Char('_')))
-            member += part.left(1).toUpper() + part.mid(1).toLower();
-        json.insert(member, QJsonValue::fromVariant(column.Get(*this)));
-    }
+    QJsonObject json;
+    for (const TLogMember &member : membersOf(Table()))
+        json.insert(member.Name, QJsonValue::fromVariant(member.Get(*this)));
     return json;
+}
+
+QString TLog::ToAsciiJson() const
+{
+    QString text;
+    text.reserve(FMessage.size() * 2 + 512);
+    text += QLatin1Char('{');
+    bool first = true;
+    for (const TLogMember &member : membersOf(Table())) {
+        if (!first)
+            text += QLatin1Char(',');
+        first = false;
+        AppendAsciiJsonString(text, member.Name);
+        text += QLatin1Char(':');
+        const QVariant value = member.Get(*this);
+        if (value.typeId() == QMetaType::QString)
+            AppendAsciiJsonString(text, value.toString());
+        else
+            text += AsciiJson(QJsonValue::fromVariant(value));
+    }
+    text += QLatin1Char('}');
+    return text;
 }
 
 const std::vector<const TLogTable *> &TLog::Tables()
@@ -95,7 +168,13 @@ const std::vector<const TLogTable *> &TLog::Tables()
 
 void LogRecord(ILogger &ALogger, TLogLevel AEventLevel, std::unique_ptr<TLog> ARecord)
 {
-    TLogEvent event = TLogEvent::Make(AEventLevel, TLogEventType::Text, ARecord->Message());
+    // The event bears the record's time: reading the clock again would cost a second look at
+    // the local time zone.
+    TLogEvent event;
+    event.Level = AEventLevel;
+    event.EventType = TLogEventType::Text;
+    event.TimeStamp = ARecord->DateTime();
+    event.Msg = ARecord->Message();
     event.DataObject = std::shared_ptr<QObject>(ARecord.release());
     ALogger.Log(event);
 }

@@ -61,6 +61,9 @@ public:
     virtual const TLogTable &Table() const = 0;
     // Every field, base first: "Id", "DateTime", ..., then the subclass's.
     QJsonObject ToJson() const;
+    // The same object as plain-ASCII JSON text, members in QJsonObject's order: what
+    // AsciiJson(ToJson()) gives, written straight from the fields.
+    QString ToAsciiJson() const;
     // The four record tables.
     static const std::vector<const TLogTable *> &Tables();
 

@@ -1,5 +1,6 @@
 #include "Tarvik.XData.ConnectionPool.h"
 
+#include "Tarvik.Persistence.PreparedStatements.h"
 #include "Tarvik.Persistence.Utils.h"
 
 #include <QThread>
@@ -16,7 +17,7 @@ std::atomic<quint64> nextPoolId{1};
 
 // A thread's clone of one pool's template, and how many of its handles are out.
 struct TThreadConnection {
-    std::shared_ptr<TFireDacConnectionAdapter> Adapter;
+    std::shared_ptr<TStatementKeepingConnectionAdapter> Adapter;
     int Handles = 0;
 };
 
@@ -95,7 +96,7 @@ IDBConnectionPtr TDBConnectionPool::GetConnection()
     }
     try {
         if (!mine.Adapter)
-            mine.Adapter = std::make_shared<TFireDacConnectionAdapter>(TPersistenceUtils::CloneConnection(*FTemplate));
+            mine.Adapter = std::make_shared<TStatementKeepingConnectionAdapter>(TPersistenceUtils::CloneConnection(*FTemplate));
     } catch (...) {
         if (mine.Handles == 0)
             release();
@@ -105,7 +106,7 @@ IDBConnectionPtr TDBConnectionPool::GetConnection()
     // The handle shares the thread's adapter; its release gives the place back after the last one.
     std::weak_ptr<TDBConnectionPool> pool = weak_from_this();
     const quint64 id = FId;
-    std::shared_ptr<TFireDacConnectionAdapter> adapter = mine.Adapter;
+    std::shared_ptr<TStatementKeepingConnectionAdapter> adapter = mine.Adapter;
     return IDBConnectionPtr(adapter.get(), [pool, id, adapter](IDBConnection *) mutable {
         if (!threadConnections)
             return;

@@ -1,7 +1,8 @@
 #pragma once
 // The connection pool of the REST modules. A QtSql connection belongs to the thread that opened
-// it, so each thread that asks gets its own clone of the template, kept for the thread's life;
-// a counting semaphore bounds how many are in use at once. A thread that already holds one of
+// it, so each thread that asks gets its own clone of the template, kept for the thread's life
+// with the statements prepared on it; a counting semaphore bounds how many are in use at once,
+// and handing one out takes no round trip to the database. A thread that already holds one of
 // the pool's connections gets the same one again without taking a second place.
 
 #include "Tarvik.Exceptions.h"

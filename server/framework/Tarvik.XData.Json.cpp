@@ -10,9 +10,15 @@ namespace Tarvik {
 
 QString AsciiJsonString(const QString &text)
 {
-    static const char hex[] = "0123456789abcdef";
     QString out;
     out.reserve(text.size() + text.size() / 8 + 2);
+    AppendAsciiJsonString(out, text);
+    return out;
+}
+
+void AppendAsciiJsonString(QString &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
     out += QLatin1Char('"');
     // Runs of plain characters go in one piece; the others as escapes.
     const QChar *run = text.constData();
@@ -33,7 +39,6 @@ QString AsciiJsonString(const QString &text)
     }
     out.append(run, end - run);
     out += QLatin1Char('"');
-    return out;
 }
 
 QString AsciiJson(const QJsonValue &value)

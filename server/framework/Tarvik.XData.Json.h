@@ -10,6 +10,8 @@
 namespace Tarvik {
 
 QString AsciiJsonString(const QString &text);
+// The same, appended to out.
+void AppendAsciiJsonString(QString &out, const QString &text);
 // Objects keep QJsonObject's member order.
 QString AsciiJson(const QJsonValue &value);
 

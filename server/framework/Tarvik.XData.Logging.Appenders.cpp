@@ -64,7 +64,7 @@ QString TTkEventLogJsonAppender::EntryText(const TLogEvent &event, bool *write)
     *write = true;
     if (const TLog *record = recordOf(event))
         return QStringLiteral("{\"message\":") + AsciiJsonString(record->Message()) + QStringLiteral(",\"XDataLog\":") +
-               AsciiJson(record->ToJson()) + QLatin1Char('}');
+               record->ToAsciiJson() + QLatin1Char('}');
     if (!hasData(event))
         return FormatLogMessage(event);
     *write = false;
@@ -139,6 +139,7 @@ void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
         return;
     std::shared_ptr<QObject> oldest;
     bool startWriter = false;
+    bool wake = false;
     {
         std::lock_guard lock(FMutex);
         if (FAbandoned) {
@@ -149,11 +150,16 @@ void TSaveLogInDatabaseAppender::DoSend(const TLogEvent &event)
                 FQueue.pop_front();
             }
             FQueue.push_back(event.DataObject);
-            startWriter = !FWriterRunning;
-            FWriterRunning = true;
+            // Another writer while those running cannot keep up.
+            startWriter = FWriters == 0 || (FWriters < FOptions.MaxWriters && FQueue.size() > FOptions.BatchSize / 2);
+            if (startWriter)
+                ++FWriters;
+            // Writers wait for the first record, then for a full batch.
+            wake = FQueue.size() == 1 || FQueue.size() == FOptions.BatchSize;
         }
     }
-    FChanged.notify_all();
+    if (wake)
+        FChanged.notify_all();
     if (startWriter)
         QThreadPool::globalInstance()->start([self = shared_from_this()] { self->WriteQueued(); });
     if (oldest)
@@ -194,21 +200,25 @@ void TSaveLogInDatabaseAppender::WriteQueued()
             // A moment's wait keeps the writer and its prepared statements for the next records.
             FChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return !FQueue.empty() || FAbandoned; });
             if (FQueue.empty()) {
-                FWriterRunning = false;
+                --FWriters;
                 break;
             }
+            // A few milliseconds more make one transaction of many records.
+            if (FQueue.size() < FOptions.BatchSize && !FAbandoned)
+                FChanged.wait_for(lock, std::chrono::milliseconds(FOptions.GatherMs),
+                                  [this] { return FQueue.size() >= FOptions.BatchSize || FAbandoned; });
             while (!FQueue.empty() && batch.size() < FOptions.BatchSize) {
                 batch.push_back(std::move(FQueue.front()));
                 FQueue.pop_front();
             }
-            FWriting = batch.size();
+            FWriting += batch.size();
         }
         const std::size_t dealt = WriteBatch(writer, batch);
         bool abandoned = false;
         std::vector<std::shared_ptr<QObject>> overflowing;
         {
             std::unique_lock lock(FMutex);
-            FWriting = 0;
+            FWriting -= batch.size();
             abandoned = FAbandoned;
             if (abandoned) {
                 overflowing.assign(batch.begin() + qsizetype(dealt), batch.end());
@@ -273,7 +283,8 @@ QByteArray TJsonLinesFileLogAppender::FormatFileLine(const TLogEvent &event) con
 
 QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
 {
-    QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toString(Qt::ISODateWithMs)},
+    // Local time without an offset, whatever time spec the event's time was made in.
+    QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs)},
                      {QStringLiteral("level"), LogLevelName(event.Level)},
                      {QStringLiteral("message"), FormatLogMessage(event)}};
     if (const TLog *record = recordOf(event))

@@ -46,9 +46,10 @@ protected:
 };
 
 // Stores the log records of the events in the log database. An event only enters a bounded queue;
-// a writer task on the global thread pool (one at a time per appender, started when records
-// arrive, ended when the queue is empty) takes them out in batches and writes each batch in one
-// transaction (TLogBatchWriter). A record the database refuses is reported on standard error and
+// writer tasks on the global thread pool (one started when records arrive, more while over half
+// a batch waits, each ended when the queue is empty) take them out in batches - a full batch, or
+// what came within a few milliseconds - and write each batch in one transaction (TLogBatchWriter)
+// on a pooled connection of their own. A record the database refuses is reported on standard error and
 // lost alone. While the database cannot be reached the records wait in the queue; when the queue
 // is full the oldest record goes to the overflow output with a warning, never silently away.
 class TSaveLogInDatabaseAppender : public TTkLogAppenderBase,
@@ -57,6 +58,8 @@ public:
     struct TOptions {
         std::size_t MaxQueued = 100000; // records waiting at most
         std::size_t BatchSize = 500;    // records per transaction at most
+        std::size_t MaxWriters = 4;     // writer tasks at once
+        int GatherMs = 5;               // how long a writer waits for a full batch
     };
     // Receives, as an event of level Warn carrying it, a record that cannot be stored.
     using TOverflow = std::function<void(const TLogEvent &)>;
@@ -89,7 +92,7 @@ private:
     std::condition_variable FChanged;
     std::deque<std::shared_ptr<QObject>> FQueue; // the records (TLog)
     std::size_t FWriting = 0;                    // records taken out and not yet dealt with
-    bool FWriterRunning = false;
+    std::size_t FWriters = 0;                    // writer tasks running
     bool FAbandoned = false;
     TOverflow FOverflow;
 };

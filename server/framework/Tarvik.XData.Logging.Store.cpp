@@ -78,11 +78,17 @@ public:
             element = TLogStore::Storable(value.toString());
             break;
         }
-        for (const QChar c : std::as_const(element)) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                FText += QLatin1Char('\\');
-            FText += c;
+        // Runs without a quote or backslash go in one piece.
+        const QChar *run = element.constData();
+        const QChar *const end = run + element.size();
+        for (const QChar *at = run; at != end; ++at) {
+            if (*at != QLatin1Char('"') && *at != QLatin1Char('\\'))
+                continue;
+            FText.append(run, at - run);
+            FText += QLatin1Char('\\');
+            run = at;
         }
+        FText.append(run, end - run);
         FText += QLatin1Char('"');
     }
     QString Text() const { return FText.isEmpty() ? QStringLiteral("{}") : FText + QLatin1Char('}'); }

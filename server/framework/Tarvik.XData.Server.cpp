@@ -162,6 +162,8 @@ void TXDataServerManager::CreateAppenders(const TTkLogAppenderList &ALogAppender
     FAppenderPool = poolOver(FLogGlobalConnection);
     TSaveLogInDatabaseAppender::TOptions options;
     options.MaxQueued = std::size_t(std::max(1, FSettings.LogQueueRecords));
+    // Each writer holds one of the pool's connections.
+    options.MaxWriters = std::min(options.MaxWriters, std::size_t(std::max(1, FSettings.PoolSize)));
     FDatabaseAppender = std::make_shared<TSaveLogInDatabaseAppender>(FAppenderPool, options);
     // Records the database cannot take go to the JSON-lines file when there is one.
     for (const ITkLogAppenderPtr &appender : ALogAppenders)

@@ -1,11 +1,13 @@
 #include "DesktopDatabase.h"
 #include "TestHelpers.h"
+#include "TestPaths.h"
 
 #include "DataService.Interfaces.h"
 
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -127,9 +129,16 @@ TEST_F(DataServiceInterfaces, AnImplementationIsFoundRegisteredAndResolved)
 // takes SQL as a bare text, and the listing counts take the listing object.
 TEST(DataServiceInterfaceSql, NoOperationTakesSqlTextWithoutItsValues)
 {
-    QFile header(QStringLiteral(TARVIK_TEST_SOURCE_DIR "/../../domain/DataService.Interfaces.h"));
-    ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
-    const QString text = QString::fromUtf8(header.readAll());
+    // Every header of the interfaces, one per area.
+    const QDir domain(TestPath("source") + QStringLiteral("/../../domain"));
+    const QStringList headers = domain.entryList({QStringLiteral("DataService.Interfaces*.h")}, QDir::Files);
+    ASSERT_GT(headers.size(), 1) << domain.absolutePath().toStdString();
+    QString text;
+    for (const QString &name : headers) {
+        QFile header(domain.filePath(name));
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
+        text += QString::fromUtf8(header.readAll());
+    }
     // A text parameter named after SQL or a query ("ASql", "_sql", "AQuery", "sentenca").
     static const QRegularExpression bareSql(QStringLiteral(R"(QString\s*&?\s*(\w*(sql|query|sentenca|where)\w*)\s*[,)=])"),
                                             QRegularExpression::CaseInsensitiveOption);

@@ -6,6 +6,7 @@
 #include "TestDesktopDatabase.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ namespace {
 
 QSet<QString> ExpectedFacts()
 {
-    QFile file(QStringLiteral(TARVIK_TEST_SOURCE_DIR "/DesktopSchema.tsv"));
+    QFile file(TestPath("source") + QStringLiteral("/DesktopSchema.tsv"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error("DesktopSchema.tsv not found");
     QSet<QString> facts;

@@ -11,6 +11,7 @@
 #include "UDirf2023.h"
 #include "UDirf2024.h"
 #include "UDirf2025.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -158,7 +159,7 @@ TEST(Dirf, GoldenFilesOfEveryYear)
 {
     int compared = 0;
     ForEachYear([&]<int Ano>() {
-        QFile file(QStringLiteral(TARVIK_TEST_SOURCE_DIR "/data/dirf%1.txt").arg(Ano));
+        QFile file(TestPath("source") + QStringLiteral("/data/dirf%1.txt").arg(Ano));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QByteArray rendered = (GoldenTree<Ano>()->getLinhaRegistro().join(u'\n') + u'\n').toUtf8();
         EXPECT_EQ(rendered, file.readAll()) << Ano;

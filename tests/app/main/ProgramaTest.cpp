@@ -1,17 +1,28 @@
 #include "KlvFixture.h"
 #include "TestDatabaseCache.h"
+#include "TestProcessoFilho.h"
 
 #include "Migration.Engine.h"
 #include "Migration.Execute.h"
 #include "Migration.GeneratorFactory.h"
+#include "Migration.Messages.h"
 #include "Migration.Reflection.h"
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Firebird.h"
+#include "Tarvik.Security.Hash.h"
 #include "Tarvik.UI.Interaction.Script.h"
+#include "TestPaths.h"
 #include "UFLogin.h"
+#include "UMenuPrincipal.h"
+#include "UTraducao.h"
+#include "UMigrationBaseline.h"
+#include "UMigrationSupport.h"
 #include "uAccessControl.h"
 #include "uApplicationController.h"
 #include "uDMConnection.h"
+#include "uDatabaseUtils.h"
 #include "uPrograma.h"
 #include "uShellRegistrar.h"
 
@@ -21,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -28,9 +40,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
 
@@ -93,6 +107,81 @@ int versao(const QString &arquivo, std::optional<int> ANova = std::nullopt)
     return resultado;
 }
 
+// Every row of a query on a database file, each as its columns joined by "|".
+QStringList linhas(const QString &arquivo, const QString &sql)
+{
+    const std::unique_ptr<TSqlConnection> conexao = OpenFirebirdFile(arquivo);
+    QStringList resultado;
+    {
+        const auto adaptador = std::make_shared<TFireDacConnectionAdapter>(conexao.get());
+        for (const QVariantList &linha : QueryRows(adaptador, sql)) {
+            QStringList colunas;
+            for (const QVariant &coluna : linha)
+                colunas << coluna.toString();
+            resultado << colunas.join(QLatin1Char('|'));
+        }
+    }
+    conexao->Close();
+    return resultado;
+}
+
+// A database that lived through the migrations with the group "ADMIN": the group joins it at
+// version 3, as on a database of the time, and the rest of the migrations run over it.
+void criarBancoMigradoComGrupoAdmin(const QString &arquivo)
+{
+    TFirebirdDatabaseSpec spec;
+    spec.Database = arquivo;
+    TFirebirdApi::CreateDatabase(spec);
+    TFirebirdApi::SetForcedWrites(spec, false); // a throw-away file: its commits need not wait for the disk
+    const std::unique_ptr<TSqlConnection> conexao = OpenFirebirdFile(arquivo);
+    {
+        const IDBConnectionPtr adaptador = std::make_shared<TFireDacConnectionAdapter>(conexao.get());
+        TExecute execute(adaptador, TGeneratorFactory::GetGenerator(std::make_shared<TConfigure>(TDefine::dbFirebird_2_5), adaptador));
+        TBaseline::Create(execute);
+        TEngine engine(&execute);
+        engine.Migrate(3);
+        ExecuteSql(adaptador, QStringLiteral("INSERT INTO TB_ACESSO_GRUPOS (GRUPO, NOME, HASH) VALUES ('ADMIN', 'ADMINISTRADORES', '-')"));
+        engine.Migrate(engine.getLastVersionAvailable());
+        EXPECT_EQ(engine.getCurrentVersion(), engine.getLastVersionAvailable());
+    }
+    conexao->Close();
+}
+
+// The menu items the user cannot see: an item counts as seen when it and every parent show.
+bool visivelNaCadeia(QWidget *principal, const QString &item)
+{
+    for (const TMenuItemDef *def = TMenuPrincipal::Item(item); def; def = TMenuPrincipal::Item(def->Pai)) {
+        const QAction *acao = principal->findChild<QAction *>(def->Nome);
+        if (!acao || !acao->isVisible())
+            return false;
+    }
+    return true;
+}
+
+// Items of the menu the administrator must see: every item with a key whose target exists
+// (enabled), outside the system users' hidden menu, plus the reports, the whole access control
+// and the event log.
+QStringList menusOcultos(QWidget *principal)
+{
+    QStringList ocultos;
+    const auto doSistema = [](const TMenuItemDef &AItem) {
+        for (const TMenuItemDef *def = &AItem; def; def = TMenuPrincipal::Item(def->Pai))
+            if (def->Tag == -1)
+                return true;
+        return false;
+    };
+    for (const TMenuItemDef &item : MenuPrincipalItens()) {
+        if (item.Separador() || doSistema(item))
+            continue;
+        const QAction *acao = principal->findChild<QAction *>(item.Nome);
+        const bool exigido = (!item.Chave.isEmpty() && acao && acao->isEnabled()) || item.Nome == "MenuRelatorios"
+                             || item.Pai == "MenuControleAcesso" || item.Nome == "MenuLogEventos";
+        if (exigido && !visivelNaCadeia(principal, item.Nome))
+            ocultos << item.Nome;
+    }
+    return ocultos;
+}
+
 } // namespace
 
 class ProgramaTest : public ::testing::Test {
@@ -139,6 +228,50 @@ protected:
         return ExecutarPrograma();
     }
 
+    // A first start as its user plays it: the first user "ADMIN" defined, the main window looked
+    // at (the menu items the user cannot see) and closed, the close question answered "Yes".
+    struct TPrimeiroAcesso {
+        int Codigo = -1;
+        bool CadastroVisto = false;
+        bool PrincipalVista = false;
+        QStringList Perguntas; // the questions' texts
+        QStringList Botoes;    // their "Yes|No" buttons' texts
+        QStringList MenusOcultos;
+    };
+    TPrimeiroAcesso ExecutarPrimeiroAcesso()
+    {
+        TPrimeiroAcesso acesso;
+        acesso.Codigo = Executar([&] {
+            if (QWidget *login = janelaVisivel("FLogin"); login && pagina(login) == "cadastro_usuario" && !acesso.CadastroVisto) {
+                acesso.CadastroVisto = true;
+                login->grab().save(QDir::temp().filePath("KLV27R-primeiro-acesso.png"));
+                digitar(login, "edNovoUsuario", "ADMIN");
+                digitar(login, "edNovaSenha", "segredo");
+                digitar(login, "edConfirmacaoNovaSenha", "segredo");
+                clicar(login, "btAcessarSistemaPrimeiraVez");
+            } else if (auto *pergunta = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                       pergunta && pergunta->button(QMessageBox::Yes)) {
+                acesso.Perguntas << pergunta->text();
+                acesso.Botoes << pergunta->button(QMessageBox::Yes)->text() + "|"
+                                     + (pergunta->button(QMessageBox::No) ? pergunta->button(QMessageBox::No)->text() : QString());
+                pergunta->button(QMessageBox::Yes)->click();
+            } else if (QWidget *principal = janelaVisivel("FPrincipal"); principal && !acesso.PrincipalVista) {
+                acesso.PrincipalVista = true;
+                EXPECT_EQ(principal->windowTitle(), "KLV27R - Tributos Municipais");
+                acesso.MenusOcultos = menusOcultos(principal);
+                principal->grab().save(QDir::temp().filePath("KLV27R-principal-primeiro-acesso.png"));
+                for (const char *nome : {"abelas1", "Balanos1", "MenuRelatorios", "MenuControleAcesso"})
+                    if (const QAction *acao = principal->findChild<QAction *>(QString::fromLatin1(nome)); acao && acao->menu()) {
+                        acao->menu()->adjustSize();
+                        acao->menu()->grab().save(QDir::temp().filePath(QStringLiteral("KLV27R-menu-%1.png").arg(nome)));
+                    }
+                // Closed from the event loop, so that this driver answers the question it asks.
+                QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
+            }
+        });
+        return acesso;
+    }
+
     QTemporaryDir Home;
 
 private:
@@ -148,31 +281,15 @@ private:
 
 TEST_F(ProgramaTest, FirstStartMakesTheDatabaseDefinesTheFirstUserAndOpensTheMainWindow)
 {
-    bool cadastroVisto = false, principalVista = false;
-    QStringList perguntas;
-    const int codigo = Executar([&] {
-        if (QWidget *login = janelaVisivel("FLogin"); login && pagina(login) == "cadastro_usuario" && !cadastroVisto) {
-            cadastroVisto = true;
-            login->grab().save(QDir::temp().filePath("KLV27R-primeiro-acesso.png"));
-            digitar(login, "edNovoUsuario", "ADMIN");
-            digitar(login, "edNovaSenha", "segredo");
-            digitar(login, "edConfirmacaoNovaSenha", "segredo");
-            clicar(login, "btAcessarSistemaPrimeiraVez");
-        } else if (auto *pergunta = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                   pergunta && pergunta->button(QMessageBox::Yes)) {
-            perguntas << pergunta->text();
-            pergunta->button(QMessageBox::Yes)->click();
-        } else if (QWidget *principal = janelaVisivel("FPrincipal"); principal && !principalVista) {
-            principalVista = true;
-            EXPECT_EQ(principal->windowTitle(), "KLV27R - Tributos Municipais");
-            // Closed from the event loop, so that this driver answers the question it asks.
-            QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
-        }
-    });
-    EXPECT_EQ(codigo, 0);
-    EXPECT_TRUE(cadastroVisto);
-    EXPECT_TRUE(principalVista);
-    EXPECT_EQ(perguntas, QStringList({"Deseja fechar o sistema?"}));
+    const TPrimeiroAcesso acesso = ExecutarPrimeiroAcesso();
+    EXPECT_EQ(acesso.Codigo, 0);
+    EXPECT_TRUE(acesso.CadastroVisto);
+    EXPECT_TRUE(acesso.PrincipalVista);
+    EXPECT_EQ(acesso.Perguntas, QStringList({"Deseja fechar o sistema?"}));
+    // The install folder (a fresh one) has no translation: the one beside the executable holds.
+    EXPECT_EQ(acesso.Botoes, QStringList({"&Sim|&Não"}));
+    // The first user is an administrator: every menu item it needs shows.
+    EXPECT_EQ(acesso.MenusOcultos, QStringList());
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(Arquivo("config.ini")).constData(), &info), 0);
@@ -185,6 +302,99 @@ TEST_F(ProgramaTest, FirstStartMakesTheDatabaseDefinesTheFirstUserAndOpensTheMai
     EXPECT_EQ(valor(banco, "SELECT LIST(GRUPO) FROM TB_ACESSO_GRUPOS").toString(), "ADMIN");
     EXPECT_EQ(valor(banco, "SELECT LIST(USUARIO || '|' || GRUPOS) FROM TB_ACESSO_USUARIOS").toString(), "ADMIN|ADMIN");
     EXPECT_EQ(valor(banco, "SELECT COUNT(*) FROM LOG_GERAL WHERE TIPO = 'LOGIN' AND SUBTIPO = 'OK'").toInt(), 1);
+
+    // The group's rows are those of a database that lived through the migrations with the group,
+    // key for key, and every hash verifies.
+    const QString itens = "SELECT ITEM FROM TB_ACESSO_PERMISSOES WHERE GRUPO = 'ADMIN' ORDER BY ITEM";
+    const QString referencia = Arquivo("referencia.fdb");
+    criarBancoMigradoComGrupoAdmin(referencia);
+    const QStringList chaves = linhas(banco, itens);
+    EXPECT_GT(chaves.size(), 100);
+    EXPECT_EQ(chaves, linhas(referencia, itens));
+    for (const char *chave : {"REL", "ACE_USU", "ACE_GRU", "ACE_PER", "ACE_LOG", "LAN_DAM_VENC"})
+        EXPECT_TRUE(chaves.contains(QString::fromLatin1(chave))) << chave;
+    QStringList falsos;
+    for (const QString &linha : linhas(banco, "SELECT ID, GRUPO, ITEM, HASH FROM TB_ACESSO_PERMISSOES")) {
+        const QStringList c = linha.split(QLatin1Char('|'));
+        if (TSecurityHash::CalcularHashPermissao(c[0].toInt(), c[1], c[2]) != c[3])
+            falsos << c[2];
+    }
+    EXPECT_EQ(falsos, QStringList());
+    EXPECT_EQ(linhas(banco, "SELECT GRUPO, NOME, ADMINISTRATIVO, HASH FROM TB_ACESSO_GRUPOS"),
+              QStringList{"ADMIN|ADMINISTRADORES|S|" + TSecurityHash::CalcularHashGrupo("ADMIN", "ADMINISTRADORES", "S")});
+}
+
+// Run only as the child of the test below: makes the first database as the program's start does
+// and kills itself (SIGKILL) at the moment KLV_TESTE_MORRER_EM names: "criado" (the engine's
+// create call just returned: an empty file), "inicio" (the schema made, the migrations starting),
+// a version (its first message), or "fim" (the migrations done, the file not yet under its name).
+TEST(ProgramaCriacaoFilhoTest, MakesTheFirstDatabaseAndDiesWhereAsked)
+{
+    const QByteArray momento = qgetenv("KLV_TESTE_MORRER_EM");
+    if (momento.isEmpty())
+        GTEST_SKIP() << "only as a child process";
+    RegistrarClassesDoPrograma();
+    std::dynamic_pointer_cast<TApplicationController>(GlobalContainer().Resolve<IApplicationController>())->RegisterTypes();
+    dmConnection().CarregarConfiguracoes();
+    if (momento == "criado")
+        TFirebirdApi::SetClientLoadedHook([] { ::raise(SIGKILL); });
+    TDatabaseUtils::CriarBancoLocalPadraoSeAusente([&momento](const IMigrateMessagePtr &AMensagem) {
+        const bool agora = momento == "inicio" ? dynamic_cast<const TMessageStart *>(AMensagem.get()) != nullptr
+                           : momento == "fim"  ? dynamic_cast<const TMessageFinish *>(AMensagem.get()) != nullptr
+                                               : AMensagem->getVersion() == momento.toInt();
+        if (agora)
+            ::raise(SIGKILL);
+    });
+    ADD_FAILURE() << "o momento pedido não chegou";
+}
+
+TEST_F(ProgramaTest, AFirstStartKilledAtAnyMomentLeavesNothingTheNextStartTrusts)
+{
+    for (const char *momento : {"criado", "inicio", "4", "13", "fim"}) {
+        SCOPED_TRACE(momento);
+        const TResultadoFilho filho = ExecutarTesteFilho(
+            QStringLiteral("ProgramaCriacaoFilhoTest.*"),
+            {{QStringLiteral("TARVIK_HOME"), Home.path()}, {QStringLiteral("KLV_TESTE_MORRER_EM"), QString::fromLatin1(momento)}});
+        ASSERT_TRUE(filho.Terminou);
+        // Killed: neither passed nor failed.
+        EXPECT_FALSE(filho.Saida.contains("[  PASSED  ]") || filho.Saida.contains("[  FAILED  ]")) << filho.Saida.toStdString();
+        EXPECT_FALSE(QFile::exists(Arquivo("dados/klv.fdb")));
+        EXPECT_TRUE(QFile::exists(Arquivo("dados/klv.fdb.criando")));
+    }
+    // The next start removes what was left and makes the database; the first user is defined.
+    const TPrimeiroAcesso acesso = ExecutarPrimeiroAcesso();
+    EXPECT_EQ(acesso.Codigo, 0);
+    EXPECT_TRUE(acesso.CadastroVisto);
+    EXPECT_TRUE(acesso.PrincipalVista);
+    EXPECT_EQ(linhas(Arquivo("dados/klv.fdb"), "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
+    EXPECT_EQ(QDir(Arquivo("dados")).entryList(QDir::Files), QStringList{"klv.fdb"});
+    EXPECT_EQ(valor(Arquivo("dados/klv.fdb"), "SELECT LIST(USUARIO) FROM TB_ACESSO_USUARIOS").toString(), "ADMIN");
+}
+
+// The install folder's translation holds when it has one; else the one beside the executable.
+TEST_F(ProgramaTest, TheTranslationOfTheInstallFolderComesBeforeTheOneBesideTheExecutable)
+{
+    const QString aoLado = QDir(QCoreApplication::applicationDirPath()).filePath("ptbr.ini");
+    ASSERT_TRUE(QFile::exists(aoLado));
+    const struct {
+        const char *caso;
+        bool naInstalacao;
+        QString arquivo;
+        QString sim;
+    } casos[] = {{"sem arquivo na instalação", false, aoLado, "&Sim"},
+                 {"com arquivo na instalação", true, Arquivo("ptbr.ini"), "&Claro"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.naInstalacao) {
+            QFile arquivo(Arquivo("ptbr.ini"));
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write("[QPlatformTheme]\n&Yes=&Claro\n");
+        }
+        EXPECT_EQ(TTraducao::Arquivo(), c.arquivo);
+        QObject dono;
+        ASSERT_NE(TTraducao::Carregar(&dono), nullptr);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.sim);
+    }
 }
 
 TEST_F(ProgramaTest, OlderDatabaseEndsWithoutMainWindowAndEveryConnectionClosed)
@@ -261,7 +471,7 @@ TEST(ProgramaSinalTest, TermAndIntEndTheRunningProgramInOrder)
         ambiente.insert("FIREBIRD_LOCK", pasta.filePath("lock")); // an engine of its own
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         programa.setProcessEnvironment(ambiente);
-        programa.start(QStringLiteral(KLV27R_PATH));
+        programa.start(TestPath("KLV27R"));
         ASSERT_TRUE(programa.waitForStarted());
         // The login's check has the engine loaded (its lock files appear) and the window open.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(pasta.filePath("lock")).entryList(QDir::Files).isEmpty(); }, 30000));
@@ -276,4 +486,57 @@ TEST(ProgramaSinalTest, TermAndIntEndTheRunningProgramInOrder)
         EXPECT_EQ(programa.exitCode(), 0) << programa.readAllStandardError().toStdString();
         EXPECT_EQ(valor(pasta.filePath("dados/klv.fdb"), "SELECT COUNT(*) FROM TB_ACESSO_USUARIOS").toInt(), 2);
     }
+}
+
+// The real program, ended by SIGTERM at several moments of the making of its first database
+// (the engine just loaded, the schema, the migrations, the file put in place): each run ends
+// within a few seconds with exit code 0, leaving no database under its name (or a finished one,
+// when the making had ended) and no temporary file; the next start makes the database and
+// reaches the first user's page.
+TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMakesIt)
+{
+    const QString banco = Arquivo("dados/klv.fdb");
+    int travas = 0;
+    for (const int espera : {0, 150, 400, 800, 1500, 2500, 4000}) {
+        SCOPED_TRACE(espera);
+        // An engine of its own: its lock files tell when the engine has loaded.
+        const QString lock = Arquivo(QStringLiteral("lock%1").arg(++travas));
+        QDir().mkpath(lock);
+        QProcess programa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("TARVIK_HOME", Home.path());
+        ambiente.insert("FIREBIRD_LOCK", lock);
+        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        programa.setProcessEnvironment(ambiente);
+        programa.start(TestPath("KLV27R"));
+        ASSERT_TRUE(programa.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(lock).entryList(QDir::Files).isEmpty(); }, 30000));
+        QTest::qWait(espera);
+        QElapsedTimer tempo;
+        tempo.start();
+        ::kill(pid_t(programa.processId()), SIGTERM);
+        const bool terminou = programa.waitForFinished(10000);
+        const qint64 demora = tempo.elapsed();
+        if (!terminou) {
+            programa.kill();
+            programa.waitForFinished();
+        }
+        ASSERT_TRUE(terminou) << "sem resposta ao sinal; saída: " << programa.readAllStandardError().toStdString();
+        std::printf("SIGTERM %d ms após o motor carregar: fim em %lld ms\n", espera, static_cast<long long>(demora));
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.exitCode(), 0) << programa.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(banco + ".criando"));
+        if (espera == 0)
+            EXPECT_FALSE(QFile::exists(banco)); // the making had only begun
+        if (QFile::exists(banco)) {
+            EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
+            QFile::remove(banco);
+        }
+    }
+    const TPrimeiroAcesso acesso = ExecutarPrimeiroAcesso();
+    EXPECT_EQ(acesso.Codigo, 0);
+    EXPECT_TRUE(acesso.CadastroVisto);
+    EXPECT_TRUE(acesso.PrincipalVista);
+    EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
+    EXPECT_EQ(QDir(Arquivo("dados")).entryList(QDir::Files), QStringList{"klv.fdb"});
 }

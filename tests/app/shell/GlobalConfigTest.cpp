@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 
 #include "Entidades.Klv.h"
+#include "Migration.Engine.h"
 #include "TestDesktopDatabase.h"
 #include "UArquivoINI.h"
 #include "uDMConnection.h"

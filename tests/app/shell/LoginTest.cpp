@@ -1,4 +1,5 @@
 #include "SecurityTestSupport.h"
+#include "KlvFixture.h"
 #include "TestHelpers.h"
 
 #include "Tarvik.Core.Guard.h"
@@ -12,9 +13,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -109,6 +112,71 @@ TEST_F(LoginTest, UnreachableServerShowsTheErrorPageUntilTheSettingsAreRight)
     EXPECT_EQ(login.Verificacao(), 3);
     EXPECT_EQ(login.Pagina(), TLogin::TPagina::CadastroUsuario);
     EXPECT_EQ(login.Erro(), "Descrição do erro:");
+}
+
+// The check's messages for what the user can act on, in Portuguese, never the engine's texts.
+TEST_F(LoginTest, CheckNamesAnOlderDatabaseWithoutUsersAMissingFileAndAFileInUse)
+{
+    // The text under "Descrição do erro:" of a check that must end on page "erro".
+    const auto erroDaVerificacao = [] {
+        TLogin login;
+        login.VerificarConfiguracoes();
+        waitForCheck(login);
+        EXPECT_EQ(login.Pagina(), TLogin::TPagina::Erro);
+        return login.Erro();
+    };
+    const QString banco = dmConnection().Connection().Param(QStringLiteral("Database"));
+    const struct {
+        int versao;
+        bool atualizando;
+        const char *estado;
+    } antigos[] = {{13, false, "na versão 13"}, {52, true, "na versão 52, com uma atualização interrompida"}};
+    for (const auto &c : antigos) {
+        SCOPED_TRACE(c.estado);
+        SetVersion(c.versao, c.atualizando);
+        EXPECT_EQ(erroDaVerificacao(),
+                  QStringLiteral("Descrição do erro:\rO banco de dados \"%1\" está %2, e esta versão do sistema usa a "
+                                 "versão 52.\rEle não é um banco novo: precisa ser atualizado antes do primeiro acesso. "
+                                 "Entre em contato com o suporte técnico da Tarvik Informática.")
+                      .arg(banco, QString::fromUtf8(c.estado)));
+    }
+    SetVersion(52);
+
+    // A file that config.ini names but that is not there: the check says so before the engine.
+    const QString outra = Home.FilePath(QStringLiteral("outra/"));
+    TArquivoINI ini;
+    ini.Folder = outra;
+    ini.salvar();
+    dmConnection().CarregarConfiguracoes();
+    EXPECT_EQ(erroDaVerificacao(), QStringLiteral("Descrição do erro:\rArquivo de banco de dados não localizado!\rEntre em "
+                                                  "contato com o suporte técnico da Tarvik Informática.\rDescrição do "
+                                                  "erro: Arquivo \"%1klv.fdb\" não localizado.")
+                                       .arg(outra));
+
+    // The same file held by another program of this computer (its own engine instance).
+    QDir().mkpath(outra);
+    CopyKlvFixture(outra + QStringLiteral("klv.fdb"));
+    QTemporaryDir travas;
+    QProcess outro;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), travas.path());
+    outro.setProcessEnvironment(ambiente);
+    outro.setProcessChannelMode(QProcess::MergedChannels);
+    outro.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                            outra + QStringLiteral("klv.fdb")});
+    ASSERT_TRUE(outro.waitForStarted());
+    outro.write("SELECT 'ABERTO' FROM RDB$DATABASE;\n");
+    QByteArray saida;
+    QTest::qWaitFor([&] {
+        saida += outro.readAll();
+        return saida.contains("ABERTO") || outro.state() != QProcess::Running;
+    }, 20000);
+    ASSERT_TRUE(saida.contains("ABERTO")) << saida.toStdString();
+    EXPECT_EQ(erroDaVerificacao(), QStringLiteral("Descrição do erro:\rO sistema já está aberto neste computador, com o "
+                                                  "mesmo banco de dados.\rUse a janela que já está aberta ou feche-a "
+                                                  "antes de abrir o sistema novamente."));
+    outro.closeWriteChannel();
+    EXPECT_TRUE(outro.waitForFinished(10000));
 }
 
 TEST_F(LoginTest, FirstAccessRefusesBadInputThenMakesTheAdministratorAndLogsIn)

@@ -563,7 +563,7 @@ TEST_F(MenuPrincipalWidgetsTest, WidgetsCarryTheVisibilityAndTheClicks)
                            "Importar CNAE", "Lista de Serviços - Lei Comp. 116/2003", "-", "Tabelas Internas"}));
     EXPECT_FALSE(Widgets->Acao("MenuAcessoRestrito")->isVisible());
     // Unregistered targets are disabled; registered ones enabled.
-    EXPECT_FALSE(Widgets->Acao("ImportarCNAE1")->isEnabled());
+    EXPECT_FALSE(Widgets->Acao("MenuListaLCP116")->isEnabled());
     EXPECT_TRUE(Widgets->Acao("MenuTabelaIR")->isEnabled());
     EXPECT_FALSE(Widgets->Botao("bt_lancamento_nota_fiscal")->isEnabled());
     EXPECT_TRUE(Widgets->Botao("bt_lancamento_imovel")->isEnabled());

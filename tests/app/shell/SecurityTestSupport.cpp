@@ -2,6 +2,7 @@
 
 #include "DataService.Interfaces.h"
 #include "Log.Manager.Interfaces.h"
+#include "Migration.Engine.h"
 #include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.Security.Hash.h"
 #include "Tarvik.Security.Password.h"

@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "TestSmtpServer.h"
 #include "TestTls.h"
 
@@ -127,8 +128,6 @@ TSmtpScript offering(std::vector<std::string> extensions)
 }
 
 } // namespace
-
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 TEST(EmailClient, MessageWithCopiesBodyAndAttachments)
 {

@@ -33,7 +33,53 @@ struct TOrphanTarget : TEntity {
     }
 };
 
+// Members of a base class beside the class's own, several of one type.
+struct TComBase : TEntity {
+    int32_t Id = 0;
+    QString Nome;
+};
+
+struct TDerivada : TComBase {
+    QString Apelido;
+    int32_t Ordem = 0;
+    std::optional<double> Valor;
+    static void Map(TEntityMap<TDerivada> &m)
+    {
+        m.Table("T_DERIVADA").Key<&TDerivada::Id>("ID");
+        m.Column<&TDerivada::Nome>("NOME");
+        m.Column<&TDerivada::Apelido>("APELIDO");
+        m.Column<&TDerivada::Ordem>("ORDEM");
+        m.Column<&TDerivada::Valor>("VALOR").Precision(15, 2);
+    }
+};
+
 } // namespace
+
+TEST(OrmMapping, AccessorsReachEachMember)
+{
+    const TEntityDescriptor &derivada = TEntityCatalog::Register<TDerivada>();
+    TDerivada d;
+    derivada.SetMemberValue(d, "Id", 3);
+    derivada.SetMemberValue(d, "Nome", QStringLiteral("Ana"));
+    derivada.SetMemberValue(d, "FApelido", QStringLiteral("Bia"));
+    derivada.SetMemberValue(d, "Ordem", QStringLiteral("5"));
+    derivada.SetMemberValue(d, "Valor", 2.346);
+    EXPECT_EQ(d.Id, 3);
+    EXPECT_EQ(d.Nome, "Ana");
+    EXPECT_EQ(d.Apelido, "Bia");
+    EXPECT_EQ(d.Ordem, 5);
+    ASSERT_TRUE(d.Valor.has_value());
+    EXPECT_DOUBLE_EQ(*d.Valor, 2.35); // the decimal the column holds
+    EXPECT_EQ(derivada.IdValue(d).toInt(), 3);
+    EXPECT_EQ(derivada.MemberValue(d, "Nome").toString(), "Ana");
+    EXPECT_EQ(derivada.MemberValue(d, "Apelido").toString(), "Bia");
+
+    const TColumnInfo &valor = *derivada.FindColumn("Valor");
+    EXPECT_TRUE(valor.Normalize(QVariant()).isNull());
+    EXPECT_DOUBLE_EQ(valor.Normalize(1.004).toDouble(), 1.0);
+    EXPECT_EQ(derivada.Key().Normalize(QStringLiteral("7")).typeId(), QMetaType::Int);
+    EXPECT_FALSE(valor.Blob);
+}
 
 TEST(OrmMapping, DescriptorsReadTheDeclaration)
 {

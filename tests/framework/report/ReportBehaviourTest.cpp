@@ -3,6 +3,7 @@
 
 #include "ReportTestSupport.h"
 #include "TestHelpers.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,14 +24,14 @@ const QString CaptionTexts[] = {QStringLiteral("1ª Via "), QStringLiteral("(Con
 
 QJsonObject templateJson(const QString &name)
 {
-    QFile file(QStringLiteral(REPORT_TEST_TEMPLATES "/%1.json").arg(name));
+    QFile file(TestPath("templates") + QStringLiteral("/%1.json").arg(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 std::shared_ptr<TReportTemplate> fromJson(const QJsonObject &json)
 {
-    return TReportTemplate::FromJson(json, QStringLiteral("teste"), QStringLiteral(REPORT_TEST_TEMPLATES));
+    return TReportTemplate::FromJson(json, QStringLiteral("teste"), TestPath("templates"));
 }
 
 TReportRows damRows(int count, const QString &barCode = QStringLiteral("81690000000123456789012345678901234567890123"),

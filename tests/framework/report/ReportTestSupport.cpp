@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,7 @@
 
 std::shared_ptr<Tarvik::TReportTemplate> TestTemplate(const QString &name)
 {
-    return Tarvik::TReportTemplate::LoadFromFile(QStringLiteral(REPORT_TEST_TEMPLATES "/%1.json").arg(name));
+    return Tarvik::TReportTemplate::LoadFromFile(TestPath("templates") + QStringLiteral("/%1.json").arg(name));
 }
 
 Tarvik::TReportRows Rows(const QStringList &fields, const QVector<QVector<QVariant>> &rows)

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -195,10 +197,23 @@ TEST(JsonLinesAppender, OneObjectPerEventWithTheRecord)
     TJsonLinesFileLogAppender appender(file);
     appender.Send(eventWith(TLogLevel::Info, nullptr, QStringLiteral("Servidores iniciados.")));
     appender.Send(eventWith(TLogLevel::Warn, responseRecord(401)));
+    // An event bearing its record's time.
+    std::unique_ptr<QObject> record = responseRecord(200);
+    const QDateTime recordTime = static_cast<const TLog &>(*record).DateTime();
+    TLogEvent timed = eventWith(TLogLevel::Info, std::move(record));
+    timed.TimeStamp = recordTime;
+    appender.Send(timed);
     QFile read(file);
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = read.readAll().split('\n');
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
+    // Local time to the millisecond, without an offset.
+    static const QRegularExpression localTime(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}$)"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(localTime.match(QJsonDocument::fromJson(lines[i]).object().value(QStringLiteral("time")).toString()).hasMatch())
+            << lines[i].left(80).constData();
+    EXPECT_EQ(QJsonDocument::fromJson(lines[2]).object().value(QStringLiteral("time")).toString(),
+              recordTime.toLocalTime().toString(Qt::ISODateWithMs));
     const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
     EXPECT_EQ(first.value(QStringLiteral("message")).toString(), QStringLiteral("Servidores iniciados."));
     EXPECT_EQ(first.value(QStringLiteral("level")).toString(), QStringLiteral("INFO"));

@@ -3,7 +3,11 @@
 #include "ServerTestSupport.h"
 
 #include "Log.Entidades.h"
+#include "Tarvik.XData.Json.h"
 #include "Tarvik.XData.Logging.Store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -57,9 +61,19 @@ TEST(LogRecordMessage, RendersEachKindAsItsReaderExpects)
          std::make_unique<TAuditDataLog>(QString(), QString(), QStringLiteral("T"), QStringLiteral("1"), QString(),
                                          QString(), 9, QString(), QString(), QString(), false, false),
          QStringLiteral(" na tabela T (Id 1) pelo usuário ") + crlf + crlf + QStringLiteral("Dados:") + crlf},
+        {"response with quotes, escapes and characters beyond ASCII",
+         std::make_unique<THttpResponseLog>(QStringLiteral("empresa"), QStringLiteral("Módulo"), QStringLiteral("HTTP/1.1"), 200,
+                                            QStringLiteral("OK"), QStringLiteral("X: \"a\\b\"\t") + crlf,
+                                            QStringLiteral("{\"Nome\":\"São João 😀\u0001\"}"), 5000000000LL),
+         QStringLiteral("HTTP/1.1 200 OK") + crlf + QStringLiteral("X: \"a\\b\"\t") + crlf + crlf +
+             QStringLiteral("{\"Nome\":\"São João 😀\u0001\"}") + crlf},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(c.Record->Message(), c.Message) << c.Name;
+        // The system log's text of the record is its JSON object, written in one pass.
+        EXPECT_EQ(c.Record->ToAsciiJson(), AsciiJson(c.Record->ToJson())) << c.Name;
+        EXPECT_EQ(QJsonDocument::fromJson(c.Record->ToAsciiJson().toUtf8()).object(), c.Record->ToJson()) << c.Name;
+    }
 
     const QStringList words{QStringLiteral("INCLUSÃO"), QStringLiteral("ALTERAÇÃO"), QStringLiteral("EXCLUSÃO"),
                             QStringLiteral("INCLUSÃO NA LISTA"), QStringLiteral("EXCLUSÃO DA LISTA")};

@@ -1,6 +1,7 @@
 // The server executable: settings from the environment, SIGTERM, a refused start.
 
 #include "ServerTestSupport.h"
+#include "TestPaths.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -76,7 +77,7 @@ protected:
     void StartServer(QProcess &server, const TServerSettings &settings, const QString &logFile)
     {
         server.setProcessEnvironment(environmentFor(settings, logFile));
-        server.start(QStringLiteral(TARVIK_SERVER_EXE), {});
+        server.start(TestPath("tarvik_server"), {});
         ASSERT_TRUE(server.waitForStarted());
         ASSERT_TRUE(WaitFor([&] { return messagesOf(logFile).contains(QStringLiteral("Servidores iniciados.")); }, 20000))
             << server.readAllStandardError().constData();
@@ -183,7 +184,7 @@ TEST_F(MainTest, AShortSecretStopsTheStartNamingTheSettingOnly)
     const QString logFile = Dir.filePath(QStringLiteral("server.log"));
     QProcess server;
     server.setProcessEnvironment(environmentFor(settings, logFile));
-    server.start(QStringLiteral(TARVIK_SERVER_EXE), {});
+    server.start(TestPath("tarvik_server"), {});
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_NE(server.exitCode(), 0);
     const QString errors = QString::fromUtf8(server.readAllStandardError());
