@@ -37,4 +37,4 @@ cd "$dir"
 tests=$(ctest -N | sed -n 's/^Total Tests: //p')
 export QT_QPA_PLATFORM=offscreen
 /usr/bin/time -f "%e" -o tests.time ctest -j"$JOBS" --timeout 600 > tests.out 2>&1 || echo "tests FAILED: see $dir/tests.out"
-echo "tests: $tests, $(cat tests.time) s wall; $(tail -n 3 tests.out | grep 'tests passed' || true)"
+echo "tests: $tests, $(cat tests.time) s wall; $(grep 'tests passed' tests.out || true)"
