@@ -249,6 +249,10 @@ TEST_F(DMDocumentos, LogosFillTheirPicturesAndAnAbsentOneLeavesAnEmptyFrame)
 TEST_F(DMDocumentos, PrintedPdfReadsBackItsBarCodeTypeableLineAndState)
 {
     const QString codigo = ComCodigoDeBarras();
+    const QString pix = QStringLiteral("00020101021226890014br.gov.bcb.pix2567pix.exemplo.gov.br/qr/v2/cobv/9d36b84f5204000053039865802BR6304ABCD");
+    Executar(QStringLiteral("update tb_dam set pix_qrcode = '%1', rec3_id = 7, rec3_tipo_valor = 'V', rec3_referencia = 80, "
+                            "rec3_valor = 80, valor_total = 180, observacao = 'Taxas do exercício de 2024.' where id_dam = 1")
+                 .arg(pix));
     Imagens.Logomarca1 = logo(Qt::darkBlue);
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("dam.pdf"));
@@ -271,4 +275,7 @@ TEST_F(DMDocumentos, PrintedPdfReadsBackItsBarCodeTypeableLineAndState)
     ASSERT_FALSE(leituras.isEmpty());
     for (const QString &leitura : leituras)
         EXPECT_EQ(leitura, codigo);
+    lido = executar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                                QStringLiteral("-Sqrcode.enable"), pasta.filePath(QStringLiteral("pagina.png"))});
+    EXPECT_EQ(lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{pix, pix, pix}));
 }
