@@ -4,6 +4,7 @@
 
 #include "ReportTestSupport.h"
 #include "TestHelpers.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ using namespace Tarvik;
 
 namespace {
 
-const QString ExpectedWords = QStringLiteral(TARVIK_TEST_SOURCE_DIR "/expected/amostra.words");
+QString expectedWords() { return TestPath("source") + QStringLiteral("/expected/amostra.words"); }
 constexpr double TolerancePt = 0.1;
 
 struct TWord {
@@ -87,7 +88,7 @@ QString line(const TWord &word)
 std::vector<TWord> readExpected()
 {
     std::vector<TWord> words;
-    QFile file(ExpectedWords);
+    QFile file(expectedWords());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return words;
     for (const QString &text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -106,14 +107,14 @@ TEST(ReportOutput, SamplePdfKeepsItsWordsAndTheirPlaces)
     const std::vector<TWord> actual = wordsOf(writeSample(dir));
     ASSERT_FALSE(actual.empty());
     if (qEnvironmentVariableIsSet("REPORT_WRITE_EXPECTED")) {
-        QFile file(ExpectedWords);
+        QFile file(expectedWords());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
         for (const TWord &word : actual)
             file.write((line(word) + QLatin1Char('\n')).toUtf8());
-        GTEST_SKIP() << "written " << ExpectedWords.toStdString();
+        GTEST_SKIP() << "written " << expectedWords().toStdString();
     }
     const std::vector<TWord> expected = readExpected();
-    ASSERT_FALSE(expected.empty()) << ExpectedWords.toStdString();
+    ASSERT_FALSE(expected.empty()) << expectedWords().toStdString();
     ASSERT_EQ(actual.size(), expected.size());
     int misplaced = 0;
     for (size_t i = 0; i < actual.size(); ++i) {
