@@ -12,6 +12,7 @@
 
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.UI.ReportPreview.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -278,4 +279,16 @@ TEST_F(DMDocumentos, PrintedPdfReadsBackItsBarCodeTypeableLineAndState)
     lido = executar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
                                                 QStringLiteral("-Sqrcode.enable"), pasta.filePath(QStringLiteral("pagina.png"))});
     EXPECT_EQ(lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{pix, pix, pix}));
+}
+
+TEST_F(DMDocumentos, PreviewShowsThePreparedPagesAtPageWidthAndKeepsThemWhenPrintedAgain)
+{
+    const auto impresso = DAM(1, true);
+    std::unique_ptr<TReportPreview> preview(TdmDocumentos::Mostrar(impresso));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->ZoomMode(), TPreviewZoom::PageWidth);
+    EXPECT_EQ(preview->PageCount(), 3);
+    // A new filling prepares anew; the open preview keeps the pages it was given.
+    EXPECT_EQ(DAM(1, false)->PageCount(), 1);
+    EXPECT_EQ(preview->PageCount(), 3);
 }
