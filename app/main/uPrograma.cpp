@@ -145,8 +145,8 @@ int ExecutarPrograma()
     }
     int codigo = 0;
     if (logou && !sinais.Recebido()) {
-        // The data modules (documents, controls, reports, IPTU) come here as their parts arrive;
-        // the main window is the first window made and the application's main one.
+        // The data modules (controls, reports, IPTU) come here as their parts arrive, after the
+        // documents' one; the main window is the first window made and the application's main one.
         // Printed listings take the municipality, its logo and the logged user from here on.
         InstalarCabecalhoImpressao();
         CriarDmDocumentos(GlobalConfig().DBConnection(), &imagensDocumentos);
