@@ -4,6 +4,7 @@
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "UCabecalhoImpressao.h"
+#include "UDMDocumentos.h"
 #include "UDialogUtils.h"
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.Interaction.h"
@@ -17,6 +18,7 @@
 #include "uCollectionRegistrar.h"
 #include "uConnectionManager.h"
 #include "uDMConnection.h"
+#include "uGlobalConfig.h"
 #include "uProductSettings.h"
 #include "uPropertyRegistrar.h"
 #include "uShellRegistrar.h"
@@ -80,6 +82,22 @@ void encerrarEmOrdem()
     dmConnection().Connection().Close();
 }
 
+// The images of the parameters row for the documents; an unreadable one prints as an empty frame.
+TImagensDocumento imagensDocumentos()
+{
+    TImagensDocumento imagens;
+    const auto ler = [](QImage (TGlobalConfig::*ALeitura)(), QImage &ADestino) {
+        try {
+            ADestino = (GlobalConfig().*ALeitura)();
+        } catch (const std::exception &) {
+        }
+    };
+    ler(&TGlobalConfig::Logomarca1, imagens.Logomarca1);
+    ler(&TGlobalConfig::Logomarca2, imagens.Logomarca2);
+    ler(&TGlobalConfig::AssinaturaNotaImg, imagens.AssinaturaNota);
+    return imagens;
+}
+
 void mostrarErroPartida(std::exception_ptr AExcecao)
 {
     const QString mensagem = TTratamentoExcecoes::Mensagem(AExcecao);
@@ -127,10 +145,12 @@ int ExecutarPrograma()
     }
     int codigo = 0;
     if (logou && !sinais.Recebido()) {
-        // The data modules (documents, controls, reports, IPTU) come here as their parts arrive;
-        // the main window is the first window made and the application's main one.
+        // The data modules (controls, reports, IPTU) come here as their parts arrive, after the
+        // documents' one; the main window is the first window made and the application's main one.
         // Printed listings take the municipality, its logo and the logged user from here on.
         InstalarCabecalhoImpressao();
+        CriarDmDocumentos(GlobalConfig().DBConnection(), &imagensDocumentos);
+        const auto liberarDocumentos = qScopeGuard(&LiberarDmDocumentos);
         const auto principal = std::make_unique<TFPrincipal>();
         QObject::connect(principal.get(), &TFPrincipal::Fechada, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         // The form manager's host form stays "open" (invisible): the program ends with the main

@@ -1,0 +1,21 @@
+#pragma once
+// The values of the documents' calculated fields, apart from the report engine (whose expression
+// class shares its name with the persistence criteria's, so the two never meet in one unit).
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace UDMDocumentosCampos {
+
+// Preposition and state name, "DE SÃO PAULO" for "SP"; empty for a code that is no federal unit.
+QString DescricaoEstado(const QVariant &AUF);
+// "( " + the amount in words in capitals + " )".
+QString ValorPorExtensoEntreParenteses(double AValor);
+// The number laid out as a CPF for person type "F", as a CNPJ otherwise.
+QString CpfCnpjDescricao(const QString &ATipo, const QString &ANumero);
+// Days from the issue to the validity, plus one, as "#,0" followed by the number in words in
+// parentheses: "1(um)".
+QString ValidadeComplemento(const QDateTime &AEmissao, const QDateTime &AValidade);
+
+} // namespace UDMDocumentosCampos

@@ -1,0 +1,184 @@
+#include "UDMDocumentos.h"
+
+#include "Tarvik.Exceptions.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Report.Engine.h"
+#include "Tarvik.UI.ReportPreview.h"
+#include "Tarvik.Utils.Format.h"
+#include "UDMDocumentos.Campos.h"
+
+using namespace Tarvik;
+
+namespace {
+
+QString texto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
+
+// The taxpayer's reference of a revenue line by the kind of its value.
+QString referenciaReceita(const QString &ATipoValor, const QVariant &AReferencia)
+{
+    if (ATipoValor == QLatin1String("I"))
+        return FormatFloat(QStringLiteral("##0.00 %"), AReferencia.toDouble());
+    if (ATipoValor == QLatin1String("U"))
+        return FormatFloat(QStringLiteral("##0.00"), AReferencia.toDouble());
+    if (ATipoValor == QLatin1String("V"))
+        return QStringLiteral("R$");
+    return QString();
+}
+
+std::unique_ptr<TdmDocumentos> &instancia()
+{
+    static std::unique_ptr<TdmDocumentos> modulo;
+    return modulo;
+}
+
+} // namespace
+
+void RegistrarCamposCalculadosDocumentos()
+{
+    using namespace UDMDocumentosCampos;
+    TReportCalculatedFields::Register(QStringLiteral("UfDescricao"),
+                                      [](const TReportRowReader &row) { return QVariant(DescricaoEstado(row(QStringLiteral("UF")))); });
+    TReportCalculatedFields::Register(QStringLiteral("NotaUfDescricao"),
+                                      [](const TReportRowReader &row) { return QVariant(DescricaoEstado(row(QStringLiteral("T_UF")))); });
+    TReportCalculatedFields::Register(QStringLiteral("NotaValorTotalExtenso"), [](const TReportRowReader &row) {
+        return QVariant(ValorPorExtensoEntreParenteses(ReportValueToNumber(row(QStringLiteral("NOTA_VALOR_TOTAL")))));
+    });
+    TReportCalculatedFields::Register(QStringLiteral("CertidaoCpfCnpjDescricao"), [](const TReportRowReader &row) {
+        return QVariant(CpfCnpjDescricao(texto(row(QStringLiteral("CONTRIBUINTE_TIPO"))), texto(row(QStringLiteral("CONTRIBUINTE_CPF_CNPJ")))));
+    });
+    TReportCalculatedFields::Register(QStringLiteral("CertidaoValidadeComplemento"), [](const TReportRowReader &row) {
+        const QVariant emissao = row(QStringLiteral("DATA_HORA_EMISSAO"));
+        const QVariant validade = row(QStringLiteral("VALIDADE"));
+        if (emissao.isNull() || validade.isNull())
+            return QVariant(QString());
+        return QVariant(ValidadeComplemento(ReportValueToDateTime(emissao), ReportValueToDateTime(validade)));
+    });
+}
+
+TdmDocumentos::TdmDocumentos(IDBConnectionPtr AConnection, TFonteImagens AImagens)
+    : FConnection(std::move(AConnection)), FImagens(std::move(AImagens))
+{
+    // Templates look their hooks up when they load.
+    RegistrarCamposCalculadosDocumentos();
+}
+
+TdmDocumentos::~TdmDocumentos() = default;
+
+TReport &TdmDocumentos::Relatorio(const QString &ANome)
+{
+    auto it = FRelatorios.find(ANome);
+    if (it == FRelatorios.end()) {
+        auto relatorio = std::make_unique<TReport>(TReportTemplate::Load(ANome));
+        relatorio->SetConnection(FConnection);
+        it = FRelatorios.emplace(ANome, std::move(relatorio)).first;
+    }
+    return *it->second;
+}
+
+std::shared_ptr<const TPreparedReport> TdmDocumentos::Preparar(const TDocumentoImpressao &ADocumento)
+{
+    TReport &relatorio = Relatorio(ADocumento.Relatorio);
+    const TReportTemplate &modelo = relatorio.Template();
+
+    for (auto it = ADocumento.Parametros.begin(); it != ADocumento.Parametros.end(); ++it)
+        for (const TReportDataSetDef &dados : modelo.DataSets)
+            if (dados.Params.contains(it.key(), Qt::CaseInsensitive))
+                relatorio.SetParameter(dados.Name, it.key(), it.value());
+
+    const TImagensDocumento imagens = FImagens ? FImagens() : TImagensDocumento();
+    for (const auto &[nome, objeto] : modelo.ObjectsByName()) {
+        if (objeto->Kind != TReportObjectKind::Picture)
+            continue;
+        relatorio.SetPicture(nome, QImage()); // an absent logo leaves an empty frame
+        if (nome.compare(QLatin1String("imgAssinaturaNota"), Qt::CaseInsensitive) == 0)
+            relatorio.SetPicture(nome, imagens.AssinaturaNota);
+        else if (nome.startsWith(QLatin1String("logomarca"), Qt::CaseInsensitive) && nome.endsWith(QLatin1Char('1')))
+            relatorio.SetPicture(nome, imagens.Logomarca1);
+        else if (nome.startsWith(QLatin1String("logomarca"), Qt::CaseInsensitive) && nome.endsWith(QLatin1Char('2')))
+            relatorio.SetPicture(nome, imagens.Logomarca2);
+    }
+
+    for (auto it = ADocumento.Variaveis.begin(); it != ADocumento.Variaveis.end(); ++it)
+        relatorio.SetVariable(it.key(), it.value());
+    for (auto it = ADocumento.Textos.begin(); it != ADocumento.Textos.end(); ++it)
+        relatorio.SetObjectText(it.key(), it.value());
+    for (auto it = ADocumento.Visiveis.begin(); it != ADocumento.Visiveis.end(); ++it)
+        relatorio.SetObjectVisible(it.key(), it.value());
+    return relatorio.Prepare();
+}
+
+std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam, bool AViasSeparadas, const TNomeReceita &ANomeReceita)
+{
+    const QString nomeRelatorio = QStringLiteral("frxDAM");
+    const TReportTemplate &modelo = Relatorio(nomeRelatorio).Template();
+
+    // The DAM's row through the template's own query, so the filling reads what the print shows.
+    IQueryPtr qDAM = TFireDacQuery::New(FConnection);
+    qDAM->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frDAM"))].Sql});
+    qDAM->setParamValue(QStringLiteral("id_dam"), AIdDam);
+    qDAM->Open();
+    TDataSet &dam = qDAM->getDataset();
+    if (dam.IsEmpty())
+        throw EBusinessException(QStringLiteral("DAM não encontrado!"));
+    auto campo = [&dam](const QString &ANome) { return dam.FieldByName(ANome).Value(); };
+
+    TDocumentoImpressao documento;
+    documento.Relatorio = nomeRelatorio;
+    documento.Parametros.insert(QStringLiteral("id_dam"), AIdDam);
+
+    for (int n = 1; n <= 4; ++n) {
+        documento.Textos.insert(QStringLiteral("imposto%1").arg(n), QString());
+        documento.Textos.insert(QStringLiteral("referencia%1").arg(n), QString());
+        documento.Textos.insert(QStringLiteral("valor%1").arg(n), QString());
+    }
+    // Slot 5 is never printed; empty slots are skipped, so the lines are packed from the top.
+    int linha = 1;
+    for (int n = 1; n <= 4; ++n) {
+        const QVariant idReceita = campo(QStringLiteral("REC%1_ID").arg(n));
+        if (idReceita.isNull())
+            continue;
+        documento.Textos.insert(QStringLiteral("imposto%1").arg(linha), ANomeReceita(idReceita.toInt()));
+        documento.Textos.insert(QStringLiteral("referencia%1").arg(linha),
+                                referenciaReceita(texto(campo(QStringLiteral("REC%1_TIPO_VALOR").arg(n))),
+                                                  campo(QStringLiteral("REC%1_REFERENCIA").arg(n))));
+        documento.Textos.insert(QStringLiteral("valor%1").arg(linha),
+                                FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("REC%1_VALOR").arg(n)).toDouble()));
+        ++linha;
+    }
+    // The DAM's total, not the sum of the printed lines.
+    documento.Textos.insert(QStringLiteral("valor_total_impostos"),
+                            FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("VALOR_TOTAL")).toDouble()));
+    documento.Textos.insert(QStringLiteral("memo_historico"), texto(campo(QStringLiteral("OBSERVACAO"))));
+
+    const bool temCodigoBarras = !texto(campo(QStringLiteral("CODIGO_BARRAS"))).isEmpty();
+    const bool temPix = !texto(campo(QStringLiteral("PIX_QRCODE"))).isEmpty();
+    documento.Visiveis.insert(QStringLiteral("Memo140"), temCodigoBarras);
+    documento.Visiveis.insert(QStringLiteral("BarCode1"), temCodigoBarras);
+    documento.Visiveis.insert(QStringLiteral("PixLabel"), temPix);
+    documento.Visiveis.insert(QStringLiteral("PixQRCode"), temPix);
+    documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
+    return Preparar(documento);
+}
+
+TReportPreview *TdmDocumentos::Mostrar(std::shared_ptr<const TPreparedReport> APreparado)
+{
+    TReportPreview *preview = TReportPreview::Show(std::move(APreparado));
+    preview->ZoomPageWidth();
+    return preview;
+}
+
+void TdmDocumentos::GravarPdf(const TPreparedReport &APreparado, const QString &AArquivo) { APreparado.WritePdf(AArquivo); }
+
+void CriarDmDocumentos(IDBConnectionPtr AConnection, TdmDocumentos::TFonteImagens AImagens)
+{
+    instancia() = std::make_unique<TdmDocumentos>(std::move(AConnection), std::move(AImagens));
+}
+
+void LiberarDmDocumentos() { instancia().reset(); }
+
+TdmDocumentos &dmDocumentos()
+{
+    if (!instancia())
+        throw ETarvikCoreException(QStringLiteral("O módulo de documentos ainda não foi criado."));
+    return *instancia();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The document data module: the print templates of the documents handed to taxpayers (reports/),
+// their data sets bound to the named queries on the main thread's connection, and the one print
+// recipe every printer follows. Printing runs in two steps so that a caller inside a transaction
+// fills and prepares before its commit and shows after it:
+//
+//   auto impresso = dmDocumentos().PrepararDAM(idDam, false, receitas); // inside the transaction
+//   commit;
+//   TdmDocumentos::Mostrar(impresso);                                  // the preview tab
+//
+// The module holds no widgets; only Mostrar opens one.
+
+#include "Tarvik.Persistence.Connection.h"
+#include "Tarvik.Report.Prepared.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace Tarvik {
+class TReport;
+class TReportPreview;
+} // namespace Tarvik
+
+// The images a print loads into its pictures; a null image leaves its frame empty.
+struct TImagensDocumento {
+    QImage Logomarca1;
+    QImage Logomarca2;
+    QImage AssinaturaNota;
+};
+
+// What a caller sets on a template before it is prepared.
+struct TDocumentoImpressao {
+    QString Relatorio;                // the template's name under reports/
+    QVariantHash Parametros;          // by parameter name, on every data set that takes it
+    QVariantHash Variaveis;           // report variables
+    QHash<QString, QString> Textos;   // texts of objects, printed as given
+    QHash<QString, bool> Visiveis;    // visibility of objects
+};
+
+class TdmDocumentos {
+public:
+    using TFonteImagens = std::function<TImagensDocumento()>;
+    // The name of a revenue by its id (IReceitaService::getNome).
+    using TNomeReceita = std::function<QString(int32_t)>;
+
+    // The images come from AImagens at each print (none without it).
+    explicit TdmDocumentos(Tarvik::IDBConnectionPtr AConnection, TFonteImagens AImagens = {});
+    ~TdmDocumentos();
+
+    // The report of a template, loaded on its first use and kept, so variables, texts and
+    // visibility stay as the last print left them.
+    Tarvik::TReport &Relatorio(const QString &ANome);
+
+    // Step one of every print: parameters, then the pictures cleared and loaded again (the first
+    // logo into the pictures "logomarca…1", the second into "logomarca…2", the signature into
+    // imgAssinaturaNota), then variables, texts and visibility, then a new preparation.
+    std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TDocumentoImpressao &ADocumento);
+
+    // Fills and prepares the stand-alone DAM: its data, logos, revenue lines packed from the top,
+    // total, history, bar code and Pix shown only when the DAM has them, copies on one sheet or
+    // on separate ones. Raises EBusinessException "DAM não encontrado!" when the DAM (with its
+    // taxpayer) is not there, before anything is prepared.
+    std::shared_ptr<const Tarvik::TPreparedReport> PrepararDAM(int32_t AIdDam, bool AViasSeparadas,
+                                                               const TNomeReceita &ANomeReceita);
+
+    // Step two: the non-modal preview tab at page width.
+    static Tarvik::TReportPreview *Mostrar(std::shared_ptr<const Tarvik::TPreparedReport> APreparado);
+    // Or the same pages written to a PDF file.
+    static void GravarPdf(const Tarvik::TPreparedReport &APreparado, const QString &AArquivo);
+
+private:
+    Tarvik::IDBConnectionPtr FConnection;
+    TFonteImagens FImagens;
+    std::map<QString, std::unique_ptr<Tarvik::TReport>> FRelatorios;
+};
+
+// The calculated fields of the documents' queries, registered with the report engine under the
+// names the templates use: "UfDescricao" (UF), "NotaUfDescricao" (T_UF), "NotaValorTotalExtenso"
+// (NOTA_VALOR_TOTAL), "CertidaoCpfCnpjDescricao" (CONTRIBUINTE_TIPO, CONTRIBUINTE_CPF_CNPJ) and
+// "CertidaoValidadeComplemento" (DATA_HORA_EMISSAO, VALIDADE). A second call changes nothing.
+void RegistrarCamposCalculadosDocumentos();
+
+// The program's one module, made at start-up before the main window and freed at the end.
+void CriarDmDocumentos(Tarvik::IDBConnectionPtr AConnection, TdmDocumentos::TFonteImagens AImagens);
+void LiberarDmDocumentos();
+// Raises Tarvik::ETarvikCoreException before CriarDmDocumentos.
+TdmDocumentos &dmDocumentos();
