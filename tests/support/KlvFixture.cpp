@@ -6,12 +6,16 @@
 #include "UMigrationPermissions.h"
 #include "UMigrationSupport.h"
 
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Firebird.h"
 #include "Tarvik.Persistence.SqlText.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QThread>
+#include <QThreadStorage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,3 +119,19 @@ void KlvFixtureTest::TearDown()
 }
 
 QVariant KlvFixtureTest::Value(const QString &ASql) { return QueryScalar(FAdapter, ASql); }
+
+void KlvFixtureTest::RegisterThreadConnections()
+{
+    const QString path = Path();
+    auto main = Connection();
+    Tarvik::GlobalContainer().RegisterFactory<Tarvik::IDBConnection>(
+        [path, main]() -> Tarvik::IDBConnectionPtr {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                return main;
+            static QThreadStorage<Tarvik::TSqlConnection *> connections;
+            if (!connections.hasLocalData())
+                connections.setLocalData(OpenFirebirdFile(path).release());
+            return std::make_shared<Tarvik::TFireDacConnectionAdapter>(connections.localData());
+        },
+        Tarvik::TLifetime::PerThread);
+}

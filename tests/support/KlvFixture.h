@@ -51,6 +51,9 @@ protected:
     const QString &Path() const { return FPath; }
     // The first field of the first row of a query on the copy.
     QVariant Value(const QString &ASql);
+    // Registers the connections a form's threads resolve: the GUI thread gets this fixture's
+    // connection, every other thread (listing loaders, loading workers) one of its own on the copy.
+    void RegisterThreadConnections();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;

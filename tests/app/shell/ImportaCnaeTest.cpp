@@ -208,19 +208,7 @@ protected:
     {
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
-        const QString path = Path();
-        auto main = Connection();
-        // The GUI thread's connection, and one of its own for the loading thread.
-        GlobalContainer().RegisterFactory<IDBConnection>(
-            [path, main]() -> IDBConnectionPtr {
-                if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                    return main;
-                static QThreadStorage<TSqlConnection *> connections;
-                if (!connections.hasLocalData())
-                    connections.setLocalData(OpenFirebirdFile(path).release());
-                return std::make_shared<TFireDacConnectionAdapter>(connections.localData());
-            },
-            TLifetime::PerThread);
+        RegisterThreadConnections();
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TControladorDesktop>(); },
                                                                       TLifetime::Singleton);

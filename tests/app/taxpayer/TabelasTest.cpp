@@ -70,19 +70,8 @@ protected:
     {
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
-        const QString path = Path();
+        RegisterThreadConnections();
         auto main = Connection();
-        // The GUI thread's connection, and one of its own for each listing loader.
-        GlobalContainer().RegisterFactory<IDBConnection>(
-            [path, main]() -> IDBConnectionPtr {
-                if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                    return main;
-                static QThreadStorage<TSqlConnection *> connections;
-                if (!connections.hasLocalData())
-                    connections.setLocalData(OpenFirebirdFile(path).release());
-                return std::make_shared<TFireDacConnectionAdapter>(connections.localData());
-            },
-            TLifetime::PerThread);
         GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TTodasPermissoes>(); },
                                                           TLifetime::Transient);
         if (!GlobalContainer().HasRegistration<IApplicationController>())
