@@ -186,8 +186,12 @@ TEST_P(OrmJoinedTables, ListsAndAssociationsTargetADerivedClass)
         caminhao->Eixos = eixos;
         frota->Caminhoes.Add(caminhao);
     }
-    frota->Principal = frota->Caminhoes.Shared(1);
-    NewManager()->Save(frota);
+    {
+        auto manager = NewManager();
+        manager->Save(frota);
+        frota->Principal = frota->Caminhoes.Shared(1);
+        manager->Flush();
+    }
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM JT_CAMINHAO WHERE FROTA_ID = %1").arg(frota->Id)), QStringList{"2"});
 
     {
