@@ -731,6 +731,15 @@ TEntityDescriptor *findLocked(TCatalogData &data, std::type_index type)
 
 } // namespace
 
+QString Internal::NamespaceText(std::string_view space)
+{
+    QStringList parts;
+    for (const QString &part : QString::fromUtf8(space.data(), qsizetype(space.size())).split(QStringLiteral("::")))
+        if (!part.isEmpty() && !part.startsWith(QLatin1Char('{')) && !part.startsWith(QLatin1Char('(')))
+            parts << part;
+    return parts.join(QLatin1Char('.'));
+}
+
 QString Internal::InsertWithForeignColumn(const QString &insert, const QString &foreignColumn)
 {
     // "INSERT INTO T (A, B) VALUES (x, ?)[ RETURNING K]": add the column to both lists.

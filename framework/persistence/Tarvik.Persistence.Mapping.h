@@ -386,6 +386,9 @@ template <class T> constexpr std::string_view NamespaceName()
     return pos == std::string_view::npos ? std::string_view() : qualified.substr(0, pos);
 }
 
+// "Comum.Cadastro" for "Comum::Cadastro"; anonymous namespaces left out.
+QString NamespaceText(std::string_view space);
+
 // Accessors of an enum class member (stored through its TEnumCodes).
 struct TColumnAccess;
 template <class E> const TColumnAccess &EnumColumnAccess();
@@ -666,7 +669,7 @@ public:
         constexpr std::string_view name = Internal::TypeName<E>();
         descriptor->ClassName = QString::fromUtf8(name.data(), qsizetype(name.size()));
         constexpr std::string_view space = Internal::NamespaceName<E>();
-        descriptor->Namespace = QString::fromUtf8(space.data(), qsizetype(space.size())).replace(QStringLiteral("::"), QStringLiteral("."));
+        descriptor->Namespace = Internal::NamespaceText(space);
         descriptor->Create = [] { return std::static_pointer_cast<TEntity>(std::make_shared<E>()); };
         TEntityMap<E> map(*descriptor);
         E::Map(map);
