@@ -38,6 +38,19 @@
 //
 // Class marks: Unique({"COL_A", "COL_B"}), UniqueIgnoringCase("COL"), NotAudited(), Model() once per model (none: a class
 // of no model), Schema("x") for PostgreSQL. Construction defaults are member initialisers.
+//
+// A member of an enum class is stored as a code or as its ordinal:
+//
+//     m.Enumeration<&TPessoa::Tipo>("TIPO", {"F", "J"}).Length(1).Required();
+//     m.OrdinalEnumeration<&TConta::Natureza>("NATUREZA", 2);
+//
+// Joined tables: a root marked InheritanceRoot(); a derived class names its own table and the
+// column of it that holds the base row's key, before its own members, and declares no key:
+//
+//     m.Table("TB_PESSOA_ENDERECO").Schema("comum").Model("Comum");
+//     m.Joined<TEndereco>("ENDERECO_ID");
+//
+// Its rows are one in each table under the root's key, read in one query over the join.
 
 #include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Entity.h"
@@ -241,7 +254,8 @@ struct TListInfo {
     QString UnlinkSql[2];
 };
 
-// SQL texts of one entity for one dialect, built once.
+// SQL texts of one entity for one dialect, built once. A class of joined tables inserts and
+// deletes through its JoinedTables instead of Insert, InsertWithKey and Delete.
 struct TEntitySql {
     QString SelectList; // "A.ID, A.NOME, ..." in SelectSlots order
     QString From;       // "TB_X A"
