@@ -45,16 +45,24 @@ TMappingExplorer::TMappingExplorer(const std::vector<const TEntityDescriptor *> 
 
 void TMappingExplorer::Build(const std::vector<const TEntityDescriptor *> &classes)
 {
+    // A derived class brings its bases along: its rows are partly theirs.
+    for (const TEntityDescriptor *descriptor : classes)
+        for (const TEntityDescriptor *base = descriptor->Base; base; base = base->Base)
+            if (FByType.emplace(base->Type, base).second)
+                FDescriptors.push_back(base);
     for (const TEntityDescriptor *descriptor : classes)
         if (FByType.emplace(descriptor->Type, descriptor).second)
             FDescriptors.push_back(descriptor);
     for (const TEntityDescriptor *descriptor : FDescriptors) {
         TEntityCatalog::Resolve(*descriptor);
         auto require = [&](std::type_index type, const QString &member) {
-            if (!Find(type))
-                throw ETarvikPersistenceException(
-                    QStringLiteral("Mapeamento de %1: a classe referida por \"%2\" não está no explorer %3.")
-                        .arg(descriptor->ClassName, member, FName));
+            if (Find(type))
+                return;
+            const TEntityDescriptor *target = TEntityCatalog::Find(type);
+            throw ETarvikPersistenceException(
+                QStringLiteral("Mapeamento de %1: a classe %2, referida por \"%3\", não está no explorer %4.")
+                    .arg(descriptor->QualifiedClassName(),
+                         target ? target->QualifiedClassName() : QString::fromUtf8(type.name()), member, FName));
         };
         for (const TAssociationInfo &association : descriptor->Associations)
             require(association.TargetType, association.Member);

@@ -53,6 +53,38 @@ template <class Info> const Info *findMember(const std::vector<Info> &items, con
 
 // ---- builders
 
+// ---- enumerations
+
+QVariant Internal::TEnumCodes::Store(int ordinal) const
+{
+    if (ordinal < 0 || ordinal >= Count)
+        throw ETarvikPersistenceException(
+            QStringLiteral("%1: valor %2 fora da enumeração de %3.").arg(ClassName, QString::number(ordinal), Where));
+    return Codes.isEmpty() ? QVariant(ordinal) : QVariant(Codes.at(ordinal));
+}
+
+int Internal::TEnumCodes::Ordinal(const QVariant &stored) const
+{
+    if (Codes.isEmpty()) {
+        bool ok = false;
+        const int ordinal = stored.toInt(&ok);
+        if (ok && !stored.isNull() && ordinal >= 0 && ordinal < Count)
+            return ordinal;
+    } else if (!stored.isNull()) {
+        const QString code = stored.typeId() == QMetaType::QByteArray ? QString::fromUtf8(stored.toByteArray())
+                                                                      : stored.toString();
+        // A CHAR column comes back padded with blanks.
+        const qsizetype index = Codes.indexOf(code.trimmed());
+        if (index >= 0)
+            return int(index);
+    }
+    throw ETarvikPersistenceException(QStringLiteral("%1: valor \"%2\" desconhecido na coluna %3.")
+                                          .arg(ClassName, stored.isNull() ? QStringLiteral("NULL") : stored.toString(),
+                                               Where));
+}
+
+// ---- builders
+
 TColumnMap &TColumnMap::Length(int length)
 {
     Info().Length = length;
@@ -297,12 +329,59 @@ TColumnMap TEntityMapBase::AddColumn(std::string_view member, const QString &col
         info.Lazy = true;
         info.Blob = {access.Blob, reference};
     }
+    info.TableIndex = FDescriptor.OwnTableIndex();
     FDescriptor.Columns.push_back(std::move(info));
     return TColumnMap(FDescriptor, FDescriptor.Columns.size() - 1);
 }
 
+TColumnMap TEntityMapBase::AddEnumeration(std::string_view member, const QString &column,
+                                          const Internal::TColumnAccess &access, Internal::TMemberRef reference,
+                                          const QStringList &codes, int count)
+{
+    auto enumCodes = std::make_shared<Internal::TEnumCodes>();
+    enumCodes->Codes = codes;
+    enumCodes->Count = count;
+    enumCodes->ClassName = FDescriptor.ClassName;
+    if (count <= 0 || codes.size() != QSet<QString>(codes.begin(), codes.end()).size())
+        raiseMapping(FDescriptor.ClassName, QStringLiteral("a enumeração da coluna %1 não tem códigos distintos.").arg(column));
+    TColumnMap map = AddColumn(member, column, access, reference.WithEnumCodes(enumCodes));
+    if (codes.isEmpty())
+        FDescriptor.Columns.back().Type = TFieldType::Integer;
+    FDescriptor.FEnumCodes.emplace_back(std::move(enumCodes), FDescriptor.Columns.size() - 1);
+    return map;
+}
+
+void TEntityMapBase::JoinBase(const TEntityDescriptor &base, const QString &joinColumn)
+{
+    if (!base.InheritanceRoot && !base.IsJoined())
+        raiseMapping(FDescriptor.ClassName,
+                     QStringLiteral("a classe base %1 não é raiz de herança por tabelas.").arg(base.ClassName));
+    if (FDescriptor.IsJoined() || !FDescriptor.Columns.empty() || !FDescriptor.Associations.empty() ||
+        !FDescriptor.Lists.empty())
+        raiseMapping(FDescriptor.ClassName, QStringLiteral("Joined deve vir antes dos membros, uma só vez."));
+    FDescriptor.Base = &base;
+    FDescriptor.JoinColumn = joinColumn;
+    FDescriptor.Columns = base.Columns;
+    FDescriptor.Associations = base.Associations;
+    FDescriptor.Lists = base.Lists;
+    FDescriptor.KeyKind = base.KeyKind;
+    FDescriptor.Generator = base.Generator;
+    FDescriptor.FDeclaredKey = 0;
+    if (base.IsJoined()) {
+        FDescriptor.JoinedTables = base.JoinedTables;
+    } else {
+        TJoinedTable root;
+        root.Table = base.QualifiedTable();
+        root.KeyColumn = base.Key().Name;
+        FDescriptor.JoinedTables.push_back(root);
+    }
+    FDescriptor.JoinedTables.push_back({}); // this class's own, named when finished
+}
+
 void TEntityMapBase::MarkLastColumnAsKey()
 {
+    if (FDescriptor.IsJoined())
+        raiseMapping(FDescriptor.ClassName, QStringLiteral("uma classe derivada usa a chave da classe base."));
     FDescriptor.Columns.back().Required = true;
     FDescriptor.FDeclaredKey = int(FDescriptor.Columns.size()) - 1;
 }
@@ -313,6 +392,7 @@ TAssociationMap TEntityMapBase::AddAssociation(std::string_view member, const QS
     TAssociationInfo info;
     info.Member = memberText(member);
     info.Column = joinColumn;
+    info.TableIndex = FDescriptor.OwnTableIndex();
     info.TargetType = target;
     info.Lazy = lazy;
     FDescriptor.Associations.push_back(std::move(info));
@@ -463,6 +543,8 @@ void TEntityDescriptor::Finish()
         raiseMapping(ClassName, QStringLiteral("chave não declarada."));
     try {
         RequireSqlIdentifier(Table);
+        if (IsJoined())
+            RequireSqlIdentifier(JoinColumn);
         if (!Schema.isEmpty())
             RequireSqlIdentifier(Schema);
         for (const TColumnInfo &column : Columns)
@@ -524,21 +606,83 @@ void TEntityDescriptor::Finish()
     for (int s = 0; s < SlotCount(); ++s)
         if (s >= int(Columns.size()) || !Columns[s].Lazy)
             SelectSlots.push_back(s);
+    if (IsJoined()) {
+        TJoinedTable &own = JoinedTables.back();
+        own.Table = QualifiedTable();
+        own.KeyColumn = JoinColumn;
+        for (TJoinedTable &table : JoinedTables)
+            table.Slots.clear();
+        for (int s = 1; s < SlotCount(); ++s)
+            JoinedTables[TableIndexOfSlot(s)].Slots.push_back(s);
+    }
+    for (auto &[codes, index] : FEnumCodes)
+        for (const TColumnInfo &column : Columns)
+            if (column.Enumeration() == codes.get())
+                codes->Where = Table + QLatin1Char('.') + column.Name;
     BuildSql();
+}
+
+int TEntityDescriptor::TableIndexOfSlot(int slot) const
+{
+    const int columns = int(Columns.size());
+    return slot < columns ? Columns[slot].TableIndex : Associations[slot - columns].TableIndex;
+}
+
+QString TEntityDescriptor::QualifiedClassName() const
+{
+    return Namespace.isEmpty() ? ClassName : Namespace + QLatin1Char('.') + ClassName;
+}
+
+QString TEntityDescriptor::FromWith(const QStringList &ownTableColumns) const
+{
+    if (!IsJoined())
+        return QualifiedTable() + QStringLiteral(" A");
+    // The tables joined by key in a derived table: every slot (and the extra columns) as A.<column>.
+    QStringList columns{QStringLiteral("T0.") + Key().Name};
+    for (int slot = 1; slot < SlotCount(); ++slot)
+        columns << QStringLiteral("T%1.%2").arg(TableIndexOfSlot(slot)).arg(SlotColumn(slot));
+    for (const QString &column : ownTableColumns)
+        columns << QStringLiteral("T%1.%2").arg(OwnTableIndex()).arg(column);
+    QString from = JoinedTables.front().Table + QStringLiteral(" T0");
+    for (std::size_t i = 1; i < JoinedTables.size(); ++i)
+        from += QStringLiteral(" JOIN %1 T%2 ON T%2.%3 = T0.%4")
+                    .arg(JoinedTables[i].Table)
+                    .arg(i)
+                    .arg(JoinedTables[i].KeyColumn, Key().Name);
+    return QStringLiteral("(SELECT %1 FROM %2) A").arg(columns.join(QStringLiteral(", ")), from);
 }
 
 void TEntityDescriptor::BuildSql()
 {
     const QString table = QualifiedTable();
-    const QString &keyColumn = Key().Name;
+    const QString keyColumn = OwnKeyColumn();
     for (TSqlDialect dialect : {TSqlDialect::Firebird, TSqlDialect::PostgreSQL}) {
         TEntitySql &sql = FSql[int(dialect)];
         QStringList select;
         for (int slot : SelectSlots)
             select << QStringLiteral("A.") + SlotColumn(slot);
         sql.SelectList = select.join(QStringLiteral(", "));
-        sql.From = table + QStringLiteral(" A");
-        sql.FindById = QStringLiteral("SELECT %1 FROM %2 WHERE A.%3 = ?").arg(sql.SelectList, sql.From, keyColumn);
+        sql.From = FromWith({});
+        for (std::size_t i = 0; i < JoinedTables.size(); ++i) {
+            TJoinedTable &part = JoinedTables[i];
+            QStringList names{part.KeyColumn};
+            QStringList values{QStringLiteral("?")};
+            for (int slot : part.Slots) {
+                names << SlotColumn(slot);
+                values << QStringLiteral("?");
+            }
+            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(part.Table, names.join(QStringLiteral(", ")));
+            part.InsertWithKey[int(dialect)] = insert.arg(values.join(QStringLiteral(", ")));
+            if (i == 0 && KeyKind == TKeyKind::Sequence) {
+                const QString schema = Base ? JoinedTables.front().Table.section(QLatin1Char('.'), 0, -2) : Schema;
+                values.front() = NextSequenceValueSql(dialect, schema.isEmpty() ? Generator : schema + QLatin1Char('.') + Generator);
+                part.Insert[int(dialect)] = insert.arg(values.join(QStringLiteral(", "))) + QStringLiteral(" RETURNING ") + part.KeyColumn;
+            } else {
+                part.Insert[int(dialect)] = part.InsertWithKey[int(dialect)];
+            }
+            part.Delete[int(dialect)] = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(part.Table, part.KeyColumn);
+        }
+        sql.FindById = QStringLiteral("SELECT %1 FROM %2 WHERE A.%3 = ?").arg(sql.SelectList, sql.From, Key().Name);
 
         QStringList columns{keyColumn};
         QStringList values;
@@ -587,6 +731,15 @@ TEntityDescriptor *findLocked(TCatalogData &data, std::type_index type)
 
 } // namespace
 
+QString Internal::NamespaceText(std::string_view space)
+{
+    QStringList parts;
+    for (const QString &part : QString::fromUtf8(space.data(), qsizetype(space.size())).split(QStringLiteral("::")))
+        if (!part.isEmpty() && !part.startsWith(QLatin1Char('{')) && !part.startsWith(QLatin1Char('(')))
+            parts << part;
+    return parts.join(QLatin1Char('.'));
+}
+
 QString Internal::InsertWithForeignColumn(const QString &insert, const QString &foreignColumn)
 {
     // "INSERT INTO T (A, B) VALUES (x, ?)[ RETURNING K]": add the column to both lists.
@@ -623,8 +776,11 @@ const TEntityDescriptor *TEntityCatalog::FindByClassName(const QString &classNam
 {
     TCatalogData &data = catalog();
     std::lock_guard lock(data.Mutex);
+    QString name = className;
+    name.replace(QStringLiteral("::"), QStringLiteral("."));
+    const bool qualified = name.contains(QLatin1Char('.'));
     for (const auto &descriptor : data.Descriptors)
-        if (descriptor->ClassName.compare(className, Qt::CaseInsensitive) == 0)
+        if ((qualified ? descriptor->QualifiedClassName() : descriptor->ClassName).compare(name, Qt::CaseInsensitive) == 0)
             return descriptor.get();
     return nullptr;
 }
@@ -678,8 +834,11 @@ void TEntityCatalog::Resolve(const TEntityDescriptor &constDescriptor)
         }
         for (TSqlDialect dialect : {TSqlDialect::Firebird, TSqlDialect::PostgreSQL}) {
             const TEntitySql &itemSql = list.Item->Sql(dialect);
+            // A derived item's foreign column is in its own table: the join shows it.
+            const QString from = list.Item->IsJoined() && !list.Back ? list.Item->FromWith({list.ForeignColumn})
+                                                                       : itemSql.From;
             QString load = QStringLiteral("SELECT %1 FROM %2 WHERE A.%3 = ?")
-                               .arg(itemSql.SelectList, itemSql.From, list.ForeignColumn);
+                               .arg(itemSql.SelectList, from, list.ForeignColumn);
             if (!order.isEmpty())
                 load += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
             list.LoadSql[int(dialect)] = load;
@@ -687,7 +846,7 @@ void TEntityCatalog::Resolve(const TEntityDescriptor &constDescriptor)
                 list.Back ? itemSql.Insert : Internal::InsertWithForeignColumn(itemSql.Insert, list.ForeignColumn);
             list.UnlinkSql[int(dialect)] = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 = ?")
                                                .arg(list.Item->QualifiedTable(), list.ForeignColumn,
-                                                    list.Item->Key().Name);
+                                                    list.Item->OwnKeyColumn());
         }
     }
     data.Resolved[descriptor] = true;

@@ -38,6 +38,19 @@
 //
 // Class marks: Unique({"COL_A", "COL_B"}), UniqueIgnoringCase("COL"), NotAudited(), Model() once per model (none: a class
 // of no model), Schema("x") for PostgreSQL. Construction defaults are member initialisers.
+//
+// A member of an enum class is stored as a code or as its ordinal:
+//
+//     m.Enumeration<&TPessoa::Tipo>("TIPO", {"F", "J"}).Length(1).Required();
+//     m.OrdinalEnumeration<&TConta::Natureza>("NATUREZA", 2);
+//
+// Joined tables: a root marked InheritanceRoot(); a derived class names its own table and the
+// column of it that holds the base row's key, before its own members, and declares no key:
+//
+//     m.Table("TB_PESSOA_ENDERECO").Schema("comum").Model("Comum");
+//     m.Joined<TEndereco>("ENDERECO_ID");
+//
+// Its rows are one in each table under the root's key, read in one query over the join.
 
 #include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Entity.h"
@@ -94,6 +107,8 @@ TCascade CascadeAll();
 
 namespace Internal {
 
+struct TEnumCodes;
+
 // A pointer to a data member of an entity class without its member type: the mapping keeps it as
 // `V TEntity::*` in these bytes, and only the accessors made for that V read it back, so one set
 // of accessors serves every member of that type.
@@ -110,6 +125,14 @@ public:
     // A decimal column (Precision with a scale): what is written, compared and read back is the
     // decimal the column holds.
     int DecimalScale() const { return FDecimalScale; }
+    // An enumeration column: the codes its values are stored as (see TEnumCodes).
+    const TEnumCodes *EnumCodes() const { return FEnumCodes.get(); }
+    TMemberRef WithEnumCodes(std::shared_ptr<TEnumCodes> codes) const
+    {
+        TMemberRef coded = *this;
+        coded.FEnumCodes = std::move(codes);
+        return coded;
+    }
     TMemberRef WithDecimalScale(int scale) const
     {
         TMemberRef scaled = *this;
@@ -126,6 +149,20 @@ private:
     }
     alignas(int TEntity::*) unsigned char FBytes[sizeof(int TEntity::*)] = {};
     int FDecimalScale = 0;
+    std::shared_ptr<TEnumCodes> FEnumCodes;
+};
+
+// How the values of an enum class are stored: Codes[i] for the value of ordinal i, or the ordinal
+// itself (Codes empty, Count values). Where names the column in messages ("TB_PESSOA.TIPO").
+struct TEnumCodes {
+    QStringList Codes;
+    int Count = 0;
+    QString ClassName;
+    QString Where;
+    QVariant Store(int ordinal) const;
+    // Raises ETarvikPersistenceException naming the class, the column and the value when no value
+    // of the enumeration is stored as it.
+    int Ordinal(const QVariant &stored) const;
 };
 
 } // namespace Internal
@@ -161,6 +198,10 @@ struct TColumnInfo {
     bool Lazy = false;     // TBlob: not in the SELECT, read when first used
     bool Secret = false;   // a password or secret code: never serialised, never taken from a client
     int Slot = 0;          // index in the descriptor's value slots
+    // Joined tables: which of the class's tables holds the column (0: the root's).
+    int TableIndex = 0;
+    // An enum class member: the codes it is stored as; null for other members.
+    const Internal::TEnumCodes *Enumeration() const { return Get.Member().EnumCodes(); }
     TMemberAccessor<QVariant(const TEntity &)> Get;
     TMemberAccessor<void(TEntity &, const QVariant &)> Set;
     // A database value as the member would give it back once set from it (its type; NULL as a
@@ -181,6 +222,7 @@ struct TAssociationInfo {
     std::type_index TargetType = typeid(void);
     const class TEntityDescriptor *Target = nullptr; // resolved when an explorer is built
     int Slot = 0;
+    int TableIndex = 0; // joined tables: the table that holds the join column
     TMemberAccessor<TLazyBase &(TEntity &)> Lazy;
 };
 
@@ -212,7 +254,8 @@ struct TListInfo {
     QString UnlinkSql[2];
 };
 
-// SQL texts of one entity for one dialect, built once.
+// SQL texts of one entity for one dialect, built once. A class of joined tables inserts and
+// deletes through its JoinedTables instead of Insert, InsertWithKey and Delete.
 struct TEntitySql {
     QString SelectList; // "A.ID, A.NOME, ..." in SelectSlots order
     QString From;       // "TB_X A"
@@ -221,6 +264,17 @@ struct TEntitySql {
     QString InsertWithKey; // the key as the first parameter (any key kind)
     QString Delete;
     QString Exists; // SELECT COUNT(*) ... WHERE <key> = ?
+};
+
+// One table of a class mapped to joined tables (root first): its rows share the root's key, held
+// in KeyColumn; Slots are the value slots it stores besides the key.
+struct TJoinedTable {
+    QString Table; // qualified
+    QString KeyColumn;
+    std::vector<int> Slots;
+    QString Insert[2];        // root with a sequence key: the key from the sequence, RETURNING it
+    QString InsertWithKey[2]; // the key as the first parameter
+    QString Delete[2];
 };
 
 class TEntityDescriptor {
@@ -239,7 +293,30 @@ public:
     // Text columns unique without regard to case (a unique index on lower(column)).
     QStringList UniqueIgnoringCase;
     std::type_index Type = typeid(void);
+    // The C++ namespace of the class ("Comum"), empty for none: classes of the same name in two
+    // products differ by it.
+    QString Namespace;
     std::function<std::shared_ptr<TEntity>()> Create;
+
+    // Joined tables. A root may be extended by classes of its own table each (InheritanceRoot);
+    // a derived class (Joined) has the base's members and one more table, whose key column
+    // JoinColumn holds the base row's key.
+    bool InheritanceRoot = false;
+    const TEntityDescriptor *Base = nullptr;
+    QString JoinColumn;
+    // Root first, this class's own table last; empty for a class of one table.
+    std::vector<TJoinedTable> JoinedTables;
+    bool IsJoined() const { return Base != nullptr; }
+    // The key column of this class's own table.
+    QString OwnKeyColumn() const { return IsJoined() ? JoinColumn : Key().Name; }
+    int OwnTableIndex() const { return IsJoined() ? int(JoinedTables.size()) - 1 : 0; }
+    // The table of a value slot.
+    int TableIndexOfSlot(int slot) const;
+    // "Comum.TCidade", or the class name alone.
+    QString QualifiedClassName() const;
+    // What a SELECT reads from (aliased A): the table, or the join of the class's tables with the
+    // extra columns of the own table named (a list's foreign column).
+    QString FromWith(const QStringList &ownTableColumns) const;
 
     // Value slots: one per column (in Columns order), then one per association (its join key).
     int SlotCount() const { return int(Columns.size() + Associations.size()); }
@@ -281,6 +358,8 @@ private:
     void BuildSql();
     TEntitySql FSql[2];
     int FDeclaredKey = -1;
+    // Codes of this class's enumeration columns, told their column when the class is finished.
+    std::vector<std::pair<std::shared_ptr<Internal::TEnumCodes>, std::size_t>> FEnumCodes;
 };
 
 namespace Internal {
@@ -312,6 +391,21 @@ template <class T> constexpr std::string_view TypeName()
 {
     return LastName(TemplateArgument(__PRETTY_FUNCTION__, "T = "));
 }
+
+// "Comum" for Comum::TCidade, empty for a class of the global namespace.
+template <class T> constexpr std::string_view NamespaceName()
+{
+    const std::string_view qualified = TemplateArgument(__PRETTY_FUNCTION__, "T = ");
+    const auto pos = qualified.rfind("::");
+    return pos == std::string_view::npos ? std::string_view() : qualified.substr(0, pos);
+}
+
+// "Comum.Cadastro" for "Comum::Cadastro"; anonymous namespaces left out.
+QString NamespaceText(std::string_view space);
+
+// Accessors of an enum class member (stored through its TEnumCodes).
+struct TColumnAccess;
+template <class E> const TColumnAccess &EnumColumnAccess();
 
 constexpr bool IsIdentifier(std::string_view name)
 {
@@ -443,6 +537,10 @@ protected:
     explicit TEntityMapBase(TEntityDescriptor &descriptor) : FDescriptor(descriptor) {}
     TColumnMap AddColumn(std::string_view member, const QString &column, const Internal::TColumnAccess &access,
                          Internal::TMemberRef reference);
+    TColumnMap AddEnumeration(std::string_view member, const QString &column, const Internal::TColumnAccess &access,
+                              Internal::TMemberRef reference, const QStringList &codes, int count);
+    // Takes in the base's members and tables (the base is registered and finished).
+    void JoinBase(const TEntityDescriptor &base, const QString &joinColumn);
     void MarkLastColumnAsKey();
     TAssociationMap AddAssociation(std::string_view member, const QString &joinColumn, std::type_index target,
                                    TMemberAccessor<TLazyBase &(TEntity &)> lazy);
@@ -489,6 +587,28 @@ public:
         return *this;
     }
 
+    // The root of classes mapped to joined tables (Joined in each derived class).
+    TEntityMap &InheritanceRoot()
+    {
+        FDescriptor.InheritanceRoot = true;
+        return *this;
+    }
+    // A class derived from B, an inheritance root (or itself derived): its own table (Table)
+    // holds its own members and, in joinColumn, the key of the base's row. Declares no key.
+    template <class B> TEntityMap &Joined(const QString &joinColumn);
+
+    // A member of an enum class stored as codes: codes[i] for the value of ordinal i (letters or
+    // short texts, a text column of Length).
+    template <auto M> TColumnMap Enumeration(const QString &column, const QStringList &codes)
+    {
+        return AddEnum<M>(column, codes, int(codes.size()));
+    }
+    // A member of an enum class stored as its ordinal (0 .. count - 1), an integer column.
+    template <auto M> TColumnMap OrdinalEnumeration(const QString &column, int count)
+    {
+        return AddEnum<M>(column, {}, count);
+    }
+
     template <auto M> TColumnMap Key(const QString &column)
     {
         TColumnMap map = Column<M>(column);
@@ -508,6 +628,20 @@ public:
         return AddColumn(name, column, Internal::ColumnAccess(std::type_identity<Value>()), Internal::MemberRefOf<E, M>());
     }
 
+private:
+    template <auto M> TColumnMap AddEnum(const QString &column, const QStringList &codes, int count)
+    {
+        using Member = Internal::MemberPointer<M>;
+        using Value = typename Member::Value;
+        static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
+        static_assert(std::is_enum_v<Value>, "an enumeration member is an enum class");
+        constexpr std::string_view name = Internal::MemberName<M>();
+        static_assert(Internal::IsIdentifier(name));
+        return AddEnumeration(name, column, Internal::EnumColumnAccess<Value>(), Internal::MemberRefOf<E, M>(), codes,
+                              count);
+    }
+
+public:
     template <auto M> TAssociationMap Association(const QString &joinColumn)
     {
         using Member = Internal::MemberPointer<M>;
@@ -548,6 +682,8 @@ public:
         descriptor->Type = typeid(E);
         constexpr std::string_view name = Internal::TypeName<E>();
         descriptor->ClassName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        constexpr std::string_view space = Internal::NamespaceName<E>();
+        descriptor->Namespace = Internal::NamespaceText(space);
         descriptor->Create = [] { return std::static_pointer_cast<TEntity>(std::make_shared<E>()); };
         TEntityMap<E> map(*descriptor);
         E::Map(map);
@@ -555,6 +691,7 @@ public:
     }
 
     static const TEntityDescriptor *Find(std::type_index type);
+    // By class name; a qualified name ("Comum.TCidade") tells classes of the same name apart.
     static const TEntityDescriptor *FindByClassName(const QString &className);
     static std::vector<const TEntityDescriptor *> All();
     // Links associations and lists to their targets' descriptors; raises when a target class is
@@ -564,6 +701,35 @@ public:
 private:
     static const TEntityDescriptor &Add(std::unique_ptr<TEntityDescriptor> descriptor);
 };
+
+template <class E> template <class B> TEntityMap<E> &TEntityMap<E>::Joined(const QString &joinColumn)
+{
+    static_assert(std::is_base_of_v<B, E> && !std::is_same_v<B, E>, "Joined names a base class");
+    JoinBase(TEntityCatalog::Register<B>(), joinColumn);
+    return *this;
+}
+
+namespace Internal {
+
+template <class E> QVariant getEnum(const TMemberRef &member, const TEntity &entity)
+{
+    return member.EnumCodes()->Store(int(member.Of<E>(entity)));
+}
+template <class E> void setEnum(const TMemberRef &member, TEntity &entity, const QVariant &value)
+{
+    member.Of<E>(entity) = E(member.EnumCodes()->Ordinal(value));
+}
+template <class E> QVariant normalizeEnum(const TMemberRef &member, const QVariant &value)
+{
+    return member.EnumCodes()->Store(member.EnumCodes()->Ordinal(value));
+}
+template <class E> const TColumnAccess &EnumColumnAccess()
+{
+    static const TColumnAccess access{TFieldType::String, false, &getEnum<E>, &setEnum<E>, &normalizeEnum<E>, nullptr};
+    return access;
+}
+
+} // namespace Internal
 
 } // namespace Tarvik
 

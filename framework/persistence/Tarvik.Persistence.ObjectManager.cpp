@@ -585,8 +585,11 @@ void TObjectManager::SetBackReference(const TListInfo &list, TEntity &child, con
 
 QByteArray TObjectManager::LoadBlob(const TEntityDescriptor &descriptor, const TColumnInfo &column, const QVariant &key)
 {
+    const bool joined = descriptor.IsJoined();
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(column.Name, descriptor.QualifiedTable(), descriptor.Key().Name);
+                            .arg(column.Name,
+                                 joined ? descriptor.JoinedTables[column.TableIndex].Table : descriptor.QualifiedTable(),
+                                 joined ? descriptor.JoinedTables[column.TableIndex].KeyColumn : descriptor.Key().Name);
     const std::vector<QVariant> rows = FetchRows(sql, {key}, 1);
     if (rows.empty() || rows.front().isNull())
         return {};
@@ -638,6 +641,10 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
 
     const TEntitySql &sql = descriptor.Sql(FDialect);
     const bool withForeignColumn = list && !list->Back;
+    if (descriptor.IsJoined()) {
+        InsertJoined(descriptor, entity, fromSequence, withForeignColumn ? list : nullptr, ownerKey);
+        return;
+    }
     std::optional<TStatement> statement;
     if (!withForeignColumn)
         statement.emplace(Prepare(fromSequence ? sql.Insert : sql.InsertWithKey, TCache::ByAddress));
@@ -663,11 +670,52 @@ void TObjectManager::Insert(const TEntityDescriptor &descriptor, const std::shar
         descriptor.Key().Set(*entity, (*statement)->value(0));
     }
     statement.reset();
+    InsertDone(descriptor, entity, std::move(values));
+}
 
+void TObjectManager::InsertJoined(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &shared,
+                                  bool fromSequence,
+                                  const TListInfo *list, const QVariant &ownerKey)
+{
+    // The root's row first (it takes the key), then each derived table's with the same key.
+    TEntity &entity = *shared;
+    std::vector<QVariant> values(descriptor.SlotCount());
+    for (std::size_t i = 0; i < descriptor.JoinedTables.size(); ++i) {
+        const TJoinedTable &table = descriptor.JoinedTables[i];
+        const bool own = i + 1 == descriptor.JoinedTables.size();
+        const bool generate = i == 0 && fromSequence;
+        QString text = generate ? table.Insert[int(FDialect)] : table.InsertWithKey[int(FDialect)];
+        if (own && list)
+            text = Internal::InsertWithForeignColumn(text, list->ForeignColumn);
+        TStatement statement = Prepare(text, TCache::ByText);
+        int param = 0;
+        if (!generate)
+            statement->bindValue(param++, descriptor.IdValue(entity));
+        for (int slot : table.Slots) {
+            values[slot] = descriptor.SlotValue(entity, slot);
+            statement->bindValue(param++, values[slot]);
+        }
+        if (own && list)
+            statement->bindValue(param++, ownerKey);
+        Execute(statement.Query(), statement.Sql());
+        if (generate) {
+            if (!statement->next())
+                throw ETarvikPersistenceException(
+                    QStringLiteral("A inclusão em %1 não devolveu a chave gerada.").arg(table.Table));
+            descriptor.Key().Set(entity, statement->value(0));
+        }
+    }
+    InsertDone(descriptor, shared, std::move(values));
+}
+
+void TObjectManager::InsertDone(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity,
+                                std::vector<QVariant> values)
+{
     for (const TColumnInfo &column : descriptor.Columns)
         if (column.Lazy)
             column.Blob(*entity).FModified = false;
     values[0] = descriptor.IdValue(*entity);
+    TManagerEvents &events = FExplorer->Events();
     Register(descriptor, entity).Snapshot = std::move(values);
     Written(entity, true);
     if (events.Inserted.HasSubscribers()) {
@@ -778,16 +826,26 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
                 changedColumns << descriptor.SlotColumn(slot);
             events.Updating.Invoke({*this, descriptor, entity, &newState, &oldState, &changedColumns});
         }
-        QStringList assignments;
-        for (int slot : changed)
-            assignments << descriptor.SlotColumn(slot) + QStringLiteral(" = ?");
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(descriptor.QualifiedTable(), assignments.join(QStringLiteral(", ")),
-                                     descriptor.Key().Name);
-        {
+        // One UPDATE for each table that holds a changed column (one table unless joined).
+        const int tables = descriptor.IsJoined() ? int(descriptor.JoinedTables.size()) : 1;
+        for (int table = 0; table < tables; ++table) {
+            QStringList assignments;
+            std::vector<int> tableSlots;
+            for (int slot : changed)
+                if (descriptor.TableIndexOfSlot(slot) == table) {
+                    assignments << descriptor.SlotColumn(slot) + QStringLiteral(" = ?");
+                    tableSlots.push_back(slot);
+                }
+            if (tableSlots.empty())
+                continue;
+            const bool joined = descriptor.IsJoined();
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                    .arg(joined ? descriptor.JoinedTables[table].Table : descriptor.QualifiedTable(),
+                                         assignments.join(QStringLiteral(", ")),
+                                         joined ? descriptor.JoinedTables[table].KeyColumn : descriptor.Key().Name);
             TStatement statement = Prepare(sql, TCache::ByText);
             int param = 0;
-            for (int slot : changed)
+            for (int slot : tableSlots)
                 statement->bindValue(param++, current[slot]);
             statement->bindValue(param, entry->Key);
             Execute(statement.Query(), sql);
@@ -966,7 +1024,15 @@ void TObjectManager::RemoveEntity(const TEntityDescriptor &descriptor, TEntity &
         state = descriptor.ColumnValues(entity);
     if (events.Deleting.HasSubscribers())
         events.Deleting.Invoke({*this, descriptor, entity, nullptr, &state});
-    {
+    if (descriptor.IsJoined()) {
+        // The derived rows first, the root's last.
+        for (auto table = descriptor.JoinedTables.rbegin(); table != descriptor.JoinedTables.rend(); ++table) {
+            TStatement statement = Prepare(table->Delete[int(FDialect)], TCache::ByAddress);
+            statement->bindValue(0, key);
+            Execute(statement.Query(), statement.Sql());
+            requireRowTouched(statement.Query(), descriptor, key);
+        }
+    } else {
         TStatement statement = Prepare(descriptor.Sql(FDialect).Delete, TCache::ByAddress);
         statement->bindValue(0, key);
         Execute(statement.Query(), statement.Sql());

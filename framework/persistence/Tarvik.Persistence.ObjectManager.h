@@ -195,6 +195,12 @@ private:
     // keepKey: a sequence key already set is written as it is instead of taken from the sequence.
     void Insert(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity,
                 const TListInfo *list = nullptr, const QVariant &ownerKey = QVariant(), bool keepKey = false);
+    // A derived class's rows, one in each of its tables; list: a foreign column to write too.
+    void InsertJoined(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity, bool fromSequence,
+                      const TListInfo *list, const QVariant &ownerKey);
+    // Takes in an inserted entity whose row holds values, then inserts its lists' children.
+    void InsertDone(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity,
+                    std::vector<QVariant> values);
     // Saves a new object or writes one that has a row; answers the instance now managed.
     std::shared_ptr<TEntity> SaveOrUpdate(const TEntityDescriptor &descriptor, const std::shared_ptr<TEntity> &entity,
                                           const TListInfo *list = nullptr, const QVariant &ownerKey = QVariant());

@@ -52,7 +52,7 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
         for (TTable &table : tables)
             if (table.Name.compare(name, Qt::CaseInsensitive) == 0)
                 return table;
-        tables.push_back({name, descriptor.Key().Name, {}, {}});
+        tables.push_back({name, descriptor.OwnKeyColumn(), {}, {}});
         return tables.back();
     };
     auto inSet = [&](const TEntityDescriptor *descriptor) {
@@ -70,21 +70,32 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
                 schemas << schema;
         }
         TTable &table = tableOf(*descriptor);
+        // A derived class's table: its key refers to the base's row, then its own members only.
+        const int own = descriptor->OwnTableIndex();
+        if (descriptor->IsJoined()) {
+            const TEntityDescriptor &base = *descriptor->Base;
+            table.Add(descriptor->JoinColumn, ColumnType(dialect, descriptor->Key()), true);
+            foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
+                               .arg(table.Name, descriptor->JoinColumn, base.QualifiedTable(), base.OwnKeyColumn());
+        }
         for (const TColumnInfo &column : descriptor->Columns)
-            table.Add(column.Name, ColumnType(dialect, column), column.Required);
+            if (column.TableIndex == own)
+                table.Add(column.Name, ColumnType(dialect, column), column.Required);
         for (const TAssociationInfo &association : descriptor->Associations) {
+            if (association.TableIndex != own)
+                continue;
             const TEntityDescriptor &target = *association.Target;
             table.Add(association.Column, ColumnType(dialect, target.Key()), association.Required);
             if (inSet(&target))
                 foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
-                                   .arg(table.Name, association.Column, target.QualifiedTable(), target.Key().Name);
+                                   .arg(table.Name, association.Column, target.QualifiedTable(), target.OwnKeyColumn());
         }
         for (const QStringList &unique : descriptor->UniqueKeys) {
             const QString constraint = QStringLiteral("UNIQUE (%1)").arg(unique.join(QStringLiteral(", ")));
             if (!table.Unique.contains(constraint))
                 table.Unique << constraint;
         }
-        if (descriptor->KeyKind == TKeyKind::Sequence) {
+        if (descriptor->KeyKind == TKeyKind::Sequence && !descriptor->IsJoined()) {
             const QString sequence = QStringLiteral("CREATE SEQUENCE ") +
                                      (descriptor->Schema.isEmpty() ? QString() : descriptor->Schema + QLatin1Char('.')) +
                                      descriptor->Generator;
@@ -100,7 +111,7 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
             TTable &child = tableOf(*list.Item);
             child.Add(list.ForeignColumn, ColumnType(dialect, descriptor->Key()), list.Required);
             foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
-                               .arg(child.Name, list.ForeignColumn, descriptor->QualifiedTable(), descriptor->Key().Name);
+                               .arg(child.Name, list.ForeignColumn, descriptor->QualifiedTable(), descriptor->OwnKeyColumn());
         }
     foreignKeys.removeDuplicates();
 

@@ -144,6 +144,15 @@ QVariant JsonToColumnValue(const TEntityDescriptor &descriptor, const TColumnInf
         return {};
     qint64 whole = 0;
     const QString text = value.toString();
+    // An enumeration carries its stored code; a code of no value is the client's mistake.
+    if (const Internal::TEnumCodes *codes = column.Enumeration()) {
+        if (codes->Codes.isEmpty() ? integral(value, 0, codes->Count - 1, &whole)
+                                   : value.isString() && codes->Codes.contains(text))
+            return codes->Codes.isEmpty() ? QVariant(int(whole)) : QVariant(text);
+        refuse(descriptor, column.Member,
+               codes->Codes.isEmpty() ? QStringLiteral("um número de 0 a %1").arg(codes->Count - 1)
+                                      : QStringLiteral("um destes códigos: %1").arg(codes->Codes.join(QStringLiteral(", "))));
+    }
     switch (column.Type) {
     case TFieldType::Integer:
         if (integral(value, -2147483648.0, 2147483647.0, &whole))

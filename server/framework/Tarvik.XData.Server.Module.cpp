@@ -959,12 +959,15 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
                 TFireDacQuery::ExecuteRaw(sql, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                                    .arg(descriptor->QualifiedTable(), name, type));
         };
+        // A derived class's table holds only its own members (the base's are in the base's table).
+        const int own = descriptor->OwnTableIndex();
         for (const TColumnInfo &column : descriptor->Columns)
-            addColumn(column.Name, TSchemaCreator::ColumnType(TSqlDialect::PostgreSQL, column));
+            if (column.TableIndex == own)
+                addColumn(column.Name, TSchemaCreator::ColumnType(TSqlDialect::PostgreSQL, column));
         for (const TAssociationInfo &association : descriptor->Associations)
-            if (association.Target)
+            if (association.Target && association.TableIndex == own)
                 addColumn(association.Column, TSchemaCreator::ColumnType(TSqlDialect::PostgreSQL, association.Target->Key()));
-        if (descriptor->KeyKind == TKeyKind::Sequence) {
+        if (descriptor->KeyKind == TKeyKind::Sequence && !descriptor->IsJoined()) {
             const QString sequence =
                 (descriptor->Schema.isEmpty() ? QString() : descriptor->Schema + QLatin1Char('.')) + descriptor->Generator;
             if (!exists(sequenceSql, {sequence}))

@@ -1,3 +1,4 @@
+#include "Modulos.Registro.h"
 #include "Tarvik.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Server.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     try {
         const TServerSettings settings = TServerSettings::Load(configFileName(app.arguments()));
+        RegisterProductModules();
         TTkLogAppenderList appenders = CreateLogAppenderList();
         if (!settings.LogFile.isEmpty())
             appenders << std::make_shared<TJsonLinesFileLogAppender>(settings.LogFile);

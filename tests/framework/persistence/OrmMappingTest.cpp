@@ -173,7 +173,7 @@ TEST(OrmMapping, DeclarationErrorsAreClear)
     OrmTestExplorer();
     const TEntityDescriptor &orphan = TEntityCatalog::Register<TOrphanTarget>();
     EXPECT_EQ(ErrorOf([&] { TMappingExplorer({&orphan}, "Parcial"); }),
-              "Mapeamento de TOrphanTarget: a classe referida por \"Cidade\" não está no explorer Parcial.");
+              "Mapeamento de TOrphanTarget: a classe TTestCidade, referida por \"Cidade\", não está no explorer Parcial.");
 }
 
 TEST(OrmMapping, StatementTextsPerDialect)

@@ -1,0 +1,19 @@
+#include "Modulos.Registro.h"
+
+#include "Comum.Entidades.h"
+#include "Comum.Interfaces.h"
+#include "Tarvik.Persistence.Explorer.h"
+
+void RegisterProductModules()
+{
+    Comum::RegisterComumEntities();
+    Comum::RegisterComumContracts();
+    // Every model is built once now (and let go): a class that refers outside its model stops the
+    // start.
+    QStringList models;
+    for (const Tarvik::TEntityDescriptor *descriptor : Tarvik::TEntityCatalog::All())
+        models << descriptor->Models;
+    models.removeDuplicates();
+    for (const QString &model : models)
+        Tarvik::TMappingExplorer(QStringList{model});
+}
