@@ -18,8 +18,7 @@ set(TARVIK_PCH_widgets ${TARVIK_PCH_sql}
     <QLabel> <QLineEdit> <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPainter> <QPointer>
     <QPushButton> <QTableView> <QTimer> <QVBoxLayout> <QWidget>)
 
-# Not the data-access object's header: its criteria's Tarvik::TExpression is another class than
-# the report engine's, which the report tests include.
+# Not the data-access object's header: the test programs that use it include it themselves.
 set(TARVIK_PCH_tests ${TARVIK_PCH_widgets}
     <QCoreApplication> <QProcess> <QSignalSpy> <QTemporaryDir> <QTest> <QThread> <QUuid> <thread>
     <gtest/gtest.h> <gmock/gmock.h>

@@ -11,15 +11,15 @@ namespace {
 
 constexpr double Epsilon = 0.001; // mm
 
-const TExpression &noExpression()
+const TReportExpression &noExpression()
 {
-    static const TExpression none;
+    static const TReportExpression none;
     return none;
 }
 
 } // namespace
 
-const TExpression &TReportBehaviourArgs::Expression(const QString &name) const
+const TReportExpression &TReportBehaviourArgs::Expression(const QString &name) const
 {
     auto it = FExpressions.find(name);
     return it == FExpressions.end() ? noExpression() : it->second;
@@ -111,7 +111,7 @@ private:
     const TReportBand &FBlock;
     const TReportBand &FCut;
     const TReportObject &FCaption;
-    TExpression FSeparate;
+    TReportExpression FSeparate;
     int FCount = 1;
 };
 
@@ -167,8 +167,8 @@ public:
 
 private:
     const TReportObject &FObject;
-    TExpression FText;
-    TExpression FCondition;
+    TReportExpression FText;
+    TReportExpression FCondition;
     bool FKeepFrame;
 };
 
@@ -195,7 +195,7 @@ public:
     }
 
 private:
-    TExpression FCondition;
+    TReportExpression FCondition;
     std::vector<const TReportObject *> FShown, FOtherwise;
 };
 
@@ -217,8 +217,8 @@ public:
     }
 
 private:
-    TExpression FValue;
-    TExpression FWhen;
+    TReportExpression FValue;
+    TReportExpression FWhen;
     bool FAny = false;
     QString FLast;
 };
@@ -256,7 +256,7 @@ public:
     }
 
 private:
-    TExpression FCondition;
+    TReportExpression FCondition;
 };
 
 template <class T>

@@ -52,7 +52,7 @@ class IReportBehaviourContext {
 public:
     virtual ~IReportBehaviourContext() = default;
     // An expression of the binding, with the current rows and the variables.
-    virtual QVariant Evaluate(const TExpression &expression) const = 0;
+    virtual QVariant Evaluate(const TReportExpression &expression) const = 0;
     virtual QVariant Variable(const QString &name) const = 0;
     // Millimetres left on the page (or column) above the page footer.
     virtual double FreeSpace() const = 0;
@@ -89,7 +89,7 @@ struct TReportBehaviourParam {
 // The arguments of one binding, checked and resolved when the template loaded.
 class TReportBehaviourArgs {
 public:
-    const TExpression &Expression(const QString &name) const; // invalid when not given
+    const TReportExpression &Expression(const QString &name) const; // invalid when not given
     const TReportBand *Band(const QString &name) const;        // null when not given
     const TReportObject *Object(const QString &name) const;
     std::vector<const TReportBand *> Bands(const QString &name) const;
@@ -101,7 +101,7 @@ public:
 private:
     friend class TReportTemplateLoader;
     std::map<QString, QStringList> FNames; // band and object names, resolved after the load
-    std::map<QString, TExpression> FExpressions;
+    std::map<QString, TReportExpression> FExpressions;
     std::map<QString, std::vector<const TReportBand *>> FBands;
     std::map<QString, std::vector<const TReportObject *>> FObjects;
     std::map<QString, QVariant> FValues;

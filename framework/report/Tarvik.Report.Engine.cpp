@@ -324,7 +324,7 @@ public:
     }
 
     // IReportBehaviourContext
-    QVariant Evaluate(const TExpression &expression) const override { return expression.Evaluate(*this); }
+    QVariant Evaluate(const TReportExpression &expression) const override { return expression.Evaluate(*this); }
     QVariant Variable(const QString &name) const override { return FReport.Variable(name); }
     double FreeSpace() const override { return FBottom - FY; }
     int PageOfDesign() const override { return FPagesOfDesign; }
@@ -950,7 +950,7 @@ private:
         return QString();
     }
 
-    QVariant evaluateFor(const TReportObject &object, const TExpression &expression) const
+    QVariant evaluateFor(const TReportObject &object, const TReportExpression &expression) const
     {
         try {
             return expression.Evaluate(*this);

@@ -735,25 +735,25 @@ int NodeDataSet(const TExprNode &node)
     return -1;
 }
 
-TExpression TExpression::Compile(const QString &text, IExprScope &scope)
+TReportExpression TReportExpression::Compile(const QString &text, IExprScope &scope)
 {
-    TExpression expression;
+    TReportExpression expression;
     expression.FText = text;
     TParser parser(expression.FText, scope);
     expression.FRoot = parser.parseAll();
     return expression;
 }
 
-QVariant TExpression::Evaluate(const IExprContext &context) const
+QVariant TReportExpression::Evaluate(const IExprContext &context) const
 {
     if (!FRoot)
         return QVariant();
     return EvaluateNode(*FRoot, context);
 }
 
-bool TExpression::UsesTotalPages() const { return FRoot && usesTotalPages(*FRoot); }
+bool TReportExpression::UsesTotalPages() const { return FRoot && usesTotalPages(*FRoot); }
 
-bool TExpression::UsesAggregate(const std::function<bool(int)> &test) const
+bool TReportExpression::UsesAggregate(const std::function<bool(int)> &test) const
 {
     return FRoot && usesAggregate(*FRoot, test);
 }
@@ -791,12 +791,12 @@ TTextTemplate TTextTemplate::Compile(const QString &text, IExprScope &scope)
             throw EReportTemplateError(
                 QStringLiteral("Colchete sem fechamento (posição %1)").arg(i + 1));
         if (!literal.isEmpty()) {
-            result.FSegments.push_back({literal, TExpression()});
+            result.FSegments.push_back({literal, TReportExpression()});
             literal.clear();
         }
         const QString body = text.mid(i + 1, j - i - 1);
         try {
-            result.FSegments.push_back({QString(), TExpression::Compile(body, scope)});
+            result.FSegments.push_back({QString(), TReportExpression::Compile(body, scope)});
         } catch (const EReportTemplateError &e) {
             // Positions inside the brackets become positions in the whole text.
             static const QRegularExpression position(QStringLiteral("\\(posição (\\d+)\\)$"));
@@ -810,7 +810,7 @@ TTextTemplate TTextTemplate::Compile(const QString &text, IExprScope &scope)
         i = j + 1;
     }
     if (!literal.isEmpty())
-        result.FSegments.push_back({literal, TExpression()});
+        result.FSegments.push_back({literal, TReportExpression()});
     return result;
 }
 

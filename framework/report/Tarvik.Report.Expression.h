@@ -84,11 +84,11 @@ public:
     virtual QVariant AggregateValue(int id) const = 0;
 };
 
-class TExpression {
+class TReportExpression {
 public:
-    TExpression() = default;
+    TReportExpression() = default;
     // Compiles; raises EReportTemplateError "<fault> (posição n)" on a syntax or name fault.
-    static TExpression Compile(const QString &text, IExprScope &scope);
+    static TReportExpression Compile(const QString &text, IExprScope &scope);
 
     bool IsValid() const { return FRoot != nullptr; }
     const QString &Text() const { return FText; }
@@ -114,7 +114,7 @@ class TTextTemplate {
 public:
     struct TSegment {
         QString Literal;
-        TExpression Expression; // valid when the segment is an expression
+        TReportExpression Expression; // valid when the segment is an expression
     };
     // Raises EReportTemplateError with the position inside the text.
     static TTextTemplate Compile(const QString &text, IExprScope &scope);

@@ -381,10 +381,10 @@ private:
         return section;
     }
 
-    TExpression compileExpression(const QString &text, const QString &what)
+    TReportExpression compileExpression(const QString &text, const QString &what)
     {
         try {
-            TExpression compiled = TExpression::Compile(text, *this);
+            TReportExpression compiled = TReportExpression::Compile(text, *this);
             if (compiled.UsesTotalPages() || compiled.UsesAggregate(readsAhead()))
                 FReport.FReadsAheadBeyondTexts = true;
             return compiled;

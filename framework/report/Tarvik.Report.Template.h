@@ -109,7 +109,7 @@ struct TReportObject {
     // picture: how it fills the frame, and the blob field it may come from
     enum class TPictureMode { Stretch, KeepAspect, Center };
     TPictureMode PictureMode = TPictureMode::KeepAspect;
-    TExpression PictureField;
+    TReportExpression PictureField;
 
     // bar code and QR code: the value; the wide:narrow ratio of the bars
     double Ratio = 3;
@@ -136,7 +136,7 @@ struct TReportDataSection;
 
 struct TReportGroup {
     QString Name;
-    TExpression Condition;
+    TReportExpression Condition;
     bool NewPage = false;
     std::unique_ptr<TReportBand> Header;
     std::unique_ptr<TReportBand> Footer;
@@ -147,7 +147,7 @@ struct TReportDataSection {
     TReportBand Band;
     int DataSet = -1;  // or none: RowCount rows
     int RowCount = 1;
-    std::vector<std::pair<QString, TExpression>> Params;
+    std::vector<std::pair<QString, TReportExpression>> Params;
     bool PrintIfDetailEmpty = false;
     std::unique_ptr<TReportBand> Header;
     std::unique_ptr<TReportBand> Footer;

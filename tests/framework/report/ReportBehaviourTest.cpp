@@ -414,7 +414,7 @@ public:
 
 private:
     const TReportObject &FTarget;
-    TExpression FValue;
+    TReportExpression FValue;
     int FCount = 0;
 };
 
