@@ -175,19 +175,7 @@ protected:
     {
         KlvFixtureTest::SetUp();
         Tarvik::TMappingExplorer::SetDefault(DesktopMapping());
-        const QString path = Path();
-        auto main = Connection();
-        Tarvik::GlobalContainer().RegisterFactory<Tarvik::IDBConnection>(
-            [path, main]() -> Tarvik::IDBConnectionPtr {
-                if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                    return main;
-                // The loader's own connection, closed with its thread.
-                static QThreadStorage<Tarvik::TSqlConnection *> connections;
-                if (!connections.hasLocalData())
-                    connections.setLocalData(OpenFirebirdFile(path).release());
-                return std::make_shared<Tarvik::TFireDacConnectionAdapter>(connections.localData());
-            },
-            Tarvik::TLifetime::PerThread);
+        RegisterThreadConnections();
         Access = std::make_shared<TTestAccessControl>();
         Access->Permissoes = {"TAB_NAT_ITBI_INS", "TAB_NAT_ITBI_EDI", "TAB_NAT_ITBI_DEL"};
         const auto access = Access;
