@@ -212,6 +212,7 @@ endfunction()
 # One GoogleTest executable per library, from every source file of the folder. TestPath("source")
 # (TestPaths.h) is the folder, TestPath(<name>) each path given (generator expressions allowed):
 # test data is found through it, not __FILE__ (a compiler cache may make that relative).
+option(TARVIK_UNITY_TESTS "Compile the test programs' sources in groups" ON)
 function(tarvik_test lib)
   cmake_parse_arguments(ARG "" "" "DEPS;PATHS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -235,6 +236,14 @@ ${entries}    {nullptr, nullptr}};
   add_executable(${exe} ${sources} ${paths_source})
   target_link_libraries(${exe} PRIVATE ${lib} tarvik_test_support ${ARG_DEPS})
   tarvik_precompiled_headers(${exe} SET tests)
+  # Test sources compile six to a unit: the shared headers are parsed once per unit, not once per
+  # file. So a test file's own helpers (anonymous namespace included) need names no other test
+  # file of the folder uses. A fixture in an anonymous namespace is fine; GCC's warning about
+  # tests deriving from it only sees that the file is included by the unit.
+  if(TARVIK_UNITY_TESTS)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    target_compile_options(${exe} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   # Only an executable whose sources include a server's fixture needs that server started: the
   # others run without it.
   set(fixtures "")

@@ -23,12 +23,12 @@ QString MigrationResourceText(const QString &APath);
 
 // Runs a statement with bound values (":NAME" placeholders) on a connection; inside the caller's
 // transaction when one is open, else committed on its own.
-void ExecuteSql(const Tarvik::IDBConnectionPtr &AConnection, const QString &ASql, const TSqlParams &AParams = {});
+void ExecuteSql(const Tarvik::IDBConnectionPtr &AConnection, const QString &ASql, const ::TSqlParams &AParams = {});
 // The first field of the first row, or an invalid QVariant when there is no row.
-QVariant QueryScalar(const Tarvik::IDBConnectionPtr &AConnection, const QString &ASql, const TSqlParams &AParams = {});
+QVariant QueryScalar(const Tarvik::IDBConnectionPtr &AConnection, const QString &ASql, const ::TSqlParams &AParams = {});
 // Every row, each as its field values in select order.
 std::vector<QVariantList> QueryRows(const Tarvik::IDBConnectionPtr &AConnection, const QString &ASql,
-                                    const TSqlParams &AParams = {});
+                                    const ::TSqlParams &AParams = {});
 
 // Runs AWork in a transaction of the connection: committed when it returns, rolled back and
 // raised again when it raises.
@@ -71,8 +71,8 @@ protected:
     void Message(const QString &AText);
     const Tarvik::IDBConnectionPtr &Connection() const { return Execute->Connection(); }
 
-    void Sql(const QString &ASql, const TSqlParams &AParams = {}) { ExecuteSql(Connection(), ASql, AParams); }
-    QVariant Scalar(const QString &ASql, const TSqlParams &AParams = {}) { return QueryScalar(Connection(), ASql, AParams); }
+    void Sql(const QString &ASql, const ::TSqlParams &AParams = {}) { ExecuteSql(Connection(), ASql, AParams); }
+    QVariant Scalar(const QString &ASql, const ::TSqlParams &AParams = {}) { return QueryScalar(Connection(), ASql, AParams); }
     bool TableEmpty(const QString &ATable);
 
     // "Criando campo "COLUMN" na tabela "TABLE"".

@@ -38,8 +38,8 @@ using Tarvik::TEntityCatalog;
 
 namespace {
 
-const QDate Vencimento(2024, 3, 10);
-const QDate Pagamento(2024, 3, 8);
+const QDate VencimentoTitulo(2024, 3, 10);
+const QDate PagamentoTitulo(2024, 3, 8);
 
 // The tables of DAMs and bank returns, made from their entity mappings.
 void CriarTabelas(const Tarvik::IDBConnectionPtr &conexao)
@@ -147,12 +147,12 @@ protected:
 
 TEST_F(ArquivoRetornoBanco, ImportStoresTheFileAndItsLines)
 {
-    QString semNsr = LinhaG(3, Pagamento, CodigoBarras(100, Vencimento, 3), 100);
+    QString semNsr = LinhaG(3, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 3), 100);
     semNsr.replace(21, 8, "2024XX01");
-    QString estrangeiro = CodigoBarras(100, Vencimento, 9);
+    QString estrangeiro = CodigoBarras(100, VencimentoTitulo, 9);
     estrangeiro[40] = '5';
-    const QByteArray arquivo = Arquivo({LinhaG(1, Pagamento, CodigoBarras(12345, Vencimento, 1), 115),
-                                        LinhaG(2, Pagamento, estrangeiro, 100), semNsr});
+    const QByteArray arquivo = Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(12345, VencimentoTitulo, 1), 115),
+                                        LinhaG(2, PagamentoTitulo, estrangeiro, 100), semNsr});
     int progresso = 0, total = -1;
     TArquivoRetornoRCB001 layout;
     layout.setBytes(arquivo);
@@ -184,7 +184,7 @@ TEST_F(ArquivoRetornoBanco, ImportStoresTheFileAndItsLines)
     EXPECT_EQ(bom[0], "I");
     EXPECT_TRUE(bom[1].isNull());
     EXPECT_EQ(bom[2].toInt(), 1);
-    EXPECT_EQ(bom[4].toDateTime().date(), Vencimento);
+    EXPECT_EQ(bom[4].toDateTime().date(), VencimentoTitulo);
     EXPECT_EQ(qRound64(bom[5].toDouble() * 100), 115); // no cent lost on the way
     const QVariantList fora = LinhaArquivo(r.IdRetorno, 2);
     EXPECT_EQ(fora[0], "E");
@@ -209,8 +209,8 @@ TEST_F(ArquivoRetornoBanco, ImportStoresTheFileAndItsLines)
 TEST_F(ArquivoRetornoBanco, RepeatedRecordNumbersAreRefusedBeforeAnythingIsStored)
 {
     const TResultadoRetorno r =
-        Importar(Arquivo({LinhaG(7, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
-                          LinhaG(7, Pagamento, CodigoBarras(200, Vencimento, 2), 200)}));
+        Importar(Arquivo({LinhaG(7, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100),
+                          LinhaG(7, PagamentoTitulo, CodigoBarras(200, VencimentoTitulo, 2), 200)}));
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(r.Mensagem, "Campo G8 (00000007): Número sequencial de registro repetido no arquivo");
     EXPECT_EQ(Contar("TB_RETORNO_BANCARIO"), 0);
@@ -224,17 +224,17 @@ TEST_F(ArquivoRetornoBanco, LocateAndPost)
     NovoDam(4);           // paid by hand between locate and post
     NovoDam(5);           // paid by two lines of the file
     NovoDam(6, "C");      // cancelled: located and posted like an issued one
-    QString estrangeiro = CodigoBarras(100, Vencimento, 9);
+    QString estrangeiro = CodigoBarras(100, VencimentoTitulo, 9);
     estrangeiro[40] = '5';
     const TResultadoRetorno importado =
-        Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(10000, Vencimento, 1), 9000),
-                          LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100),
-                          LinhaG(3, Pagamento, CodigoBarras(100, Vencimento, 3), 100),
-                          LinhaG(4, Pagamento, CodigoBarras(100, Vencimento, 4), 100),
-                          LinhaG(5, Pagamento, CodigoBarras(100, Vencimento, 5), 100),
-                          LinhaG(6, Pagamento, CodigoBarras(100, Vencimento, 5), 110),
-                          LinhaG(7, Pagamento, CodigoBarras(100, Vencimento, 6), 100),
-                          LinhaG(8, Pagamento, estrangeiro, 100)}));
+        Importar(Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(10000, VencimentoTitulo, 1), 9000),
+                          LinhaG(2, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 2), 100),
+                          LinhaG(3, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 3), 100),
+                          LinhaG(4, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 4), 100),
+                          LinhaG(5, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 5), 100),
+                          LinhaG(6, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 5), 110),
+                          LinhaG(7, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 6), 100),
+                          LinhaG(8, PagamentoTitulo, estrangeiro, 100)}));
     ASSERT_TRUE(importado.Sucesso);
     const int id = importado.IdRetorno;
 
@@ -264,7 +264,7 @@ TEST_F(ArquivoRetornoBanco, LocateAndPost)
     const QVariantList dam = Dam(1);
     EXPECT_EQ(dam[0], "P");
     EXPECT_EQ(dam[1], "R");
-    EXPECT_EQ(dam[2].toDate(), Pagamento);
+    EXPECT_EQ(dam[2].toDate(), PagamentoTitulo);
     EXPECT_EQ(dam[3].toDouble(), 90.0); // the amount received, not the DAM's
     EXPECT_EQ(dam[4].toInt(), id);
     EXPECT_EQ(dam[5].toInt(), 1);
@@ -296,8 +296,8 @@ TEST_F(ArquivoRetornoBanco, StepsTreatOnlyTheLinesOfTheQueryAndRollBackOnFailure
 {
     NovoDam(1);
     NovoDam(2);
-    const int id = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
-                                     LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100)}))
+    const int id = Importar(Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100),
+                                     LinhaG(2, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 2), 100)}))
                        .IdRetorno;
     const TConsultaLinhasRetorno filtro{
         "select * from tb_retorno_bancario_registros where id_retorno = :id_retorno and id_dam = "
@@ -331,7 +331,7 @@ TEST_F(ArquivoRetornoBanco, StepsTreatOnlyTheLinesOfTheQueryAndRollBackOnFailure
 TEST_F(ArquivoRetornoBanco, WorkerThreadAndBusyFlag)
 {
     NovoDam(1);
-    const int id = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100)})).IdRetorno;
+    const int id = Importar(Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100)})).IdRetorno;
     std::atomic<bool> liberar{false};
     TResultadoRetorno fim;
     ASSERT_TRUE(Processo->IniciarLocalizacao(
@@ -371,7 +371,7 @@ TEST_F(ArquivoRetornoBanco, KilledPostRunLeavesEverythingAsItWas)
     QStringList linhas;
     for (int i = 1; i <= 20; ++i) {
         NovoDam(i);
-        linhas << LinhaG(i, Pagamento, CodigoBarras(100, Vencimento, i), 100);
+        linhas << LinhaG(i, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, i), 100);
     }
     const int id = Importar(Arquivo(linhas)).IdRetorno;
     ASSERT_TRUE(Processo->Localizar(id, TConsultaLinhasRetorno::Todas()).Sucesso);
@@ -396,7 +396,7 @@ TEST_F(ArquivoRetornoBanco, MutatedFilesAreStoredOrRefusedCleanly)
 {
     QStringList linhas;
     for (int i = 1; i <= 5; ++i)
-        linhas << LinhaG(i, Pagamento, CodigoBarras(100 * i, Vencimento, i), 100 * i);
+        linhas << LinhaG(i, PagamentoTitulo, CodigoBarras(100 * i, VencimentoTitulo, i), 100 * i);
     const QByteArray valido = Arquivo(linhas);
     QRandomGenerator aleatorio(4321);
     int importados = 0;
@@ -427,10 +427,10 @@ TEST_F(ArquivoRetornoBanco, MutatedFilesAreStoredOrRefusedCleanly)
 TEST_F(ArquivoRetornoBanco, ListDeletionAndReopenedHeader)
 {
     NovoDam(1);
-    QString estrangeiro = CodigoBarras(100, Vencimento, 9);
+    QString estrangeiro = CodigoBarras(100, VencimentoTitulo, 9);
     estrangeiro[40] = '5';
-    const int pago = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100)}, 1)).IdRetorno;
-    const int erros = Importar(Arquivo({LinhaG(1, Pagamento, estrangeiro, 100)}, 2)).IdRetorno;
+    const int pago = Importar(Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100)}, 1)).IdRetorno;
+    const int erros = Importar(Arquivo({LinhaG(1, PagamentoTitulo, estrangeiro, 100)}, 2)).IdRetorno;
     ASSERT_TRUE(Processo->Localizar(pago, TConsultaLinhasRetorno::Todas()).Sucesso);
     ASSERT_TRUE(Processo->Baixar(pago, TConsultaLinhasRetorno::Todas()).Sucesso);
 
@@ -485,7 +485,7 @@ TEST_F(ArquivoRetornoBanco, OnlyLinesThatReadWholePay)
     const auto com = [](QString linha, int inicio, const QString &texto) {
         return linha.replace(inicio - 1, texto.size(), texto);
     };
-    const auto linha = [&](int i) { return LinhaG(i, Pagamento, CodigoBarras(10000, Vencimento, i), 9000 + i); };
+    const auto linha = [&](int i) { return LinhaG(i, PagamentoTitulo, CodigoBarras(10000, VencimentoTitulo, i), 9000 + i); };
     QStringList linhas{com(linha(1), 22, "2024031X"), com(linha(2), 82, "00000000A100"),
                        com(linha(3), 82, "-00000000150"), com(linha(4), 82, "000000000000"), linha(5) + " "};
     for (int i = 6; i <= 15; ++i)
@@ -513,7 +513,7 @@ TEST_F(ArquivoRetornoBanco, OnlyLinesThatReadWholePay)
         EXPECT_EQ(LinhaArquivo(id, i)[0], "B") << i;
         const QVariantList dam = Dam(i);
         EXPECT_EQ(dam[0], "P") << i;
-        EXPECT_EQ(dam[2].toDate(), Pagamento);
+        EXPECT_EQ(dam[2].toDate(), PagamentoTitulo);
         EXPECT_EQ(qRound64(dam[3].toDouble() * 100), 9000 + i);
     }
     EXPECT_EQ(Contar("TB_DAM", "STATUS = 'P'"), 10);
@@ -545,9 +545,9 @@ TEST_F(ArquivoRetornoBanco, StoredLinesWithoutADateOrAmountNeverPay)
 {
     for (int i = 1; i <= 3; ++i)
         NovoDam(i);
-    const int id = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
-                                     LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100),
-                                     LinhaG(3, Pagamento, CodigoBarras(100, Vencimento, 3), 100)}))
+    const int id = Importar(Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100),
+                                     LinhaG(2, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 2), 100),
+                                     LinhaG(3, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 3), 100)}))
                        .IdRetorno;
     Exec("UPDATE TB_RETORNO_BANCARIO_REGISTROS SET STATUS = 'E', ERRO = 'Campo G3 (2024XX08): Data de "
          "Pagamento inválida', DATA_PAGAMENTO = '1899-12-30' WHERE SEQUENCIAL_REGISTRO = 1");
@@ -573,8 +573,8 @@ TEST_F(ArquivoRetornoBanco, StoredLinesWithoutADateOrAmountNeverPay)
 // started while the first has stored it without committing yet, finds it imported.
 TEST_F(ArquivoRetornoBanco, OneFileImportedTwiceAtOnceIsStoredOnce)
 {
-    const QByteArray arquivo = Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100),
-                                        LinhaG(2, Pagamento, CodigoBarras(100, Vencimento, 2), 100)});
+    const QByteArray arquivo = Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100),
+                                        LinhaG(2, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 2), 100)});
     TArquivoRetornoRCB001 primeiroLayout, segundoLayout;
     primeiroLayout.setBytes(arquivo);
     segundoLayout.setBytes(arquivo);
@@ -609,7 +609,7 @@ TEST_F(ArquivoRetornoBanco, OneFileImportedTwiceAtOnceIsStoredOnce)
 
     // Imports wait on the bank's row: a file of a bank nobody registered is refused.
     Exec("DELETE FROM TC_BANCO");
-    const TResultadoRetorno semBanco = Importar(Arquivo({LinhaG(1, Pagamento, CodigoBarras(100, Vencimento, 1), 100)}, 2));
+    const TResultadoRetorno semBanco = Importar(Arquivo({LinhaG(1, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, 1), 100)}, 2));
     EXPECT_FALSE(semBanco.Sucesso);
     EXPECT_EQ(semBanco.Mensagem, "O banco 001 do arquivo de retorno não está cadastrado.");
     EXPECT_EQ(Contar("TB_RETORNO_BANCARIO"), 1);
@@ -680,7 +680,7 @@ TEST(ArquivoRetornoDuasEstacoes, TwoWorkstationsImportingOneFileStoreItOnce)
     executar("INSERT INTO TC_BANCO (ID_BANCO, CODIGO, DESCRICAO) VALUES (1, '001', 'BANCO DO BRASIL')");
     QStringList linhas;
     for (int i = 1; i <= 200; ++i)
-        linhas << LinhaG(i, Pagamento, CodigoBarras(100, Vencimento, i), 100);
+        linhas << LinhaG(i, PagamentoTitulo, CodigoBarras(100, VencimentoTitulo, i), 100);
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("retorno.ret"), sinal = pasta.filePath("vai");
     {
@@ -731,7 +731,7 @@ TEST_F(ArquivoRetornoBanco, FuzzedFilesNeverPayALineInError)
     QStringList base;
     for (int i = 1; i <= Linhas; ++i) {
         NovoDam(i);
-        base << LinhaG(i, Pagamento.addDays(-(i % 3)), CodigoBarras(1000 + 37 * i, Vencimento, i, i % 4 == 0),
+        base << LinhaG(i, PagamentoTitulo.addDays(-(i % 3)), CodigoBarras(1000 + 37 * i, VencimentoTitulo, i, i % 4 == 0),
                        1000 + 37 * i);
     }
     // Thousands of commits: the throw-away file need not reach the disk at each of them.

@@ -8,10 +8,10 @@ using TKind = Tarvik::TScriptedUserInteraction::TKind;
 TEST(UDialogUtils, ShowMessageAndJanelaSimNaoGoThroughTheUserInteraction)
 {
     Tarvik::TScriptedUserInteraction ui;
-    TDialogUtils::ShowMessage(QStringLiteral("Informe o CPF."), mtWarning);
-    TDialogUtils::ShowMessage(QStringLiteral("Erro ao gravar."), mtError);
-    TDialogUtils::ShowMessage(QStringLiteral("Gravado."), mtInformation);
-    TDialogUtils::ShowMessage(QStringLiteral("nada"), mtConfirmation);
+    ::TDialogUtils::ShowMessage(QStringLiteral("Informe o CPF."), mtWarning);
+    ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao gravar."), mtError);
+    ::TDialogUtils::ShowMessage(QStringLiteral("Gravado."), mtInformation);
+    ::TDialogUtils::ShowMessage(QStringLiteral("nada"), mtConfirmation);
     EXPECT_EQ(ui.Messages(), QStringList({"Informe o CPF.", "Erro ao gravar.", "Gravado."}));
     QStringList titles;
     for (const auto &s : ui.Shown(TKind::Message))
@@ -20,8 +20,8 @@ TEST(UDialogUtils, ShowMessageAndJanelaSimNaoGoThroughTheUserInteraction)
 
     ui.AnswerQuestion(false);
     ui.AnswerQuestion(true);
-    EXPECT_FALSE(TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Salvar?"), bSim));
-    EXPECT_TRUE(TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Excluir?"), bNao));
+    EXPECT_FALSE(::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Salvar?"), bSim));
+    EXPECT_TRUE(::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Excluir?"), bNao));
     const auto questions = ui.Shown(TKind::Question);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].Default, Tarvik::bYes);

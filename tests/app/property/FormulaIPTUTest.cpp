@@ -14,7 +14,7 @@ using namespace Tarvik;
 
 namespace {
 
-const QDate Ano(2025, 1, 1);
+const QDate AnoFormula(2025, 1, 1);
 
 class FormulaIPTU : public PropertyDatabase {
 protected:
@@ -30,7 +30,7 @@ protected:
     {
         PropertyDatabase::SetUp();
         Parametros = std::make_shared<TParametroIptu>();
-        Parametros->DataExercicio = Ano;
+        Parametros->DataExercicio = AnoFormula;
         Parametros->DataVencimentoCotaUnica = QDate(2025, 3, 10);
         Parametros->ExercicioEncerrado = QStringLiteral("N");
         Parametros->ValorM2Terreno = 50;
@@ -45,7 +45,7 @@ protected:
         Executar(QStringLiteral("insert into tb_fator_localizacao (id_fator_localizacao, descricao) values (1, 'CENTRO')"));
         Executar(QStringLiteral("insert into tb_fator_localizacao_valores (id, valor_fator, id_fator_localizacao, data) "
                                 "values (gen_id(tb_fator_localizacao_valores_pk, 1), 1.2, 1, :data)"),
-                 {{QStringLiteral("data"), Ano}});
+                 {{QStringLiteral("data"), AnoFormula}});
         const std::tuple<const char *, int, double> valores[] = {
             {"FT_TOP", 1, 1.0},  {"FT_TOP", 2, 0.9},  {"FT_SIT", 1, 1.1},  {"FT_PED", 4, 1.0}, {"FT_UTI", 2, 0.1},
             {"FE_CAR", 1, 26.96}, {"FE_REV", 2, 23}, {"FE_PIS", 3, 17},    {"FE_FOR", 4, 8},   {"FE_COB", 3, 8},
@@ -74,7 +74,7 @@ protected:
                      {{QStringLiteral("fator"), fator}, {QStringLiteral("cod"), cod}})
             .toInt();
     }
-    static void ValorItem(const QString &fator, int cod, const QVariant &valor, const QDate &ano = Ano)
+    static void ValorItem(const QString &fator, int cod, const QVariant &valor, const QDate &ano = AnoFormula)
     {
         Executar(QStringLiteral("insert into tb_fator_valores (id, valor_fator, id_item, data) "
                                 "values (gen_id(tb_fator_valores_pk, 1), :valor, :item, :data)"),
@@ -84,7 +84,7 @@ protected:
     {
         Executar(QStringLiteral("insert into tb_subtipos_valores (id, cod_combinacao, valor, fator, data) "
                                 "values (gen_id(tb_subtipos_valores_pk, 1), :cod, :valor, 'POS_FAC', :data)"),
-                 {{QStringLiteral("cod"), combinacao}, {QStringLiteral("valor"), valor}, {QStringLiteral("data"), Ano}});
+                 {{QStringLiteral("cod"), combinacao}, {QStringLiteral("valor"), valor}, {QStringLiteral("data"), AnoFormula}});
     }
     static void FaixaAliquota(int32_t item, double aliquota, double minimo, double maximo)
     {
@@ -92,7 +92,7 @@ protected:
                                 "valor_venal_maximo, data) values (gen_id(tb_iptu_regra_aliquota_pk, 1), :item, "
                                 ":aliquota, :minimo, :maximo, :data)"),
                  {{QStringLiteral("item"), item}, {QStringLiteral("aliquota"), aliquota},
-                  {QStringLiteral("minimo"), minimo}, {QStringLiteral("maximo"), maximo}, {QStringLiteral("data"), Ano}});
+                  {QStringLiteral("minimo"), minimo}, {QStringLiteral("maximo"), maximo}, {QStringLiteral("data"), AnoFormula}});
     }
 
     // A built property with every factor of the default formulas.
@@ -438,7 +438,7 @@ TEST_F(FormulaIPTU, GlebeFactorIdealFractionSubtypeAndUFM)
                                                  std::tuple{360.51, 1000.0, 0.5}})
         Executar(QStringLiteral("insert into tb_fator_gleba (id, data, area_terreno_minimo, area_terreno_maximo, "
                                 "valor_fator) values (gen_id(tb_fator_gleba_pk, 1), :data, :minimo, :maximo, :valor)"),
-                 {{"data", Ano}, {"minimo", minimo}, {"maximo", maximo}, {"valor", valor}});
+                 {{"data", AnoFormula}, {"minimo", minimo}, {"maximo", maximo}, {"valor", valor}});
     EXPECT_EQ(gleba(), 0.7); // the area at a band's upper bound
     imovel->AreaTerreno.reset();
     EXPECT_EQ(gleba(), 0.3); // no area reads as 0
@@ -457,17 +457,17 @@ TEST_F(FormulaIPTU, GlebeFactorIdealFractionSubtypeAndUFM)
     }
 
     // Position 2 with façade 1: combination 3, not the façade-2 combination 4.
-    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", Ano), 0.95);
+    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", AnoFormula), 0.95);
     EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", QDate(2026, 1, 1)), 0.0);
     imovel->FatorFachada.reset();
     Dados->Manager().Flush();
-    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", Ano), 0.0);
+    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", AnoFormula), 0.0);
     imovel->FatorFachada = IdItem("FE_FAC", 2);
     Dados->Manager().Flush();
-    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", Ano), 0.5);
+    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", AnoFormula), 0.5);
     // A legacy year with a second, empty row for the combination: the valued one.
     SubtipoValor(4, QVariant());
-    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", Ano), 0.5);
+    EXPECT_EQ(TFuncoesCalculoIPTU::getValorSubtipo(*imovel, "POS_FAC", AnoFormula), 0.5);
 
     // The engine asks once per property within a context.
     const auto contexto = std::make_shared<TContextoCalculoIPTU>();

@@ -15,7 +15,7 @@ using namespace Tarvik;
 
 namespace {
 
-const QDate Ano(2025, 1, 1);
+const QDate AnoCalculo(2025, 1, 1);
 const QDate Outro(2026, 1, 1);
 using F = TFuncoesCalculoIPTU;
 
@@ -86,61 +86,61 @@ protected:
 
 TEST_F(FuncoesCalculoIPTU, RatesAndLimitsOfAYear)
 {
-    EXPECT_EQ(F::getAliquotaUnica(Ano), 0.0);
-    EXPECT_EQ(F::getQtdMaximaParcelas(Ano), 0);
-    FaixaAliquota(Ano, -1, 1.2, 0, 9999999999999.99);
+    EXPECT_EQ(F::getAliquotaUnica(AnoCalculo), 0.0);
+    EXPECT_EQ(F::getQtdMaximaParcelas(AnoCalculo), 0);
+    FaixaAliquota(AnoCalculo, -1, 1.2, 0, 9999999999999.99);
     FaixaAliquota(Outro, -1, 3.0, 0, 9999999999999.99);
-    EXPECT_EQ(F::getAliquotaUnica(Ano), 1.2);
+    EXPECT_EQ(F::getAliquotaUnica(AnoCalculo), 1.2);
 
     Executar(QStringLiteral("delete from tb_iptu_regra_aliquota"));
-    FaixaAliquota(Ano, -1, 1.0, 0, 1000);
-    FaixaAliquota(Ano, -1, 2.0, 1000.01, 5000);
+    FaixaAliquota(AnoCalculo, -1, 1.0, 0, 1000);
+    FaixaAliquota(AnoCalculo, -1, 2.0, 1000.01, 5000);
     const std::pair<double, double> porVvi[] = {{0, 1.0}, {1000, 1.0}, {1000.01, 2.0}, {5000, 2.0}, {5000.5, 0}};
     for (const auto &[vvi, aliquota] : porVvi)
-        EXPECT_EQ(F::getAliquotaPorFaixaVVI(vvi, Ano), aliquota) << vvi;
+        EXPECT_EQ(F::getAliquotaPorFaixaVVI(vvi, AnoCalculo), aliquota) << vvi;
     EXPECT_EQ(F::getAliquotaPorFaixaVVI(500, Outro), 0.0);
 
     Executar(QStringLiteral("delete from tb_iptu_regra_aliquota"));
     const int32_t topo1 = IdItem("FT_TOP", 1), topo2 = IdItem("FT_TOP", 2), uso = IdItem("FT_USO", 2);
-    FaixaAliquota(Ano, topo1, 1.5, 0, 5000);
-    FaixaAliquota(Ano, uso, 0.8, 5000.01, 9000);
-    FaixaAliquota(Ano, topo2, 2.5, 0, 5000);
+    FaixaAliquota(AnoCalculo, topo1, 1.5, 0, 5000);
+    FaixaAliquota(AnoCalculo, uso, 0.8, 5000.01, 9000);
+    FaixaAliquota(AnoCalculo, topo2, 2.5, 0, 5000);
     auto imovel = Imovel(1, 1, 1, 1, 0);
-    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 1000, Ano), 0.0); // no land factor item
+    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 1000, AnoCalculo), 0.0); // no land factor item
     imovel->FatorTopografia = topo2;
     imovel->FatorUsoImovel = uso;
     Dados->Manager().Flush();
-    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 1000, Ano), 2.5);
-    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 6000, Ano), 0.8);
-    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 9500, Ano), 0.0);
+    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 1000, AnoCalculo), 2.5);
+    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 6000, AnoCalculo), 0.8);
+    EXPECT_EQ(F::getAliquotaPorFaixaVVIeFatorTerreno(*imovel, 9500, AnoCalculo), 0.0);
 
-    Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", Ano, {3, 0, 100});
-    Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", Ano, {5, 100.01, 9000});
+    Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", AnoCalculo, {3, 0, 100});
+    Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", AnoCalculo, {5, 100.01, 9000});
     Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", Outro, {9, 0, 9000});
-    EXPECT_EQ(F::getQtdMaximaParcelas(Ano), 5);
+    EXPECT_EQ(F::getQtdMaximaParcelas(AnoCalculo), 5);
     EXPECT_EQ(F::getQtdMaximaParcelas(QDate(2024, 1, 1)), 0);
 
     // Stored values of a factor item and of a location factor; a legacy year's empty duplicate row
     // does not hide the valued one.
     const QString valor = QStringLiteral("insert into tb_fator_valores (id, valor_fator, id_item, data) values "
                                          "(gen_id(tb_fator_valores_pk, 1), :valor, :item, :data)");
-    Executar(valor, {{"valor", QVariant()}, {"item", topo2}, {"data", Ano}});
-    Executar(valor, {{"valor", 0.9}, {"item", topo2}, {"data", Ano}});
-    Executar(valor, {{"valor", QVariant()}, {"item", topo1}, {"data", Ano}});
-    EXPECT_EQ(F::getValorFator(topo2, Ano), 0.9);
+    Executar(valor, {{"valor", QVariant()}, {"item", topo2}, {"data", AnoCalculo}});
+    Executar(valor, {{"valor", 0.9}, {"item", topo2}, {"data", AnoCalculo}});
+    Executar(valor, {{"valor", QVariant()}, {"item", topo1}, {"data", AnoCalculo}});
+    EXPECT_EQ(F::getValorFator(topo2, AnoCalculo), 0.9);
     EXPECT_EQ(F::getValorFator(topo2, Outro), 0.0);
-    EXPECT_EQ(F::getValorFator(topo1, Ano), 0.0);
-    EXPECT_EQ(F::getValorFator(std::nullopt, Ano), 0.0);
+    EXPECT_EQ(F::getValorFator(topo1, AnoCalculo), 0.0);
+    EXPECT_EQ(F::getValorFator(std::nullopt, AnoCalculo), 0.0);
     Executar(QStringLiteral("insert into tb_fator_localizacao_valores (id, valor_fator, id_fator_localizacao, data) "
                             "values (gen_id(tb_fator_localizacao_valores_pk, 1), 1.25, 7, :data)"),
-             {{"data", Ano}});
-    EXPECT_EQ(F::getValorFatorLocalizacao(7, Ano), 1.25);
-    EXPECT_EQ(F::getValorFatorLocalizacao(8, Ano), 0.0);
+             {{"data", AnoCalculo}});
+    EXPECT_EQ(F::getValorFatorLocalizacao(7, AnoCalculo), 1.25);
+    EXPECT_EQ(F::getValorFatorLocalizacao(8, AnoCalculo), 0.0);
 }
 
 TEST_F(FuncoesCalculoIPTU, BandOverlapsWithinTheYearAndTheItem)
 {
-    const int32_t existente = FaixaAliquota(Ano, 5, 1.0, 2000, 3000);
+    const int32_t existente = FaixaAliquota(AnoCalculo, 5, 1.0, 2000, 3000);
     FaixaAliquota(Outro, 6, 1.0, 1000, 2000);
     struct TCaso {
         const char *Nome;
@@ -151,36 +151,36 @@ TEST_F(FuncoesCalculoIPTU, BandOverlapsWithinTheYearAndTheItem)
         bool Conflito;
     };
     const TCaso aliquotas[] = {
-        {"touching end, same item", Ano, 5, 1000, 2000, 0, true},
-        {"another item", Ano, 6, 1000, 2000, 0, false},
+        {"touching end, same item", AnoCalculo, 5, 1000, 2000, 0, true},
+        {"another item", AnoCalculo, 6, 1000, 2000, 0, false},
         {"another year", Outro, 5, 1000, 2000, 0, false},
-        {"inside", Ano, 5, 2500, 2600, 0, true},
-        {"around", Ano, 5, 0, 9000, 0, true},
-        {"apart", Ano, 5, 3000.01, 4000, 0, false},
-        {"editing itself", Ano, 5, 2500, 2600, existente, false},
-        {"editing another band", Ano, 5, 2500, 2600, existente + 1000, true},
+        {"inside", AnoCalculo, 5, 2500, 2600, 0, true},
+        {"around", AnoCalculo, 5, 0, 9000, 0, true},
+        {"apart", AnoCalculo, 5, 3000.01, 4000, 0, false},
+        {"editing itself", AnoCalculo, 5, 2500, 2600, existente, false},
+        {"editing another band", AnoCalculo, 5, 2500, 2600, existente + 1000, true},
     };
     for (const TCaso &c : aliquotas)
         EXPECT_EQ(F::ExisteConflitoFaixaAliquota(c.Data, c.Item, c.Minimo, c.Maximo, c.Id), c.Conflito) << c.Nome;
 
-    const int32_t gleba = Faixa("tb_fator_gleba", "area_terreno_minimo, area_terreno_maximo, valor_fator", Ano, {0, 100, 0.5});
-    EXPECT_TRUE(F::ExisteConflitoFaixaFatorGleba(Ano, 0, 0, 0));
-    EXPECT_TRUE(F::ExisteConflitoFaixaFatorGleba(Ano, 100, 200, 0));
-    EXPECT_FALSE(F::ExisteConflitoFaixaFatorGleba(Ano, 100.01, 200, 0));
-    EXPECT_FALSE(F::ExisteConflitoFaixaFatorGleba(Ano, 0, 0, gleba));
+    const int32_t gleba = Faixa("tb_fator_gleba", "area_terreno_minimo, area_terreno_maximo, valor_fator", AnoCalculo, {0, 100, 0.5});
+    EXPECT_TRUE(F::ExisteConflitoFaixaFatorGleba(AnoCalculo, 0, 0, 0));
+    EXPECT_TRUE(F::ExisteConflitoFaixaFatorGleba(AnoCalculo, 100, 200, 0));
+    EXPECT_FALSE(F::ExisteConflitoFaixaFatorGleba(AnoCalculo, 100.01, 200, 0));
+    EXPECT_FALSE(F::ExisteConflitoFaixaFatorGleba(AnoCalculo, 0, 0, gleba));
     EXPECT_FALSE(F::ExisteConflitoFaixaFatorGleba(Outro, 0, 0, 0));
 
     const int32_t parcela =
-        Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", Ano, {3, 0, 100});
-    EXPECT_TRUE(F::ExisteConflitoRegraParcelamento(Ano, 100, 200, 0));
-    EXPECT_TRUE(F::ExisteConflitoRegraParcelamento(Ano, -10, 500, 0));
-    EXPECT_FALSE(F::ExisteConflitoRegraParcelamento(Ano, 100.01, 200, 0));
-    EXPECT_FALSE(F::ExisteConflitoRegraParcelamento(Ano, 50, 60, parcela));
+        Faixa("tb_iptu_regra_parcelas", "qtd_parcelas, valor_iptu_minimo, valor_iptu_maximo", AnoCalculo, {3, 0, 100});
+    EXPECT_TRUE(F::ExisteConflitoRegraParcelamento(AnoCalculo, 100, 200, 0));
+    EXPECT_TRUE(F::ExisteConflitoRegraParcelamento(AnoCalculo, -10, 500, 0));
+    EXPECT_FALSE(F::ExisteConflitoRegraParcelamento(AnoCalculo, 100.01, 200, 0));
+    EXPECT_FALSE(F::ExisteConflitoRegraParcelamento(AnoCalculo, 50, 60, parcela));
 
-    const int32_t previo = Faixa("tb_iptu_regra_previo", "valor_iptu1, valor_iptu2", Ano, {10.01, 20});
-    EXPECT_TRUE(F::ExisteConflitoRegraPrevio(Ano, 0.01, 10.01, 0));
-    EXPECT_FALSE(F::ExisteConflitoRegraPrevio(Ano, 0.01, 10, 0));
-    EXPECT_FALSE(F::ExisteConflitoRegraPrevio(Ano, 12, 15, previo));
+    const int32_t previo = Faixa("tb_iptu_regra_previo", "valor_iptu1, valor_iptu2", AnoCalculo, {10.01, 20});
+    EXPECT_TRUE(F::ExisteConflitoRegraPrevio(AnoCalculo, 0.01, 10.01, 0));
+    EXPECT_FALSE(F::ExisteConflitoRegraPrevio(AnoCalculo, 0.01, 10, 0));
+    EXPECT_FALSE(F::ExisteConflitoRegraPrevio(AnoCalculo, 12, 15, previo));
     EXPECT_FALSE(F::ExisteConflitoRegraPrevio(Outro, 12, 15, 0));
 }
 
@@ -201,9 +201,9 @@ TEST_F(FuncoesCalculoIPTU, NewBatchTakesTheCurrentVersionOfEveryActivePropertyIn
     Imovel(1, 1, 1, 5, 0); // outside the range
     Dados->Manager().Flush();
 
-    EXPECT_FALSE(F::ExisteConflitoLote(Ano, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
+    EXPECT_FALSE(F::ExisteConflitoLote(AnoCalculo, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-5);
-    const int32_t lote = F::IncluirNovoLote("PRIMEIRO LOTE", Ano, QDate(2025, 3, 10), QDate(2025, 4, 10),
+    const int32_t lote = F::IncluirNovoLote("PRIMEIRO LOTE", AnoCalculo, QDate(2025, 3, 10), QDate(2025, 4, 10),
                                             std::nullopt, std::nullopt, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0);
 
     const auto lancamentos = Lancamentos(lote);
@@ -214,7 +214,7 @@ TEST_F(FuncoesCalculoIPTU, NewBatchTakesTheCurrentVersionOfEveryActivePropertyIn
     const auto criado = NovoDAO<TIptuLote>()->Find(QVariant(lote));
     ASSERT_TRUE(criado);
     EXPECT_EQ(criado->Descricao, "PRIMEIRO LOTE");
-    EXPECT_EQ(criado->DataExercicio, Ano);
+    EXPECT_EQ(criado->DataExercicio, AnoCalculo);
     EXPECT_EQ(criado->DataVencimentoCotaUnica, QDate(2025, 3, 10));
     EXPECT_EQ(criado->DataVencimento1aParcela, QDate(2025, 4, 10));
     EXPECT_FALSE(criado->DataVencimento2aParcela || criado->DataVencimento3aParcela || criado->DamLinha1);
@@ -235,12 +235,12 @@ TEST_F(FuncoesCalculoIPTU, NewBatchTakesTheCurrentVersionOfEveryActivePropertyIn
               2);
 
     // The range now holds launches of the year; another year or range does not.
-    EXPECT_TRUE(F::ExisteConflitoLote(Ano, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
-    EXPECT_TRUE(F::ExisteConflitoLote(Ano, 1, 1, 1, 3, 0, 1, 1, 1, 3, 0));
-    EXPECT_FALSE(F::ExisteConflitoLote(Ano, 1, 1, 1, 4, 0, 1, 1, 1, 9, 0));
+    EXPECT_TRUE(F::ExisteConflitoLote(AnoCalculo, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
+    EXPECT_TRUE(F::ExisteConflitoLote(AnoCalculo, 1, 1, 1, 3, 0, 1, 1, 1, 3, 0));
+    EXPECT_FALSE(F::ExisteConflitoLote(AnoCalculo, 1, 1, 1, 4, 0, 1, 1, 1, 9, 0));
     EXPECT_FALSE(F::ExisteConflitoLote(Outro, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
     Executar(QStringLiteral("update tb_iptu_lancamentos set status = 'C'"));
-    EXPECT_FALSE(F::ExisteConflitoLote(Ano, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
+    EXPECT_FALSE(F::ExisteConflitoLote(AnoCalculo, 1, 1, 1, 1, 0, 1, 1, 1, 4, 0));
 }
 
 // Launch ids follow the cartographic order however the properties were inserted.
@@ -249,7 +249,7 @@ TEST_F(FuncoesCalculoIPTU, LaunchIdsAreDrawnInLocationOrder)
     for (int lote = 30; lote >= 1; --lote)
         Imovel(2, lote % 3 + 1, 1, lote, 0);
     Dados->Manager().Flush();
-    const int32_t lote = F::IncluirNovoLote("", Ano, QDate(2025, 3, 10), std::nullopt, std::nullopt, std::nullopt, 2,
+    const int32_t lote = F::IncluirNovoLote("", AnoCalculo, QDate(2025, 3, 10), std::nullopt, std::nullopt, std::nullopt, 2,
                                             0, 0, 0, 0, 2, 9, 9, 99, 0);
     const auto localizacoes =
         QueryRows(Connection(), QStringLiteral("select (select * from localizacao_cartografica(i.inscricao_distrito, "
@@ -270,27 +270,27 @@ TEST_F(FuncoesCalculoIPTU, AFailedBatchLeavesNothingBehind)
     EXPECT_THROW(F::IncluirNovoLote("X", std::nullopt, QDate(2025, 3, 10), std::nullopt, std::nullopt, std::nullopt, 1,
                                     1, 1, 1, 0, 1, 1, 1, 1, 0),
                  EBusinessException);
-    EXPECT_THROW(F::IncluirNovoLote("X", Ano, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1, 1, 1, 1, 0,
+    EXPECT_THROW(F::IncluirNovoLote("X", AnoCalculo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1, 1, 1, 1, 0,
                                     1, 1, 1, 1, 0),
                  EBusinessException);
 
     // The totals step fails after batch and launches were written.
     Db->Exec(QStringLiteral("SET TERM ^ ;\ncreate or alter procedure IPTU_LOTE_PROCESSA (IN_ID_LOTE integer) as\n"
                             "declare variable x integer;\nbegin\n  x = 1 / 0;\nend^\nSET TERM ; ^\n"));
-    EXPECT_THROW(NovoLote(Ano, std::nullopt, 1, 1, 1), std::exception);
+    EXPECT_THROW(NovoLote(AnoCalculo, std::nullopt, 1, 1, 1), std::exception);
     Db->Exec(MigrationResourceText(QStringLiteral("procedures/IPTU_LOTE_PROCESSA.sql")));
     EXPECT_EQ(Contar("tb_iptu_lotes"), 0);
     EXPECT_EQ(Contar("tb_iptu_lancamentos"), 0);
 
-    EXPECT_EQ(Lancamentos(NovoLote(Ano, std::nullopt, 1, 1, 1)).size(), 1u);
+    EXPECT_EQ(Lancamentos(NovoLote(AnoCalculo, std::nullopt, 1, 1, 1)).size(), 1u);
 }
 
 TEST_F(FuncoesCalculoIPTU, InstalmentDueDatesComeFromTheYearWhereABatchLacksThem)
 {
-    Parametros(Ano, "N", QDate(2025, 4, 10), QVariant(), QVariant());
+    Parametros(AnoCalculo, "N", QDate(2025, 4, 10), QVariant(), QVariant());
     Parametros(Outro, "S", QDate(2026, 4, 10), QDate(2026, 5, 10), QDate(2026, 6, 10));
-    const int32_t comData = NovoLote(Ano, QDate(2025, 4, 1), 1, 1, 1);
-    const int32_t semData = NovoLote(Ano, std::nullopt, 1, 2, 2);
+    const int32_t comData = NovoLote(AnoCalculo, QDate(2025, 4, 1), 1, 1, 1);
+    const int32_t semData = NovoLote(AnoCalculo, std::nullopt, 1, 2, 2);
     const int32_t outroAno = NovoLote(Outro, std::nullopt, 1, 3, 3);
     // The three instalment dates of a batch; an empty one is an invalid date.
     const auto datas = [](int32_t lote) {
@@ -303,19 +303,19 @@ TEST_F(FuncoesCalculoIPTU, InstalmentDueDatesComeFromTheYearWhereABatchLacksThem
         return QList<QDate>{linha[0].toDate(), linha[1].toDate(), linha[2].toDate()};
     };
 
-    F::AtualizarDataVencimentoParcelasDoLote(Ano);
+    F::AtualizarDataVencimentoParcelasDoLote(AnoCalculo);
     EXPECT_EQ(datas(comData), (QList<QDate>{QDate(2025, 4, 1), QDate(), QDate()}));
     EXPECT_EQ(datas(semData), (QList<QDate>{QDate(2025, 4, 10), QDate(), QDate()}));
 
     Executar(QStringLiteral("update tb_parametros_imovel_iptu set data_vencimento_2a_parcela = :data "
                             "where data_exercicio = :ano"),
-             {{"data", QDate(2025, 5, 10)}, {"ano", Ano}});
-    F::AtualizarDataVencimentoParcelasDoLote(Ano);
+             {{"data", QDate(2025, 5, 10)}, {"ano", AnoCalculo}});
+    F::AtualizarDataVencimentoParcelasDoLote(AnoCalculo);
     EXPECT_EQ(datas(comData), (QList<QDate>{QDate(2025, 4, 1), QDate(2025, 5, 10), QDate()}));
     EXPECT_EQ(datas(semData), (QList<QDate>{QDate(2025, 4, 10), QDate(2025, 5, 10), QDate()}));
     EXPECT_EQ(datas(outroAno), (QList<QDate>{QDate(), QDate(), QDate()}));
 
-    EXPECT_FALSE(F::ExercicioEncerrado(Ano));
+    EXPECT_FALSE(F::ExercicioEncerrado(AnoCalculo));
     EXPECT_TRUE(F::ExercicioEncerrado(Outro));
 }
 

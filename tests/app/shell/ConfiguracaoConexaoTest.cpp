@@ -16,7 +16,7 @@ using namespace Tarvik;
 
 namespace {
 
-QByteArray contentsOf(const QString &path)
+QByteArray configContentsOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -50,13 +50,13 @@ TEST_F(ConfiguracaoConexaoTest, FirstStartShowsTheDefaultsAndRefusesAnEmptyField
     EXPECT_EQ(Child<QLineEdit>(form, "ed_porta")->text(), "3055");
     EXPECT_EQ(Child<QLineEdit>(form, "ed_senha")->echoMode(), QLineEdit::Password);
 
-    const QByteArray before = contentsOf(ConfigPath());
+    const QByteArray before = configContentsOf(ConfigPath());
     TScriptedUserInteraction ui;
     Child<QLineEdit>(form, "ed_servidor")->clear();
     QTest::mouseClick(Child<QPushButton>(form, "bt_salvar"), Qt::LeftButton);
     EXPECT_EQ(ui.Messages(), QStringList({"Preencha todos os campos!"}));
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(contentsOf(ConfigPath()), before);
+    EXPECT_EQ(configContentsOf(ConfigPath()), before);
 }
 
 TEST_F(ConfiguracaoConexaoTest, DefaultBoxFillsAndLocksTheCredentialsAndSavingWritesAllFive)
@@ -98,11 +98,11 @@ TEST_F(ConfiguracaoConexaoTest, DefaultBoxFillsAndLocksTheCredentialsAndSavingWr
     EXPECT_EQ(FileMode(ConfigPath()), 0600);
 
     // Read back: not the defaults, so the box starts clear; cancelling writes nothing.
-    const QByteArray saved = contentsOf(ConfigPath());
+    const QByteArray saved = configContentsOf(ConfigPath());
     TFConfiguracaoConexaoCliente again;
     EXPECT_FALSE(Child<QCheckBox>(again, "ck_padrao")->isChecked());
     EXPECT_EQ(Child<QLineEdit>(again, "ed_usuario")->text(), "OPERADOR");
     QTest::mouseClick(Child<QPushButton>(again, "bt_cancelar"), Qt::LeftButton);
     EXPECT_EQ(again.result(), QDialog::Rejected);
-    EXPECT_EQ(contentsOf(ConfigPath()), saved);
+    EXPECT_EQ(configContentsOf(ConfigPath()), saved);
 }

@@ -20,7 +20,7 @@ QString uniqueName(const QString &prefix)
 
 // Records the messages it receives. Delivery happens on another thread: Wait blocks until a
 // number of messages came (the time-out only keeps a broken test from hanging).
-class TRecordingAppender : public TTkLogAppenderBase {
+class TProvisioningLogAppender : public TTkLogAppenderBase {
 public:
     QStringList Wait(int total)
     {
@@ -58,7 +58,7 @@ protected:
     {
         PostgresTest::SetUp();
         // Queued delivery keeps the messages in the order they were logged.
-        Log = std::make_shared<TRecordingAppender>();
+        Log = std::make_shared<TProvisioningLogAppender>();
         Database = TDatabaseFactory::GetDatabase(Connection(), "prefeitura", {Log}, true);
     }
 
@@ -78,7 +78,7 @@ protected:
     QStringList schemas() { return column("SELECT schema_name FROM information_schema.schemata ORDER BY 1"); }
 
     IDatabasePtr Database;
-    std::shared_ptr<TRecordingAppender> Log;
+    std::shared_ptr<TProvisioningLogAppender> Log;
 };
 
 TEST_F(ProvisioningOnPostgres, SchemaCreatedThenReportedAsExisting)
