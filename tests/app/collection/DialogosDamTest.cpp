@@ -136,8 +136,8 @@ TEST_F(DialogosDam, SelicInterestNeedsEveryMonthOfThePeriod)
 
     // With them: 1 + 1.00 + 1.10 % of the instalment.
     Usuario.Clear();
-    Executar("insert into tc_selic (ano, mes, valor) values (2025, 4, 1.00)");
-    Executar("insert into tc_selic (ano, mes, valor) values (2025, 5, 1.10)");
+    Executar("insert into tc_selic (id, ano, mes, valor) values (1, 2025, 4, 1.00)");
+    Executar("insert into tc_selic (id, ano, mes, valor) values (2, 2025, 5, 1.10)");
     dialogo->btSelicClick();
     EXPECT_TRUE(Usuario.Messages().isEmpty());
     EXPECT_EQ(dialogo->ed_juros->text(), "3,10");
