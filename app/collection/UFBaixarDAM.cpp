@@ -84,6 +84,8 @@ void TBaixarDamLogica::DarBaixa(const QDate &APagamento, double AMulta, double A
     baixa.Desconto = TMoney::Round(ADescontos);
     baixa.ValorPago = TMoney::Round(FDam->ValorTotal.value_or(0) + *baixa.Multa + *baixa.Juros - *baixa.Desconto);
     baixa.TipoBaixa = TDam::BaixaManual;
+    if (baixa.ValorPago < 0)
+        ERecusa::Aviso(QStringLiteral("Os descontos não podem ser maiores que o valor a pagar!"));
 
     TSqlConnection &sql = RequireFireDacAdapter(FConexao).Connection();
     FDAO->StartTransaction();

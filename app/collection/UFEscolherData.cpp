@@ -5,6 +5,7 @@
 
 #include "Tarvik.UI.Editors.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,14 +71,21 @@ bool TFEscolherData::eventFilter(QObject *AObject, QEvent *AEvent)
         btOK->setFocus();
         return true;
     }
-    // A date that does not read keeps the focus (leaving by "Cancelar" or Esc stays possible).
-    if (AObject == ed_data && AEvent->type() == QEvent::FocusOut && !DialogosDam::DataVazia(ed_data) &&
-        !ed_data->Date().isValid() && isVisible()) {
-        QWidget *destino = focusWidget();
-        if (destino != btCancelar) {
-            ::TDialogUtils::ShowMessage(QStringLiteral("Data Inválida!"), mtInformation);
-            ed_data->setFocus();
-        }
+    // A date that does not read keeps the focus when the user moves on (leaving by "Cancelar" or
+    // Esc stays possible); the box is shown once the focus change is over.
+    if (AObject == ed_data && AEvent->type() == QEvent::FocusOut && isVisible() && !DialogosDam::DataVazia(ed_data) &&
+        !ed_data->Date().isValid()) {
+        const Qt::FocusReason razao = static_cast<QFocusEvent *>(AEvent)->reason();
+        if (razao == Qt::TabFocusReason || razao == Qt::BacktabFocusReason || razao == Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (focusWidget() == btCancelar || ed_data->Date().isValid())
+                        return;
+                    ::TDialogUtils::ShowMessage(QStringLiteral("Data Inválida!"), mtInformation);
+                    ed_data->setFocus();
+                },
+                Qt::QueuedConnection);
     }
     return QDialog::eventFilter(AObject, AEvent);
 }
