@@ -240,8 +240,10 @@ bool TFAlterarVencimentoDAM::eventFilter(QObject *AObject, QEvent *AEvent)
     // A key typed into the fine or the percentage keeps the fine as typed from then on.
     if (AEvent->type() == QEvent::KeyPress && !DialogosDam::TeclaEnter(AEvent) &&
         (AObject == ed_multa || AObject == ed_multa_aplicada)) {
+        // A key that types (a character or Backspace); moving about is no typing.
         const auto *tecla = static_cast<QKeyEvent *>(AEvent);
-        if (tecla->key() != Qt::Key_Tab && tecla->key() != Qt::Key_Backtab && tecla->key() != Qt::Key_Escape)
+        if (!tecla->text().isEmpty() && tecla->key() != Qt::Key_Tab && tecla->key() != Qt::Key_Backtab &&
+            tecla->key() != Qt::Key_Escape)
             FMultaDigitada = true;
     }
     if (!DialogosDam::TeclaEnter(AEvent))

@@ -316,6 +316,48 @@ TEST_F(DialogosDam, EnterMovesThroughTheEditorsInTheirOrder)
     EXPECT_EQ(QApplication::focusWidget(), dialogo->btDarBaixa);
     EXPECT_TRUE(dialogo->isVisible()); // Enter in an editor never presses a button
     EXPECT_EQ(Ler(1)->Status, TDam::StatusLancado);
+    // A later month enables the interest, which then comes after the fine.
+    dialogo->ed_data_pagamento->setFocus();
+    dialogo->ed_data_pagamento->setText("10/04/2025");
+    QTest::keyClick(dialogo->ed_data_pagamento, Qt::Key_Return);
+    QTest::keyClick(dialogo->ed_multa, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialogo->ed_juros);
+    QTest::keyClick(dialogo->ed_juros, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialogo->ed_descontos);
+    // Esc closes without change.
+    QTest::keyClick(dialogo->ed_descontos, Qt::Key_Escape);
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_EQ(dialogo->result(), QDialog::Rejected);
+    EXPECT_EQ(Ler(1)->Status, TDam::StatusLancado);
+
+    TFAlterarVencimentoDAM vencimento;
+    vencimento.DataVencimento = QDate(2025, 3, 10);
+    vencimento.ValorParcela = 100;
+    vencimento.Conexao = Connection();
+    vencimento.show();
+    QApplication::setActiveWindow(&vencimento);
+    vencimento.ed_novo_vencimento->setFocus();
+    vencimento.ed_novo_vencimento->setText("20/03/2025");
+    QTest::keyClick(vencimento.ed_novo_vencimento, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), vencimento.ed_multa);
+    QTest::keyClick(vencimento.ed_multa, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), vencimento.ed_juros);
+    vencimento.ed_multa_aplicada->setFocus();
+    QTest::keyClick(vencimento.ed_multa_aplicada, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), vencimento.ed_juros);
+    QTest::keyClick(vencimento.ed_juros, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), vencimento.btAlterarVencimento);
+    EXPECT_EQ(vencimento.ed_multa->text(), "3,30"); // Enter is no typing: the fine still follows the date
+    EXPECT_TRUE(vencimento.isVisible());
+
+    TFEscolherData data;
+    data.show();
+    QApplication::setActiveWindow(&data);
+    data.ed_data->setFocus();
+    data.ed_data->setText("15/07/2025");
+    QTest::keyClick(data.ed_data, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), data.btOK);
+    EXPECT_TRUE(data.isVisible());
 }
 
 TEST_F(DialogosDam, TheDialogsOpenByNameAndAreRendered)
