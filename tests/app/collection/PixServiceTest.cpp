@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -360,7 +361,8 @@ TEST_F(PixDoDam, AddressSettingsRefuseMissingPlainRemoteAndUntrustedAddresses)
     EXPECT_EQ(FalhaDe([&] { TPixClient({"ftp://pix.example.com/", "t", 1000}); }),
               "O endereço configurado do serviço Pix não é um endereço http(s) válido. Cobrança Pix não realizada!");
 
-    // https whose certificate is not trusted: refused, the token never shown.
+    // https whose certificate is not trusted: refused by the OpenSSL backend, the token never shown.
+    EXPECT_EQ(QSslSocket::activeBackend(), "openssl");
     TTestCertificate certificado;
     TTestHttpServer seguro(&certificado);
     seguro.RespostaPadrao(TTestHttpAnswer::Json(PixQrCodeJson("ATIVA")));
