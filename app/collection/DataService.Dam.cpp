@@ -1,6 +1,7 @@
 #include "DataService.Dam.h"
 
 #include "UConvenioCodigoBarra.h"
+#include "UFArquivoRetorno.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
 
@@ -47,8 +48,10 @@ const QString DamsIptuCancelaveis = QStringLiteral(
 const QString TDamService::MotivoAlteracaoVencimento =
     QStringLiteral("DAM cancelado para alteração de vencimento. Novo DAM gerado com código ");
 
-const QString TDamService::PixIndisponivelMsg =
-    QStringLiteral("A cobrança por Pix não está disponível nesta versão do sistema. Operação não realizada!");
+const QString TDamService::SemConvenioMsg = QStringLiteral("O DAM não possui convênio associado!");
+const QString TDamService::SemCodigoBarrasMsg = QStringLiteral("O DAM não possui código de barra!");
+const QString TDamService::CancelamentoNaoPermitidoMsg =
+    QStringLiteral("Situação atual do QR Code Pix não permite cancelamento: ");
 
 TDamService::TDamService(std::shared_ptr<IDAO<TDam>> ADAO) : TGenericDataService<TDam>(std::move(ADAO)) {}
 
@@ -311,12 +314,162 @@ int32_t TDamService::getQtdDAMsCancelados(const TListingSql &ALista)
 
 // ---- Pix ----
 
-QString TDamService::PixQRCodeStatus(int32_t) { throw EBusinessException(PixIndisponivelMsg); }
+std::unique_ptr<IPixService> TDamService::CreatePixClient() { return std::make_unique<TPixClient>(PixSettings()); }
 
-void TDamService::PixGerarQRCode(int32_t) { throw EBusinessException(PixIndisponivelMsg); }
+std::shared_ptr<TDam> TDamService::Carregar(int32_t AIdDam)
+{
+    const std::shared_ptr<TDam> dam = Find(QVariant(AIdDam));
+    if (dam)
+        Refresh(*dam);
+    return dam;
+}
 
-void TDamService::PixGerarQRCode(int32_t, int32_t) { throw EBusinessException(PixIndisponivelMsg); }
+std::shared_ptr<TConvenio> TDamService::ConvenioPix(const TDam &ADam)
+{
+    std::shared_ptr<TConvenio> convenio;
+    if (const int32_t idConvenio = TConvenioDam::IdConvenio(DAO(), ADam))
+        convenio = Manager().Find<TConvenio>(idConvenio);
+    if (!convenio)
+        throw ERecusa(TTipoMensagem::Aviso, SemConvenioMsg);
+    return convenio;
+}
 
-void TDamService::PixCancelarQRCode(int32_t) { throw EBusinessException(PixIndisponivelMsg); }
+QString TDamService::CnpjMunicipio()
+{
+    const auto parametros = DAO().CreateCriteria(typeid(TParametro)).Take(1).List();
+    return parametros.empty() ? QString() : std::static_pointer_cast<TParametro>(parametros.front())->Cnpj;
+}
 
-bool TDamService::PixDarBaixaQRCode(int32_t) { throw EBusinessException(PixIndisponivelMsg); }
+void TDamService::AdicionarInfoAdicional(TEnvioGuiaArrecadacao &AEnvio, const std::optional<int32_t> &AIdReceita)
+{
+    if (!AIdReceita)
+        return;
+    const auto receita = Manager().Find<TReceita>(*AIdReceita);
+    if (receita)
+        AEnvio.ListaInformacaoAdicional.emplace_back(receita->Codigo.value_or(QString()), receita->Descricao);
+}
+
+TEnvioGuiaArrecadacao TDamService::MontarEnvioGuiaArrecadacao(const TDam &ADam, const QDateTime &ANow)
+{
+    TEnvioGuiaArrecadacao envio;
+    const bool comCodigoBarras = ADam.CodigoBarras && !ADam.CodigoBarras->isEmpty();
+    envio.IndicadorCodigoBarras = comCodigoBarras ? TFlag::Sim : TFlag::Nao;
+    envio.CodigoGuiaRecebimento = comCodigoBarras ? *ADam.CodigoBarras : QString::number(ADam.IdDam);
+    envio.ValorOriginalSolicitacao = ADam.ValorTotal.value_or(0);
+    if (const TContribuinte *contribuinte = ADam.Contribuinte.Get()) {
+        envio.CpfCnpjDevedor = contribuinte->CpfCnpj;
+        envio.NomeDevedor = contribuinte->Nome;
+    }
+    if (ADam.DataVencimento) {
+        const QDateTime expiracao(*ADam.DataVencimento, QTime(22, 0, 0));
+        envio.QuantidadeSegundoExpiracao = std::llabs(ANow.secsTo(expiracao));
+    }
+    for (const auto *slot : {&ADam.Rec1Id, &ADam.Rec2Id, &ADam.Rec3Id, &ADam.Rec4Id, &ADam.Rec5Id})
+        AdicionarInfoAdicional(envio, *slot);
+    envio.DescricaoSolicitacaoPagamento = envio.ListaInformacaoAdicional.empty()
+                                              ? QStringLiteral("Arrecadação Pix")
+                                              : envio.ListaInformacaoAdicional.front().TextoInformacaoAdicional;
+    return envio;
+}
+
+QString TDamService::ConsultarEstadoQRCode(IPixService &ACliente, const QString &ACnpj, const QString &ANumeroConvenio,
+                                           const QString &AReferencia)
+{
+    return ACliente.GetQRCode(ACnpj, ANumeroConvenio, AReferencia).EstadoSolicitacao;
+}
+
+void TDamService::PixGerarQRCode(int32_t IdDam)
+{
+    const std::shared_ptr<TDam> dam = Carregar(IdDam);
+    if (!dam || dam->Pix != TFlag::Sim || dam->PixReferencia)
+        return;
+    const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
+    const std::unique_ptr<IPixService> cliente = CreatePixClient();
+    const TEnvioGuiaArrecadacao envio = MontarEnvioGuiaArrecadacao(*dam, QDateTime::currentDateTime());
+    const TQRCode qrCode = cliente->CreateQRCode(CnpjMunicipio(), convenio->NumeroConvenio.value_or(QString()), envio);
+    // Without a reference the charge could never be queried or taken down.
+    if (qrCode.CodigoConciliacaoSolicitante.isEmpty())
+        ERecusa::Erro(QStringLiteral("O serviço Pix não informou a referência da cobrança do DAM %1. "
+                                     "Cobrança Pix não registrada!")
+                          .arg(IdDam));
+    EmTransacao([&] {
+        dam->PixReferencia = qrCode.CodigoConciliacaoSolicitante;
+        dam->PixQrCode = qrCode.QrCode;
+    });
+}
+
+void TDamService::PixGerarQRCode(int32_t AIdDocumento, int32_t AIdTipoDam)
+{
+    const TCondition semCobranca =
+        TExpression::Eq<&TDam::Pix>(TFlag::Sim) && TExpression::IsNull<&TDam::PixReferencia>();
+    for (const auto &dam : DamsDoDocumento(AIdDocumento, AIdTipoDam, semCobranca))
+        PixGerarQRCode(dam->IdDam);
+}
+
+QString TDamService::PixQRCodeStatus(int32_t IdDam)
+{
+    const std::shared_ptr<TDam> dam = Carregar(IdDam);
+    if (!dam)
+        throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(IdDam));
+    const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
+    if (!dam->CodigoBarras)
+        throw ERecusa(TTipoMensagem::Aviso, SemCodigoBarrasMsg);
+    if (!dam->PixReferencia)
+        throw ERecusa(TTipoMensagem::Aviso, QStringLiteral("O DAM não possui cobrança Pix!"));
+    const std::unique_ptr<IPixService> cliente = CreatePixClient();
+    return ConsultarEstadoQRCode(*cliente, CnpjMunicipio(), convenio->NumeroConvenio.value_or(QString()),
+                                 *dam->PixReferencia);
+}
+
+bool TDamService::PixDarBaixaQRCode(int32_t IdDam)
+{
+    const std::shared_ptr<TDam> dam = Carregar(IdDam);
+    if (!dam || dam->Status == TDam::StatusPago || dam->Pix != TFlag::Sim || !dam->PixReferencia)
+        return false;
+    const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
+    const std::unique_ptr<IPixService> cliente = CreatePixClient();
+    const TQRCode qrCode =
+        cliente->GetQRCode(CnpjMunicipio(), convenio->NumeroConvenio.value_or(QString()), *dam->PixReferencia);
+    if (qrCode.EstadoSolicitacao != EstadoQRCode::Concluida)
+        return false;
+
+    TBaixaDam baixa;
+    baixa.IdDam = IdDam;
+    baixa.DataPagamento = TPersistenceUtils::getData(NovaQuery());
+    baixa.ValorPago = TMoney::Round(qrCode.ValorPagamento);
+    baixa.TipoBaixa = TDam::BaixaPix;
+    TResultadoBaixaDam resultado = TResultadoBaixaDam::NaoLocalizada;
+    StartTransaction();
+    try {
+        TPagamentoDam pagamento(RequireFireDacAdapter(Connection()).Connection());
+        resultado = pagamento.Pagar(baixa);
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Refresh(*dam);
+    return resultado == TResultadoBaixaDam::Paga;
+}
+
+void TDamService::PixCancelarQRCode(int32_t IdDam)
+{
+    const std::shared_ptr<TDam> dam = Carregar(IdDam);
+    if (!dam)
+        return;
+    const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
+    if (!dam->CodigoBarras)
+        throw ERecusa(TTipoMensagem::Aviso, SemCodigoBarrasMsg);
+    if (!dam->PixReferencia)
+        return; // no charge to take down
+    const std::unique_ptr<IPixService> cliente = CreatePixClient();
+    const QString cnpj = CnpjMunicipio();
+    const QString numeroConvenio = convenio->NumeroConvenio.value_or(QString());
+    const QString estado = ConsultarEstadoQRCode(*cliente, cnpj, numeroConvenio, *dam->PixReferencia);
+    if (estado == EstadoQRCode::RemovidaPeloUsuarioRecebedor)
+        return;
+    if (estado != EstadoQRCode::Ativa)
+        throw ERecusa(TTipoMensagem::Aviso, CancelamentoNaoPermitidoMsg + estado);
+    const TContribuinte *contribuinte = dam->Contribuinte.Get();
+    cliente->BaixarQRCode(cnpj, numeroConvenio, *dam->PixReferencia, contribuinte ? contribuinte->CpfCnpj : QString());
+}

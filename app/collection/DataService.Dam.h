@@ -7,6 +7,7 @@
 // Built by the container (on the calling thread's connection) or over a given data-access object.
 
 #include "DataService.Interfaces.Arrecadacao.h"
+#include "UPixService.h"
 
 #include "Tarvik.Persistence.DAO.h"
 
@@ -49,16 +50,41 @@ public:
     int32_t getQtdDAMsLancados(const Tarvik::TListingSql &ALista) override;
     int32_t getQtdDAMsCancelados(const Tarvik::TListingSql &ALista) override;
 
-    // The Pix charges come with the remote collection service: until then each refuses with
-    // PixIndisponivelMsg, so no DAM with a live charge is cancelled or replaced in silence.
-    static const QString PixIndisponivelMsg;
+    // Pix charges at the remote collection service (UPixService.h). Each call builds its own
+    // client; without a configured address a DAM that needs the service is refused.
+    static const QString SemConvenioMsg;
+    static const QString SemCodigoBarrasMsg;
+    static const QString CancelamentoNaoPermitidoMsg;
+    // The state of the DAM's charge.
     QString PixQRCodeStatus(int32_t IdDam) override;
+    // Creates the charge of a DAM with Pix "S" and no reference yet, and stores its reference and
+    // QR code; a DAM that has one is never sent again.
     void PixGerarQRCode(int32_t IdDam) override;
     void PixGerarQRCode(int32_t AIdDocumento, int32_t AIdTipoDam) override;
+    // Takes an "ATIVA" charge down; one removed by the receiver needs nothing; any other state is
+    // refused with CancelamentoNaoPermitidoMsg + the state. The DAM itself is not changed.
     void PixCancelarQRCode(int32_t IdDam) override;
+    // Pays the DAM off as paid by Pix when its charge is "CONCLUIDA", through the guarded payment
+    // write (a DAM paid meanwhile is not paid again), dated with the server's date. True when
+    // this call paid it.
     bool PixDarBaixaQRCode(int32_t IdDam) override;
 
+    // The request of a DAM's charge; the expiry counts from ANow to 22:00:00 of the due date.
+    TEnvioGuiaArrecadacao MontarEnvioGuiaArrecadacao(const TDam &ADam, const QDateTime &ANow);
+
 private:
+    std::unique_ptr<IPixService> CreatePixClient();
+    // One revenue slot's item: the revenue's code (empty when null) and name.
+    void AdicionarInfoAdicional(TEnvioGuiaArrecadacao &AEnvio, const std::optional<int32_t> &AIdReceita);
+    QString ConsultarEstadoQRCode(IPixService &ACliente, const QString &ACnpj, const QString &ANumeroConvenio,
+                                  const QString &AReferencia);
+    // The DAM's agreement (its own, else its revenues'); refused with SemConvenioMsg when none.
+    std::shared_ptr<TConvenio> ConvenioPix(const TDam &ADam);
+    // The municipality's CNPJ from the parameters row.
+    QString CnpjMunicipio();
+    // The DAM as stored now; nullptr when there is none.
+    std::shared_ptr<TDam> Carregar(int32_t AIdDam);
+
     Tarvik::IQueryPtr NovaQuery();
     // Runs the changes, flushes and commits in one transaction; rolls back and raises on an error.
     template <class F> void EmTransacao(F &&AEscrita);

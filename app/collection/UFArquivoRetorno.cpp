@@ -126,7 +126,7 @@ bool PodePagar(const QDate &pagamento, double recebido)
 } // namespace
 
 TPagamentoDam::TPagamentoDam(TSqlConnection &conexao)
-    : FPagar(Preparar(conexao, QStringLiteral(
+    : FConexao(conexao), FPagar(Preparar(conexao, QStringLiteral(
           "UPDATE TB_DAM SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, TIPO_BAIXA = ?, RETORNO_ID = ?, "
           "RETORNO_SEQUENCIAL_REGISTRO = ?, STATUS = 'P' "
           "WHERE ID_DAM = ? AND (STATUS IS NULL OR STATUS <> 'P') RETURNING ID_DAM, ID_TIPO_DAM"))),
@@ -148,8 +148,16 @@ TResultadoBaixaDam TPagamentoDam::Pagar(const TBaixaDam &baixa, QString *tipoBai
     if (paga && idTipoDam)
         *idTipoDam = FPagar.value(1);
     FPagar.finish();
-    if (paga)
+    if (paga) {
+        if (baixa.Multa || baixa.Juros || baixa.Desconto) {
+            if (!FEncargos)
+                FEncargos.emplace(Preparar(FConexao, QStringLiteral(
+                    "UPDATE TB_DAM SET MULTA = ?, JUROS = ?, DESCONTO = ? WHERE ID_DAM = ?")));
+            const auto valor = [](const std::optional<double> &v) { return v ? QVariant(*v) : Nulo(QMetaType::Double); };
+            Executar(*FEncargos, {valor(baixa.Multa), valor(baixa.Juros), valor(baixa.Desconto), baixa.IdDam});
+        }
         return TResultadoBaixaDam::Paga;
+    }
 
     Executar(FConsultar, {baixa.IdDam});
     const bool existe = FConsultar.next();

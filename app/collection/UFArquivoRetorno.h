@@ -28,6 +28,10 @@ struct TBaixaDam {
     QString TipoBaixa; // "M" manual, "R" return file, "P" Pix
     std::optional<int32_t> RetornoId;
     std::optional<int32_t> RetornoSequencialRegistro;
+    // The charges of a payment by hand; written with it when given.
+    std::optional<double> Multa;
+    std::optional<double> Juros;
+    std::optional<double> Desconto;
 };
 
 // Pays DAMs off unless they are paid already: the write applies only while the DAM is not "P", so
@@ -42,8 +46,10 @@ public:
                              QVariant *idTipoDam = nullptr);
 
 private:
+    Tarvik::TSqlConnection &FConexao;
     QSqlQuery FPagar;
     QSqlQuery FConsultar;
+    std::optional<QSqlQuery> FEncargos; // prepared at the first payment with charges
 };
 
 // The lines a step treats: the form's current query over the file's lines (its filter and order

@@ -3,3 +3,6 @@
 // binds their interfaces. Called once at start-up (and by tests); a second call changes nothing.
 
 void RegisterCollectionClasses();
+
+// The dialogs of the DAMs (payment-off, due-date change, a date), by name with the form manager.
+void RegisterCollectionDialogs();

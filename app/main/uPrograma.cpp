@@ -14,6 +14,10 @@
 #include "UFLogin.h"
 #include "UMensagemUsuario.h"
 #include "UMigrationRegistrar.h"
+#include "UPixService.h"
+#include "Tarvik.Utils.Helpers.h"
+#include "Tarvik.Utils.IniFile.h"
+#include "uApplicationConfig.h"
 #include "uApplicationController.h"
 #include "uCollectionRegistrar.h"
 #include "uConnectionManager.h"
@@ -40,6 +44,7 @@ void RegistrarClassesDoPrograma()
     RegisterShellClasses();
     RegisterPropertyClasses();
     RegisterCollectionClasses();
+    RegisterCollectionDialogs();
     RegisterTaxpayerClasses();
     RegisterTaxpayerForms();
     RegisterShellForms();
@@ -98,6 +103,18 @@ TImagensDocumento imagensDocumentos()
     return imagens;
 }
 
+// The Pix service's address and token, from the configuration file; a section that does not read
+// leaves Pix without an address (its charges are then refused with their own message).
+void carregarPixSettings()
+{
+    try {
+        const TIniFile ini(TUtilsHelper::InstallFilePath(TApplicationConfig().ArquivoIniConexao()));
+        SetPixSettings(LerPixSettings(ini));
+    } catch (const std::exception &) {
+        SetPixSettings({});
+    }
+}
+
 void mostrarErroPartida(std::exception_ptr AExcecao)
 {
     const QString mensagem = TTratamentoExcecoes::Mensagem(AExcecao);
@@ -110,6 +127,7 @@ void mostrarErroPartida(std::exception_ptr AExcecao)
 int ExecutarPrograma()
 {
     RegistrarClassesDoPrograma();
+    carregarPixSettings();
     TSinaisEncerramento sinais(fecharJanelas);
     // The database client takes the signals at its first call (the making of a first database,
     // or the login's check on its worker): they come back to the program right after it.

@@ -215,23 +215,23 @@ TEST_F(DamService, UndoingByDocumentLeavesReplacedAndPaidDamsCancelled)
     EXPECT_EQ(Ler(substituido)->Status, TDam::StatusLancado);
 }
 
-TEST_F(DamService, ALivePixChargeIsNeverDroppedInSilence)
+TEST_F(DamService, ALivePixChargeThatCannotBeTakenDownKeepsTheDam)
 {
     const int32_t comPix = Dam(TDamTipo::Iptu, 40);
     Executar("update tb_dam set pix = 'S', pix_referencia = 'REF-1' where id_dam = :id", {{"id", comPix}});
     Lancamento(40, 1, "E");
 
     EXPECT_EQ(MensagemDe([&] { Servico->CancelarDAM(comPix, "cancelamento com pix"); }),
-              TDamService::PixIndisponivelMsg);
+              TDamService::SemConvenioMsg);
     EXPECT_EQ(MensagemDe([&] { Servico->CancelarDAMsIPTU(1, "cancelamento do lote"); }),
-              TDamService::PixIndisponivelMsg);
+              TDamService::SemConvenioMsg);
     int32_t id = comPix;
     EXPECT_EQ(MensagemDe([&] { Servico->AlterarVencimentoGerandoNovoDAM(id, QDate(2025, 3, 1), 0, 0, 0, false); }),
-              TDamService::PixIndisponivelMsg);
+              TDamService::SemConvenioMsg);
     EXPECT_EQ(id, comPix);
     EXPECT_EQ(Ler(comPix)->Status, TDam::StatusLancado);
     EXPECT_EQ(Dados->CountAll(), 1);
-    EXPECT_EQ(MensagemDe([&] { Servico->PixCancelarQRCode(comPix); }), TDamService::PixIndisponivelMsg);
+    EXPECT_EQ(MensagemDe([&] { Servico->PixCancelarQRCode(comPix); }), TDamService::SemConvenioMsg);
 }
 
 TEST_F(DamService, BulkCancellationOfABatchTakesOnlyTheLaunchesThatReturnToProcessed)
