@@ -213,6 +213,9 @@ endfunction()
 # (TestPaths.h) is the folder, TestPath(<name>) each path given (generator expressions allowed):
 # test data is found through it, not __FILE__ (a compiler cache may make that relative).
 option(TARVIK_UNITY_TESTS "Compile the test programs' sources in groups" ON)
+# 0 puts each test program's sources into one unit: a check that no two test files of a folder
+# define the same file-local name (then any grouping compiles).
+set(TARVIK_UNITY_TEST_BATCH 6 CACHE STRING "Test sources per compiled unit")
 function(tarvik_test lib)
   cmake_parse_arguments(ARG "" "" "DEPS;PATHS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -241,7 +244,7 @@ ${entries}    {nullptr, nullptr}};
   # file of the folder uses. A fixture in an anonymous namespace is fine; GCC's warning about
   # tests deriving from it only sees that the file is included by the unit.
   if(TARVIK_UNITY_TESTS)
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVIK_UNITY_TEST_BATCH})
     target_compile_options(${exe} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
   # Only an executable whose sources include a server's fixture needs that server started: the

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr TRLMoeda Reais = 10000;
+constexpr TRLMoeda ReaisLeiaute = 10000;
 
 struct CampoManual {
     int Inicio;
@@ -51,7 +51,7 @@ void ConferirRegistro(const QString &linha, const TRLLayoutRegistro &layout, con
     }
 }
 
-void PreencherTitulo(TRLBTitulo &t, const QString &banco)
+void PreencherTituloLeiaute(TRLBTitulo &t, const QString &banco)
 {
     TrlCedente &c = t.Cedente;
     c.ContaBancaria.Banco.SetCodigo(banco);
@@ -77,7 +77,7 @@ void PreencherTitulo(TRLBTitulo &t, const QString &banco)
     t.NumeroDocumento = "77";
     t.DataDocumento = QDate(2024, 3, 1);
     t.DataVencimento = QDate(2024, 3, 10);
-    t.ValorDocumento = 100 * Reais;
+    t.ValorDocumento = 100 * ReaisLeiaute;
 }
 
 TRLBRemessa NovaRemessa(TLayoutArquivo layout)
@@ -92,17 +92,17 @@ TRLBRemessa NovaRemessa(TLayoutArquivo layout)
 // A title of bank 001 with every amount and date the writers carry.
 void Titulo001(TRLBTitulo &t)
 {
-    PreencherTitulo(t, "001");
+    PreencherTituloLeiaute(t, "001");
     t.NossoNumero = "12345670000000077"; // agreement and sequence: seven-digit agreements
     t.Carteira = "17";
     t.EspecieDocumento = TEspecieDocumento::edDuplicataMercantil;
     t.EmissaoBoleto = TEmissaoBoleto::ebClienteEmite;
-    t.ValorMoraJuros = Reais / 2;
+    t.ValorMoraJuros = ReaisLeiaute / 2;
     t.DataMoraJuros = QDate(2024, 3, 11);
-    t.ValorDesconto = 2 * Reais;
+    t.ValorDesconto = 2 * ReaisLeiaute;
     t.DataDesconto = QDate(2024, 3, 5);
-    t.ValorIOF = Reais / 10;
-    t.ValorAbatimento = Reais;
+    t.ValorIOF = ReaisLeiaute / 10;
+    t.ValorAbatimento = ReaisLeiaute;
     t.DataProtesto = QDate(2024, 3, 15);
     t.SacadorAvalista.Nome = "Avalista Ltda";
 }
@@ -236,7 +236,7 @@ namespace {
 // The title of the bank-237 cases: interest per day, a discount until a date, IOF and rebate.
 void Titulo237(TRLBTitulo &t)
 {
-    PreencherTitulo(t, "237");
+    PreencherTituloLeiaute(t, "237");
     t.Cedente.ContaBancaria.Convenio = "4567890"; // the company code of the agreement
     t.Carteira = "9";
     t.NossoNumero = "1";
@@ -309,7 +309,7 @@ TEST(RemessaLeiautes, Banco237AmountsReadBackFromTheSameLayout)
     EXPECT_EQ(d.Centavos("Valor do desconto"), 105000);
     EXPECT_EQ(d.Centavos("Valor do IOF"), 9900);
     EXPECT_EQ(d.Centavos("Valor do abatimento"), 52500);
-    EXPECT_EQ(d.Centavos("Valor do título"), 100 * Reais);
+    EXPECT_EQ(d.Centavos("Valor do título"), 100 * ReaisLeiaute);
     EXPECT_EQ(d.Texto("Emissão do boleto"), "1");
     EXPECT_EQ(TRLRegistroRetorno(TLeiautesBanco237::RemessaHeader(), l[0], 1).Inteiro("Código da empresa"),
               4567890);
@@ -324,10 +324,10 @@ TEST(RemessaLeiautes, Banco237AmountsReadBackFromTheSameLayout)
     TRLRegistroRemessa r(TLeiautesBanco237::RetornoDetalhe());
     r.Numero("Identificação do registro", "1").Texto("Controle do participante", "DAM-77")
         .Numero("Ocorrência", "06").Data("Data da ocorrência", QDate(2024, 3, 14))
-        .Data("Data de vencimento", QDate(2024, 3, 10)).Centavos("Valor do título", 100 * Reais)
+        .Data("Data de vencimento", QDate(2024, 3, 10)).Centavos("Valor do título", 100 * ReaisLeiaute)
         .Centavos("IOF devido", titulo.ValorIOF).Centavos("Abatimento concedido", titulo.ValorAbatimento)
         .Centavos("Desconto concedido", titulo.ValorDesconto).Centavos("Juros de mora", titulo.ValorMoraJuros)
-        .Centavos("Valor pago", 100 * Reais).Data("Data do crédito", QDate(2024, 3, 15));
+        .Centavos("Valor pago", 100 * ReaisLeiaute).Data("Data do crédito", QDate(2024, 3, 15));
     TRLBRemessa retorno;
     TRLBanco237::LerArquivoCNAB400(retorno, {h.Linha(), r.Linha(), "9" + QString(399, ' ')});
     ASSERT_EQ(retorno.Titulos.Count(), 1);
@@ -364,10 +364,10 @@ TEST(RemessaLeiautes, Banco237RefusesWhatTheLayoutCannotHold)
         {"interest from a later day", [](TRLBTitulo &t) { t.DataMoraJuros = QDate(2024, 3, 20); },
          "O título (Nosso Número: 1) cobra juros a partir de 20/03/2024; a remessa do BRADESCO só "
          "leva juros desde o dia seguinte ao vencimento"},
-        {"IOF wider than its field", [](TRLBTitulo &t) { t.ValorIOF = int64_t(1000000000000) * Reais; },
+        {"IOF wider than its field", [](TRLBTitulo &t) { t.ValorIOF = int64_t(1000000000000) * ReaisLeiaute; },
          "Remessa, detalhe da remessa, campo Valor do IOF (posições 193 a 205): o valor "
          "1000000000000.00 não cabe em 13 dígitos"},
-        {"a fine of 100 %", [](TRLBTitulo &t) { t.PercentualMulta = 100 * Reais; },
+        {"a fine of 100 %", [](TRLBTitulo &t) { t.PercentualMulta = 100 * ReaisLeiaute; },
          "Remessa, detalhe da remessa, campo Percentual de multa (posições 67 a 70): '10000' não "
          "cabe em 4 dígitos"},
         {"an account too long", [](TRLBTitulo &t) { t.Cedente.ContaBancaria.NumeroConta = "12345678"; },

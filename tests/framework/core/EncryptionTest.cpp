@@ -12,7 +12,7 @@ using namespace Tarvik;
 
 namespace {
 
-QString md5Of(const QByteArray &bytes)
+QString md5OfBytes(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
@@ -58,10 +58,10 @@ TEST(Encryption, StandardDigests)
 TEST(Encryption, Md5HashesSingleByteCodePageWhileSha256HashesUtf8)
 {
     const QString e = QStringLiteral("é");
-    EXPECT_EQ(TEncryptionUtils::Md5(e), md5Of("\xE9"));
-    EXPECT_EQ(TEncryptionUtils::Md5(e, QStringConverter::Utf8), md5Of("\xC3\xA9"));
+    EXPECT_EQ(TEncryptionUtils::Md5(e), md5OfBytes("\xE9"));
+    EXPECT_EQ(TEncryptionUtils::Md5(e, QStringConverter::Utf8), md5OfBytes("\xC3\xA9"));
     EXPECT_EQ(TEncryptionUtils::Sha256(e), sha256Of("\xC3\xA9"));
-    EXPECT_EQ(TEncryptionUtils::Md5(QStringLiteral("Ação €")), md5Of("A\xE7\xE3o \x80"));
+    EXPECT_EQ(TEncryptionUtils::Md5(QStringLiteral("Ação €")), md5OfBytes("A\xE7\xE3o \x80"));
 }
 
 TEST(Encryption, Windows1252Bytes)
@@ -104,7 +104,7 @@ TEST(Encryption, Md5OfStreamReadsFromStartAndLeavesPositionAtEnd)
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     buffer.seek(500);
-    EXPECT_EQ(TEncryptionUtils::Md5(buffer), md5Of(data));
+    EXPECT_EQ(TEncryptionUtils::Md5(buffer), md5OfBytes(data));
     EXPECT_EQ(buffer.pos(), data.size());
 }
 
