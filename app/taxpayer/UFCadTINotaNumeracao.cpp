@@ -18,7 +18,7 @@ TFCadTINotaNumeracao::TFCadTINotaNumeracao(QWidget *AParent)
         c.ContentStyle = QLatin1String(AEstilo);
         grid->AddColumn(c);
     };
-    coluna(MappedColumn<&TNotaNumeracao::CodNumeracao>(), QStringLiteral("CÓDIGO"), 70, "stTextColorMaroon");
+    coluna(MappedColumn<&TNotaNumeracao::CodNumeracao>(), QStringLiteral("CÓDIGO"), 90, "stTextColorMaroon");
     coluna(MappedColumn<&TNotaNumeracao::Descricao>(), QStringLiteral("DESCRIÇÃO"), 250, "stTextColorBlue");
     AddOrder(QStringLiteral("viewDESCRICAO"), odAscending);
 

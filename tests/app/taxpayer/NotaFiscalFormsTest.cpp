@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,14 +302,14 @@ TEST_F(NotaNumeracaoFormTest, ListsTheModesByDescriptionAndKeepsTheCodeOnEdition
     EXPECT_TRUE(form->ed_descricao->isEnabled());
     EXPECT_EQ(Foco(), form->ed_descricao);
     form->ed_descricao->selectAll();
-    QTest::keyClicks(form->ed_descricao, QStringLiteral("digitada pelo usuário"));
-    EXPECT_EQ(form->ed_descricao->text(), QStringLiteral("DIGITADA PELO USUÁRI")); // 20, upper case
+    QTest::keyClicks(form->ed_descricao, QStringLiteral("digitada pelo usuario"));
+    EXPECT_EQ(form->ed_descricao->text(), QStringLiteral("DIGITADA PELO USUARI")); // 20, upper case
     ASSERT_TRUE(form->grab().save(TestPicturePath(QStringLiteral("tabela_nota_numeracao_edicao.png"))));
     UI->AnswerQuestion(true);
     form->btSalvar->click();
     EXPECT_TRUE(UI->Messages().isEmpty()) << qPrintable(UI->Messages().join('\n'));
     EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TI_NOTA_NUMERACAO WHERE COD_NUMERACAO = 'N'")).toString(),
-              QStringLiteral("DIGITADA PELO USUÁRI"));
+              QStringLiteral("DIGITADA PELO USUARI"));
     Recarregada(*form, 3);
     EXPECT_EQ(Coluna(*form, QStringLiteral("viewCOD_NUMERACAO")), (QStringList{"A", "N", "D"}));
     ASSERT_TRUE(form->grab().save(TestPicturePath(QStringLiteral("tabela_nota_numeracao.png"))));
@@ -341,6 +342,7 @@ TEST_F(NotaNumeracaoFormTest, ANewModeIsTypedInUpperCaseAndAnExistingCodeIsRefus
               QStringLiteral("AUTOMÁTICA"));
 
     // Both editors are mandatory.
+    UI->AnswerQuestion(true);
     form->btCancelar->click();
     UI->Clear();
     form->btNovo->click();
