@@ -8,7 +8,9 @@
 #include "TestFormManagerWindow.h"
 #include "TestPictures.h"
 
+#include "DataService.Interfaces.h"
 #include "Entidades.Klv.h"
+#include "Log.Manager.Interfaces.h"
 #include "Tarvik.Config.Interfaces.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.ContainerManager.h"
@@ -21,8 +23,10 @@
 #include "UFCadTINotaNumeracao.h"
 #include "UFuncoes.h"
 #include "UMenuPrincipal.h"
+#include "uAccessControl.h"
 #include "uConnectionManager.h"
 #include "uShellRegistrar.h"
+#include "uUserManager.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QMdiSubWindow>
@@ -57,10 +61,24 @@ protected:
         RegisterTaxpayerClasses();
         RegisterDataAccessClasses();
         TContainerManager::RegisterType<IApplicationConfig>(TRegistrationLifetimeType::rmSingleton);
+        // The shell's access control over the fixture's users, nobody logged in.
+        TContainerManager::RegisterType<IAccessControl>(TRegistrationLifetimeType::rmSingleton);
+        TContainerManager::RegisterType<IPermissionTree>(TRegistrationLifetimeType::rmSingleton);
+        TContainerManager::RegisterType<IUserManager>(TRegistrationLifetimeType::rmSingleton);
+        TContainerManager::RegisterType<IGroupManager>(TRegistrationLifetimeType::rmSingleton);
+        TContainerManager::RegisterType<IUser>(TRegistrationLifetimeType::rmDefault);
+        TContainerManager::RegisterType<IUserLogin>(TRegistrationLifetimeType::rmDefault);
+        TContainerManager::RegisterType<IUsuarioService>(TRegistrationLifetimeType::rmDefault);
+        TContainerManager::RegisterType<IGrupoService>(TRegistrationLifetimeType::rmDefault);
+        TContainerManager::RegisterType<ILogManager>(TRegistrationLifetimeType::rmSingleton);
+        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TUserManager)), TLifetime::Singleton);
+        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAccessControl)), TLifetime::Singleton);
+        TUserManager::DefinirTelas(TTelasLogin{[](int32_t, int32_t) {}, [] {}, [](const IUserPtr &) { return false; }});
         Janela.resize(1000, 640);
     }
     void TearDown() override
     {
+        TUserManager::DefinirTelas({});
         TFormManagerWindowTestOf<KlvFixtureTest>::TearDown();
         // The shell's own connection services again, for the tests that run after these in-process.
         if (GlobalContainer().HasRegistration<TConnectionManager>()) {
@@ -83,8 +101,9 @@ protected:
             if (auto *f = qobject_cast<TFCadTINotaNumeracao *>(aberto))
                 form = f;
         EXPECT_TRUE(form);
-        if (form)
+        if (form) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Logica().Carregando() && form->Logica().ListaAberta(); }, 10000));
+        }
         return form;
     }
 
@@ -112,10 +131,12 @@ TEST_F(NotaNumeracaoMenuTest, TheItemOpensTheFullRegistryForASystemUserAndTheSea
     EXPECT_TRUE(form->btNovo->isVisible());
     EXPECT_TRUE(form->btEditar->isVisible());
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("menu_numeracao_notas_sistema.png"))));
-    form->close();
+    Area->closeAllSubWindows();
     QCoreApplication::processEvents();
+    ASSERT_TRUE(Area->subWindowList().isEmpty());
 
-    ASSERT_TRUE(Usuarios()->RealizarLogin(QStringLiteral("caixa"), QStringLiteral("caixa123")));
+    // The fixture's cashier, an ordinary user.
+    Usuarios()->SetUsuarioLogado(QStringLiteral("caixa"));
     form = Clicar(menu);
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->Modo().testFlag(modoSomenteBusca));
