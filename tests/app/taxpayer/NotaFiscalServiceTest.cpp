@@ -80,9 +80,14 @@ protected:
     // The save of a new invoice as the registry form runs it: one transaction, the code computed
     // inside it, rolled back on any error. AAntesDeGravar runs between the code and the insert.
     std::shared_ptr<TNotaFiscal> SalvarNova(TNumeracaoNotaFiscal &numeracao, const QDate &data,
-                                            const std::function<void(int32_t)> &AAntesDeGravar = nullptr)
+                                            const std::function<void(int32_t)> &AAntesDeGravar = nullptr,
+                                            std::shared_ptr<TNotaFiscal> nota = nullptr)
     {
-        auto nota = std::make_shared<TNotaFiscal>();
+        if (nota) {
+            SalvarNovaNota(numeracao, nota, AAntesDeGravar);
+            return nota;
+        }
+        nota = std::make_shared<TNotaFiscal>();
         nota->NotaSerie = QStringLiteral("001");
         nota->DataLancamento = data;
         nota->DataVencimento = data.addDays(10);
@@ -91,13 +96,20 @@ protected:
         nota->Prestador.SetKey(2);
         nota->Tomador.SetKey(1);
         nota->Servico.SetKey(1);
+        SalvarNovaNota(numeracao, nota, AAntesDeGravar);
+        return nota;
+    }
+    void SalvarNovaNota(TNumeracaoNotaFiscal &numeracao, const std::shared_ptr<TNotaFiscal> &nota,
+                        const std::function<void(int32_t)> &AAntesDeGravar)
+    {
         TNumeracaoNotaFiscal::SalvarNovaNota([&] {
             Dao->StartTransaction();
             try {
-                nota->CodigoAutomatico = numeracao.CodigoNovaNota(data);
+                nota->CodigoAutomatico = numeracao.CodigoNovaNota(nota->DataLancamento);
                 if (AAntesDeGravar)
                     AAntesDeGravar(nota->CodigoAutomatico);
-                Dao->Save(nota);
+                if (!Dao->Manager().IsAttached(*nota))
+                    Dao->Save(nota);
                 Dao->Flush();
                 Dao->Commit();
             } catch (...) {
@@ -105,7 +117,6 @@ protected:
                 throw;
             }
         });
-        return nota;
     }
     std::shared_ptr<TNotaFiscalService> Servico() { return std::make_shared<TNotaFiscalService>(Dao); }
     QString MensagemDaRecusa(const std::function<void()> &AAcao)
@@ -312,14 +323,29 @@ TEST_F(NotaFiscalNumeracao, ACodeTakenByAnotherWorkstationBeforeTheCommitIsRefus
         query->setParamValue(QStringLiteral("codigo"), codigo);
         query->ExecSQL();
     };
+    // The invoice the form holds: refused, then saved again as it is.
+    auto nota = std::make_shared<TNotaFiscal>();
+    nota->NotaSerie = QStringLiteral("001");
+    nota->DataLancamento = QDate(2025, 3, 28);
+    nota->DataVencimento = QDate(2025, 4, 7);
+    nota->TipoRecibo = QStringLiteral("B");
+    nota->Status = QStringLiteral("L");
+    nota->Prestador.SetKey(2);
+    nota->Tomador.SetKey(1);
+    nota->Servico.SetKey(1);
     const int antes = Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL")).toInt();
-    EXPECT_EQ(MensagemDaRecusa([&] { SalvarNova(numeracao, QDate(2025, 3, 28), gravarNaOutra); }),
+    EXPECT_EQ(MensagemDaRecusa([&] { SalvarNova(numeracao, {}, gravarNaOutra, nota); }),
               QStringLiteral("O código da nota já existe!"));
     adaptador.reset();
     outra->Close();
     // Only the other workstation's invoice was written.
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL")).toInt(), antes + 1);
-    EXPECT_EQ(SalvarNova(numeracao, QDate(2025, 3, 28))->CodigoAutomatico, 6296002);
+    SalvarNova(numeracao, {}, nullptr, nota);
+    EXPECT_EQ(nota->CodigoAutomatico, 6296002);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_AUTOMATICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1")
+                        .arg(nota->IdNotaFiscal))
+                  .toInt(),
+              6296002);
 }
 
 TEST_F(NotaFiscalNumeracao, OnlyTheDuplicateCodeIsRecognised)
