@@ -15,6 +15,7 @@
 #include "uTaxpayerRegistrar.h"
 
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Exceptions.h"
@@ -27,6 +28,13 @@ using namespace Tarvik;
 
 namespace {
 
+class TNumeracaoServicoControlador : public IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
+};
+
 class NotaFiscalNumeracao : public KlvFixtureTest {
 protected:
     void SetUp() override
@@ -34,6 +42,9 @@ protected:
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
+        if (!GlobalContainer().HasRegistration<IApplicationController>())
+            GlobalContainer().RegisterFactory<IApplicationController>(
+                [] { return std::make_shared<TNumeracaoServicoControlador>(); }, TLifetime::Singleton);
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
         RegisterTaxpayerClasses();
