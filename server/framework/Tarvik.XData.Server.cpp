@@ -1,5 +1,9 @@
 #include "Tarvik.XData.Server.h"
 
+#include "Acesso.LoginService.h"
+#include "Acesso.RestModule.h"
+#include "Acesso.TentativasLogin.h"
+#include "Config.DataService.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
@@ -110,7 +114,9 @@ void TGlobalServer::CreateGlobalModules()
 {
     const TTkLogAppenderList appenders = Logger()->Appenders();
     RegisterLogServiceClasses();
+    Acesso::RegisterLoginService();
     AddModule(TTarvikXDataServerModule::Make<TLogGlobalModule>(FLogGlobalConnectionPool, appenders));
+    AddModule(TTarvikXDataServerModule::Make<Acesso::TLoginModule>(FAcessoGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(true, FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(false, FLogGlobalConnectionPool, appenders));
@@ -185,8 +191,15 @@ void TXDataServerManager::Start()
     try {
         FSettings.Validate();
         TLogStore::UpdateSchema(FAppenderPool->GetConnection());
-        if (!FGlobalServer)
+        if (!FGlobalServer) {
+            // No module builds these; the login reads them on the access-control database.
+            const TDBConnectionPoolPtr pool =
+                TDBConnectionPool::Create(RequireFireDacAdapter(FAcessoGlobalConnection).Connection(), 1, FSettings.PoolWaitMs);
+            const IDBConnectionPtr acesso = pool->GetConnection();
+            Config::CreateConfigSchema(acesso);
+            Acesso::TTentativasLogin::CreateSchema(acesso);
             CreateGlobalServer();
+        }
         FGlobalServer->Start();
         for (const IXDataServerPtr &server : FTenantServers)
             server->Start();
