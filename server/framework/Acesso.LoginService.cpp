@@ -46,12 +46,6 @@ QString urlDaRequisicao()
     return QStringLiteral("%1://%2:%3%4").arg(base.Scheme, host).arg(base.Port).arg(context.Request().Path);
 }
 
-TTentativasLogin tentativas(IDBConnectionPtr &connection)
-{
-    connection = requestContext().Module().GetConnectionPool()->GetConnection();
-    return TTentativasLogin(connection);
-}
-
 } // namespace
 
 bool TLoginService::ExisteUsuario(const QString &Usuario)
@@ -68,8 +62,9 @@ bool TLoginService::ExisteEmail(const QString &Email)
 QString TLoginService::Login(const QString &Login, const QString &Senha, const QString &Sistema)
 {
     const QString ip = requestContext().Request().RemoteIp;
-    IDBConnectionPtr connection;
-    TTentativasLogin controle = tentativas(connection);
+    // The thread's pooled connection; no transaction is open around these statements, so each
+    // count is stored at once.
+    TTentativasLogin controle(requestContext().Module().GetConnectionPool()->GetConnection());
     if (const int segundos = controle.SegundosBloqueado(Login, ip)) {
         requestContext().Response().SetHeader(QStringLiteral("Retry-After"), QString::number(segundos));
         throw EXDataHttpError(429, QStringLiteral("Muitas tentativas de acesso sem sucesso. Tente novamente mais tarde."),
