@@ -151,10 +151,24 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
     CreateAppenders(ALogAppenders);
     for (const ITkLogAppenderPtr &appender : ALogAppenders)
         FLogger->AddAppender(appender);
+    // The tenant configuration is read outside any module: its statements go to the host's log,
+    // the database password as "***".
+    FConfigSqlSubscription = Config::ConfigExplorer()->Events().SqlExecuting.Subscribe([logger = FLogger](const TSqlExecutingArgs &args) {
+        const QStringList names = SqlParameterNames(args.Sql, int(args.Params.size()));
+        QSet<QString> hidden;
+        for (const TEntityDescriptor *descriptor : Config::ConfigExplorer()->Descriptors())
+            for (const TColumnInfo &column : descriptor->Columns)
+                if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
+                    hidden.insert(column.Name.toUpper());
+        LogRecord(*logger, TLogLevel::Debug,
+                  std::make_unique<TSQLLog>(logger->GetSlug(), logger->GetLoggerName(), args.Sql,
+                                            TTarvikXDataServerModule::RenderSqlParams(args.Params, names, hidden)));
+    });
 }
 
 TXDataServerManager::~TXDataServerManager()
 {
+    Config::ConfigExplorer()->Events().SqlExecuting.Unsubscribe(FConfigSqlSubscription);
     if (FIsRunning) {
         try {
             Stop();

@@ -345,6 +345,7 @@ TEST_F(LoginServiceTest, OnlyTheOwnOperationsArePublishedAndNoSecretIsLogged)
     // No entity set is open either.
     EXPECT_EQ(HttpCall(QStringLiteral("GET"), Url(QStringLiteral("/login/Usuario")), {}, {}, &certificate()).Status, 404);
 
+    SeedCompanies();
     const QString token = TokenOf(Login(QStringLiteral("maria.teste"), QStringLiteral("segredo1")));
     Call(QStringLiteral("AlterarSenha"),
          {{QStringLiteral("SenhaAtual"), QStringLiteral("segredo1")}, {QStringLiteral("NovaSenha"), QStringLiteral("segredo9")}}, token);
@@ -355,6 +356,10 @@ TEST_F(LoginServiceTest, OnlyTheOwnOperationsArePublishedAndNoSecretIsLogged)
     EXPECT_EQ(Rows(QStringLiteral("SELECT '[' || r.content || ']' FROM log.log_http_response r JOIN log.log l ON l.id = r.log_id "
                                   "WHERE l.logger_name = 'Login' AND r.status_code = 200")),
               QStringList{QStringLiteral("[]")});
+    // The tenant configuration's lookup is logged by the host, with its parameter.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT s.params FROM log.log_sql s JOIN log.log l ON l.id = s.log_id "
+                                  "WHERE l.logger_name = 'ServerManager' AND s.command LIKE '%TB_EMPRESA_LICENCIADA_CONFIG%'")),
+              QStringList{QStringLiteral("EMPRESA_LICENCIADA_ID = \"%1\" (ftString)\r\n").arg(loginEmpresaB)});
     const QString jti = TJwt::Verify(token.toLatin1(), Settings.JwtSecret.toUtf8()).value(QStringLiteral("jti")).toString();
     for (const QString &table : {QStringLiteral("log"), QStringLiteral("log_http_request"), QStringLiteral("log_http_response"),
                                  QStringLiteral("log_sql"), QStringLiteral("log_audit_data")})
