@@ -545,7 +545,7 @@ void TEntityDescriptor::Finish()
         RequireSqlIdentifier(Table);
         if (IsJoined())
             RequireSqlIdentifier(JoinColumn);
-        if (!Schema.isEmpty())
+        if (!Schema.isEmpty() && !IsQuotedSqlIdentifier(Schema))
             RequireSqlIdentifier(Schema);
         for (const TColumnInfo &column : Columns)
             RequireSqlIdentifier(column.Name);

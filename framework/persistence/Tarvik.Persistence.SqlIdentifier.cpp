@@ -12,6 +12,17 @@ bool IsSqlIdentifier(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+bool IsQuotedSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A\"[A-Za-z0-9_$]+\"\\z"));
+    return pattern.match(name).hasMatch();
+}
+
+QString StoredSqlIdentifier(const QString &name)
+{
+    return IsQuotedSqlIdentifier(name) ? name.mid(1, name.size() - 2) : name.toLower();
+}
+
 const QString &RequireSqlIdentifier(const QString &name)
 {
     if (!IsSqlIdentifier(name))

@@ -1,5 +1,7 @@
 #include "Acesso.DataService.h"
 
+#include "Tarvik.Core.Settings.h"
+
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Utils.Encryption.h"
@@ -324,13 +326,26 @@ std::shared_ptr<TUsuario> TUsuarioDataService::GetUserFromCredentials(const QStr
     if (Login.isEmpty())
         throw EBusinessException(QStringLiteral("Deve ser informado um nome de usuário ou um email."));
     std::shared_ptr<TUsuario> usuario;
+    // An unknown account costs the same digest work as a wrong password, so the time taken does
+    // not tell which accounts exist.
+    auto desconhecido = [&](const QString &mensagem) {
+        // Made again when the rounds setting changes, so its cost follows the stored digests'.
+        thread_local QString digestoDescartavel;
+        thread_local int rodadas = -1;
+        if (rodadas != CoreSettings().PasswordIterations) {
+            rodadas = CoreSettings().PasswordIterations;
+            digestoDescartavel = SenhaArmazenada(QStringLiteral("conta inexistente"));
+        }
+        VerificarSenha(Senha, digestoDescartavel);
+        throw EBusinessException(mensagem);
+    };
     if (TRegularExpressionsUtils::IsEmail(Login)) {
         if (!ExisteEmail(Login))
-            throw EBusinessException(QStringLiteral("O email informado não corresponde a nenhuma conta."));
+            desconhecido(QStringLiteral("O email informado não corresponde a nenhuma conta."));
         usuario = UnicoUsuario(QString(), Login);
     } else {
         if (!ExisteUsuario(Login))
-            throw EBusinessException(QStringLiteral("O usuário informado não corresponde a nenhuma conta."));
+            desconhecido(QStringLiteral("O usuário informado não corresponde a nenhuma conta."));
         usuario = UnicoUsuario(Login, QString());
     }
     if (!usuario)

@@ -27,6 +27,11 @@ QString TRestDataContract::RouteName() const
     return Name.startsWith(QLatin1Char('I')) ? Name.mid(1) : Name;
 }
 
+bool TRestDataContract::InModel(const QString &AModel) const
+{
+    return Model == AModel || OtherModels.contains(AModel);
+}
+
 void TTarvikXDataReflection::RegisterContract(TRestDataContract AContract)
 {
     TContractRegistry &registry = TContractRegistry::Instance();
@@ -41,10 +46,16 @@ const TRestDataContract *TTarvikXDataReflection::GetRestDataServiceInterfaceType
 {
     TContractRegistry &registry = TContractRegistry::Instance();
     std::lock_guard lock(registry.Mutex);
-    for (const TRestDataContract &contract : registry.Contracts)
-        if (contract.EntityClass == AClazz)
+    const TRestDataContract *ownOnly = nullptr;
+    for (const TRestDataContract &contract : registry.Contracts) {
+        if (contract.EntityClass != AClazz)
+            continue;
+        if (!contract.OwnOperationsOnly)
             return &contract;
-    return nullptr;
+        if (!ownOnly)
+            ownOnly = &contract;
+    }
+    return ownOnly;
 }
 
 TEntitySetPermissions TTarvikXDataReflection::GetEntitySetPermissions(const TRestDataContract &AContract)
@@ -75,7 +86,7 @@ std::vector<const TRestDataContract *> TTarvikXDataReflection::ContractsOfModel(
     std::lock_guard lock(registry.Mutex);
     std::vector<const TRestDataContract *> contracts;
     for (const TRestDataContract &contract : registry.Contracts)
-        if (contract.Model == AModel)
+        if (contract.InModel(AModel))
             contracts.push_back(&contract);
     return contracts;
 }

@@ -34,6 +34,11 @@ struct TContractOperation {
 struct TRestDataContract {
     QString Name;  // "IXLogService"
     QString Model; // the ORM model of the module that serves it
+    // Further models whose modules serve it too ("Login" and "Acesso" share the login contract).
+    QStringList OtherModels;
+    // Publishes only its own operations: the six generic ones are not routed, and the contract is
+    // not the entity's generic one (GetRestDataServiceInterfaceType prefers another).
+    bool OwnOperationsOnly = false;
     std::type_index EntityClass = typeid(void);
     QString EntityClassName;
     // The contract's first EntitySetPermissions mark; none: nothing allowed.
@@ -45,6 +50,7 @@ struct TRestDataContract {
 
     // The name in routes: without the leading "I".
     QString RouteName() const;
+    bool InModel(const QString &AModel) const;
 };
 
 class TTarvikXDataReflection {
@@ -57,7 +63,8 @@ public:
     static void RegisterContract(const QString &AName, const QString &AModel, std::optional<EntitySetPermissions> APermissions,
                                  std::vector<TContractOperation> AOperations = {});
 
-    // The contract of an entity class, or null.
+    // The contract of an entity class, or null; one that publishes the generic operations before
+    // one that publishes only its own.
     static const TRestDataContract *GetRestDataServiceInterfaceType(std::type_index AClazz);
     // The permissions of the contract's mark; empty without one.
     static TEntitySetPermissions GetEntitySetPermissions(const TRestDataContract &AContract);
@@ -66,7 +73,7 @@ public:
     // permission; null when no class implements the contract; "Construtor padrão não localizado
     // em %s" when the implementation has no default constructor.
     static IRestDataServicePtr GetRestDataService(std::type_index AClazz, TEntitySetPermission AEntitySetPermission);
-    // The contracts of a model, in registration order.
+    // The contracts of a model (its first or one of its other models), in registration order.
     static std::vector<const TRestDataContract *> ContractsOfModel(const QString &AModel);
 };
 

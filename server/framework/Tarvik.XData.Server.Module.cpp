@@ -610,33 +610,35 @@ void TTarvikXDataServerModule::AddContractOperations()
         // A written entity's secrets, and those of the entities it may carry, never reach the log.
         const TRouteMarks entityMarks{false, false, secretMembersOf(*found)};
         auto body = [] { return argumentsOf(currentRequest(), currentRequest().Method); };
-        add(QStringLiteral("List"), QStringLiteral("GET"), [service](const TOperationArgs &) {
-            TCriteria<> criteria = service()->List();
-            ApplyQueryOptions(criteria, currentRequest());
-            return entityList(criteria.List());
-        });
-        add(QStringLiteral("Get"), QStringLiteral("GET"), [service, descriptor = found](const TOperationArgs &args) {
-            return entityReply(service()->Get(idArgument(*descriptor, args)));
-        });
-        add(QStringLiteral("Post"), QStringLiteral("POST"), [service, body, descriptor = found](const TOperationArgs &) {
-            const IRestDataServicePtr implementation = service();
-            implementation->CheckPermission(TEntitySetPermission::Insert);
-            return entityReply(implementation->Post(NewEntityFromJson(*descriptor, entityArgument(body()))));
-        }, entityMarks, true);
-        add(QStringLiteral("Put"), QStringLiteral("PUT"), [service, body, descriptor = found](const TOperationArgs &) {
-            const IRestDataServicePtr implementation = service();
-            implementation->CheckPermission(TEntitySetPermission::Modify);
-            return entityReply(implementation->Put(receivedChange(*descriptor, body())));
-        }, entityMarks, true);
-        add(QStringLiteral("Patch"), QStringLiteral("PATCH"), [service, body, descriptor = found](const TOperationArgs &) {
-            const IRestDataServicePtr implementation = service();
-            implementation->CheckPermission(TEntitySetPermission::Modify);
-            return entityReply(implementation->Patch(receivedChange(*descriptor, body())));
-        }, entityMarks, true);
-        add(QStringLiteral("Delete"), QStringLiteral("DELETE"), [service, descriptor = found](const TOperationArgs &args) {
-            service()->Delete(idArgument(*descriptor, args));
-            return TJsonText();
-        });
+        if (!contract->OwnOperationsOnly) {
+            add(QStringLiteral("List"), QStringLiteral("GET"), [service](const TOperationArgs &) {
+                TCriteria<> criteria = service()->List();
+                ApplyQueryOptions(criteria, currentRequest());
+                return entityList(criteria.List());
+            });
+            add(QStringLiteral("Get"), QStringLiteral("GET"), [service, descriptor = found](const TOperationArgs &args) {
+                return entityReply(service()->Get(idArgument(*descriptor, args)));
+            });
+            add(QStringLiteral("Post"), QStringLiteral("POST"), [service, body, descriptor = found](const TOperationArgs &) {
+                const IRestDataServicePtr implementation = service();
+                implementation->CheckPermission(TEntitySetPermission::Insert);
+                return entityReply(implementation->Post(NewEntityFromJson(*descriptor, entityArgument(body()))));
+            }, entityMarks, true);
+            add(QStringLiteral("Put"), QStringLiteral("PUT"), [service, body, descriptor = found](const TOperationArgs &) {
+                const IRestDataServicePtr implementation = service();
+                implementation->CheckPermission(TEntitySetPermission::Modify);
+                return entityReply(implementation->Put(receivedChange(*descriptor, body())));
+            }, entityMarks, true);
+            add(QStringLiteral("Patch"), QStringLiteral("PATCH"), [service, body, descriptor = found](const TOperationArgs &) {
+                const IRestDataServicePtr implementation = service();
+                implementation->CheckPermission(TEntitySetPermission::Modify);
+                return entityReply(implementation->Patch(receivedChange(*descriptor, body())));
+            }, entityMarks, true);
+            add(QStringLiteral("Delete"), QStringLiteral("DELETE"), [service, descriptor = found](const TOperationArgs &args) {
+                service()->Delete(idArgument(*descriptor, args));
+                return TJsonText();
+            });
+        }
         for (const TContractOperation &operation : contract->Operations) {
             auto call = operation.Call;
             add(operation.Name, operation.Method, [service, call](const TOperationArgs &args) { return call(*service(), args); },
@@ -930,7 +932,7 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
         return query.next();
     };
     auto schemaOf = [](const TEntityDescriptor &descriptor) {
-        return descriptor.Schema.isEmpty() ? QString() : descriptor.Schema.toLower();
+        return descriptor.Schema.isEmpty() ? QString() : StoredSqlIdentifier(descriptor.Schema);
     };
     const QString tableSql = QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
                                             "COALESCE(NULLIF(?, ''), current_schema()) AND table_name = ?");

@@ -68,6 +68,11 @@ const std::vector<TKey> &keys()
         {"LogChartMaxDays", [](TServerSettings &s, const QString &v) { s.LogChartMaxDays = toInt("LogChartMaxDays", v); }},
         {"LogQueueRecords", [](TServerSettings &s, const QString &v) { s.LogQueueRecords = toInt("LogQueueRecords", v); }},
         {"LogDrainSeconds", [](TServerSettings &s, const QString &v) { s.LogDrainSeconds = toInt("LogDrainSeconds", v); }},
+        {"LoginFailuresPerName",
+         [](TServerSettings &s, const QString &v) { s.LoginFailuresPerName = toInt("LoginFailuresPerName", v); }},
+        {"LoginFailuresPerAddress",
+         [](TServerSettings &s, const QString &v) { s.LoginFailuresPerAddress = toInt("LoginFailuresPerAddress", v); }},
+        {"LoginLockMinutes", [](TServerSettings &s, const QString &v) { s.LoginLockMinutes = toInt("LoginLockMinutes", v); }},
     };
     return all;
 }
@@ -136,6 +141,9 @@ void TServerSettings::Validate() const
     positive("LoggedContentBytes", LoggedContentBytes);
     positive("LogChartMaxDays", LogChartMaxDays);
     positive("LogQueueRecords", LogQueueRecords);
+    positive("LoginFailuresPerName", LoginFailuresPerName);
+    positive("LoginFailuresPerAddress", LoginFailuresPerAddress);
+    positive("LoginLockMinutes", LoginLockMinutes);
     if (OpenRequestsPerMinute < 0)
         throw EServerSettingsError(QStringLiteral("A configuração OpenRequestsPerMinute não pode ser negativa."));
     if (LogDrainSeconds < 0)

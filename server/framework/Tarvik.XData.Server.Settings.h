@@ -52,6 +52,11 @@ struct TServerSettings {
     int LogQueueRecords = 100000;
     // How long a stop waits for the log records still waiting to be stored, in seconds.
     int LogDrainSeconds = 10;
+    // Failed logins of one account name, and from one client address, within LoginLockMinutes that
+    // lock it for LoginLockMinutes (429 with Retry-After meanwhile).
+    int LoginFailuresPerName = 5;
+    int LoginFailuresPerAddress = 30;
+    int LoginLockMinutes = 15;
 
     static constexpr int MinJwtSecretBytes = 32;
 

@@ -1,5 +1,9 @@
 #include "Tarvik.XData.Server.h"
 
+#include "Acesso.LoginService.h"
+#include "Acesso.RestModule.h"
+#include "Acesso.TentativasLogin.h"
+#include "Config.DataService.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
@@ -110,7 +114,9 @@ void TGlobalServer::CreateGlobalModules()
 {
     const TTkLogAppenderList appenders = Logger()->Appenders();
     RegisterLogServiceClasses();
+    Acesso::RegisterLoginService();
     AddModule(TTarvikXDataServerModule::Make<TLogGlobalModule>(FLogGlobalConnectionPool, appenders));
+    AddModule(TTarvikXDataServerModule::Make<Acesso::TLoginModule>(FAcessoGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(true, FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(false, FLogGlobalConnectionPool, appenders));
@@ -145,10 +151,24 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
     CreateAppenders(ALogAppenders);
     for (const ITkLogAppenderPtr &appender : ALogAppenders)
         FLogger->AddAppender(appender);
+    // The tenant configuration is read outside any module: its statements go to the host's log,
+    // the database password as "***".
+    FConfigSqlSubscription = Config::ConfigExplorer()->Events().SqlExecuting.Subscribe([logger = FLogger](const TSqlExecutingArgs &args) {
+        const QStringList names = SqlParameterNames(args.Sql, int(args.Params.size()));
+        QSet<QString> hidden;
+        for (const TEntityDescriptor *descriptor : Config::ConfigExplorer()->Descriptors())
+            for (const TColumnInfo &column : descriptor->Columns)
+                if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
+                    hidden.insert(column.Name.toUpper());
+        LogRecord(*logger, TLogLevel::Debug,
+                  std::make_unique<TSQLLog>(logger->GetSlug(), logger->GetLoggerName(), args.Sql,
+                                            TTarvikXDataServerModule::RenderSqlParams(args.Params, names, hidden)));
+    });
 }
 
 TXDataServerManager::~TXDataServerManager()
 {
+    Config::ConfigExplorer()->Events().SqlExecuting.Unsubscribe(FConfigSqlSubscription);
     if (FIsRunning) {
         try {
             Stop();
@@ -185,8 +205,15 @@ void TXDataServerManager::Start()
     try {
         FSettings.Validate();
         TLogStore::UpdateSchema(FAppenderPool->GetConnection());
-        if (!FGlobalServer)
+        if (!FGlobalServer) {
+            // No module builds these; the login reads them on the access-control database.
+            const TDBConnectionPoolPtr pool =
+                TDBConnectionPool::Create(RequireFireDacAdapter(FAcessoGlobalConnection).Connection(), 1, FSettings.PoolWaitMs);
+            const IDBConnectionPtr acesso = pool->GetConnection();
+            Config::CreateConfigSchema(acesso);
+            Acesso::TTentativasLogin::CreateSchema(acesso);
             CreateGlobalServer();
+        }
         FGlobalServer->Start();
         for (const IXDataServerPtr &server : FTenantServers)
             server->Start();

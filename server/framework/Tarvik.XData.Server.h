@@ -107,6 +107,7 @@ private:
     std::vector<IXDataServerPtr> FTenantServers;
     ITkLoggerPtr FLogger;
     bool FUseQueue;
+    int FConfigSqlSubscription = 0;
 };
 
 } // namespace Tarvik

@@ -39,3 +39,13 @@ TEST(SqlText, IdentifierCheck)
     for (const char *bad : {"", "1A", "A B", "A;DROP", "A\n", "\"A\"", "A-B"})
         EXPECT_FALSE(IsSqlIdentifier(bad)) << bad;
 }
+
+TEST(SqlText, QuotedIdentifierCheckAndStoredName)
+{
+    for (const char *good : {"\"$config\"", "\"Acesso\"", "\"1a\""})
+        EXPECT_TRUE(IsQuotedSqlIdentifier(good)) << good;
+    for (const char *bad : {"$config", "\"\"", "\"a\"b\"", "\"a b\"", "\"a;\"", "\"a", "a\""})
+        EXPECT_FALSE(IsQuotedSqlIdentifier(bad)) << bad;
+    EXPECT_EQ(StoredSqlIdentifier(QStringLiteral("\"$Config\"")), QStringLiteral("$Config"));
+    EXPECT_EQ(StoredSqlIdentifier(QStringLiteral("ACESSO")), QStringLiteral("acesso"));
+}

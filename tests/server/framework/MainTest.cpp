@@ -51,7 +51,10 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              QString::number(settings.OpenRequestsPerMinute),
                              QString::number(settings.LogChartMaxDays),
                              QString::number(settings.LogQueueRecords),
-                             QString::number(settings.LogDrainSeconds)};
+                             QString::number(settings.LogDrainSeconds),
+                             QString::number(settings.LoginFailuresPerName),
+                             QString::number(settings.LoginFailuresPerAddress),
+                             QString::number(settings.LoginLockMinutes)};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)

@@ -118,6 +118,18 @@ void registerClasses()
     TEntityCatalog::Register<TRestNota>();
     TEntityCatalog::Register<TRestAvulso>();
     TEntityCatalog::Register<TRestTestItem>();
+    // Registered before the city's generic contract, which lookups by class still prefer.
+    TRestDataContract busca;
+    busca.Name = QStringLiteral("IRestCidadeBuscaService");
+    busca.Model = QStringLiteral("RestBusca");
+    busca.OtherModels = {QStringLiteral("RestData")};
+    busca.OwnOperationsOnly = true;
+    busca.EntityClass = typeid(TRestCidade);
+    busca.EntityClassName = QStringLiteral("TRestCidade");
+    busca.Create = [] { return IRestDataServicePtr(std::make_shared<TRestCidadeService>()); };
+    busca.Operations = {{QStringLiteral("Buscar"), QStringLiteral("GET"),
+                         [](IRestDataService &, const QJsonObject &) -> TJsonText { return QJsonValue(true); }, {}}};
+    TTarvikXDataReflection::RegisterContract(busca);
     TTarvikXDataReflection::RegisterContract<TRestPessoa, TRestPessoaService>(
         QStringLiteral("IRestPessoaService"), QStringLiteral("RestData"), EntitySetPermissions(all),
         {{QStringLiteral("Contar"), QStringLiteral("GET"),
@@ -243,6 +255,16 @@ TEST(RestRegistry, FindsContractsChecksPermissionsAndMakesImplementations)
     const TRestDataContract *nota = TTarvikXDataReflection::GetRestDataServiceInterfaceType(typeid(TRestNota));
     ASSERT_NE(nota, nullptr);
     EXPECT_EQ(TTarvikXDataReflection::GetEntitySetPermissions(*nota), TEntitySetPermissions());
+    // A contract of its own operations only: in both its models, never the class's generic one.
+    const TRestDataContract *cidade = TTarvikXDataReflection::GetRestDataServiceInterfaceType(typeid(TRestCidade));
+    ASSERT_NE(cidade, nullptr);
+    EXPECT_EQ(cidade->Name, QStringLiteral("IRestCidadeService"));
+    for (const QString &model : {QStringLiteral("RestBusca"), QStringLiteral("RestData")}) {
+        const auto contracts = TTarvikXDataReflection::ContractsOfModel(model);
+        EXPECT_TRUE(std::any_of(contracts.begin(), contracts.end(),
+                                [](const TRestDataContract *c) { return c->Name == QLatin1String("IRestCidadeBuscaService"); }))
+            << model.toStdString();
+    }
 
     struct Refusal {
         std::type_index Class;
@@ -415,6 +437,9 @@ TEST_F(RestDataTest, ContractsRefuseWhatTheirMarkDoesNotAllow)
     EXPECT_EQ(Rows(cidades), before);
     EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestCidadeService/Get?Id=2")).Body,
               QByteArray("{\"Id\":2,\"Nome\":\"Ubá\"}"));
+    // A contract of its own operations only publishes just those.
+    EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestCidadeBuscaService/Buscar")).Body, QByteArray("{\"value\":true}"));
+    EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestCidadeBuscaService/List")).Status, 404);
     // A contract whose implementation cannot be made is an internal error.
     EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/restdata/RestTelefoneService/List")).Status, 500);
 }
