@@ -278,9 +278,12 @@ void TRestoreThread::restaurar(const QString &AArquivoFbk)
         }
         return;
     }
-    // Shut down, the live file takes no new attachment; with one left, nothing changes.
+    // Swapped in only with no attachment left on the live file; the old one goes only afterwards.
     try {
-        TFirebirdServices::Shutdown(atual);
+        if (TFirebirdServices::OtherAttachments(atual) > 0)
+            throw ETarvikCoreException(QStringLiteral("O banco de dados \"%1\" ainda está em uso; feche todas as conexões "
+                                                      "antes de restaurar. Ele continua como estava.")
+                                           .arg(atual.Database));
     } catch (...) {
         QFile::remove(nova.Database);
         throw;
@@ -295,10 +298,6 @@ void TRestoreThread::restaurar(const QString &AArquivoFbk)
     if (guardado)
         QFile::rename(anterior, atual.Database);
     QFile::remove(nova.Database);
-    try {
-        TFirebirdServices::BringOnline(atual);
-    } catch (...) {
-    }
     throw ETarvikCoreException(
         QStringLiteral("Não foi possível substituir o banco de dados \"%1\"; ele continua como estava.").arg(atual.Database));
 }

@@ -30,7 +30,6 @@ using TBackupRestoreNotify = std::function<void(TBackupRestoreMessage, const QSt
 
 // What the two runs share: the connection to the engine and the hand-over of the notices.
 class TBackupRestoreThread : public QThread {
-    Q_OBJECT
 public:
     QString Host() const { return FHost; }
     void setHost(const QString &AHost) { FHost = AHost; }
@@ -65,7 +64,6 @@ private:
 };
 
 class TBackupThread : public TBackupRestoreThread {
-    Q_OBJECT
 public:
     TBackupThread();
 
@@ -98,7 +96,6 @@ private:
 };
 
 class TRestoreThread : public TBackupRestoreThread {
-    Q_OBJECT
 public:
     TRestoreThread();
 

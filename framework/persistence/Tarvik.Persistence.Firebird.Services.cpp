@@ -1,12 +1,15 @@
 #include "Tarvik.Persistence.Firebird.Services.h"
 
 #include "Tarvik.Persistence.Connection.h"
+#include "Tarvik.Persistence.Dialect.h"
 #include "Tarvik.Persistence.Exceptions.h"
 
 #include <ibase.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdint>
 #include <vector>
@@ -101,29 +104,54 @@ public:
 
     // Starts the action and reads its output to the end, line by line; the action's own failure
     // comes back with the last read.
-    void Run(const TServiceRequest &ARequest, const TFirebirdServices::TLineProc &ALine, const QString &AFailure)
+    // AFinalLine, when given, must be among the verbose lines: the service may end without an error
+    // status after a failure of its own (a backup file cut short, for one).
+    void Run(const TServiceRequest &ARequest, const TFirebirdServices::TLineProc &ALine, const QString &AFailure,
+             const QString &AFinalLine = {})
     {
+        QString last;
+        bool concluded = AFinalLine.isEmpty();
         ISC_STATUS_ARRAY status{};
         const std::vector<char> &request = ARequest.Bytes();
         if (isc_service_start(status, &FHandle, nullptr, static_cast<unsigned short>(request.size()), request.data()))
             throw ETarvikPersistenceException(AFailure.arg(serviceStatusText(status)));
-        const char items[] = {isc_info_svc_line};
+        // The output in blocks to its end (one line per query costs the service a pause each).
+        const char items[] = {isc_info_svc_to_eof};
         std::vector<char> buffer(16384);
+        QByteArray pendente;
+        const auto linhas = [&](bool AFim) {
+            for (qsizetype fim; (fim = pendente.indexOf('\n')) >= 0 || (AFim && !pendente.isEmpty());) {
+                const QByteArray linha = fim >= 0 ? pendente.left(fim) : pendente;
+                pendente.remove(0, fim >= 0 ? fim + 1 : pendente.size());
+                const QString texto = QString::fromUtf8(linha).trimmed();
+                if (!texto.isEmpty())
+                    last = texto;
+                if (!concluded && texto.contains(AFinalLine))
+                    concluded = true;
+                if (ALine)
+                    ALine(texto);
+            }
+        };
         for (;;) {
             if (isc_service_query(status, &FHandle, nullptr, 0, nullptr, sizeof items, items,
                                   static_cast<unsigned short>(buffer.size()), buffer.data()))
                 throw ETarvikPersistenceException(AFailure.arg(serviceStatusText(status)));
             const char *p = buffer.data();
-            if (*p != isc_info_svc_line)
+            if (*p != isc_info_svc_to_eof)
                 break;
             ++p;
             const auto length = static_cast<int>(isc_vax_integer(p, 2));
             p += 2;
-            if (length == 0)
+            pendente.append(p, length);
+            p += length;
+            linhas(false);
+            if (*p != isc_info_truncated)
                 break;
-            if (ALine)
-                ALine(QString::fromUtf8(p, length));
         }
+        linhas(true);
+        if (!concluded)
+            throw ETarvikPersistenceException(
+                AFailure.arg(QStringLiteral("o serviço terminou sem concluir (última mensagem: \"%1\")").arg(last)));
     }
 
 private:
@@ -151,7 +179,8 @@ void TFirebirdServices::Backup(const TFirebirdDatabaseSpec &ADatabase, const QSt
     request.Text(isc_spb_dbname, QFile::encodeName(ADatabase.Database))
         .Text(isc_spb_bkp_file, QFile::encodeName(ABackupFile))
         .Flag(isc_spb_verbose);
-    service.Run(request, ALine, QStringLiteral("Falha no backup do banco de dados: %1"));
+    service.Run(request, ALine, QStringLiteral("Falha no backup do banco de dados: %1"),
+                QStringLiteral("closing file, committing, and finishing"));
 }
 
 void TFirebirdServices::Restore(const QString &ABackupFile, const TFirebirdDatabaseSpec &ADatabase, bool AReplace,
@@ -163,26 +192,31 @@ void TFirebirdServices::Restore(const QString &ABackupFile, const TFirebirdDatab
         .Text(isc_spb_dbname, QFile::encodeName(ADatabase.Database))
         .Number(isc_spb_options, AReplace ? isc_spb_res_replace : isc_spb_res_create)
         .Flag(isc_spb_verbose);
-    service.Run(request, ALine, QStringLiteral("Falha na restauração do banco de dados: %1"));
+    service.Run(request, ALine, QStringLiteral("Falha na restauração do banco de dados: %1"),
+                QStringLiteral("finishing, closing, and going home"));
 }
 
-void TFirebirdServices::Shutdown(const TFirebirdDatabaseSpec &ADatabase)
+int TFirebirdServices::OtherAttachments(const TFirebirdDatabaseSpec &ADatabase)
 {
-    TServiceAttachment service(ADatabase);
-    TServiceRequest request(isc_action_svc_properties);
-    request.Text(isc_spb_dbname, QFile::encodeName(ADatabase.Database))
-        .Byte(isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full)
-        .Number(isc_spb_prp_attachments_shutdown, 0);
-    service.Run(request, {}, QStringLiteral("O banco de dados ainda está em uso: %1"));
-}
-
-void TFirebirdServices::BringOnline(const TFirebirdDatabaseSpec &ADatabase)
-{
-    TServiceAttachment service(ADatabase);
-    TServiceRequest request(isc_action_svc_properties);
-    request.Text(isc_spb_dbname, QFile::encodeName(ADatabase.Database))
-        .Byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal);
-    service.Run(request, {}, QStringLiteral("Falha ao reativar o banco de dados: %1"));
+    TSqlConnection connection;
+    connection.SetParam(QStringLiteral("DriverID"), DriverIdFirebird);
+    connection.SetParam(QStringLiteral("Server"), TSqlConnection::IsLocalHost(ADatabase.Host) ? QString() : ADatabase.Host);
+    connection.SetParam(QStringLiteral("Port"), QString::number(ADatabase.Port));
+    connection.SetParam(QStringLiteral("Database"), ADatabase.Database);
+    connection.SetParam(QStringLiteral("User_Name"), ADatabase.User);
+    connection.SetParam(QStringLiteral("Password"), ADatabase.Password);
+    connection.SetParam(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
+    connection.Open();
+    QSqlQuery query(connection.Database());
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                   "AND MON$SYSTEM_FLAG = 0")) ||
+        !query.next())
+        throw ETarvikPersistenceException(QStringLiteral("Falha ao consultar as conexões do banco de dados: %1")
+                                              .arg(query.lastError().text()));
+    const int count = query.value(0).toInt();
+    query = QSqlQuery();
+    connection.Close();
+    return count;
 }
 
 } // namespace Tarvik

@@ -1,6 +1,6 @@
 #pragma once
 // The Firebird service manager through the client library's services API: backup and restore
-// with their verbose lines, and the shutdown and return to line of a database. A local host (empty,
+// with their verbose lines, and the count of a database's attachments. A local host (empty,
 // "localhost", "127.0.0.1") is served by the embedded engine of this process; any other by the
 // server at that host (and port).
 
@@ -31,10 +31,8 @@ public:
     // it an existing file makes the restore fail.
     static void Restore(const QString &ABackupFile, const TFirebirdDatabaseSpec &ADatabase, bool AReplace,
                         const TLineProc &ALine = {});
-    // Full shutdown of the database; fails, leaving it on line, while another attachment remains.
-    static void Shutdown(const TFirebirdDatabaseSpec &ADatabase);
-    // Back on line after a shutdown.
-    static void BringOnline(const TFirebirdDatabaseSpec &ADatabase);
+    // The user attachments of the database other than the one this call makes to count them.
+    static int OtherAttachments(const TFirebirdDatabaseSpec &ADatabase);
 };
 
 } // namespace Tarvik
