@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,6 +50,22 @@ public:
     }
 };
 
+// Waits on a plain event loop, so that each notice of the run is handled as it comes.
+bool principalBackupEsperar(const std::function<bool()> &ACondicao, int AMilissegundos = 300000)
+{
+    QEventLoop laco;
+    QTimer verificar;
+    QObject::connect(&verificar, &QTimer::timeout, &laco, [&] {
+        if (ACondicao())
+            laco.quit();
+    });
+    QTimer::singleShot(AMilissegundos, &laco, &QEventLoop::quit);
+    verificar.start(20);
+    if (!ACondicao())
+        laco.exec();
+    return ACondicao();
+}
+
 const QString PrincipalBackupLembrete =
     QStringLiteral("Para sua segurança, lembre-se de fazer backup de seu banco de dados periodicamente.\r\r");
 
@@ -69,7 +87,7 @@ protected:
     void TearDown() override
     {
         // A run still going ends before the database goes.
-        QTest::qWaitFor([] { return GlobalConfig().BackupThread() == nullptr; }, 300000);
+        principalBackupEsperar([] { return GlobalConfig().BackupThread() == nullptr; });
         Janela.reset();
         UI.reset();
         SecurityDatabaseTest::TearDown();
@@ -121,9 +139,9 @@ TEST_F(BackupPrincipalTest, ALocalDatabaseWithoutARecentBackupIsBackedUpAtShow)
     ASSERT_NE(barra, nullptr);
     // The run is marked until its end; the bar shows from its start.
     EXPECT_NE(GlobalConfig().BackupThread(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barra->isVisible() || Backups().contains("OK"); }, 60000));
+    ASSERT_TRUE(principalBackupEsperar([&] { return barra->isVisible() || Backups().contains("OK"); }, 60000));
     EXPECT_EQ(Painel("spBackupAutomatico"), "Backup Automático:");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalConfig().BackupThread() == nullptr; }, 300000));
+    ASSERT_TRUE(principalBackupEsperar([] { return GlobalConfig().BackupThread() == nullptr; }));
     EXPECT_EQ(Backups(), QStringList({"INICIO", "OK"}));
     EXPECT_EQ(Historicos("INICIO"), QStringList({"Backup Automático Iniciado."}));
     EXPECT_EQ(Historicos("OK"), QStringList({"Backup Automático Finalizado com Sucesso."}));
