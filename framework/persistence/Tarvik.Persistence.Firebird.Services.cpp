@@ -102,9 +102,8 @@ public:
     TServiceAttachment(const TServiceAttachment &) = delete;
     TServiceAttachment &operator=(const TServiceAttachment &) = delete;
 
-    // Starts the action and reads its output to the end, line by line; the action's own failure
-    // comes back with the last read.
-    // AFinalLine, when given, must be among the verbose lines: the service may end without an error
+    // Starts the action and reads its output to the end, handing it on line by line; the action's
+    // own failure comes back with a read. AFinalLine, when given, must be among the verbose lines: the service may end without an error
     // status after a failure of its own (a backup file cut short, for one).
     void Run(const TServiceRequest &ARequest, const TFirebirdServices::TLineProc &ALine, const QString &AFailure,
              const QString &AFinalLine = {})
@@ -115,7 +114,7 @@ public:
         const std::vector<char> &request = ARequest.Bytes();
         if (isc_service_start(status, &FHandle, nullptr, static_cast<unsigned short>(request.size()), request.data()))
             throw ETarvikPersistenceException(AFailure.arg(serviceStatusText(status)));
-        // The output in blocks to its end (one line per query costs the service a pause each).
+        // The output in blocks of whole lines, to its end.
         const char items[] = {isc_info_svc_to_eof};
         std::vector<char> buffer(16384);
         QByteArray pendente;
@@ -128,7 +127,7 @@ public:
                     last = texto;
                 if (!concluded && texto.contains(AFinalLine))
                     concluded = true;
-                if (ALine)
+                if (ALine && !texto.isEmpty())
                     ALine(texto);
             }
         };
