@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTime>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -46,7 +45,6 @@ std::vector<TBrNotice> brRun(TBackupRestoreThread *AThread, const std::function<
     std::vector<TBrNotice> notices;
     AThread->setNotifyProc([&notices, AOnNotice](TBackupRestoreMessage AKind, const QString &AText) {
         notices.push_back({AKind, AText});
-        if (qEnvironmentVariableIsSet("BR_DEBUG")) fprintf(stderr, "%s %d %s\n", qPrintable(QTime::currentTime().toString("HH:mm:ss.zzz")), int(AKind), qPrintable(AText.left(70)));
         if (AOnNotice)
             AOnNotice(AKind);
     });
@@ -300,6 +298,28 @@ TEST_F(BackupRestoreTest, TheDestinationGetsACopyUnderAFreeNameAndTheWorkingFold
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "de outro dia");
     EXPECT_EQ(WorkingFiles().size(), 4);
+}
+
+TEST_F(BackupRestoreTest, AHandlerThatRaisesEndsTheBackupAsAnErrorOfItsRun)
+{
+    TBackupThread *backup = NewBackup();
+    std::vector<TBrNotice> notices;
+    backup->setNotifyProc([&notices](TBackupRestoreMessage AKind, const QString &AText) {
+        notices.push_back({AKind, AText});
+        if (AText == QStringLiteral("Compactando Arquivo para Armazenamento..."))
+            throw Tarvik::EBusinessException(QStringLiteral("Tela fechada."));
+    });
+    const QPointer<QThread> thread(backup);
+    QEventLoop loop;
+    QObject::connect(backup, &QObject::destroyed, &loop, &QEventLoop::quit);
+    backup->start();
+    loop.exec();
+    EXPECT_TRUE(thread.isNull());
+    EXPECT_EQ(brTexts(notices, brError), QStringList({"Tela fechada."}));
+    EXPECT_EQ(brTexts(notices, brFinish), QStringList());
+    EXPECT_EQ(notices.back().Kind, brError);
+    // The service's .fbk stays, as a run that fails before packing leaves it.
+    EXPECT_EQ(WorkingFiles().size(), 1);
 }
 
 TEST_F(BackupRestoreTest, TheServerAddressIsTheHostAloneOrHostAndPort)
