@@ -13,9 +13,12 @@
 #include "UExcecoesManager.h"
 #include "UFLogin.h"
 #include "UFuncoes.h"
+#include "UFuncoesBackup.h"
 #include "UMenuPrincipalWidgets.h"
+#include "Log.Manager.Interfaces.h"
 #include "UTraducao.h"
 #include "uDMControles.h"
+#include "uDatabaseUtils.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
 
@@ -40,6 +43,8 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 using namespace Tarvik;
 
@@ -397,7 +402,67 @@ void TFPrincipal::showEvent(QShowEvent *AEvent)
     setWindowState(windowState() | Qt::WindowMaximized);
     CarregarTraducao();
     RunGuarded([this] { AtualizarBarraStatus(); });
+    RunGuarded([this] { VerificarBackupAutomatico(); });
     TMemoryUtils::Clean();
+}
+
+void TFPrincipal::VerificarBackupAutomatico()
+{
+    if (!TDatabaseUtils::BancoLocal())
+        return;
+    if (GlobalContainer().Resolve<ILogService>()->PossuiBackupNasUltimas24horas()) {
+        GlobalConfig().SetBackupThread(nullptr);
+        return;
+    }
+    IniciarBackupAutomatico();
+}
+
+void TFPrincipal::IniciarBackupAutomatico()
+{
+    // The run may outlive the window (the program ending): the mark goes all the same.
+    const QPointer<TFPrincipal> janela(this);
+    TFuncoesBackup::IniciarBackupAutomatico([janela](TBackupRestoreMessage AMensagem, const QString &ATexto) {
+        if (janela)
+            janela->ProcBackupAutomatico(AMensagem, ATexto);
+        else if (AMensagem == brFinish || AMensagem == brError)
+            GlobalConfig().SetBackupThread(nullptr);
+    });
+}
+
+void TFPrincipal::ProcBackupAutomatico(TBackupRestoreMessage AMensagem, const QString &ATexto)
+{
+    const auto log = [](bool AErro, const char *ASubTipo, const QString &AHistorico) {
+        GlobalConfig().LogManager()->LogSync(AErro, QStringLiteral("BACKUP"), QString::fromLatin1(ASubTipo), AHistorico);
+    };
+    switch (AMensagem) {
+    case brStart:
+        log(false, "INICIO", QStringLiteral("Backup Automático Iniciado."));
+        spBackupAutomaticoMensagem->SetTexto(QStringLiteral("Iniciando backup..."));
+        StatusBarBackupAutomatico->show();
+        AjustarPainelPrincipal();
+        break;
+    case brFinish: {
+        GlobalConfig().SetBackupThread(nullptr);
+        log(false, "OK", QStringLiteral("Backup Automático Finalizado com Sucesso."));
+        spBackupAutomaticoMensagem->SetTexto(QStringLiteral("Backup finalizado com sucesso!"));
+        StatusBarBackupAutomatico->hide();
+        AjustarPainelPrincipal();
+        const std::shared_ptr<TLogGeralSync> ultimo = GlobalContainer().Resolve<ILogService>()->UltimoBackup();
+        spDataUltimoBackup->SetTexto(
+            TTextosBarraStatus::UltimoBackup(ultimo ? std::optional<QDateTime>(ultimo->DataHora) : std::nullopt));
+        break;
+    }
+    case brError:
+        GlobalConfig().SetBackupThread(nullptr);
+        log(true, "ERRO", QStringLiteral("Backup Automático erro: ") + ATexto);
+        spBackupAutomaticoMensagem->SetTexto(QStringLiteral("Erro ao realizar backup!"));
+        StatusBarBackupAutomatico->hide();
+        AjustarPainelPrincipal();
+        break;
+    case brLog:
+        spBackupAutomaticoMensagem->SetTexto(ATexto);
+        break;
+    }
 }
 
 bool TFPrincipal::podeFechar()
@@ -411,6 +476,50 @@ bool TFPrincipal::podeFechar()
         ::TDialogUtils::ShowMessage(QStringLiteral("Foi detectado um backup de dados em andamento. Favor aguardar o "
                                                    "término do mesmo antes de fechar o sistema."),
                                     mtWarning);
+        return false;
+    }
+    return lembrarBackup();
+}
+
+bool TFPrincipal::lembrarBackup()
+{
+    const auto servico = GlobalContainer().Resolve<ILogService>();
+    const std::shared_ptr<TLogGeralSync> antigo = servico->UltimoBackup();
+    const QDateTime agora = TFuncoes::getDataHoraCliente();
+    const QString lembrete =
+        QStringLiteral("Para sua segurança, lembre-se de fazer backup de seu banco de dados periodicamente.\r\r");
+    QString aviso;
+    bool querBackup = false;
+    if (antigo) {
+        if (std::abs(antigo->DataHora.msecsTo(agora)) / 60000 <= 30)
+            return true;
+        aviso = QStringLiteral("Seu último backup foi no dia %1 às %2.")
+                    .arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), antigo->DataHora),
+                         FormatDateTime(QStringLiteral("HH:nn\"h\""), antigo->DataHora));
+        GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("AVISO"),
+                                             QStringLiteral("Aviso ao sair do sistema: ") + aviso);
+        querBackup = ::TDialogUtils::JanelaSimNao(QStringLiteral("Alerta de backup"),
+                                                  lembrete + aviso + QStringLiteral("\r\rDeseja fazer outro agora?"), bSim);
+    } else {
+        aviso = QStringLiteral("Não foi encontrado registro do último backup da base de dados!");
+        GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("AVISO"),
+                                             QStringLiteral("Aviso ao sair do sistema: ") + aviso);
+        querBackup = ::TDialogUtils::JanelaSimNao(
+            QStringLiteral("Alerta de backup!"),
+            lembrete + aviso + QStringLiteral("\r\rDeseja realizar o backup da base de dados agora?"), bSim);
+    }
+    const auto recusa = [&aviso] {
+        GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("RECUSA"),
+                                             QStringLiteral("Aviso ao sair do sistema: ") + aviso);
+    };
+    if (!querBackup) {
+        recusa();
+        return true;
+    }
+    FMenu->ExecutarItemMenu(QStringLiteral("MenuBackupDados"));
+    const std::shared_ptr<TLogGeralSync> novo = servico->UltimoBackup();
+    if (!novo || (antigo && novo->Id == antigo->Id)) {
+        recusa();
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 // forms through TMainMenuController.
 
 #include "Tarvik.UI.Base.h"
+#include "UBackupRestore.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -79,6 +80,8 @@ public:
     // Change of user: refused while a backup runs or a tab is open; a login that does not
     // succeed ends the program.
     void TrocarUsuario();
+    // The automatic backup's notices: log rows, the backup bar, the busy mark.
+    void ProcBackupAutomatico(TBackupRestoreMessage AMensagem, const QString &ATexto);
 
 signals:
     // The window closed (the program ends).
@@ -93,6 +96,10 @@ protected:
     virtual bool ExecutarLoginTroca();
     // Ends the program without asking.
     virtual void TerminarAplicacao();
+    // At show, for a local database: the automatic backup unless one succeeded within a day.
+    void VerificarBackupAutomatico();
+    // Starts the automatic backup run (TFuncoesBackup), its notices to ProcBackupAutomatico.
+    virtual void IniciarBackupAutomatico();
 
     bool FormKeyDown(QKeyEvent *AEvent) override;
     void showEvent(QShowEvent *AEvent) override;
@@ -103,8 +110,10 @@ private:
     void criarComponentes();
     void criarBarrasStatus(QWidget *AParent, class QVBoxLayout *ALayout);
     void AjustarPainelPrincipal();
-    // Closing steps: restart without asking, the question, a running backup.
+    // Closing steps: restart without asking, the question, a running backup, the reminder.
     bool podeFechar();
+    // The backup reminder of the closing: true when the window may close.
+    bool lembrarBackup();
     // A tab added to the MDI area: adopted when the form manager does not know it; an icon.
     void paginasAdicionadas();
     void paginaAdicionada(QMdiSubWindow *AJanela);

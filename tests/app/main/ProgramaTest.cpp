@@ -23,6 +23,7 @@
 #include "uApplicationController.h"
 #include "uDMConnection.h"
 #include "uDatabaseUtils.h"
+#include "uGlobalConfig.h"
 #include "uPrograma.h"
 #include "uShellRegistrar.h"
 
@@ -234,6 +235,7 @@ protected:
         int Codigo = -1;
         bool CadastroVisto = false;
         bool PrincipalVista = false;
+        bool Fechando = false;
         QStringList Perguntas; // the questions' texts
         QStringList Botoes;    // their "Yes|No" buttons' texts
         QStringList MenusOcultos;
@@ -255,7 +257,15 @@ protected:
                 acesso.Botoes << pergunta->button(QMessageBox::Yes)->text() + "|"
                                      + (pergunta->button(QMessageBox::No) ? pergunta->button(QMessageBox::No)->text() : QString());
                 pergunta->button(QMessageBox::Yes)->click();
-            } else if (QWidget *principal = janelaVisivel("FPrincipal"); principal && !acesso.PrincipalVista) {
+            } else if (QWidget *principal = janelaVisivel("FPrincipal"); principal && !acesso.Fechando) {
+                // The first start's automatic backup runs to its end before the window closes.
+                if (acesso.PrincipalVista) {
+                    if (!GlobalConfig().BackupThread()) {
+                        acesso.Fechando = true;
+                        QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
+                    }
+                    return;
+                }
                 acesso.PrincipalVista = true;
                 EXPECT_EQ(principal->windowTitle(), "KLV27R - Tributos Municipais");
                 acesso.MenusOcultos = menusOcultos(principal);
@@ -265,8 +275,7 @@ protected:
                         acao->menu()->adjustSize();
                         acao->menu()->grab().save(QDir::temp().filePath(QStringLiteral("KLV27R-menu-%1.png").arg(nome)));
                     }
-                // Closed from the event loop, so that this driver answers the question it asks.
-                QMetaObject::invokeMethod(principal, &QWidget::close, Qt::QueuedConnection);
+                // Closed from the event loop (above), so that this driver answers the question it asks.
             }
         });
         return acesso;

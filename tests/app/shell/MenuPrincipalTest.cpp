@@ -638,6 +638,8 @@ public:
 protected:
     bool ExecutarLoginTroca() override { return Login(); }
     void TerminarAplicacao() override {}
+    // A running automatic backup would refuse the change of user (BackupPrincipalTest).
+    void IniciarBackupAutomatico() override {}
 };
 
 } // namespace

@@ -52,6 +52,8 @@ protected:
     void AplicarPermissoesMenu() override { ++Permissoes; }
     bool ExecutarLoginTroca() override { return Login(); }
     void TerminarAplicacao() override { ++Terminou; }
+    // The automatic backup at show has tests of its own (BackupPrincipalTest).
+    void IniciarBackupAutomatico() override {}
 };
 
 // A work form with a few editors.
@@ -213,6 +215,8 @@ TEST_F(PrincipalTest, PtbrIniOfTheInstallFolderTranslatesThePlatformTexts)
 TEST_F(PrincipalTest, ClosingAsksFirstAndEscClosesOnlyWithoutTabs)
 {
     QSignalSpy fechada(Janela.get(), &TFPrincipal::Fechada);
+    // A backup just made: no reminder on closing (BackupPrincipalTest).
+    GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("OK"), QStringLiteral("feito"));
     // Esc without tabs asks; "Não" keeps the window.
     UI->AnswerQuestion(false);
     Tecla(Qt::Key_Escape);
