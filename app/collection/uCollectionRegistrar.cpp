@@ -2,6 +2,13 @@
 
 #include "DataService.Dam.h"
 #include "DataService.Receita.h"
+#include "Entidades.Klv.h"
+#include "Tarvik.UI.FormManager.h"
+#include "UFCadBancos.h"
+#include "UFCadConvenios.h"
+#include "UFCadReceitas.h"
+#include "UFCadTISegmentos.h"
+#include "UFCadTIValores.h"
 
 using Tarvik::TClassRegistry;
 
@@ -10,4 +17,14 @@ void RegisterCollectionClasses()
     TClassRegistry::Register<TReceitaService>(QStringLiteral("DataService.Receita.TReceitaService"))
         .Implements<IReceitaService>();
     TClassRegistry::Register<TDamService>(QStringLiteral("DataService.Dam.TDamService")).Implements<IDamService>();
+}
+
+void RegisterCollectionForms()
+{
+    using Tarvik::TFormManager;
+    TFormManager::RegisterCadastroClass<TConvenio, TFCadConvenios>(QStringLiteral("TFCadConvenios"));
+    TFormManager::RegisterCadastroClass<TReceita, TFCadReceitas>(QStringLiteral("TFCadReceitas"));
+    TFormManager::RegisterCadastroClass<TBanco, TFCadBancos>(QStringLiteral("TFCadBancos"));
+    TFormManager::RegisterCadastroClass<TSegmento, TFCadTISegmentos>(QStringLiteral("TFCadTISegmentos"));
+    TFormManager::RegisterCadastroClass<TValor, TFCadTIValores>(QStringLiteral("TFCadTIValores"));
 }

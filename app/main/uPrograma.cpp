@@ -42,6 +42,8 @@ void RegistrarClassesDoPrograma()
     RegisterCollectionClasses();
     RegisterTaxpayerClasses();
     RegisterTaxpayerForms();
+    RegisterPropertyForms();
+    RegisterCollectionForms();
     RegisterShellForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
