@@ -74,6 +74,7 @@ TFCadConvenios::TFCadConvenios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     pc_tipo->addWidget(FEBRABAN);
     auto *f = new QFormLayout(FEBRABAN);
     f->setVerticalSpacing(4);
+    f->setContentsMargins(10, 20, 10, 6);
     ed_febraban_produto = AddEditor<QComboBox>("ed_febraban_produto", 0, f, QStringLiteral("Produto......:"));
     Bind<&TConvenio::FebrabanProduto>(ed_febraban_produto).Opcoes({{"8", QStringLiteral("8 - Identificação do Produto")}}).TextoVazio();
     const TCampoBusca segmento = CampoBusca(f, "ed_febraban_segmento", QStringLiteral("Segmento.....:"), "lb_febraban_segmento", 1);
@@ -94,6 +95,7 @@ TFCadConvenios::TFCadConvenios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     pc_tipo->addWidget(BACEN);
     auto *b = new QFormLayout(BACEN);
     b->setVerticalSpacing(4);
+    b->setContentsMargins(10, 20, 10, 6);
     auto *informar = new QLabel(QStringLiteral("Informar Número do Convênio:"), BACEN);
     informar->setObjectName(QStringLiteral("lb_informar_numero_convenio"));
     b->addRow(informar);

@@ -2,6 +2,7 @@
 // "Receitas Tributárias": the revenue codes, how their amount is expressed (rate, amount or fiscal
 // units), their optional ceiling and the agreement that collects them.
 
+#include "Entidades.Klv.Base.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
 

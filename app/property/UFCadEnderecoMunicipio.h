@@ -2,8 +2,11 @@
 // What the street and district forms share: they list the municipality's city unless told
 // otherwise, propose that city for a new record, and look the city up by its IBGE code.
 
+#include "Entidades.Klv.Base.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "UCamposCadastro.h"
+
+#include <optional>
 
 // The municipality's city: the city of the street of the parameters row.
 struct TCidadeMunicipio {

@@ -45,6 +45,14 @@ public:
     int32_t QtdUsuariosLogados() override { return 0; }
 };
 
+// The desktop program as the data services ask for it.
+class TCadastroControladorDesktop : public Tarvik::IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    Tarvik::TApplicationType GetApplicationType() override { return Tarvik::TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
+};
+
 class KlvCadastroTest : public KlvFixtureTest {
 protected:
     // ARegistrar: the areas' registrars of data services and forms the test needs.
@@ -55,9 +63,13 @@ protected:
         auto main = Connection();
         Tarvik::GlobalContainer().RegisterFactory<Tarvik::IAccessControl>(
             [] { return std::make_shared<TCadastroTodasPermissoes>(); }, Tarvik::TLifetime::Transient);
+        if (!Tarvik::GlobalContainer().HasRegistration<Tarvik::IApplicationController>())
+            Tarvik::GlobalContainer().RegisterFactory<Tarvik::IApplicationController>(
+                [] { return std::make_shared<TCadastroControladorDesktop>(); }, Tarvik::TLifetime::Singleton);
         TFuncoes::SetConnectionProvider([main] { return main; });
-        Tarvik::RegisterDataAccessClasses();
+        // The areas' classes first: the sweep binds the interfaces of the classes registered.
         ARegistrar();
+        Tarvik::RegisterDataAccessClasses();
         UI = std::make_unique<Tarvik::TScriptedUserInteraction>();
     }
     void TearDown() override

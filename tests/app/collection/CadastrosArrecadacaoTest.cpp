@@ -197,6 +197,7 @@ TEST_F(CadastrosArrecadacaoTest, ASegmentsCodeIsTypedOnceAndKeptWhenEditing)
     form->btEditar->click();
     EXPECT_FALSE(form->ed_codigo->isEnabled());
     EXPECT_TRUE(form->ed_descricao->hasFocus());
+    UI->AnswerQuestion(true);
     form->btCancelar->click();
     form->btNovo->click();
     EXPECT_TRUE(form->ed_codigo->isEnabled());
