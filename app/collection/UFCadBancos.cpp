@@ -10,7 +10,7 @@ TFCadBancos::TFCadBancos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiter
 {
     setObjectName(QStringLiteral("FCadBancos"));
     Coluna<&TBanco::IdBanco>(QStringLiteral("ID"), 60);
-    Coluna<&TBanco::Codigo>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TBanco::Codigo>(QStringLiteral("CÓDIGO"), 85);
     Coluna<&TBanco::Descricao>(QStringLiteral("DESCRIÇÃO"), 420);
     AddOrder(QStringLiteral("viewDESCRICAO"), odAscending);
 

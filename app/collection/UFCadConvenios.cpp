@@ -34,10 +34,10 @@ TFCadConvenios::TFCadConvenios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     setObjectName(QStringLiteral("FCadConvenios"));
     SetSQLQuery(QStringLiteral("select c.*, b.codigo || ' - ' || b.descricao as BANCO_CODIGO_NOME, b.codigo as BANCO_CODIGO, "
                                "b.descricao as BANCO_DESCRICAO from tb_convenio c inner join tc_banco b on b.id_banco = c.id_banco"));
-    Coluna<&TConvenio::IdConvenio>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TConvenio::IdConvenio>(QStringLiteral("CÓDIGO"), 85);
     Coluna<&TConvenio::Data>(QStringLiteral("DATA"), 90);
     Coluna<&TConvenio::Tipo>(QStringLiteral("TIPO"), 90);
-    Coluna<&TConvenio::NumeroConvenio>(QStringLiteral("NÚMERO DO CONVÊNIO"), 150);
+    Coluna<&TConvenio::NumeroConvenio>(QStringLiteral("NÚMERO DO CONVÊNIO"), 170);
     view->AddColumn(TGridColumn(QStringLiteral("viewBANCO_CODIGO_NOME"), QStringLiteral("BANCO_CODIGO_NOME"), QStringLiteral("BANCO"), -1, 320));
     AddOrder(QStringLiteral("viewID_CONVENIO"), odAscending);
 

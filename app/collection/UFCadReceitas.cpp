@@ -12,10 +12,10 @@ using namespace Tarvik;
 TFCadReceitas::TFCadReceitas(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiteral("Receitas Tributárias"), AParent)
 {
     setObjectName(QStringLiteral("FCadReceitas"));
-    Coluna<&TReceita::IdReceita>(QStringLiteral("CÓDIGO"), 70);
-    Coluna<&TReceita::Codigo>(QStringLiteral("COD. ORÇAMENTO"), 120);
+    Coluna<&TReceita::IdReceita>(QStringLiteral("CÓDIGO"), 85);
+    Coluna<&TReceita::Codigo>(QStringLiteral("COD. ORÇAMENTO"), 140);
     Coluna<&TReceita::Descricao>(QStringLiteral("DESCRIÇÃO"), 330);
-    Coluna<&TReceita::ValorTipo>(QStringLiteral("TIPO"), 50);
+    Coluna<&TReceita::ValorTipo>(QStringLiteral("TIPO"), 60);
     Coluna<&TReceita::Valor>(QStringLiteral("ALÍQUOTA"), 100);
     view->SetColumnVisible(Coluna<&TReceita::PossuiTeto>(QStringLiteral("POSSUI TETO"), 90), false);
     Coluna<&TReceita::ValorTeto>(QStringLiteral("VALOR TETO"), 110);

@@ -19,7 +19,7 @@ protected:
 
     template <auto MCodigo, auto MDescricao> void Montar(bool AOrdemPorCodigo)
     {
-        Coluna<MCodigo>(QStringLiteral("CÓDIGO"), 70);
+        Coluna<MCodigo>(QStringLiteral("CÓDIGO"), 85);
         Coluna<MDescricao>(QStringLiteral("DESCRIÇÃO"), 380);
         AddOrder(AOrdemPorCodigo ? QStringLiteral("viewCODIGO") : QStringLiteral("viewDESCRICAO"), Tarvik::odAscending);
         auto *form = new QFormLayout(TabSheet1);

@@ -9,7 +9,7 @@ TFCadBairros::TFCadBairros(QWidget *AParent) : TFCadEnderecoMunicipio(QStringLit
     setObjectName(QStringLiteral("FCadBairros"));
     SetSQLQuery(QStringLiteral("select b.*, c.descricao as CIDADE, c.uf as UF "
                                "from tb_bairro b inner join tc_cidade c on c.id_cidade = b.id_cidade"));
-    Coluna<&TBairro::IdBairro>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TBairro::IdBairro>(QStringLiteral("CÓDIGO"), 85);
     Coluna<&TBairro::Descricao>(QStringLiteral("BAIRRO"), 360);
     view->AddColumn(TGridColumn(QStringLiteral("viewCIDADE"), QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), -1, 200));
     view->AddColumn(TGridColumn(QStringLiteral("viewUF"), QStringLiteral("UF"), QStringLiteral("UF"), -1, 40));

@@ -19,7 +19,7 @@ protected:
     template <auto MId, auto MDescricao>
     void Montar(const QString &ARotuloCodigo, const QString &ARotuloDescricao, bool AOrdemPorCodigo)
     {
-        Coluna<MId>(QStringLiteral("CÓDIGO"), 80);
+        Coluna<MId>(QStringLiteral("CÓDIGO"), 85);
         Coluna<MDescricao>(QStringLiteral("DESCRIÇÃO"), 420);
         AddOrder(QStringLiteral("view") + (AOrdemPorCodigo ? Tarvik::MappedColumn<MId>() : Tarvik::MappedColumn<MDescricao>()).Name,
                  Tarvik::odAscending);

@@ -13,7 +13,7 @@ TFCadLogradouros::TFCadLogradouros(QWidget *AParent) : TFCadEnderecoMunicipio(QS
                                "from tb_logradouro l "
                                "inner join tc_cidade c on c.id_cidade = l.id_cidade "
                                "inner join tb_logradouro_tipo t on t.id_tipo_logradouro = l.id_logradouro_tipo"));
-    Coluna<&TLogradouro::IdLogradouro>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TLogradouro::IdLogradouro>(QStringLiteral("CÓDIGO"), 85);
     view->AddColumn(TGridColumn(QStringLiteral("viewLOGRADOURO_TIPO"), QStringLiteral("LOGRADOURO_TIPO"), QStringLiteral("TIPO"), -1, 110));
     Coluna<&TLogradouro::Descricao>(QStringLiteral("DESCRIÇÃO"), 330);
     view->AddColumn(TGridColumn(QStringLiteral("viewCIDADE"), QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), -1, 200));

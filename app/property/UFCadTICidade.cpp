@@ -17,10 +17,10 @@ const QStringList &TFCadTICidade::UnidadesFederativas()
 TFCadTICidade::TFCadTICidade(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiteral("Cadastro de Cidades"), AParent)
 {
     setObjectName(QStringLiteral("FCadTICidade"));
-    Coluna<&TCidade::IdCidade>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TCidade::IdCidade>(QStringLiteral("CÓDIGO"), 85);
     Coluna<&TCidade::Codigo>(QStringLiteral("IBGE"), 80);
     Coluna<&TCidade::Descricao>(QStringLiteral("CIDADE"), 320);
-    Coluna<&TCidade::Uf>(QStringLiteral("UF"), 50);
+    Coluna<&TCidade::Uf>(QStringLiteral("UF"), 60);
     Coluna<&TCidade::Cep>(QStringLiteral("CEP"), 70);
     AddOrder(QStringLiteral("viewUF"), odAscending);
     AddOrder(QStringLiteral("viewDESCRICAO"), odAscending);
