@@ -20,7 +20,7 @@ TFCadTICidade::TFCadTICidade(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     Coluna<&TCidade::IdCidade>(QStringLiteral("CÓDIGO"), 85);
     Coluna<&TCidade::Codigo>(QStringLiteral("IBGE"), 80);
     Coluna<&TCidade::Descricao>(QStringLiteral("CIDADE"), 320);
-    Coluna<&TCidade::Uf>(QStringLiteral("UF"), 60);
+    Coluna<&TCidade::Uf>(QStringLiteral("UF"), 80);
     Coluna<&TCidade::Cep>(QStringLiteral("CEP"), 70);
     AddOrder(QStringLiteral("viewUF"), odAscending);
     AddOrder(QStringLiteral("viewDESCRICAO"), odAscending);
