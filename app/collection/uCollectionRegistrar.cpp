@@ -2,11 +2,16 @@
 
 #include "DataService.Dam.h"
 #include "DataService.Receita.h"
+#include "Entidades.Klv.h"
+#include "Tarvik.UI.FormManager.h"
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
+#include "UFCadBancos.h"
+#include "UFCadConvenios.h"
+#include "UFCadReceitas.h"
+#include "UFCadTISegmentos.h"
+#include "UFCadTIValores.h"
 #include "UFEscolherData.h"
-
-#include "Tarvik.UI.FormManager.h"
 
 using Tarvik::TClassRegistry;
 
@@ -17,9 +22,15 @@ void RegisterCollectionClasses()
     TClassRegistry::Register<TDamService>(QStringLiteral("DataService.Dam.TDamService")).Implements<IDamService>();
 }
 
-void RegisterCollectionDialogs()
+void RegisterCollectionForms()
 {
-    Tarvik::TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
-    Tarvik::TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
-    Tarvik::TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
+    using Tarvik::TFormManager;
+    TFormManager::RegisterCadastroClass<TConvenio, TFCadConvenios>(QStringLiteral("TFCadConvenios"));
+    TFormManager::RegisterCadastroClass<TReceita, TFCadReceitas>(QStringLiteral("TFCadReceitas"));
+    TFormManager::RegisterCadastroClass<TBanco, TFCadBancos>(QStringLiteral("TFCadBancos"));
+    TFormManager::RegisterCadastroClass<TSegmento, TFCadTISegmentos>(QStringLiteral("TFCadTISegmentos"));
+    TFormManager::RegisterCadastroClass<TValor, TFCadTIValores>(QStringLiteral("TFCadTIValores"));
+    TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
+    TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
+    TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
 }

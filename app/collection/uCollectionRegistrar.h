@@ -4,5 +4,6 @@
 
 void RegisterCollectionClasses();
 
-// The dialogs of the DAMs (payment-off, due-date change, a date), by name with the form manager.
-void RegisterCollectionDialogs();
+// Enters the collection area's registry forms and the DAMs' dialogs (payment-off, due-date
+// change, a date) in the form manager under the names the main menu and the lookup edits give.
+void RegisterCollectionForms();

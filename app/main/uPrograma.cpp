@@ -44,9 +44,10 @@ void RegistrarClassesDoPrograma()
     RegisterShellClasses();
     RegisterPropertyClasses();
     RegisterCollectionClasses();
-    RegisterCollectionDialogs();
     RegisterTaxpayerClasses();
     RegisterTaxpayerForms();
+    RegisterPropertyForms();
+    RegisterCollectionForms();
     RegisterShellForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();

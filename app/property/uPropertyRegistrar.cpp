@@ -4,6 +4,15 @@
 #include "DataService.IptuLancamento.h"
 #include "DataService.IptuLote.h"
 #include "DataService.ParametroIptu.h"
+#include "Entidades.Klv.h"
+#include "Tarvik.UI.FormManager.h"
+#include "UFCadBairros.h"
+#include "UFCadFatorLocalizacao.h"
+#include "UFCadIsencao.h"
+#include "UFCadLogradouros.h"
+#include "UFCadMotivoCancelamento.h"
+#include "UFCadTICidade.h"
+#include "UFCadTipoLogradouros.h"
 
 using Tarvik::TClassRegistry;
 
@@ -16,4 +25,16 @@ void RegisterPropertyClasses()
         .Implements<IIptuLoteService>();
     TClassRegistry::Register<TIptuLancamentoService>(QStringLiteral("DataService.IptuLancamento.TIptuLancamentoService"))
         .Implements<IIptuLancamentoService>();
+}
+
+void RegisterPropertyForms()
+{
+    using Tarvik::TFormManager;
+    TFormManager::RegisterCadastroClass<TCidade, TFCadTICidade>(QStringLiteral("TFCadTICidade"));
+    TFormManager::RegisterCadastroClass<TLogradouroTipo, TFCadTipoLogradouros>(QStringLiteral("TFCadTipoLogradouros"));
+    TFormManager::RegisterCadastroClass<TLogradouro, TFCadLogradouros>(QStringLiteral("TFCadLogradouros"));
+    TFormManager::RegisterCadastroClass<TBairro, TFCadBairros>(QStringLiteral("TFCadBairros"));
+    TFormManager::RegisterCadastroClass<TFatorLocalizacao, TFCadFatorLocalizacao>(QStringLiteral("TFCadFatorLocalizacao"));
+    TFormManager::RegisterCadastroClass<TIsencao, TFCadIsencao>(QStringLiteral("TFCadIsencao"));
+    TFormManager::RegisterCadastroClass<TMotivoCancelamento, TFCadMotivoCancelamento>(QStringLiteral("TFCadMotivoCancelamento"));
 }

@@ -85,6 +85,12 @@ TVinculo &TVinculo::SimNao(const QString &ASim, const QString &ANao)
     return *this;
 }
 
+TVinculo &TVinculo::TextoVazio()
+{
+    FTextoVazio = true;
+    return *this;
+}
+
 int TVinculo::indiceDaOpcao(const QVariant &AValor) const
 {
     if (AValor.isNull())
@@ -98,8 +104,11 @@ int TVinculo::indiceDaOpcao(const QVariant &AValor) const
 QVariant TVinculo::valorDoTexto(const QString &AText) const
 {
     const TColumnInfo &coluna = *FColumn;
-    if (AText.trimmed().isEmpty())
+    if (AText.trimmed().isEmpty()) {
+        if (FTextoVazio && coluna.Type == TFieldType::String)
+            return coluna.Normalize(QStringLiteral(""));
         return coluna.Normalize(QVariant());
+    }
     try {
         switch (coluna.Type) {
         case TFieldType::Integer:
@@ -182,7 +191,9 @@ QVariant TVinculo::Valor() const
         if (FOpcoes.isEmpty())
             return valorDoTexto(combo->currentText());
         const int indice = combo->currentIndex();
-        return coluna.Normalize(indice < 0 ? QVariant() : combo->itemData(indice));
+        if (indice < 0)
+            return valorDoTexto(QString());
+        return coluna.Normalize(combo->itemData(indice));
     }
     if (auto *radio = qobject_cast<TRadioGroup *>(FEditor)) {
         const int indice = radio->ItemIndex();
@@ -198,7 +209,7 @@ QVariant TVinculo::Valor() const
         // A standard mask shows its literals even when nothing was typed.
         if (!temDigito(mask->text()))
             return valorDoTexto(QString());
-        return valorDoTexto(mask->text());
+        return valorDoTexto(mask->SalvaLiterais() ? mask->text() : mask->TextoSemLiterais());
     }
     if (auto *edit = qobject_cast<QLineEdit *>(FEditor))
         return valorDoTexto(edit->text().trimmed());

@@ -9,7 +9,8 @@
 // type. Numbers are typed with the Brazilian separators ("1.234,5"); a text that is not a value of
 // the member's kind is refused with the editor's message, never stored as 0; a numeric column with
 // decimals is rounded to them through TMoney. An empty editor is NULL for a nullable member
-// (std::optional), the empty value otherwise.
+// (std::optional), the empty value otherwise (or, by choice, an empty text). A mask edit whose
+// mask keeps its literals out ("9999.99.99;0;_") stores what was typed without them.
 //
 // Editors: line edits of the kit (text, mask, date, currency, button edit), memos, combo boxes
 // (a pick list of values and texts, or the text itself), check boxes (a boolean, or a text
@@ -45,6 +46,8 @@ public:
     TVinculo &Opcoes(const QList<TOpcao> &AOpcoes);
     // A check box over a text column: the values stored when checked and when not.
     TVinculo &SimNao(const QString &ASim = QStringLiteral("S"), const QString &ANao = QStringLiteral("N"));
+    // An empty editor of a nullable text stores an empty text, not NULL.
+    TVinculo &TextoVazio();
 
     // The editor's value as the member takes it. Raises EcxEditValidationError with the editor's
     // message when its text is not a value of the member's kind (or not one of the pick list).
@@ -62,6 +65,7 @@ private:
     const TColumnInfo *FColumn;
     QList<TOpcao> FOpcoes;
     QString FSim = QStringLiteral("S"), FNao = QStringLiteral("N");
+    bool FTextoVazio = false;
 };
 
 // The bound editors of one form.

@@ -523,9 +523,16 @@ bool TFTarvikUIBaseCadastro::ValidarCamposObrigatorios(const QColor &AColor)
 
 void TFTarvikUIBaseCadastro::DestacarCamposObrigatorios(const QColor &AColor)
 {
-    for (QWidget *w : editores())
-        if (TagDe(w) == 1)
+    for (QWidget *w : editores()) {
+        if (TagDe(w) == 1) {
             pintar(w, AColor, Qt::white);
+        } else if (TagDe(w) == 0) {
+            // An editor a form's rule made optional again loses its mark.
+            const QColor borda = w->property("CorBorda").value<QColor>();
+            if (borda.isValid() && borda != BordaNormal && borda != BordaDesabilitado)
+                pintar(w, w->isEnabled() ? BordaNormal : BordaDesabilitado, Qt::white);
+        }
+    }
 }
 
 void TFTarvikUIBaseCadastro::FocarProximoCampo()

@@ -95,6 +95,41 @@ void TMaskEdit::SetRegExpr(const QString &APattern)
     setValidator(new QRegularExpressionValidator(QRegularExpression(APattern), this));
 }
 
+bool TMaskEdit::SalvaLiterais() const
+{
+    if (FRegExpr || FEditMask.isEmpty())
+        return true;
+    return FEditMask.section(QLatin1Char(';'), 1, 1) != QLatin1String("0");
+}
+
+QString TMaskEdit::TextoSemLiterais() const
+{
+    if (FRegExpr || FEditMask.isEmpty())
+        return text();
+    // One entry per position of the shown text: true where the mask takes a typed character.
+    const QString mask = FEditMask.section(QLatin1Char(';'), 0, 0);
+    const QString tipos = QStringLiteral("09#LlAaCc");
+    QList<bool> digitavel;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<'))
+            continue;
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            digitavel << false;
+            continue;
+        }
+        digitavel << tipos.contains(c);
+    }
+    const QString mostrado = displayText();
+    const QString branco = MascaraParaQt(FEditMask).section(QLatin1Char(';'), -1);
+    QString valor;
+    for (int i = 0; i < mostrado.size() && i < digitavel.size(); ++i)
+        if (digitavel[i] && (branco.isEmpty() || mostrado[i] != branco[0]) && mostrado[i] != QLatin1Char(' '))
+            valor += mostrado[i];
+    return valor;
+}
+
 TDateEdit::TDateEdit(QWidget *AParent) : TMaskEdit(AParent) { SetEditMask(MascaraData); }
 
 QDate TDateEdit::Date() const
@@ -304,6 +339,18 @@ void ValidarEditor(QWidget *AEditor)
         if (!erro.isEmpty())
             throw EcxEditValidationError(erro);
     }
+}
+
+void Maiusculas(QLineEdit *AEditor)
+{
+    QObject::connect(AEditor, &QLineEdit::textEdited, AEditor, [AEditor](const QString &ATexto) {
+        const QString maiusculo = ATexto.toUpper();
+        if (maiusculo == ATexto)
+            return;
+        const int cursor = AEditor->cursorPosition();
+        AEditor->setText(maiusculo);
+        AEditor->setCursorPosition(cursor);
+    });
 }
 
 } // namespace Tarvik

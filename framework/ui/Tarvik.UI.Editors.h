@@ -55,6 +55,10 @@ public:
     // A regular-expression mask instead of a standard one.
     void SetRegExpr(const QString &APattern);
     bool IsRegExpr() const { return FRegExpr; }
+    // A standard mask whose second part is "0" ("9999.99.99;0;_") keeps its literals out of the
+    // value: TextoSemLiterais is what was typed, without the mask's literals and blanks.
+    bool SalvaLiterais() const;
+    QString TextoSemLiterais() const;
 
 private:
     QString FEditMask;
@@ -134,6 +138,9 @@ bool EditorPreenchido(const QWidget *AEditor, bool *AKeepColors = nullptr);
 
 // Empties an editor of any kind of the kit.
 void LimparEditor(QWidget *AEditor);
+
+// Letters typed into the editor become upper case as they are typed.
+void Maiusculas(QLineEdit *AEditor);
 
 // The kit's own checks of an editor's value, the ones Qt's editors do not make: a text longer
 // than its maximum length ("O conteúdo desse campo não pode ter o seu tamanho maior que N."), a

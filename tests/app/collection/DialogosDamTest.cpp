@@ -42,7 +42,7 @@ protected:
         RegisterThreadConnections();
         const IDBConnectionPtr principal = Connection();
         TFuncoes::SetConnectionProvider([principal] { return principal; });
-        RegisterCollectionDialogs();
+        RegisterCollectionForms();
         Executar("update tb_parametros set multa_diaria = 0.33, multa_teto = 20");
         // DAM 1 of the data set: instalment 100.00 issued 01/03/2025, due 10/03/2025.
         Executar("update tb_dam set data_lancamento = '2025-03-01', data_vencimento = '2025-03-10', "

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Tarvik;
@@ -26,6 +27,37 @@ TEST(Editors, EditMasksBecomeQtInputMasks)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MascaraParaQt(QString::fromUtf8(c.delphi)), QString::fromUtf8(c.qt)) << c.delphi;
+}
+
+TEST(Editors, AMaskThatKeepsItsLiteralsOutGivesWhatWasTyped)
+{
+    const struct {
+        const char *mask;
+        const char *typed;
+        bool keeps;
+        const char *value;
+    } cases[] = {
+        {"9999.99.99;0;_", "11120100", false, "11120100"},
+        {"9999.99.99;0;_", "1112", false, "1112"},
+        {"(99) 9999-9999;0; ", "7133221100", false, "7133221100"},
+        {"00000-000;1;_", "40000000", true, "40000000"},
+        {"\\A0;0;_", "7", false, "7"}, // an escaped mask character is a literal
+    };
+    for (const auto &c : cases) {
+        TMaskEdit edit;
+        edit.SetEditMask(QString::fromUtf8(c.mask));
+        edit.setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.SalvaLiterais(), c.keeps) << c.mask;
+        EXPECT_EQ(edit.TextoSemLiterais(), QString::fromUtf8(c.value)) << c.mask;
+    }
+}
+
+TEST(Editors, UpperCaseEditorsTurnWhatIsTyped)
+{
+    QLineEdit edit;
+    Maiusculas(&edit);
+    QTest::keyClicks(&edit, QStringLiteral("rua chile 12"));
+    EXPECT_EQ(edit.text(), QStringLiteral("RUA CHILE 12"));
 }
 
 TEST(Editors, MandatoryEditorsNeedWhatTheirKindHolds)

@@ -1,0 +1,31 @@
+#include "UCamposCadastro.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+
+TCampoBusca CampoBusca(QFormLayout *ALayout, const char *AName, const QString &ALabel, const char *ALabelName, int ADigitos)
+{
+    auto *linha = new QWidget(ALayout->parentWidget());
+    auto *h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    TCampoBusca campo;
+    campo.Edit = new Tarvik::TButtonEdit(linha);
+    campo.Edit->setObjectName(QLatin1String(AName));
+    SomenteDigitos(campo.Edit, ADigitos);
+    campo.Edit->setFixedWidth(campo.Edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (ADigitos + 2) + 36);
+    h->addWidget(campo.Edit);
+    campo.Descricao = new QLabel(linha);
+    campo.Descricao->setObjectName(QLatin1String(ALabelName));
+    h->addWidget(campo.Descricao, 1);
+    ALayout->addRow(ALabel, linha);
+    return campo;
+}
+
+void SomenteDigitos(QLineEdit *AEditor, int ADigitos)
+{
+    AEditor->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(ADigitos)), AEditor));
+    AEditor->setMaxLength(ADigitos);
+}

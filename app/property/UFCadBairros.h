@@ -1,0 +1,14 @@
+#pragma once
+// "Tabela de Bairros": the districts of each city.
+
+#include "UFCadEnderecoMunicipio.h"
+
+class TFCadBairros : public TFCadEnderecoMunicipio {
+    Q_OBJECT
+public:
+    explicit TFCadBairros(QWidget *AParent = nullptr);
+
+    void ObjectToForm() override;
+
+    QLineEdit *ed_codigo, *ed_bairro;
+};
