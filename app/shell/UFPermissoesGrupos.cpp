@@ -85,7 +85,7 @@ TFPermissoesGrupos::TFPermissoesGrupos(QWidget *AParent) : QDialog(AParent)
         if (AIndice >= 0)
             RunGuarded([this] { cb_gruposChange(); });
     });
-    connect(arvore, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *ANode, int) { arvoreStateChange(ANode); });
+    connect(arvore, &QTreeWidget::itemChanged, this, [this] { arvoreStateChange(); });
 }
 
 QString TFPermissoesGrupos::ChaveDoNo(const QTreeWidgetItem *ANode) { return ANode->data(0, ChaveRole).toString(); }
@@ -118,11 +118,12 @@ void TFPermissoesGrupos::FormShow()
 
 void TFPermissoesGrupos::cb_gruposChange()
 {
-    FFalhou = false;
+    GravarAlteracoes();
     const QSignalBlocker bloqueio(arvore);
     arvore->clear();
     FEstados.clear();
-    const QSet<QString> chaves = ChavesDoGrupo(GrupoEscolhido());
+    FGrupoArvore = GrupoEscolhido();
+    const QSet<QString> chaves = ChavesDoGrupo(FGrupoArvore);
     const RPermissionAttributes raiz = GlobalConfig().AccessControl()->DicionarioPermissoes()->First().second;
     QTreeWidgetItem *no = MontarArvore(raiz, nullptr, chaves);
     no->setExpanded(true);
@@ -155,28 +156,52 @@ void TFPermissoesGrupos::lembrarEstados(QTreeWidgetItem *ANode)
         lembrarEstados(ANode->child(i));
 }
 
-void TFPermissoesGrupos::arvoreStateChange(QTreeWidgetItem *ANode)
+void TFPermissoesGrupos::arvoreStateChange()
 {
-    if (FFalhou)
+    // The tree reports a cascade node by node while it is still under way (an inner node's state
+    // is read from its children only once it ends) and reports no inner node whose stored value
+    // did not change: the states are compared once the cascade is over.
+    if (FGravacaoPendente)
         return;
+    FGravacaoPendente = true;
+    QMetaObject::invokeMethod(this, [this] { GravarAlteracoes(); }, Qt::QueuedConnection);
+}
+
+void TFPermissoesGrupos::GravarAlteracoes()
+{
+    if (!FGravacaoPendente)
+        return;
+    FGravacaoPendente = false;
+    bool falhou = false;
+    for (int i = 0; i < arvore->topLevelItemCount() && !falhou; ++i)
+        falhou = !gravarEstados(arvore->topLevelItem(i));
+    if (falhou)
+        RunGuarded([this] { cb_gruposChange(); });
+}
+
+bool TFPermissoesGrupos::gravarEstados(QTreeWidgetItem *ANode)
+{
+    // Children first, as the tree cascades.
+    for (int i = 0; i < ANode->childCount(); ++i)
+        if (!gravarEstados(ANode->child(i)))
+            return false;
     const Qt::CheckState estado = ANode->checkState(0);
     const auto anterior = FEstados.constFind(ANode);
     if (anterior != FEstados.constEnd() && *anterior == estado)
-        return;
-    FEstados.insert(ANode, estado);
+        return true;
     try {
         if (estado == Qt::Unchecked)
-            ExcluirPermissao(GrupoEscolhido(), ChaveDoNo(ANode));
+            ExcluirPermissao(FGrupoArvore, ChaveDoNo(ANode));
         else
-            GravarPermissao(GrupoEscolhido(), ChaveDoNo(ANode));
-        FAlterado = true;
+            GravarPermissao(FGrupoArvore, ChaveDoNo(ANode));
     } catch (...) {
-        // The tree is still in the middle of its cascade: built again once it is over.
-        FFalhou = true;
+        // Rolled back; the rest of the change is not applied and the tree is built again.
         HandleException(std::current_exception());
-        QMetaObject::invokeMethod(
-            this, [this] { RunGuarded([this] { cb_gruposChange(); }); }, Qt::QueuedConnection);
+        return false;
     }
+    FEstados.insert(ANode, estado);
+    FAlterado = true;
+    return true;
 }
 
 QSet<QString> TFPermissoesGrupos::ChavesDoGrupo(const QString &AGrupo)
@@ -231,6 +256,7 @@ void TFPermissoesGrupos::ExcluirPermissao(const QString &AGrupo, const QString &
 
 void TFPermissoesGrupos::done(int AResult)
 {
+    GravarAlteracoes();
     if (FAlterado && !FAvisado) {
         FAvisado = true;
         ::TDialogUtils::ShowMessage(QStringLiteral("As alterações realizadas só terão efeito após o próximo login."),

@@ -44,6 +44,10 @@ public:
     bool Alterado() const { return FAlterado; }
     // The code of the group chosen; empty when none is.
     QString GrupoEscolhido() const;
+    // Writes the nodes whose state changed since they were last written: children before their
+    // parent, each in its own transaction. A failed write is reported, stops the rest, and the
+    // tree is built again from the group's rows. Runs once the tree's cascade is over.
+    void GravarAlteracoes();
 
     Tarvik::TFTarvikUIBase *Corpo;
     QFrame *Panel1;
@@ -65,15 +69,19 @@ private:
     void cb_gruposChange();
     QTreeWidgetItem *MontarArvore(const Tarvik::RPermissionAttributes &ANode, QTreeWidgetItem *AParent,
                                   const QSet<QString> &AChaves);
-    void arvoreStateChange(QTreeWidgetItem *ANode);
+    void arvoreStateChange();
+    // False when a write failed.
+    bool gravarEstados(QTreeWidgetItem *ANode);
     void lembrarEstados(QTreeWidgetItem *ANode);
 
     std::vector<std::shared_ptr<TGrupo>> FGrupos;
     bool FAlterado = false;
     bool FMostrado = false;
     bool FAvisado = false;
-    // A write failed: the rest of that cascade is not applied until the tree is built again.
-    bool FFalhou = false;
-    // The state each node had when last seen: the tree also reports ancestors whose state stays.
+    // The group the tree was built for.
+    QString FGrupoArvore;
+    // A change of state waits to be written.
+    bool FGravacaoPendente = false;
+    // The state each node had when last written or built.
     QHash<QTreeWidgetItem *, Qt::CheckState> FEstados;
 };
