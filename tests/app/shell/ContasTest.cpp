@@ -205,6 +205,7 @@ TEST_F(ContasTest, AnOrdinaryUserSeesNoSystemRowsAndCannotTypeAHashInTheName)
     // Every group listed, in order.
     ASSERT_EQ(form->ed_grupos->count(), 2);
     EXPECT_EQ(form->ed_grupos->item(0)->text(), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(form->grab().save(TestPicturePath(QStringLiteral("usuarios-lista.png"))));
 
     form->btNovo->click();
     EXPECT_EQ(form->Logica().State(), insert);
