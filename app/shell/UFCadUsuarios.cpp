@@ -2,8 +2,8 @@
 
 #include "Entidades.Security.h"
 #include "Tarvik.Core.Container.h"
-#include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.Core.Guard.h"
+#include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.Security.Password.h"
 #include "UDialogUtils.h"
 #include "UStringUtils.h"
