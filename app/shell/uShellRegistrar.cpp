@@ -4,7 +4,11 @@
 #include "DataService.Security.h"
 #include "Log.Manager.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFAlterarSenha.h"
+#include "UFCadGrupos.h"
+#include "UFCadUsuarios.h"
 #include "UFImportaCNAE.h"
+#include "UFPermissoesGrupos.h"
 #include "UFSobre.h"
 #include "uAccessControl.h"
 #include "uApplicationConfig.h"
@@ -13,6 +17,8 @@
 #include "uUserManager.h"
 #include "uUIConfig.h"
 #include "uXDataConfig.h"
+
+#include <QApplication>
 
 using Tarvik::TClassRegistry;
 
@@ -44,4 +50,16 @@ void RegisterShellForms()
 {
     Tarvik::TFormManager::RegisterFormClass<TFImportaCNAE>(QStringLiteral("TFImportaCNAE"));
     Tarvik::TFormManager::RegisterFormClass<TFSobre>(QStringLiteral("TFSobre"));
+    Tarvik::TFormManager::RegisterCadastroClass<TUsuario, TFCadUsuarios>(QStringLiteral("TFCadUsuarios"));
+    Tarvik::TFormManager::RegisterCadastroClass<TGrupo, TFCadGrupos>(QStringLiteral("TFCadGrupos"));
+    Tarvik::TFormManager::RegisterFormClass<TFAlterarSenha>(QStringLiteral("TFAlterarSenha"));
+    Tarvik::TFormManager::RegisterFormClass<TFPermissoesGrupos>(QStringLiteral("TFPermissoesGrupos"));
+    // A password change due at login opens the dialog for the user being checked.
+    TTelasLogin telas = TUserManager::Telas();
+    telas.AlterarSenha = [](const Tarvik::IUserPtr &AUsuario) {
+        TFAlterarSenha dialogo(QApplication::activeWindow());
+        dialogo.SetUsuario(AUsuario);
+        return dialogo.exec() == QDialog::Accepted;
+    };
+    TUserManager::DefinirTelas(std::move(telas));
 }

@@ -42,6 +42,8 @@ void TUserManager::DefinirTelas(TTelasLogin ATelas)
     telas = std::move(ATelas);
 }
 
+TTelasLogin TUserManager::Telas() { return telasLogin(); }
+
 TUserManager::TUserManager() : FLoggedUser(GlobalContainer().Resolve<IUser>()) {}
 
 void TUserManager::SetUsuarioLogado(const QString &AUsuario)

@@ -57,6 +57,8 @@ public:
 
     // Sets what the login opens elsewhere.
     static void DefinirTelas(TTelasLogin ATelas);
+    // What is set now (a part sets its own screen and keeps the others').
+    static TTelasLogin Telas();
 
 private:
     Tarvik::IUserPtr CarregarUsuario(const QString &AUsuario);

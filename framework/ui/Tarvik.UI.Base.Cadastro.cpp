@@ -153,9 +153,9 @@ TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro(const QString &ADesignedCaption, 
     // A double click on a data row, or Enter on one, chooses it.
     connect(grid, &TGridView::chosen, this, [this] { executar([this] { FLogica->viewDblClick(); }); });
     connect(btNovo, &QPushButton::clicked, this, [this] { executar([this] { btNovoClick(); }); });
-    connect(btEditar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btEditarClick(); }); });
+    connect(btEditar, &QPushButton::clicked, this, [this] { executar([this] { btEditarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btCancelarClick(); }); });
-    connect(btDeletar, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btDeletarClick(); }); });
+    connect(btDeletar, &QPushButton::clicked, this, [this] { executar([this] { btDeletarClick(); }); });
     connect(btSalvar, &QPushButton::clicked, this, [this] { executar([this] { btSalvarClick(); }); });
     connect(btSair, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btSairClick(); }); });
     connect(btModoCadastro, &QPushButton::clicked, this, [this] { executar([this] { FLogica->btModoCadastroClick(); }); });

@@ -205,6 +205,9 @@ protected:
     // handlers.
     virtual void btNovoClick() { FLogica->btNovoClick(); }
     virtual void btSalvarClick() { FLogica->btSalvarClick(); }
+    // "Editar [F2]" and "Deletar [DEL]", the same way.
+    virtual void btEditarClick() { FLogica->btEditarClick(); }
+    virtual void btDeletarClick() { FLogica->btDeletarClick(); }
 
     // The designed height of the editor area (124 unless a derived form designs another).
     void SetAlturaCadastro(int AHeight);

@@ -248,6 +248,18 @@ void TCheckListBox::UncheckAll()
         item(i)->setCheckState(Qt::Unchecked);
 }
 
+void MaiusculasAoDigitar(QLineEdit *AEdit)
+{
+    QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit](const QString &ATexto) {
+        const QString maiusculo = ATexto.toUpper();
+        if (maiusculo == ATexto)
+            return;
+        const int cursor = AEdit->cursorPosition();
+        AEdit->setText(maiusculo);
+        AEdit->setCursorPosition(cursor);
+    });
+}
+
 bool EditorPreenchido(const QWidget *AEditor, bool *AKeepColors)
 {
     if (AKeepColors)

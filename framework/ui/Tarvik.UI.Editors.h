@@ -130,6 +130,9 @@ public:
     void UncheckAll();
 };
 
+// What is typed in the editor turns upper case, the cursor where it was.
+void MaiusculasAoDigitar(QLineEdit *AEdit);
+
 // Whether a mandatory editor holds what its kind needs: a text not empty after trimming, a
 // selected combo item or radio item, a standard mask with at least one digit (the date mask: a
 // real date), a regular-expression mask with a text, a check list with an item. AKeepColors is
