@@ -4,7 +4,16 @@
 #include "DataService.Security.h"
 #include "Log.Manager.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFEscolherPeriodo.h"
+#include "UFEscolherPeriodoIPTU.h"
+#include "UFEscolherPeriodoNotasEmitidas.h"
+#include "UFEscolherPeriodoReceita.h"
+#include "UFEscolherPeriodoStatusContribuinte.h"
+#include "UFEscolherPeriodoValorNotasEmitidas.h"
 #include "UFImportaCNAE.h"
+#include "UFImprimirDIRF.h"
+#include "UFRelatorioCadastroEconomico.h"
+#include "UFRelatorioContribuinte.h"
 #include "UFSobre.h"
 #include "uAccessControl.h"
 #include "uApplicationConfig.h"
@@ -44,4 +53,19 @@ void RegisterShellForms()
 {
     Tarvik::TFormManager::RegisterFormClass<TFImportaCNAE>(QStringLiteral("TFImportaCNAE"));
     Tarvik::TFormManager::RegisterFormClass<TFSobre>(QStringLiteral("TFSobre"));
+    RegisterReportFilterForms();
+}
+
+void RegisterReportFilterForms()
+{
+    using Tarvik::TFormManager;
+    TFormManager::RegisterFormClass<TFEscolherPeriodo>(QStringLiteral("TFEscolherPeriodo"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoNotasEmitidas>(QStringLiteral("TFEscolherPeriodoNotasEmitidas"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoStatusContribuinte>(QStringLiteral("TFEscolherPeriodoStatusContribuinte"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoIPTU>(QStringLiteral("TFEscolherPeriodoIPTU"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoValorNotasEmitidas>(QStringLiteral("TFEscolherPeriodoValorNotasEmitidas"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoReceita>(QStringLiteral("TFEscolherPeriodoReceita"));
+    TFormManager::RegisterFormClass<TFImprimirDIRF>(QStringLiteral("TFImprimirDIRF"));
+    TFormManager::RegisterFormClass<TFRelatorioContribuinte>(QStringLiteral("TFRelatorioContribuinte"));
+    TFormManager::RegisterFormClass<TFRelatorioCadastroEconomico>(QStringLiteral("TFRelatorioCadastroEconomico"));
 }
