@@ -42,9 +42,9 @@ TFEscolherPeriodoIPTU::TFEscolherPeriodoIPTU(QWidget *AParent)
     ckImovel = new QGroupBox(QStringLiteral("Imóvel"), this);
     ckImovel->setObjectName(QStringLiteral("ckImovel"));
     auto *imovelLayout = new QVBoxLayout(ckImovel);
-    QLabel *semUso = nullptr;
-    ed_cod_imovel = CriarCodigo(QStringLiteral("ed_cod_imovel"), QStringLiteral("lb_cod_imovel"), semUso, ckImovel);
-    semUso->hide();
+    // The property's description is its address below, not a label beside the code.
+    QLabel *semRotulo = nullptr;
+    ed_cod_imovel = CriarCodigo(QStringLiteral("ed_cod_imovel"), QString(), semRotulo, ckImovel);
     auto *endereco = new QGridLayout;
     const auto descricao = [&](const QString &ACaption, const QString &AName, int ALinha) {
         endereco->addWidget(new QLabel(ACaption, ckImovel), ALinha, 0);

@@ -90,12 +90,16 @@ TButtonEdit *TFFiltroRelatorioBase::CriarCodigo(const QString &AName, const QStr
     edit->setObjectName(AName);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}")), edit));
     edit->setFixedWidth(90);
-    ALabel = new QLabel(AGrupo);
-    ALabel->setObjectName(ALabelName);
-    ALabel->setMinimumWidth(260);
     auto *linha = new QHBoxLayout;
     linha->addWidget(edit);
-    linha->addWidget(ALabel, 1);
+    ALabel = nullptr;
+    if (!ALabelName.isEmpty()) {
+        ALabel = new QLabel(AGrupo);
+        ALabel->setObjectName(ALabelName);
+        ALabel->setMinimumWidth(260);
+        linha->addWidget(ALabel, 1);
+    }
+    linha->addStretch();
     if (auto *layout = qobject_cast<QBoxLayout *>(AGrupo->layout()))
         layout->addLayout(linha);
     else

@@ -48,8 +48,8 @@ protected:
     void MostrarPeriodo(const TPeriodoFiltro &APeriodo);
     // OK, and "Cancelar" when the dialog has it, at the bottom right.
     void CriarBotoes(bool ACancelar);
-    // A code edit of up to seven digits with its ellipsis button and its description label, in a
-    // row of AGrupo.
+    // A code edit of up to seven digits with its ellipsis button and its description label (none
+    // for an empty name), in a row of AGrupo.
     Tarvik::TButtonEdit *CriarCodigo(const QString &AName, const QString &ALabelName, QLabel *&ALabel, QWidget *AGrupo);
     // A fixed combo of "code - text" items, nothing chosen; its value is the chosen item's code.
     QComboBox *CriarCombo(const QString &AName, const QStringList &AItens, QWidget *AParent);
