@@ -249,6 +249,15 @@ TEST_F(FiltrosRelatorioDialogTest, PeriodClosesWithTheDatesInOrderAndRefusesADay
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
     EXPECT_EQ(dialogo.data1, QDate(2024, 1, 1));
     EXPECT_EQ(dialogo.data2, QDate(2024, 12, 31));
+
+    // "Cancelar" closes without results.
+    TFEscolherPeriodo cancelado;
+    Mostrar(cancelado);
+    Periodo(cancelado, QStringLiteral("01012024"), QStringLiteral("31012024"));
+    QTest::mouseClick(cancelado.bt_cancelar, Qt::LeftButton);
+    EXPECT_EQ(cancelado.result(), QDialog::Rejected);
+    EXPECT_FALSE(cancelado.data1.isValid());
+    EXPECT_TRUE(Mensagens().empty());
 }
 
 TEST_F(FiltrosRelatorioDialogTest, AnEmptyDateKeepsTheDialogOpenWithTheFocusOnTheInitialDate)
@@ -328,6 +337,12 @@ TEST_F(FiltrosRelatorioDialogTest, IptuAcceptsNoOptionAndRequiresTheCodeOfTheCho
     EXPECT_FALSE(dialogo.lb_contribuinte->isEnabled());
     Ok(dialogo);
     EsperarMensagem(mtWarning, QStringLiteral("Escolha um Imóvel!"));
+
+    // Enter: ed_data2 -> ed_cod_imovel -> OK.
+    QTest::keyClick(dialogo.ed_data2, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialogo.ed_cod_imovel);
+    QTest::keyClick(dialogo.ed_cod_imovel, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialogo.bt_ok);
 
     dialogo.cxTipoRelatorio->SetItemIndex(-1);
     Ok(dialogo);
