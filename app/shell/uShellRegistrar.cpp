@@ -7,8 +7,17 @@
 #include "UFAlterarSenha.h"
 #include "UFCadGrupos.h"
 #include "UFCadUsuarios.h"
+#include "UFEscolherPeriodo.h"
+#include "UFEscolherPeriodoIPTU.h"
+#include "UFEscolherPeriodoNotasEmitidas.h"
+#include "UFEscolherPeriodoReceita.h"
+#include "UFEscolherPeriodoStatusContribuinte.h"
+#include "UFEscolherPeriodoValorNotasEmitidas.h"
 #include "UFImportaCNAE.h"
+#include "UFImprimirDIRF.h"
 #include "UFPermissoesGrupos.h"
+#include "UFRelatorioCadastroEconomico.h"
+#include "UFRelatorioContribuinte.h"
 #include "UFSobre.h"
 #include "uAccessControl.h"
 #include "uApplicationConfig.h"
@@ -62,4 +71,19 @@ void RegisterShellForms()
         return dialogo.exec() == QDialog::Accepted;
     };
     TUserManager::DefinirTelas(std::move(telas));
+    RegisterReportFilterForms();
+}
+
+void RegisterReportFilterForms()
+{
+    using Tarvik::TFormManager;
+    TFormManager::RegisterFormClass<TFEscolherPeriodo>(QStringLiteral("TFEscolherPeriodo"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoNotasEmitidas>(QStringLiteral("TFEscolherPeriodoNotasEmitidas"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoStatusContribuinte>(QStringLiteral("TFEscolherPeriodoStatusContribuinte"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoIPTU>(QStringLiteral("TFEscolherPeriodoIPTU"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoValorNotasEmitidas>(QStringLiteral("TFEscolherPeriodoValorNotasEmitidas"));
+    TFormManager::RegisterFormClass<TFEscolherPeriodoReceita>(QStringLiteral("TFEscolherPeriodoReceita"));
+    TFormManager::RegisterFormClass<TFImprimirDIRF>(QStringLiteral("TFImprimirDIRF"));
+    TFormManager::RegisterFormClass<TFRelatorioContribuinte>(QStringLiteral("TFRelatorioContribuinte"));
+    TFormManager::RegisterFormClass<TFRelatorioCadastroEconomico>(QStringLiteral("TFRelatorioCadastroEconomico"));
 }

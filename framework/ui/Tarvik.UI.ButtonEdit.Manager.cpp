@@ -316,6 +316,29 @@ TButtonEditManager::TRegistro *TButtonEditManager::registroDe(const QObject *ABu
     return it == FPorEdit.cend() ? nullptr : it.value().get();
 }
 
+bool TButtonEditManager::RegistrarButtonEdit(TButtonEdit *AButtonEdit, std::type_index AObjectClass, const QString &AFormClass,
+                                             QLabel *ACxlabel, bool AAbrirPopup, TModo AModo, const QString &ATitulo,
+                                             const QString &AMensagem, const QString &ARttiMemberRetorno,
+                                             const QString &ARttiMemberDescricao, const TSqlCondition &ASqlWhere,
+                                             TProcButtonEditOnChange AProcButtonEditOnChange)
+{
+    if (!TFormManager::FormClassRegistered(AFormClass))
+        return false;
+    TFormCadastroFactory fabrica = [AFormClass](QWidget *AOwner) -> TFTarvikUIBaseCadastro * {
+        QWidget *form = TFormManager::CreateForm(AFormClass, AOwner);
+        auto *cadastro = qobject_cast<TFTarvikUIBaseCadastro *>(form);
+        if (!cadastro) {
+            delete form;
+            throw ETarvikCoreException(AFormClass + QStringLiteral(" não é um formulário de cadastro."));
+        }
+        return cadastro;
+    };
+    registrar(AButtonEdit, AObjectClass, AFormClass, std::move(fabrica), AAbrirPopup,
+              ValoresFixos(ACxlabel, AModo, ATitulo, AMensagem, ARttiMemberRetorno, ARttiMemberDescricao, ASqlWhere),
+              std::move(AProcButtonEditOnChange), {}, {});
+    return true;
+}
+
 void TButtonEditManager::registrar(TButtonEdit *AButtonEdit, std::type_index AObjectClass, const QString &AFormClass,
                                    TFormCadastroFactory AFactory, bool AAbrirPopup, TProcButtonEditRegister ARegister,
                                    TProcButtonEditOnChange AOnChange, TProcButtonEditOnBeforeClick AOnBeforeClick,

@@ -122,6 +122,14 @@ public:
             ValoresFixos(ACxlabel, AModo, ATitulo, AMensagem, ARttiMemberRetorno, ARttiMemberDescricao, ASqlWhere),
             std::move(AProcButtonEditOnChange), std::move(AProcButtonEditOnBeforeClick), std::move(AProcButtonEditOnAfterClick));
     }
+    // The same for a lookup form known by the name it is registered under with its entity class
+    // (TFormManager::RegisterCadastroClass), for code that cannot see the form's class. Registers
+    // nothing and answers false while no form class goes by that name.
+    bool RegistrarButtonEdit(TButtonEdit *AButtonEdit, std::type_index AObjectClass, const QString &AFormClass,
+                             QLabel *ACxlabel, bool AAbrirPopup, TModo AModo, const QString &ATitulo,
+                             const QString &AMensagem, const QString &ARttiMemberRetorno,
+                             const QString &ARttiMemberDescricao, const TSqlCondition &ASqlWhere = {},
+                             TProcButtonEditOnChange AProcButtonEditOnChange = {});
     static TProcButtonEditRegister ValoresFixos(QLabel *ACxlabel, TModo AModo, const QString &ATitulo, const QString &AMensagem,
                                                 const QString &ARttiMemberRetorno, const QString &ARttiMemberDescricao,
                                                 const TSqlCondition &ASqlWhere);

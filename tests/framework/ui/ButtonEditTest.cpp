@@ -760,3 +760,33 @@ TEST_F(ButtonEditTest, TheModalSearchWindowChoosesARow)
     EXPECT_EQ(depois.back(), std::make_pair(0, false));
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join('\n').toStdString();
 }
+
+TEST_F(ButtonEditTest, ALookupFormKnownOnlyByItsRegisteredName)
+{
+    QWidget dialogo;
+    dialogo.setObjectName(QStringLiteral("FFiltroPorNome"));
+    auto *layout = new QFormLayout(&dialogo);
+    QLabel *label = nullptr;
+    TButtonEdit *edit = edicaoDeBusca("edCidade", &dialogo, layout, QStringLiteral("Cidade"), &label);
+    auto manager = TButtonEditManager::GetInstance();
+    const auto registrar = [&] {
+        return manager->RegistrarButtonEdit(edit, typeid(TCidade), QStringLiteral("TFCadCidadesPorNome"), label, true,
+                                            ModoPadraoBusca, QStringLiteral("Cidades"),
+                                            QStringLiteral("Cidade não cadastrada!"), QString(), QStringLiteral("Descricao"));
+    };
+    // Not registered yet: the edit stays a plain edit.
+    EXPECT_FALSE(registrar());
+    EXPECT_FALSE(manager->Parametros(edit));
+    edit->setText("1");
+    EXPECT_TRUE(label->text().isEmpty());
+
+    TFormManager::RegisterCadastroClass<TCidade, TFCadCidadesTeste>(QStringLiteral("TFCadCidadesPorNome"));
+    ASSERT_TRUE(registrar());
+    ASSERT_TRUE(manager->Parametros(edit));
+    EXPECT_EQ(manager->Parametros(edit)->FormClass, QStringLiteral("TFCadCidadesPorNome"));
+    edit->setText("3");
+    EXPECT_EQ(label->text(), QStringLiteral("SÃO PAULO"));
+    edit->setText("9");
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join('\n').toStdString();
+}
