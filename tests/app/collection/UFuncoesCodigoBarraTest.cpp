@@ -10,7 +10,7 @@ using namespace CodigoBarraExemplo;
 
 namespace {
 
-QString MensagemDe(const std::function<void()> &chamada)
+QString MensagemCodigoBarraDe(const std::function<void()> &chamada)
 {
     try {
         chamada();
@@ -145,38 +145,38 @@ TEST(CodigoBarraFEBRABAN, RefusesWhatWouldNotReadBack)
         };
     };
 
-    EXPECT_EQ(MensagemDe(gerar(Dam(1000000, 10.0, data))),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(1000000, 10.0, data))),
               "O DAM 1000000 não pode ter código de barras: o número do DAM deve ter no máximo "
               "6 dígitos.");
-    EXPECT_EQ(MensagemDe(gerar(Dam(-1, 10.0, data))),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(-1, 10.0, data))),
               "O DAM -1 não pode ter código de barras: o número do DAM deve ter no máximo 6 "
               "dígitos.");
-    EXPECT_EQ(MensagemDe(gerar(Dam(1, 1000000000.00, data))),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(1, 1000000000.00, data))),
               "O valor 1.000.000.000,00 do DAM não cabe no código de barras (de 0,00 a "
               "999.999.999,99).");
-    EXPECT_EQ(MensagemDe(gerar(Dam(1, -0.01, data))),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(1, -0.01, data))),
               "O valor -0,01 do DAM não cabe no código de barras (de 0,00 a 999.999.999,99).");
-    EXPECT_EQ(MensagemDe(gerar(Dam(1, NAN, data))),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(1, NAN, data))),
               "O valor total do DAM não é um número válido: o código de barras não pode ser "
               "gerado.");
 
     TDamCodigoBarra semValor = Dam(1, 0, data);
     semValor.ValorTotal.reset();
-    EXPECT_EQ(MensagemDe(gerar(semValor)),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(semValor)),
               "O DAM não tem valor total: o código de barras não pode ser gerado.");
     TDamCodigoBarra semVencimento = Dam(1, 1, data);
     semVencimento.DataVencimento.reset();
-    EXPECT_EQ(MensagemDe(gerar(semVencimento)),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(semVencimento)),
               "O DAM não tem data de vencimento: o código de barras não pode ser gerado.");
 
     TConvenioCodigoBarra semProduto = convenio;
     semProduto.FebrabanProduto.reset();
-    EXPECT_EQ(MensagemDe(gerar(Dam(1, 1, data), semProduto)),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(1, 1, data), semProduto)),
               "O convênio do DAM não tem produto FEBRABAN: o código de barras não pode ser "
               "gerado.");
     TConvenioCodigoBarra semEmpresa = convenio;
     semEmpresa.FebrabanEmpresa.reset();
-    EXPECT_EQ(MensagemDe(gerar(Dam(1, 1, data), semEmpresa)),
+    EXPECT_EQ(MensagemCodigoBarraDe(gerar(Dam(1, 1, data), semEmpresa)),
               "O convênio do DAM não tem código da empresa FEBRABAN: o código de barras não "
               "pode ser gerado.");
     // The company code is not needed with segment 9.
@@ -190,7 +190,7 @@ TEST(CodigoBarraFEBRABAN, RefusesWhatWouldNotReadBack)
     cnpjCurto.CnpjMunicipio = "1234";
     TConvenioCodigoBarra segmentoLetra = ConvenioFebraban("A", "6");
     for (const TConvenioCodigoBarra &ruim : {empresaLonga, cnpjCurto, segmentoLetra})
-        EXPECT_TRUE(MensagemDe(gerar(Dam(1, 1, data), ruim))
+        EXPECT_TRUE(MensagemCodigoBarraDe(gerar(Dam(1, 1, data), ruim))
                         .startsWith("Os dados FEBRABAN do convênio (produto, segmento, tipo de "
                                     "valor, empresa ou CNPJ do município) não formam um código "
                                     "de barras de 44 dígitos: "));
@@ -210,17 +210,17 @@ TEST(CodigoBarra, NoAgreementGivesEmptyTextAndAnUnknownKindIsRefused)
     minusculo.Tipo = "febraban"; // compared exactly
     const QString recusa = "O convênio 7 (número 1234) tem o tipo \"febraban\", que não é \"FEBRABAN\" nem "
                            "\"BACEN\": o código de barras do DAM não pode ser gerado.";
-    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &minusculo); }), recusa);
-    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::LinhaDigitavel(dam, &minusculo, "  "); }), recusa);
+    EXPECT_EQ(MensagemCodigoBarraDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &minusculo); }), recusa);
+    EXPECT_EQ(MensagemCodigoBarraDe([&] { TFuncoesCodigoBarra::LinhaDigitavel(dam, &minusculo, "  "); }), recusa);
     TConvenioCodigoBarra semNumero = minusculo;
     semNumero.NumeroConvenio.clear();
     semNumero.Tipo = "F";
-    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &semNumero); }),
+    EXPECT_EQ(MensagemCodigoBarraDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &semNumero); }),
               "O convênio 7 tem o tipo \"F\", que não é \"FEBRABAN\" nem \"BACEN\": o código de "
               "barras do DAM não pode ser gerado.");
 
     const TConvenioCodigoBarra convenio = ConvenioFebraban("1", "6");
-    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::LinhaDigitavel(dam, &convenio, "  "); }),
+    EXPECT_EQ(MensagemCodigoBarraDe([&] { TFuncoesCodigoBarra::LinhaDigitavel(dam, &convenio, "  "); }),
               "O DAM não tem código de barras: a linha digitável não pode ser gerada.");
 }
 
@@ -255,6 +255,6 @@ TEST(CodigoBarraBACEN, BoletoOfBanks001And237)
     const TConvenioCodigoBarra caixa = ConvenioBacen("104");
     EXPECT_THROW(TFuncoesCodigoBarra::CodigoBarra(dam, &caixa), ERLBoleto);
     dam.ValorTotal.reset();
-    EXPECT_EQ(MensagemDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &bb); }),
+    EXPECT_EQ(MensagemCodigoBarraDe([&] { TFuncoesCodigoBarra::CodigoBarra(dam, &bb); }),
               "O DAM não tem valor total: o código de barras não pode ser gerado.");
 }

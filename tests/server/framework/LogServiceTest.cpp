@@ -23,11 +23,6 @@ namespace {
 const QByteArray upload = "{\"ALog\":{\"Id\":123,\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"ana\",\"Tipo\":\"LOGIN\","
                           "\"Historico\":\"a\\tb\\u0000c\\r\\nd\",\"Sistema\":\"KLV27R\",\"Erro\":\"N\"}}";
 
-QString bearer(const QByteArray &payload, const QString &secret)
-{
-    return QStringLiteral("Bearer ") + QString::fromLatin1(TJwt::Sign(payload, secret.toUtf8()));
-}
-
 // The date the chart counts in: the database's now in the time zone 'BRT'.
 QDate chartToday()
 {
@@ -49,8 +44,8 @@ protected:
         auto connection = [&] { return IDBConnectionPtr(std::make_shared<TFireDacConnectionAdapter>(Pg->NewSqlConnection())); };
         Manager = std::make_unique<TXDataServerManager>(Settings, connection(), connection(), connection(), TTkLogAppenderList{}, false);
         Manager->Start();
-        Support = bearer("{\"usuario\":{\"id\":\"s1\",\"suporte\":true}}", Settings.JwtSecret);
-        Plain = bearer("{\"usuario\":{\"id\":\"u1\",\"suporte\":false}}", Settings.JwtSecret);
+        Support = BearerHeader("{\"usuario\":{\"id\":\"s1\",\"suporte\":true}}", Settings.JwtSecret);
+        Plain = BearerHeader("{\"usuario\":{\"id\":\"u1\",\"suporte\":false}}", Settings.JwtSecret);
     }
 
     void TearDown() override
@@ -349,9 +344,9 @@ TEST_F(LogServiceTest, ATenantLogModuleLetsOnlyItsCompanyThrough)
                         headers, &certificate());
     };
     EXPECT_EQ(get({}).Status, 401);
-    EXPECT_EQ(get(bearer("{\"usuario\":{\"id\":\"u\"},\"empresa\":{\"slug\":\"outra\"}}", Settings.JwtSecret)).Status, 403);
-    EXPECT_EQ(get(bearer("{\"usuario\":{\"id\":\"u\"},\"empresa\":{\"slug\":\"demo\"},\"exp\":1}", Settings.JwtSecret)).Status, 401);
-    const THttpReply passed = get(bearer("{\"usuario\":{\"id\":\"u\"},\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret));
+    EXPECT_EQ(get(BearerHeader("{\"usuario\":{\"id\":\"u\"},\"empresa\":{\"slug\":\"outra\"}}", Settings.JwtSecret)).Status, 403);
+    EXPECT_EQ(get(BearerHeader("{\"usuario\":{\"id\":\"u\"},\"empresa\":{\"slug\":\"demo\"},\"exp\":1}", Settings.JwtSecret)).Status, 401);
+    const THttpReply passed = get(BearerHeader("{\"usuario\":{\"id\":\"u\"},\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret));
     EXPECT_EQ(passed.Status, 404);
     EXPECT_EQ(passed.Headers.value(QStringLiteral("access-control-allow-origin")), QStringLiteral("*"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'log'")), QStringList{"1"});

@@ -95,11 +95,6 @@ public:
     }
 };
 
-QString bearer(const QByteArray &payload, const QString &secret)
-{
-    return QStringLiteral("Bearer ") + QString::fromLatin1(TJwt::Sign(payload, secret.toUtf8()));
-}
-
 class ServerTest : public PostgresTest {
 protected:
     void SetUp() override
@@ -447,16 +442,16 @@ TEST_F(ServerTest, LogModuleRefusesAnonymousCallersAndBadTokens)
     EXPECT_TRUE(HasLine(QStringLiteral("[INFO ] GET /log/HttpRequestLog HTTP/1.1")));
 
     const QByteArray payload = "{\"usuario\":{\"id\":\"u1\"}}";
-    QString tampered = bearer(payload, Settings.JwtSecret);
+    QString tampered = BearerHeader(payload, Settings.JwtSecret);
     const qsizetype dot = tampered.indexOf(QLatin1Char('.'));
     tampered[dot + 3] = tampered[dot + 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    for (const QString &token : {bearer(payload, QString(32, QLatin1Char('z'))), tampered}) {
+    for (const QString &token : {BearerHeader(payload, QString(32, QLatin1Char('z'))), tampered}) {
         const THttpReply refused = get(QStringLiteral("GET"), {{QStringLiteral("Authorization"), token}});
         EXPECT_EQ(refused.Status, 401);
         EXPECT_EQ(refused.Body, QByteArray("Invalid Token"));
     }
     // Nothing is served after the chain yet.
-    EXPECT_EQ(get(QStringLiteral("GET"), {{QStringLiteral("Authorization"), bearer(payload, Settings.JwtSecret)}}).Status, 404);
+    EXPECT_EQ(get(QStringLiteral("GET"), {{QStringLiteral("Authorization"), BearerHeader(payload, Settings.JwtSecret)}}).Status, 404);
 
     const THttpReply options = get(QStringLiteral("OPTIONS"));
     EXPECT_NE(options.Status, 401);
@@ -479,14 +474,14 @@ TEST_F(ServerTest, TenantChainLetsOnlyItsCompanyThrough)
         return HttpCall(QStringLiteral("GET"), Https(QStringLiteral("/demo/tenant/TenantService/") + operation), {}, headers,
                         &certificate());
     };
-    const QString demo = bearer("{\"usuario\":{\"id\":\"u1\"},\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret);
+    const QString demo = BearerHeader("{\"usuario\":{\"id\":\"u1\"},\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret);
     const THttpReply passed = call(QStringLiteral("Who"), {{QStringLiteral("Authorization"), demo}});
     EXPECT_EQ(passed.Status, 200);
     EXPECT_EQ(passed.Body, QByteArray("{\"value\":\"u1\"}"));
     EXPECT_EQ(passed.Headers.value(QStringLiteral("access-control-allow-origin")), QStringLiteral("*"));
 
     const THttpReply noCompany =
-        call(QStringLiteral("Who"), {{QStringLiteral("Authorization"), bearer("{\"usuario\":{}}", Settings.JwtSecret)}});
+        call(QStringLiteral("Who"), {{QStringLiteral("Authorization"), BearerHeader("{\"usuario\":{}}", Settings.JwtSecret)}});
     EXPECT_EQ(noCompany.Status, 403);
     EXPECT_EQ(QString::fromUtf8(noCompany.Body), QStringLiteral("Usuário não credenciado na empresa"));
     const THttpReply noToken = call(QStringLiteral("Who"), {});
@@ -494,7 +489,7 @@ TEST_F(ServerTest, TenantChainLetsOnlyItsCompanyThrough)
     EXPECT_EQ(noToken.Body, QByteArray("Unauthorized "));
     const THttpReply expired = call(
         QStringLiteral("Who"), {{QStringLiteral("Authorization"),
-                                 bearer("{\"exp\":1,\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret)}});
+                                 BearerHeader("{\"exp\":1,\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret)}});
     EXPECT_EQ(expired.Body, QByteArray("Expired Token"));
 
     const THttpReply preset = call(QStringLiteral("Origin"), {{QStringLiteral("Authorization"), demo}});

@@ -1,5 +1,7 @@
 #include "ServerTestSupport.h"
 
+#include "Tarvik.XData.Jwt.h"
+
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 
 #include <Poco/Net/Context.h>
@@ -196,4 +198,9 @@ const TTestCertificate &certificate()
 void flushLogs()
 {
     QThreadPool::globalInstance()->waitForDone();
+}
+
+QString BearerHeader(const QByteArray &payload, const QString &secret)
+{
+    return QStringLiteral("Bearer ") + QString::fromLatin1(Tarvik::TJwt::Sign(payload, secret.toUtf8()));
 }

@@ -57,6 +57,9 @@ Tarvik::TServerSettings TestServerSettings(const TTestPostgresDatabase &database
 // The URL of a database of the test cluster.
 QString DatabaseUrl(const TTestPostgresDatabase &database);
 
+// An "Authorization" header value carrying the payload signed with the secret.
+QString BearerHeader(const QByteArray &payload, const QString &secret);
+
 // Rows of a one-column query on the database.
 QStringList QueryColumn(TTestPostgresDatabase &database, const QString &sql);
 
