@@ -4,6 +4,8 @@
 #include "DataService.Security.h"
 #include "Log.Manager.h"
 #include "Tarvik.UI.FormManager.h"
+#include "Tarvik.UI.Interaction.h"
+#include "UFAtualizacao.h"
 #include "UFImportaCNAE.h"
 #include "UFSobre.h"
 #include "uAccessControl.h"
@@ -44,4 +46,13 @@ void RegisterShellForms()
 {
     Tarvik::TFormManager::RegisterFormClass<TFImportaCNAE>(QStringLiteral("TFImportaCNAE"));
     Tarvik::TFormManager::RegisterFormClass<TFSobre>(QStringLiteral("TFSobre"));
+    // The login offers the update when the database is newer than the program.
+    TUserManager::DefinirMostrarFormAtualizacao([] {
+        if (!Tarvik::TQtUserInteraction::HasWidgets())
+            return;
+        Tarvik::TQtUserInteraction::RunOnGuiThread([] {
+            TFAtualizacao dialogo;
+            dialogo.exec();
+        });
+    });
 }

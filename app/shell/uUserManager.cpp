@@ -42,6 +42,12 @@ void TUserManager::DefinirTelas(TTelasLogin ATelas)
     telas = std::move(ATelas);
 }
 
+void TUserManager::DefinirMostrarFormAtualizacao(std::function<void()> AMostrar)
+{
+    std::lock_guard lock(mutexTelas);
+    telas.MostrarFormAtualizacao = std::move(AMostrar);
+}
+
 TUserManager::TUserManager() : FLoggedUser(GlobalContainer().Resolve<IUser>()) {}
 
 void TUserManager::SetUsuarioLogado(const QString &AUsuario)

@@ -57,6 +57,8 @@ public:
 
     // Sets what the login opens elsewhere.
     static void DefinirTelas(TTelasLogin ATelas);
+    // Sets only the update form of the login's newer-database branch.
+    static void DefinirMostrarFormAtualizacao(std::function<void()> AMostrar);
 
 private:
     Tarvik::IUserPtr CarregarUsuario(const QString &AUsuario);
