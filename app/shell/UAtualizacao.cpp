@@ -278,6 +278,13 @@ void TAtualizacao::baixarAtualizador()
         requisicao.setRawHeader("Cache-Control", "no-cache");
         requisicao.setTransferTimeout(5000);
         FDownload = FHttp->get(requisicao);
+        // The size announced by the transfer (the last progress of an unannounced one reports
+        // the bytes received as the total, which must not count as announced).
+        connect(FDownload, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant tamanho = FDownload ? FDownload->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+            if (tamanho.isValid() && tamanho.toLongLong() > 0)
+                FFileSize = tamanho.toLongLong();
+        });
         connect(FDownload, &QNetworkReply::readyRead, this, &TAtualizacao::receberBytes);
         connect(FDownload, &QNetworkReply::downloadProgress, this, &TAtualizacao::progresso);
         connect(FDownload, &QNetworkReply::finished, this, &TAtualizacao::concluirDownload);
@@ -294,10 +301,8 @@ void TAtualizacao::receberBytes()
         FGravacaoFalhou = true;
 }
 
-void TAtualizacao::progresso(qint64 AReceived, qint64 ATotal)
+void TAtualizacao::progresso(qint64 AReceived, qint64)
 {
-    if (ATotal > 0)
-        FFileSize = ATotal;
     const qint64 decorrido = std::max<qint64>(1, FLastTicks.elapsed());
     const int percentual =
         FFileSize > 0 ? static_cast<int>(std::clamp<qint64>(AReceived * 100 / FFileSize, 0, 100)) : 0;
