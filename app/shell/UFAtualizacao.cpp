@@ -154,6 +154,8 @@ TFAtualizacao::TFAtualizacao(QWidget *AParent, TAtualizacao *AAtualizacao)
         auto *linha = new QHBoxLayout;
         linha->addWidget(rotuloAtualizacao(QStringLiteral("lb_velocidade"), QStringLiteral("Taxa de Transferência:"), pagina));
         lb_velocidade2 = rotuloAtualizacao(QStringLiteral("lb_velocidade2"), QStringLiteral("0 KB/s"), pagina);
+        linha->itemAt(0)->widget()->setProperty("wordWrap", false);
+        lb_velocidade2->setWordWrap(false);
         linha->addWidget(lb_velocidade2);
         linha->addStretch();
         l->addLayout(linha);
