@@ -508,9 +508,11 @@ TEST_F(AtualizacaoTest, PaginasDoDialogoEmPng)
     dialogo.grab().save(destino + QStringLiteral("/nova_versao.png"));
     dialogo.Notify(taBegin, 0, QString(), 0);
     dialogo.Notify(taDownloading, 42, QString(), 1234.6);
+    QTest::qWait(50);
     dialogo.grab().save(destino + QStringLiteral("/baixando.png"));
     dialogo.Notify(taEnd, 100, QString(), 0);
     dialogo.bt_instalar->show();
+    QTest::qWait(50);
     dialogo.grab().save(destino + QStringLiteral("/concluido.png"));
     dialogo.Notify(taError, 0, TAtualizacao::MsgErroDownload, 0);
     dialogo.grab().save(destino + QStringLiteral("/erro.png"));
