@@ -13,6 +13,8 @@
 #include "UFPrincipal.h"
 #include "UMenuPrincipalWidgets.h"
 #include "uGlobalConfig.h"
+#include "uShellRegistrar.h"
+#include "uUserManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -532,10 +534,9 @@ TEST(AtualizacaoTextosTest, VelocidadeENotas)
               (QStringList{QStringLiteral("Versão 1.35.0 lançada em 01/11/2026:"), QStringLiteral("   único.")}));
 }
 
-// The main window with the end of the program and the permission gating played here.
+// The main window with the end of the program played here.
 class TFPrincipalAtualizacaoTeste : public TFPrincipal {
 protected:
-    void AplicarPermissoesMenu() override {}
     void TerminarAplicacao() override {}
 };
 
@@ -593,6 +594,9 @@ TEST_F(AtualizacaoPrincipalTest, VerificacaoSilenciosaSoAbreODialogoComVersaoNov
     auto *menu = Janela->findChild<QAction *>(QStringLiteral("MenuAtualizacao"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isEnabled());
+    auto *botao = Janela->RzToolbar2()->findChild<QObject *>(QStringLiteral("btAtualizacao"));
+    ASSERT_NE(botao, nullptr);
+    EXPECT_TRUE(botao->property("enabled").toBool());
 
     int portaFechada = 0;
     {
@@ -642,4 +646,25 @@ TEST_F(AtualizacaoPrincipalTest, PaineisDeDownloadDoInicioAoFim)
         for (QWidget *painel : std::initializer_list<QWidget *>{imagem, texto, barra, velocidade})
             EXPECT_FALSE(painel->isVisible());
     }
+}
+
+TEST_F(AtualizacaoPrincipalTest, LoginComBancoMaisNovoAbreODialogoDeAtualizacao)
+{
+    RegisterShellForms();
+    TUserManager gerente;
+    // No update server in the product settings: the dialog says so.
+    QString texto;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *dialogo = qobject_cast<TFAtualizacao *>(QApplication::activeModalWidget()))
+            if (dialogo->PaginaAtual() == QStringLiteral("erro")) {
+                texto = dialogo->lb_texto_erro2->text();
+                dialogo->reject();
+            }
+    });
+    vigia.start();
+    gerente.MostrarFormAtualizacao();
+    EXPECT_EQ(texto, TAtualizacao::MsgSemServidor);
+    TUserManager::DefinirTelas({});
 }
