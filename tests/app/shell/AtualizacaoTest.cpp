@@ -573,6 +573,9 @@ protected:
                 if (dialogo->PaginaAtual() == QStringLiteral("carregando"))
                     return;
                 pagina = dialogo->PaginaAtual();
+                // KLV_TELAS_PNG names a folder for a picture of the dialog as opened.
+                if (const QString destino = qEnvironmentVariable("KLV_TELAS_PNG"); !destino.isEmpty())
+                    dialogo->grab().save(destino + QStringLiteral("/aberto_") + pagina + QStringLiteral(".png"));
                 dialogo->reject();
             }
         });
@@ -642,6 +645,10 @@ TEST_F(AtualizacaoPrincipalTest, PaineisDeDownloadDoInicioAoFim)
         observador->Notify(taDownloading, 42, QString(), 1234.6);
         EXPECT_EQ(barra->value(), 42);
         EXPECT_EQ(velocidade->Texto(), QStringLiteral("1.235 KB/s"));
+        if (const QString destino = qEnvironmentVariable("KLV_TELAS_PNG"); !destino.isEmpty() && fim == taEnd) {
+            QTest::qWait(50);
+            Janela->grab().save(destino + QStringLiteral("/principal_baixando.png"));
+        }
         observador->Notify(fim, 100, QString(), 0);
         for (QWidget *painel : std::initializer_list<QWidget *>{imagem, texto, barra, velocidade})
             EXPECT_FALSE(painel->isVisible());
