@@ -11,6 +11,7 @@
 #include "Tarvik.Utils.Helpers.h"
 #include "UDialogUtils.h"
 #include "UExcecoesManager.h"
+#include "UFAtualizacao.h"
 #include "UFLogin.h"
 #include "UFuncoes.h"
 #include "UFuncoesBackup.h"
@@ -183,6 +184,8 @@ TFPrincipal::~TFPrincipal()
 {
     qApp->removeEventFilter(this);
     TReportPreview::SetShowHook({});
+    if (FAtualizacao)
+        FAtualizacao->RemoveObserver(FObservadorAtualizacao.get());
     const auto gerenciador = TFormManager::GetInstance();
     if (gerenciador->MdiArea() == FArea)
         gerenciador->SetMdiArea(nullptr);
@@ -307,6 +310,8 @@ void TFPrincipal::criarBarrasStatus(QWidget *AParent, QVBoxLayout *ALayout)
     for (QWidget *download : std::initializer_list<QWidget *>{spAtualizacaoImagem, spAtualizacaoTexto,
                                                                spAtualizacaoBarra, spAtualizacaoVelocidade})
         download->hide();
+    FObservadorAtualizacao = std::make_unique<TObservadorDownloadPrincipal>(spAtualizacaoImagem, spAtualizacaoTexto,
+                                                                           spAtualizacaoBarra, spAtualizacaoVelocidade);
     spDataExtenso = new TPainelStatus("spDataExtenso", StatusBarPrincipal);
     spResolucao = new TPainelStatus("spResolucao", StatusBarPrincipal);
     spVersao = new TPainelStatus("spVersao", StatusBarPrincipal);
@@ -342,7 +347,7 @@ void TFPrincipal::CriarMenus()
     // The rest of the menu tree and the toolbar, placed around the window menu.
     FMenu = std::make_unique<TMenuPrincipal>();
     FMenu->SetJanela(this);
-    FMenu->SetAcoesJanela({[this] { TrocarUsuario(); }, [this] { close(); }, {}, {}});
+    FMenu->SetAcoesJanela({[this] { TrocarUsuario(); }, [this] { close(); }, [this] { Atualizar(false); }, {}});
     FMenuWidgets = new TMenuPrincipalWidgets(*FMenu, FMenuPrincipal, FRzToolbar2);
 }
 
@@ -626,4 +631,44 @@ void TFPrincipal::paginaAdicionada(QMdiSubWindow *AJanela)
                                                                         : TdmControles::fiOther;
         AJanela->setWindowIcon(dmControles().FormIcon(icone));
     }
+}
+
+TAtualizacao *TFPrincipal::Atualizacao()
+{
+    if (!FAtualizacao)
+        FAtualizacao = TAtualizacao::Instance();
+    return FAtualizacao;
+}
+
+void TFPrincipal::SetAtualizacao(TAtualizacao *AAtualizacao)
+{
+    if (FAtualizacao)
+        FAtualizacao->RemoveObserver(FObservadorAtualizacao.get());
+    FAtualizacao = AAtualizacao;
+}
+
+IAtualizadorObserver *TFPrincipal::ObservadorAtualizacao() const { return FObservadorAtualizacao.get(); }
+
+void TFPrincipal::Atualizar(bool ASilencioso)
+{
+    if (!ASilencioso) {
+        MostrarFormAtualizacao(false);
+        return;
+    }
+    TAtualizacao *atualizacao = Atualizacao();
+    if (!atualizacao || !atualizacao->Configurado() || atualizacao->Downloading())
+        return;
+    QPointer<TFPrincipal> janela(this);
+    atualizacao->VerifyNewVersion([janela](bool ANovaVersao, const QList<RVersion> *, bool AErro) {
+        if (janela && ANovaVersao && !AErro)
+            janela->MostrarFormAtualizacao(true);
+    });
+}
+
+void TFPrincipal::MostrarFormAtualizacao(bool AIniciarComNovaVersao)
+{
+    TFAtualizacao dialogo(this, Atualizacao());
+    dialogo.IniciarComNovaVersao = AIniciarComNovaVersao;
+    dialogo.FormPrincipal = FObservadorAtualizacao.get();
+    dialogo.exec();
 }

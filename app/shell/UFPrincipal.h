@@ -25,7 +25,10 @@ class QMenuBar;
 class QProgressBar;
 class QStatusBar;
 class QToolBar;
+class IAtualizadorObserver;
+class TAtualizacao;
 class TMenuPrincipal;
+class TObservadorDownloadPrincipal;
 class TMenuPrincipalWidgets;
 
 // A pane of a status bar: an optional 16 × 16 icon and a text.
@@ -82,6 +85,16 @@ public:
     void TrocarUsuario();
     // The automatic backup's notices: log rows, the backup bar, the busy mark.
     void ProcBackupAutomatico(TBackupRestoreMessage AMensagem, const QString &ATexto);
+
+    // The update check: the dialog at once, or silently (skipped while the updater downloads)
+    // opening the dialog only when a newer version exists.
+    void Atualizar(bool ASilencioso);
+    // The update dialog, modal, with this window's status panes following its download.
+    void MostrarFormAtualizacao(bool AIniciarComNovaVersao);
+    IAtualizadorObserver *ObservadorAtualizacao() const;
+    // The update client in use (the process's one unless another is set).
+    TAtualizacao *Atualizacao();
+    void SetAtualizacao(TAtualizacao *AAtualizacao);
 
 signals:
     // The window closed (the program ends).
@@ -147,4 +160,6 @@ private:
     class QTranslator *cxLocalizer = nullptr;
     bool FReiniciarSistema = false;
     bool FMostrada = false;
+    std::unique_ptr<TObservadorDownloadPrincipal> FObservadorAtualizacao;
+    QPointer<TAtualizacao> FAtualizacao;
 };

@@ -16,6 +16,8 @@ struct TProductSettings {
     QString SiteEmpresa = QStringLiteral("https://www.tarvik.com.br");
     QString AreaCliente = QStringLiteral("https://www.tarvik.com.br/cliente");
     QString CentralDownloads = QStringLiteral("https://www.tarvik.com.br/downloads");
+    // The update server's base address (https); none by default: no update check is made.
+    QString ServidorAtualizacoes;
 };
 
 // The settings in force (a copy; safe from any thread).

@@ -4,7 +4,9 @@
 #include "DataService.Security.h"
 #include "Log.Manager.h"
 #include "Tarvik.UI.FormManager.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UFAlterarSenha.h"
+#include "UFAtualizacao.h"
 #include "UFCadGrupos.h"
 #include "UFCadUsuarios.h"
 #include "UFEscolherPeriodo.h"
@@ -63,12 +65,21 @@ void RegisterShellForms()
     Tarvik::TFormManager::RegisterCadastroClass<TGrupo, TFCadGrupos>(QStringLiteral("TFCadGrupos"));
     Tarvik::TFormManager::RegisterFormClass<TFAlterarSenha>(QStringLiteral("TFAlterarSenha"));
     Tarvik::TFormManager::RegisterFormClass<TFPermissoesGrupos>(QStringLiteral("TFPermissoesGrupos"));
-    // A password change due at login opens the dialog for the user being checked.
     TTelasLogin telas = TUserManager::Telas();
+    // A password change due at login opens the dialog for the user being checked.
     telas.AlterarSenha = [](const Tarvik::IUserPtr &AUsuario) {
         TFAlterarSenha dialogo(QApplication::activeWindow());
         dialogo.SetUsuario(AUsuario);
         return dialogo.exec() == QDialog::Accepted;
+    };
+    // The login offers the update when the database is newer than the program.
+    telas.MostrarFormAtualizacao = [] {
+        if (!Tarvik::TQtUserInteraction::HasWidgets())
+            return;
+        Tarvik::TQtUserInteraction::RunOnGuiThread([] {
+            TFAtualizacao dialogo;
+            dialogo.exec();
+        });
     };
     TUserManager::DefinirTelas(std::move(telas));
     RegisterReportFilterForms();

@@ -12,6 +12,7 @@
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/StreamCopier.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <sstream>
@@ -36,6 +37,7 @@ TTestHttpAnswer TTestHttpAnswer::Vazia(int AStatus)
 struct TTestHttpServer::TEstado {
     mutable std::mutex Mutex;
     std::deque<TTestHttpAnswer> Roteiro;
+    QMap<QString, TTestHttpAnswer> PorCaminho;
     TTestHttpAnswer Padrao = TTestHttpAnswer::Vazia(404);
     QList<TTestHttpRequest> Requisicoes;
 };
@@ -61,7 +63,10 @@ public:
         {
             std::lock_guard lock(FEstado->Mutex);
             FEstado->Requisicoes.append(gravada);
-            if (FEstado->Roteiro.empty()) {
+            const QString caminho = gravada.Path.section(QLatin1Char('?'), 0, 0);
+            if (FEstado->PorCaminho.contains(caminho)) {
+                resposta = FEstado->PorCaminho.value(caminho);
+            } else if (FEstado->Roteiro.empty()) {
                 resposta = FEstado->Padrao;
             } else {
                 resposta = FEstado->Roteiro.front();
@@ -79,8 +84,21 @@ public:
         response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(resposta.Status));
         if (!resposta.ContentType.isEmpty())
             response.setContentType(resposta.ContentType.toStdString());
-        response.setContentLength(static_cast<std::streamsize>(resposta.Body.size()));
-        response.send().write(resposta.Body.constData(), resposta.Body.size());
+        if (resposta.SemContentLength)
+            response.setChunkedTransferEncoding(true);
+        else
+            response.setContentLength(static_cast<std::streamsize>(resposta.Body.size()));
+        std::ostream &saida = response.send();
+        if (request.getMethod() == Poco::Net::HTTPRequest::HTTP_HEAD)
+            return;
+        const int partes = std::max(1, resposta.Partes);
+        const qsizetype tamanhoParte = (resposta.Body.size() + partes - 1) / partes;
+        for (qsizetype inicio = 0; inicio < resposta.Body.size(); inicio += tamanhoParte) {
+            saida.write(resposta.Body.constData() + inicio, std::min(tamanhoParte, resposta.Body.size() - inicio));
+            saida.flush();
+            if (resposta.IntervaloPartesMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(resposta.IntervaloPartesMs));
+        }
     }
 
 private:
@@ -145,6 +163,12 @@ void TTestHttpServer::Responder(const TTestHttpAnswer &AAnswer)
 {
     std::lock_guard lock(FEstado->Mutex);
     FEstado->Roteiro.push_back(AAnswer);
+}
+
+void TTestHttpServer::ResponderCaminho(const QString &APath, const TTestHttpAnswer &AAnswer)
+{
+    std::lock_guard lock(FEstado->Mutex);
+    FEstado->PorCaminho.insert(APath, AAnswer);
 }
 
 void TTestHttpServer::RespostaPadrao(const TTestHttpAnswer &AAnswer)

@@ -27,6 +27,9 @@ struct TTestHttpAnswer {
     QByteArray ContentType = "application/json";
     int DelayMs = 0; // waits this long before answering
     bool DropConnection = false; // closes the connection without a reply
+    bool SemContentLength = false; // chunked, the size not announced
+    int Partes = 1;               // the body goes in this many pieces...
+    int IntervaloPartesMs = 0;    // ...with this pause after each (a slow download)
 
     static TTestHttpAnswer Json(const QByteArray &AJson, int AStatus = 200);
     static TTestHttpAnswer Vazia(int AStatus = 204);
@@ -46,11 +49,15 @@ public:
 
     // Appends answers to the script.
     void Responder(const TTestHttpAnswer &AAnswer);
+    // The answer to every request for APath (without the query), ahead of the script; a HEAD
+    // gets its headers only.
+    void ResponderCaminho(const QString &APath, const TTestHttpAnswer &AAnswer);
     // The answer once the script is used up (at first: 404 with an empty body).
     void RespostaPadrao(const TTestHttpAnswer &AAnswer);
 
     QList<TTestHttpRequest> Requisicoes() const;
     int QtdRequisicoes() const;
+    // Forgets the record and the script; the answers by path stay.
     void Limpar();
 
     // The script and the record, shared with the server's threads.
