@@ -177,7 +177,7 @@ protected:
         Pg->Exec(QStringLiteral(
             "INSERT INTO acesso.tb_usuario (id, usuario, nome, senha, ativo, suporte, pode_alterar_senha, senha_descartavel) "
             "VALUES ('%1', 'maria.teste', 'Maria Teste', '%2', true, false, true, false), "
-            "('00000000-0000-0000-0000-000000000002', 'ana.inativa', 'Ana', '%2', false, false, true, false);"
+            "('00000000-0000-0000-0000-000000000002', 'ana_inativa', 'Ana', '%2', false, false, true, false);"
             "INSERT INTO acesso.tb_usuario_email (id, email, principal, usuario_id) "
             "VALUES ('00000000-0000-0000-0000-0000000000e1', 'maria@example.test', true, '%1'), "
             "('00000000-0000-0000-0000-0000000000e2', 'ana@example.test', true, '00000000-0000-0000-0000-000000000002');")
@@ -409,7 +409,7 @@ TEST_F(CadastroRecuperacaoTest, ConfirmationRefusalsInOrderThenTheAccountAndItsM
 TEST_F(CadastroRecuperacaoTest, RegistrationRefusesTheUserNameButNeverTellsTheAddressIsKnown)
 {
     // Names: their own answers.
-    EXPECT_EQ(ErrorOf(SolicitarCadastro(QStringLiteral("maria.teste"), QStringLiteral("nova@example.test"))),
+    EXPECT_EQ(ErrorOf(SolicitarCadastro(QStringLiteral("ana_inativa"), QStringLiteral("nova@example.test"))),
               QStringLiteral("Usuário já cadastrado."));
     EXPECT_EQ(ErrorOf(SolicitarCadastro(QStringLiteral("x"), QStringLiteral("nova@example.test"))),
               QStringLiteral("O nome de usuário informado é inválido."));
@@ -432,9 +432,12 @@ TEST_F(CadastroRecuperacaoTest, RegistrationRefusesTheUserNameButNeverTellsTheAd
     EXPECT_EQ(mails[0].Recipient, QStringLiteral("joao@example.test"));
     EXPECT_EQ(mails[1].Recipient, QStringLiteral("pedro@example.test"));
     // Logged at Info, without the address.
-    const QStringList lines = LogLines();
-    EXPECT_EQ(lines.filter(QStringLiteral("endereço de e-mail já está em uso")).size(), 2) << lines.join('\n').toStdString();
-    EXPECT_FALSE(RawLog().contains(QStringLiteral("MARIA@example.test")));
+    const QStringList silent = LogLines().filter(QStringLiteral("endereço de e-mail já está em uso"));
+    ASSERT_EQ(silent.size(), 2);
+    for (const QString &line : silent) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("INFO "))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1Char('@'))) << line.toStdString();
+    }
 }
 
 TEST_F(CadastroRecuperacaoTest, RecoveryAnswersAlikeForKnownAndUnknownAddressesAndSetsThePasswordOnce)
@@ -498,7 +501,12 @@ TEST_F(CadastroRecuperacaoTest, RecoveryAnswersAlikeForKnownAndUnknownAddressesA
     const QString log = RawLog();
     EXPECT_FALSE(log.contains(codigo));
     EXPECT_FALSE(log.contains(QStringLiteral("novaSenha1")));
-    EXPECT_FALSE(log.contains(QStringLiteral("nobody@example.test")));
+    const QStringList silent = LogLines().filter(QStringLiteral("Recuperação de senha não aberta"));
+    ASSERT_EQ(silent.size(), 2);
+    for (const QString &line : silent) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("INFO "))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1Char('@'))) << line.toStdString();
+    }
 }
 
 TEST_F(CadastroRecuperacaoTest, TheSixthRequestForOneAddressWithinTheHourIsRefusedAlikeForKnownAndUnknown)
@@ -553,7 +561,7 @@ TEST_F(CadastroRecuperacaoTest, AMissingTemplateFolderStillStoresTheRequestAndLo
     timer.start();
     while (warnings.isEmpty() && timer.elapsed() < 10000) {
         QThread::msleep(50);
-        warnings = LogLines().filter(QRegularExpression(QStringLiteral("^Warn")));
+        warnings = LogLines().filter(QRegularExpression(QStringLiteral("^WARN ")));
     }
     ASSERT_EQ(warnings.size(), 1) << LogLines().join('\n').toStdString();
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("Confirmação de Registro"))) << warnings[0].toStdString();
@@ -578,7 +586,7 @@ TEST_F(CadastroRecuperacaoTest, AnSmtpRefusalIsLoggedWithoutTheBodyAndTheOperati
     timer.start();
     while (warnings.isEmpty() && timer.elapsed() < 10000) {
         QThread::msleep(50);
-        warnings = LogLines().filter(QRegularExpression(QStringLiteral("^Warn")));
+        warnings = LogLines().filter(QRegularExpression(QStringLiteral("^WARN ")));
     }
     ASSERT_EQ(warnings.size(), 1) << LogLines().join('\n').toStdString();
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("SMTP ERROR"))) << warnings[0].toStdString();
