@@ -62,34 +62,19 @@ QString linkReset(const QString &Token)
     return baseWeb() + QStringLiteral("/login/#/reset?token=") + Token;
 }
 
-// Starts the work on the thread pool; inside a request whose transaction is open, only once it
-// commits (nothing on a rollback).
-void iniciarAposCommit(std::function<void()> Tarefa)
+// The connection of the request being answered, when it has one.
+TSqlConnection *conexaoDaRequisicao()
 {
-    auto iniciar = [](std::function<void()> tarefa) { QThreadPool::globalInstance()->start(std::move(tarefa)); };
     TXDataOperationContext *contexto = TXDataOperationContext::Current();
     TFireDacConnectionAdapter *adaptador =
         contexto && contexto->HasManager() ? AsFireDacAdapter(contexto->GetManager().Connection()) : nullptr;
-    if (!adaptador || !adaptador->Connection().InTransaction()) {
-        iniciar(std::move(Tarefa));
-        return;
-    }
-    // The listener keeps itself until the transaction ends.
-    auto handle = std::make_shared<std::shared_ptr<TSqlConnection::TTransactionListener>>();
-    *handle = adaptador->Connection().OnTransactionEnd([handle, Tarefa = std::move(Tarefa), iniciar](bool committed) mutable {
-        if (!*handle)
-            return;
-        if (committed)
-            iniciar(std::move(Tarefa));
-        // The connection holds the listener alive while it runs.
-        handle->reset();
-    });
+    return adaptador ? &adaptador->Connection() : nullptr;
 }
 
 void enviar(const ILoggerPtr &Logger, const QString &Email, const QString &Titulo, const QString &ArquivoModelo,
             std::vector<TPlaceholder> Placeholders)
 {
-    iniciarAposCommit([Logger, Email, Titulo, ArquivoModelo, Placeholders = std::move(Placeholders),
+    IniciarAposCommit(conexaoDaRequisicao(), [Logger, Email, Titulo, ArquivoModelo, Placeholders = std::move(Placeholders),
                        settings = ServerSettings()]() {
         auto avisar = [&](const QString &mensagem) {
             if (Logger)
@@ -113,6 +98,25 @@ void enviar(const ILoggerPtr &Logger, const QString &Email, const QString &Titul
 }
 
 } // namespace
+
+void IniciarAposCommit(TSqlConnection *Conexao, std::function<void()> Tarefa)
+{
+    auto iniciar = [](std::function<void()> tarefa) { QThreadPool::globalInstance()->start(std::move(tarefa)); };
+    if (!Conexao || !Conexao->InTransaction()) {
+        iniciar(std::move(Tarefa));
+        return;
+    }
+    // The listener keeps itself until the transaction ends.
+    auto handle = std::make_shared<std::shared_ptr<TSqlConnection::TTransactionListener>>();
+    *handle = Conexao->OnTransactionEnd([handle, Tarefa = std::move(Tarefa), iniciar](bool committed) mutable {
+        if (!*handle)
+            return;
+        if (committed)
+            iniciar(std::move(Tarefa));
+        // The connection holds the listener alive while it runs.
+        handle->reset();
+    });
+}
 
 TNotificacao::TNotificacao(ILoggerPtr ALogger) : FLogger(std::move(ALogger))
 {

@@ -12,7 +12,17 @@
 
 #include <QString>
 
+#include <functional>
+
+namespace Tarvik {
+class TSqlConnection;
+}
+
 namespace Tarvik::Acesso {
+
+// Starts the task on the process-wide thread pool: at once when the connection is null or has no
+// open transaction, else when that transaction commits (never, when it rolls back).
+void IniciarAposCommit(TSqlConnection *Conexao, std::function<void()> Tarefa);
 
 class TNotificacao {
 public:

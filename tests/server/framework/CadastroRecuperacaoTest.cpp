@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 
 using namespace Tarvik;
@@ -602,4 +603,37 @@ TEST_F(CadastroRecuperacaoTest, ContentBuildersAnswerTheFinishedBody)
               QStringLiteral("<p>Conta de a@b.test criada.</p>\r\n<a href=\"https://central.test/login/\">Entrar</a>"));
     EXPECT_EQ(notificacao.getConteudoEmailErroConfirmacaoCadastro(QStringLiteral("Prazo vencido")),
               QStringLiteral("<p>Prazo vencido</p><a href=\"https://central.test/central/\">x</a>"));
+}
+
+TEST_F(CadastroRecuperacaoTest, AMailingStartsOnlyAfterTheCommitAndNeverAfterARollback)
+{
+    const std::unique_ptr<TSqlConnection> conexao = Pg->NewSqlConnection();
+    std::atomic<int> started{0};
+    auto wait = [&](int expected) {
+        QElapsedTimer timer;
+        timer.start();
+        while (started < expected && timer.elapsed() < 5000)
+            QThread::msleep(10);
+        QThread::msleep(100);
+        return started.load();
+    };
+    // No transaction: at once.
+    IniciarAposCommit(conexao.get(), [&] { ++started; });
+    IniciarAposCommit(nullptr, [&] { ++started; });
+    EXPECT_EQ(wait(2), 2);
+    // Rolled back: never.
+    conexao->StartTransaction();
+    IniciarAposCommit(conexao.get(), [&] { started += 10; });
+    EXPECT_EQ(wait(2), 2);
+    conexao->Rollback();
+    EXPECT_EQ(wait(2), 2);
+    // Committed: then, once; a later transaction does not start it again.
+    conexao->StartTransaction();
+    IniciarAposCommit(conexao.get(), [&] { started += 100; });
+    EXPECT_EQ(wait(2), 2);
+    conexao->Commit();
+    EXPECT_EQ(wait(102), 102);
+    conexao->StartTransaction();
+    conexao->Commit();
+    EXPECT_EQ(wait(102), 102);
 }
