@@ -1,9 +1,12 @@
 #include "Acesso.LoginService.h"
 
+#include "Acesso.Notificacao.h"
 #include "Acesso.TentativasLogin.h"
+#include "Acesso.TokenUtils.h"
 #include "Config.DataService.h"
 #include "Tarvik.Core.ClassRegistry.h"
 #include "Tarvik.Utils.Helpers.h"
+#include "Tarvik.Utils.RegularExpressions.h"
 #include "Tarvik.XData.Jwt.h"
 #include "Tarvik.XData.Server.Job.h"
 #include "Tarvik.XData.Server.Module.h"
@@ -46,10 +49,35 @@ QString urlDaRequisicao()
     return QStringLiteral("%1://%2:%3%4").arg(base.Scheme, host).arg(base.Port).arg(context.Request().Path);
 }
 
+// Counts the call for the client's address and, when given, for the e-mail address; beyond either
+// limit answers 429 with Retry-After. Known and unknown addresses are counted alike.
+void limitarTentativas(const QString &Email = QString())
+{
+    const TServerSettings settings = ServerSettings();
+    TClientRateLimiter &limitador = TClientRateLimiter::Instance();
+    int segundos = limitador.Take(QStringLiteral("conta:") + requestContext().Request().RemoteIp,
+                                  settings.AccountRequestsPerAddress, qint64(settings.AccountRequestsAddressMinutes) * 60000);
+    if (!segundos && !Email.isNull())
+        segundos = limitador.Take(QStringLiteral("email:") + Email.trimmed().toLower(), settings.AccountRequestsPerEmail,
+                                  qint64(settings.AccountRequestsEmailMinutes) * 60000);
+    if (segundos) {
+        requestContext().Response().SetHeader(QStringLiteral("Retry-After"), QString::number(segundos));
+        throw EXDataHttpError(429, QStringLiteral("Muitas tentativas. Aguarde alguns minutos e tente novamente."),
+                              QStringLiteral("TooManyRequests"));
+    }
+}
+
+void registrarSilencioso(const QString &mensagem)
+{
+    if (const ITkLoggerPtr logger = requestContext().Module().GetLogger())
+        logger->Info(mensagem);
+}
+
 } // namespace
 
 bool TLoginService::ExisteUsuario(const QString &Usuario)
 {
+    limitarTentativas();
     return GetDataService().ExisteUsuario(Usuario);
 }
 
@@ -127,6 +155,76 @@ QString TLoginService::StartJob()
     return job->JobId();
 }
 
+void TLoginService::SolicitarCadastro(const std::shared_ptr<TUsuarioSolicitacaoCadastro> &Solicitacao)
+{
+    limitarTentativas(Solicitacao ? Solicitacao->Email : QStringLiteral(""));
+    TUsuarioSolicitacaoCadastroDataService solicitacoes;
+    // The user name is checked before the address, and an address already taken is not told: it
+    // gets the answer of a new request, with nothing stored and nothing sent.
+    if (Solicitacao && !Solicitacao->Usuario.isEmpty() && !Solicitacao->Nome.isEmpty() &&
+        TRegularExpressionsUtils::IsEmail(Solicitacao->Email)) {
+        if (!TRegularExpressionsUtils::IsUsername(Solicitacao->Usuario))
+            throw EBusinessException(QStringLiteral("O nome de usuário informado é inválido."));
+        if (solicitacoes.ExisteSolicitacaoPendenteUsuario(Solicitacao->Usuario))
+            throw EBusinessException(QStringLiteral("Existe uma solicitação de cadastro pendente para esse usuário."));
+        if (GetDataService().ExisteUsuario(Solicitacao->Usuario))
+            throw EBusinessException(QStringLiteral("Usuário já cadastrado."));
+        if (solicitacoes.ExisteSolicitacaoPendenteEmail(Solicitacao->Email) || GetDataService().ExisteEmail(Solicitacao->Email)) {
+            registrarSilencioso(QStringLiteral("Solicitação de cadastro não registrada: o endereço de e-mail já está em uso."));
+            return;
+        }
+    }
+    const QString segredo = solicitacoes.SalvarSolicitacao(Solicitacao);
+    TNotificacao().EnviarEmailSolicitacaoCadastro(Solicitacao->Email,
+                                                  TTokenUtils::TokenBase64SolicitacaoCadastro(Solicitacao->Id, segredo));
+}
+
+void TLoginService::ConfirmarSolicitacao(const QString &Id, const QString &Senha, const QString &NovaSenha)
+{
+    limitarTentativas();
+    const std::shared_ptr<TUsuarioSolicitacaoCadastro> solicitacao =
+        Id.isEmpty() ? nullptr : GetDataService().Manager().Find<TUsuarioSolicitacaoCadastro>(QVariant(Id));
+    if (!solicitacao)
+        throw EXDataHttpError(400, QStringLiteral("Solicitação não encontrada."));
+    if (QDateTime::currentDateTime() > solicitacao->DataHoraExpiracao)
+        throw EXDataHttpError(400, QStringLiteral("Solicitação expirada."));
+    if (solicitacao->Confirmado)
+        throw EXDataHttpError(400, QStringLiteral("A Solicitação já está confirmada."));
+    if (!TUsuarioSolicitacaoCadastroDataService().SegredoConfere(*solicitacao, Senha))
+        throw EXDataHttpError(400, QStringLiteral("A senha do token não confere com a senha da solicitação."));
+    GetDataService().CriarUsuario(solicitacao, NovaSenha);
+    TNotificacao().EnviarEmailConfirmacaoCadastro(solicitacao->Id, solicitacao->Email);
+}
+
+void TLoginService::SolicitarRecuperacaoSenha(const QString &Email)
+{
+    limitarTentativas(Email.isNull() ? QStringLiteral("") : Email);
+    TRecuperacaoSenhaSolicitada solicitada;
+    try {
+        solicitada = GetDataService().SolicitarRecuperacaoSenha(Email);
+    } catch (const EBusinessException &) {
+        // An unknown address, an inactive account or one that may not change its password: the
+        // answer of a known address, nothing stored, nothing sent.
+        registrarSilencioso(QStringLiteral("Recuperação de senha não aberta: nenhuma conta apta para o endereço informado."));
+        return;
+    }
+    TNotificacao().EnviarEmailSolicitacaoRecuperacaoSenha(
+        Email, TTokenUtils::TokenBase64RecuperacaoSenha(solicitada.Solicitacao->Id, solicitada.Codigo));
+}
+
+void TLoginService::RecuperarSenha(const QString &Id, const QString &Codigo, const QString &NovaSenha)
+{
+    limitarTentativas();
+    const std::shared_ptr<TUsuarioRecuperacaoSenha> recuperacao = GetDataService().RecuperarSenha(Id, Codigo, NovaSenha);
+    const TUsuario *usuario = recuperacao->Usuario.Get();
+    const TUsuarioEmail *principal = usuario ? usuario->Emails.EmailPrincipal() : nullptr;
+    if (!principal) {
+        registrarSilencioso(QStringLiteral("Senha recuperada; a conta não tem e-mail principal para a confirmação."));
+        return;
+    }
+    TNotificacao().EnviarEmailConfirmacaoRecuperacaoSenha(principal->Email);
+}
+
 QString TLoginService::GerarToken(const std::shared_ptr<TUsuario> &Usuario, const std::shared_ptr<TEmpresaLicenciada> &Empresa,
                                   const QString &Sistema)
 {
@@ -191,6 +289,19 @@ QString texto(const QJsonObject &AArgs, const char *AName)
     return AArgs.value(QLatin1String(AName)).toString();
 }
 
+// Only the three members a person fills in; the data service sets the rest.
+std::shared_ptr<TUsuarioSolicitacaoCadastro> solicitacaoCadastro(const QJsonValue &AValue)
+{
+    if (!AValue.isObject())
+        return nullptr;
+    const QJsonObject objeto = AValue.toObject();
+    auto solicitacao = std::make_shared<TUsuarioSolicitacaoCadastro>();
+    solicitacao->Usuario = texto(objeto, "Usuario");
+    solicitacao->Nome = texto(objeto, "Nome");
+    solicitacao->Email = texto(objeto, "Email");
+    return solicitacao;
+}
+
 ILoginService &loginService(IRestDataService &AService)
 {
     return dynamic_cast<ILoginService &>(AService);
@@ -209,6 +320,8 @@ void RegisterLoginService()
         const TRouteMarks token{false, true, {}};
         const TRouteMarks senhaEToken{true, true, {QStringLiteral("Senha")}};
         const TRouteMarks alteracaoSenha{true, false, {QStringLiteral("SenhaAtual"), QStringLiteral("NovaSenha")}};
+        const TRouteMarks confirmacao{true, false, {QStringLiteral("Senha"), QStringLiteral("NovaSenha")}};
+        const TRouteMarks recuperacao{true, false, {QStringLiteral("Codigo"), QStringLiteral("NovaSenha")}};
         TRestDataContract contract;
         contract.Name = QStringLiteral("ILoginService");
         contract.Model = QStringLiteral("Login");
@@ -249,6 +362,30 @@ void RegisterLoginService()
             {QStringLiteral("StartJob"), post,
              [](IRestDataService &s, const QJsonObject &) -> TJsonText { return QJsonValue(loginService(s).StartJob()); },
              {}},
+            {QStringLiteral("SolicitarCadastro"), post,
+             [](IRestDataService &s, const QJsonObject &a) -> TJsonText {
+                 loginService(s).SolicitarCadastro(solicitacaoCadastro(a.value(QStringLiteral("Solicitacao"))));
+                 return TJsonText();
+             },
+             {false, false, {QStringLiteral("Senha")}}},
+            {QStringLiteral("ConfirmarSolicitacao"), post,
+             [](IRestDataService &s, const QJsonObject &a) -> TJsonText {
+                 loginService(s).ConfirmarSolicitacao(texto(a, "Id"), texto(a, "Senha"), texto(a, "NovaSenha"));
+                 return TJsonText();
+             },
+             confirmacao},
+            {QStringLiteral("SolicitarRecuperacaoSenha"), post,
+             [](IRestDataService &s, const QJsonObject &a) -> TJsonText {
+                 loginService(s).SolicitarRecuperacaoSenha(texto(a, "Email"));
+                 return TJsonText();
+             },
+             {}},
+            {QStringLiteral("RecuperarSenha"), post,
+             [](IRestDataService &s, const QJsonObject &a) -> TJsonText {
+                 loginService(s).RecuperarSenha(texto(a, "Id"), texto(a, "Codigo"), texto(a, "NovaSenha"));
+                 return TJsonText();
+             },
+             recuperacao},
         };
         TTarvikXDataReflection::RegisterContract(std::move(contract));
     });

@@ -10,6 +10,14 @@
 //
 // Failed logins are counted per account name and client address (TTentativasLogin); while
 // either is locked, Login answers 429 with Retry-After, whether the account exists or not.
+//
+// Registration and password recovery: SolicitarCadastro stores a request and mails its link,
+// ConfirmarSolicitacao creates the account, SolicitarRecuperacaoSenha mails a recovery link and
+// RecuperarSenha sets the new password. No answer tells whether an e-mail address is known: an
+// address already taken (or without an account that may recover its password) gets the same
+// 204, with nothing stored or sent. These calls and ExisteUsuario are counted per client address,
+// the two that open a request also per e-mail address (TClientRateLimiter), and beyond the
+// settings' limits answered 429 before any database work.
 
 #include "Acesso.DataService.h"
 #include "Tarvik.XData.Server.Service.h"
@@ -30,6 +38,10 @@ public:
     virtual void AlterarSenha(const QString &SenhaAtual, const QString &NovaSenha) = 0;
     // Needs a support user: each job holds a worker of the thread pool for five seconds.
     virtual QString StartJob() = 0;
+    virtual void SolicitarCadastro(const std::shared_ptr<TUsuarioSolicitacaoCadastro> &Solicitacao) = 0;
+    virtual void ConfirmarSolicitacao(const QString &Id, const QString &Senha, const QString &NovaSenha) = 0;
+    virtual void SolicitarRecuperacaoSenha(const QString &Email) = 0;
+    virtual void RecuperarSenha(const QString &Id, const QString &Codigo, const QString &NovaSenha) = 0;
 };
 
 class TLoginService : public TAbstractRestDataService<TUsuario, IUsuarioDataService>, public virtual ILoginService {
@@ -40,6 +52,10 @@ public:
     QString EscolherEmpresa(const QString &EmpresaId, const QString &Sistema) override;
     void AlterarSenha(const QString &SenhaAtual, const QString &NovaSenha) override;
     QString StartJob() override;
+    void SolicitarCadastro(const std::shared_ptr<TUsuarioSolicitacaoCadastro> &Solicitacao) override;
+    void ConfirmarSolicitacao(const QString &Id, const QString &Senha, const QString &NovaSenha) override;
+    void SolicitarRecuperacaoSenha(const QString &Email) override;
+    void RecuperarSenha(const QString &Id, const QString &Codigo, const QString &NovaSenha) override;
 
 private:
     // Builds, signs and records a token; the token is answered only once its access is stored.

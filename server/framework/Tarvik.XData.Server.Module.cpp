@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -189,43 +190,6 @@ QStringList secretMembersOf(const TEntityDescriptor &descriptor)
     return members;
 }
 
-// Calls of the rate-limited operations per client address, in windows of one minute.
-class TClientRateLimiter {
-public:
-    // Counts a call; answers 0 when it is allowed, else the seconds until the next window.
-    int Take(const QString &client, int perMinute)
-    {
-        if (perMinute <= 0)
-            return 0;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        std::lock_guard lock(FMutex);
-        if (FWindows.size() > 10000) // forget the clients of past windows
-            for (auto window = FWindows.begin(); window != FWindows.end();)
-                window = now - window->second.Start >= 60000 ? FWindows.erase(window) : std::next(window);
-        TWindow &window = FWindows[client];
-        if (now - window.Start >= 60000)
-            window = {now, 0};
-        if (window.Calls >= perMinute)
-            return int((window.Start + 60000 - now + 999) / 1000);
-        ++window.Calls;
-        return 0;
-    }
-
-    static TClientRateLimiter &Instance()
-    {
-        static TClientRateLimiter limiter;
-        return limiter;
-    }
-
-private:
-    struct TWindow {
-        qint64 Start = 0;
-        int Calls = 0;
-    };
-    std::mutex FMutex;
-    std::map<QString, TWindow> FWindows;
-};
-
 QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
 {
     const QJsonValue id = args.value(QStringLiteral("Id"));
@@ -233,6 +197,42 @@ QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &a
 }
 
 } // namespace
+
+int TClientRateLimiter::Take(const QString &key, int limit, qint64 windowMs)
+{
+    if (limit <= 0)
+        return 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::lock_guard lock(FMutex);
+    if (FWindows.size() >= MaxKeys) {
+        for (auto window = FWindows.begin(); window != FWindows.end();)
+            window = now - window->second.Start >= window->second.Length ? FWindows.erase(window) : std::next(window);
+        // Still full: the window that began first goes, so memory stays bounded.
+        while (FWindows.size() >= MaxKeys)
+            FWindows.erase(std::min_element(FWindows.begin(), FWindows.end(), [](const auto &a, const auto &b) {
+                return a.second.Start < b.second.Start;
+            }));
+    }
+    TWindow &window = FWindows[key];
+    if (now - window.Start >= window.Length || window.Length != windowMs)
+        window = {now, windowMs, 0};
+    if (window.Calls >= limit)
+        return int((window.Start + window.Length - now + 999) / 1000);
+    ++window.Calls;
+    return 0;
+}
+
+void TClientRateLimiter::Clear()
+{
+    std::lock_guard lock(FMutex);
+    FWindows.clear();
+}
+
+TClientRateLimiter &TClientRateLimiter::Instance()
+{
+    static TClientRateLimiter limiter;
+    return limiter;
+}
 
 QString TServiceOperation::HttpMethod() const
 {
@@ -465,7 +465,7 @@ void TTarvikXDataServerModule::ProcessRequest(THttpContext &context)
                                        .arg(context.Request.Method, context.Request.Path));
     if (operation->RateLimited) {
         const int perMinute = ServerSettings().OpenRequestsPerMinute;
-        if (const int retryAfter = TClientRateLimiter::Instance().Take(context.Request.RemoteIp, perMinute)) {
+        if (const int retryAfter = TClientRateLimiter::Instance().Take(QStringLiteral("open:") + context.Request.RemoteIp, perMinute, 60000)) {
             context.Response.SetHeader(QStringLiteral("Retry-After"), QString::number(retryAfter));
             throw EXDataHttpError(429, QStringLiteral("Limite de %1 requisições por minuto excedido; tente novamente em %2 s.")
                                            .arg(perMinute)

@@ -34,11 +34,36 @@
 #include <QJsonValue>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace Tarvik {
+
+// Calls per key (a client address, an e-mail address) in fixed windows, one limiter per process,
+// thread-safe. Bounded: once MaxKeys keys are held, past windows are forgotten and, if still
+// full, the oldest ones.
+class TClientRateLimiter {
+public:
+    static constexpr std::size_t MaxKeys = 100000;
+
+    // Counts a call of the key; answers 0 when it is allowed (limit 0: no limit), else the
+    // seconds until the key's window ends.
+    int Take(const QString &key, int limit, qint64 windowMs);
+    // Forgets every count.
+    void Clear();
+    static TClientRateLimiter &Instance();
+
+private:
+    struct TWindow {
+        qint64 Start = 0;
+        qint64 Length = 0;
+        int Calls = 0;
+    };
+    std::mutex FMutex;
+    std::map<QString, TWindow> FWindows;
+};
 
 class TTarvikXDataServerModule;
 

@@ -73,6 +73,23 @@ const std::vector<TKey> &keys()
         {"LoginFailuresPerAddress",
          [](TServerSettings &s, const QString &v) { s.LoginFailuresPerAddress = toInt("LoginFailuresPerAddress", v); }},
         {"LoginLockMinutes", [](TServerSettings &s, const QString &v) { s.LoginLockMinutes = toInt("LoginLockMinutes", v); }},
+        {"AccountRequestsPerAddress",
+         [](TServerSettings &s, const QString &v) { s.AccountRequestsPerAddress = toInt("AccountRequestsPerAddress", v); }},
+        {"AccountRequestsAddressMinutes",
+         [](TServerSettings &s, const QString &v) {
+             s.AccountRequestsAddressMinutes = toInt("AccountRequestsAddressMinutes", v);
+         }},
+        {"AccountRequestsPerEmail",
+         [](TServerSettings &s, const QString &v) { s.AccountRequestsPerEmail = toInt("AccountRequestsPerEmail", v); }},
+        {"AccountRequestsEmailMinutes",
+         [](TServerSettings &s, const QString &v) { s.AccountRequestsEmailMinutes = toInt("AccountRequestsEmailMinutes", v); }},
+        {"SmtpHost", [](TServerSettings &s, const QString &v) { s.SmtpHost = v.trimmed(); }},
+        {"SmtpPort", [](TServerSettings &s, const QString &v) { s.SmtpPort = v.trimmed(); }},
+        {"SmtpUser", [](TServerSettings &s, const QString &v) { s.SmtpUser = v.trimmed(); }},
+        {"SmtpPassword", [](TServerSettings &s, const QString &v) { s.SmtpPassword = v; }},
+        {"SmtpSender", [](TServerSettings &s, const QString &v) { s.SmtpSender = v.trimmed(); }},
+        {"WebAppBaseUrl", [](TServerSettings &s, const QString &v) { s.WebAppBaseUrl = v.trimmed(); }},
+        {"EmailTemplateFolder", [](TServerSettings &s, const QString &v) { s.EmailTemplateFolder = v; }},
     };
     return all;
 }
@@ -144,6 +161,10 @@ void TServerSettings::Validate() const
     positive("LoginFailuresPerName", LoginFailuresPerName);
     positive("LoginFailuresPerAddress", LoginFailuresPerAddress);
     positive("LoginLockMinutes", LoginLockMinutes);
+    positive("AccountRequestsPerAddress", AccountRequestsPerAddress);
+    positive("AccountRequestsAddressMinutes", AccountRequestsAddressMinutes);
+    positive("AccountRequestsPerEmail", AccountRequestsPerEmail);
+    positive("AccountRequestsEmailMinutes", AccountRequestsEmailMinutes);
     if (OpenRequestsPerMinute < 0)
         throw EServerSettingsError(QStringLiteral("A configuração OpenRequestsPerMinute não pode ser negativa."));
     if (LogDrainSeconds < 0)

@@ -57,6 +57,24 @@ struct TServerSettings {
     int LoginFailuresPerName = 5;
     int LoginFailuresPerAddress = 30;
     int LoginLockMinutes = 15;
+    // Calls of the registration and password-recovery operations (and ExisteUsuario) that one
+    // client address may make within AccountRequestsAddressMinutes, and of the two that open a
+    // request for one e-mail address within AccountRequestsEmailMinutes; beyond, 429.
+    int AccountRequestsPerAddress = 20;
+    int AccountRequestsAddressMinutes = 15;
+    int AccountRequestsPerEmail = 5;
+    int AccountRequestsEmailMinutes = 60;
+    // Notification e-mails: no host, no mail (a warning for each message left unsent). The
+    // account user is the sender address when empty.
+    QString SmtpHost;
+    QString SmtpPort = QStringLiteral("465");
+    QString SmtpUser;
+    QString SmtpPassword;
+    QString SmtpSender;
+    // Scheme and host of the web application that the links of the e-mails open.
+    QString WebAppBaseUrl;
+    // The e-mail templates, relative to the working directory.
+    QString EmailTemplateFolder = QStringLiteral("email");
 
     static constexpr int MinJwtSecretBytes = 32;
 

@@ -7,6 +7,7 @@
 #include "Log.RestModule.h"
 #include "Log.RestService.h"
 #include "Tarvik.XData.Jwt.h"
+#include "Tarvik.XData.Server.Module.h"
 #include "Tarvik.XData.Server.h"
 
 #include <QJsonArray>
@@ -176,6 +177,8 @@ TEST_F(LogServiceTest, TheChartRefusesMoreDaysThanItsLimitBeforeAnyQuery)
 
 TEST_F(LogServiceTest, TheOpenDashboardsAreLimitedPerClient)
 {
+    // The counts of the earlier tests' calls from this address are forgotten.
+    TClientRateLimiter::Instance().Clear();
     TServerSettings limited = Settings;
     limited.OpenRequestsPerMinute = 3;
     SetServerSettings(limited);

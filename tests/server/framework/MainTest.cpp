@@ -54,7 +54,18 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              QString::number(settings.LogDrainSeconds),
                              QString::number(settings.LoginFailuresPerName),
                              QString::number(settings.LoginFailuresPerAddress),
-                             QString::number(settings.LoginLockMinutes)};
+                             QString::number(settings.LoginLockMinutes),
+                             QString::number(settings.AccountRequestsPerAddress),
+                             QString::number(settings.AccountRequestsAddressMinutes),
+                             QString::number(settings.AccountRequestsPerEmail),
+                             QString::number(settings.AccountRequestsEmailMinutes),
+                             settings.SmtpHost,
+                             settings.SmtpPort,
+                             settings.SmtpUser,
+                             settings.SmtpPassword,
+                             settings.SmtpSender,
+                             settings.WebAppBaseUrl,
+                             settings.EmailTemplateFolder};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)

@@ -42,24 +42,43 @@ TSmtpSession TTestSmtpServer::Finish()
             FThread.join();
         }
     }
-    return FSession;
+    std::lock_guard lock(FMutex);
+    return FSessions.empty() ? TSmtpSession() : FSessions.front();
+}
+
+std::vector<TSmtpSession> TTestSmtpServer::WaitForSessions(std::size_t count, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(FMutex);
+    FSessionEnded.wait_for(lock, wait, [&] { return FSessions.size() >= count; });
+    return FSessions;
+}
+
+std::vector<TSmtpSession> TTestSmtpServer::Sessions() const
+{
+    std::lock_guard lock(FMutex);
+    return FSessions;
 }
 
 void TTestSmtpServer::run()
 {
-    try {
-        if (!FListener.poll(timeout, Poco::Net::Socket::SELECT_READ)) {
-            FSession.Error = "no connection";
-            return;
+    const Poco::Timespan poll(0, 100000);
+    while (!FStopping) {
+        TSmtpSession session;
+        try {
+            if (!FListener.poll(poll, Poco::Net::Socket::SELECT_READ))
+                continue;
+            Poco::Net::StreamSocket socket = FListener.acceptConnection();
+            if (FStopping)
+                return;
+            serve(socket, session);
+        } catch (const Poco::Exception &e) {
+            session.Error = e.displayText();
+        } catch (const std::exception &e) {
+            session.Error = e.what();
         }
-        Poco::Net::StreamSocket socket = FListener.acceptConnection();
-        if (FStopping)
-            return;
-        serve(socket);
-    } catch (const Poco::Exception &e) {
-        FSession.Error = e.displayText();
-    } catch (const std::exception &e) {
-        FSession.Error = e.what();
+        std::lock_guard lock(FMutex);
+        FSessions.push_back(std::move(session));
+        FSessionEnded.notify_all();
     }
 }
 
@@ -72,12 +91,12 @@ std::string TTestSmtpServer::replyTo(const std::string &line, const std::string 
     return usual;
 }
 
-void TTestSmtpServer::serve(Poco::Net::StreamSocket socket)
+void TTestSmtpServer::serve(Poco::Net::StreamSocket socket, TSmtpSession &session)
 {
-    FSession.Connected = true;
+    session.Connected = true;
     if (FScript.ImplicitTls) {
         socket = Poco::Net::SecureStreamSocket::attach(socket, FCertificate->ServerContext());
-        FSession.Tls = true;
+        session.Tls = true;
     }
     Poco::Net::DialogSocket dialog(socket);
     dialog.setReceiveTimeout(timeout);
@@ -86,7 +105,7 @@ void TTestSmtpServer::serve(Poco::Net::StreamSocket socket)
     auto hear = [&](std::string &line) {
         if (!dialog.receiveMessage(line))
             return false;
-        FSession.Commands.push_back(line);
+        session.Commands.push_back(line);
         return true;
     };
 
@@ -98,7 +117,7 @@ void TTestSmtpServer::serve(Poco::Net::StreamSocket socket)
         const std::string verb = upper(line.substr(0, line.find(' ')));
         if (verb == "EHLO") {
             std::vector<std::string> extensions = FScript.Extensions;
-            if (FScript.OfferStartTls && !FSession.Tls)
+            if (FScript.OfferStartTls && !session.Tls)
                 extensions.push_back("STARTTLS");
             std::string reply = "250" + std::string(extensions.empty() ? " " : "-") + "teste.local";
             for (std::size_t i = 0; i < extensions.size(); ++i)
@@ -112,7 +131,7 @@ void TTestSmtpServer::serve(Poco::Net::StreamSocket socket)
                     Poco::Net::SecureStreamSocket::attach(dialog, FCertificate->ServerContext());
                 dialog = secure;
                 dialog.setReceiveTimeout(timeout);
-                FSession.Tls = true;
+                session.Tls = true;
             }
         } else if (verb == "AUTH") {
             const std::string mechanism = upper(line.substr(5, line.find(' ', 5) == std::string::npos
@@ -143,7 +162,7 @@ void TTestSmtpServer::serve(Poco::Net::StreamSocket socket)
                     return;
                 if (dataLine == ".")
                     break;
-                FSession.Data += (dataLine[0] == '.' ? dataLine.substr(1) : dataLine) + "\r\n";
+                session.Data += (dataLine[0] == '.' ? dataLine.substr(1) : dataLine) + "\r\n";
             }
             say(replyTo(".", ".", "250 2.0.0 mensagem aceita"));
         } else if (verb == "QUIT") {

@@ -1,7 +1,7 @@
 #pragma once
-// An SMTP server played by the test on loopback: it takes one connection, answers each command
-// from a small script and records what the client said. Bounded by socket timeouts, so a client
-// that goes silent cannot hang the test.
+// An SMTP server played by the test on loopback: it takes connections one after the other until
+// it is finished, answers each command from a small script and records what each client said.
+// Bounded by socket timeouts, so a client that goes silent cannot hang the test.
 
 #include "TestTls.h"
 
@@ -10,7 +10,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,18 +44,25 @@ public:
     ~TTestSmtpServer();
 
     QString Port() const;
-    // Waits for the session to end (or ends the wait for a client that never came) and answers it.
+    // Stops taking connections once the current session ends and answers the first session (an
+    // empty one when no client came).
     TSmtpSession Finish();
+    // The sessions ended so far, once there are at least count of them or the wait is over.
+    std::vector<TSmtpSession> WaitForSessions(std::size_t count,
+                                              std::chrono::milliseconds wait = std::chrono::seconds(20));
+    std::vector<TSmtpSession> Sessions() const;
 
 private:
     void run();
-    void serve(Poco::Net::StreamSocket socket);
+    void serve(Poco::Net::StreamSocket socket, TSmtpSession &session);
     std::string replyTo(const std::string &line, const std::string &verb, const std::string &usual) const;
 
     TSmtpScript FScript;
     const TTestCertificate *FCertificate;
     Poco::Net::ServerSocket FListener;
     std::atomic<bool> FStopping{false};
-    TSmtpSession FSession;
+    mutable std::mutex FMutex;
+    std::condition_variable FSessionEnded;
+    std::vector<TSmtpSession> FSessions;
     std::thread FThread;
 };
