@@ -4,6 +4,7 @@
 #include "DataService.Security.h"
 #include "Log.Manager.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFBackupRestore.h"
 #include "UFImportaCNAE.h"
 #include "UFSobre.h"
 #include "uAccessControl.h"
@@ -43,5 +44,6 @@ void RegisterShellClasses()
 void RegisterShellForms()
 {
     Tarvik::TFormManager::RegisterFormClass<TFImportaCNAE>(QStringLiteral("TFImportaCNAE"));
+    Tarvik::TFormManager::RegisterFormClass<TFBackupRestore>(QStringLiteral("TFBackupRestore"));
     Tarvik::TFormManager::RegisterFormClass<TFSobre>(QStringLiteral("TFSobre"));
 }
