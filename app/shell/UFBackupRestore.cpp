@@ -166,7 +166,9 @@ QWizardPage *TFBackupRestore::novaPagina(TPagina AId, const QString &ATitulo, co
     auto *pagina = new TPaginaBackupRestore(this);
     pagina->setObjectName(QString::fromLatin1(nomes[AId]));
     pagina->setTitle(ATitulo);
-    pagina->setSubTitle(ASubtitulo);
+    // Interior pages keep the header band even without a subtitle; the welcome pages have none.
+    const bool boasVindas = AId == PaginaBackupBemVindo || AId == PaginaRestoreBemVindo;
+    pagina->setSubTitle(ASubtitulo.isEmpty() && !boasVindas ? QStringLiteral(" ") : ASubtitulo);
     setPage(AId, pagina);
     return pagina;
 }
