@@ -13,11 +13,13 @@
 #include "UArquivoINI.h"
 #include "UFBackupRestore.h"
 #include "UFPrincipal.h"
+#include "UMenuPrincipalWidgets.h"
 #include "uGlobalConfig.h"
 
 #include <zip.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -526,4 +528,38 @@ TEST_F(BackupRestoreWizardTest, TheMainWindowRestartsAfterASuccessfulRestoreOnly
     ASSERT_EQ(inicios.size(), 1u);
     EXPECT_EQ(inicios[0].Text, QCoreApplication::applicationFilePath());
     EXPECT_TRUE(inicios[0].Arguments.isEmpty());
+}
+
+TEST_F(BackupRestoreWizardTest, TheMenuItemsOpenTheWizardInTheirMode)
+{
+    Janela = std::make_unique<TFPrincipalAssistenteTeste>();
+    GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("OK"), QStringLiteral("feito"));
+    Janela->show();
+    Janela->MenuWidgets()->AtualizarDisponibilidade();
+    for (const char *item : {"MenuBackupDados", "MenuRestoreDados"}) {
+        QAction *acao = Janela->MenuWidgets()->Acao(QString::fromLatin1(item));
+        ASSERT_NE(acao, nullptr) << item;
+        EXPECT_TRUE(acao->isEnabled()) << item;
+        QString titulo;
+        int pagina = -1;
+        QTimer::singleShot(0, [&] {
+            auto *assistente = qobject_cast<TFBackupRestore *>(QApplication::activeModalWidget());
+            if (!assistente)
+                return;
+            titulo = assistente->windowTitle();
+            pagina = assistente->currentId();
+            assistente->reject();
+        });
+        acao->trigger();
+        if (QByteArray(item) == "MenuBackupDados") {
+            EXPECT_EQ(titulo, QStringLiteral("Assistente de Backup"));
+            EXPECT_EQ(pagina, TFBackupRestore::PaginaBackupBemVindo);
+        } else {
+            EXPECT_EQ(titulo, QStringLiteral("Assistente de Restauração de Backup"));
+            EXPECT_EQ(pagina, TFBackupRestore::PaginaRestoreBemVindo);
+        }
+    }
+    // A cancelled restore neither restarts nor closes the window.
+    EXPECT_TRUE(Janela->isVisible());
+    EXPECT_TRUE(UI->Shown(TKind::StartProcess).empty());
 }
