@@ -436,7 +436,7 @@ bool TFBackupRestore::validateCurrentPage()
             ::TDialogUtils::ShowMessage(MsgSemBackup, mtInformation);
             return false;
         }
-        carregarTabelaBackupsDisponiveis(pasta);
+        CarregarTabelaBackupsDisponiveis(pasta);
         return true;
     }
     case PaginaRestoreSelecionarBackup:
@@ -460,7 +460,7 @@ void TFBackupRestore::escolherPasta(QRadioButton *APadrao, QRadioButton *APerson
     AArvore->setEnabled(APersonalizado->isChecked());
 }
 
-void TFBackupRestore::carregarTabelaBackupsDisponiveis(const QString &APasta)
+void TFBackupRestore::CarregarTabelaBackupsDisponiveis(const QString &APasta)
 {
     cdsBackups->removeRows(0, cdsBackups->rowCount());
     for (const TBackupDisponivel &backup : TBackupsDisponiveis::Listar(APasta)) {

@@ -100,7 +100,7 @@ private:
     void escolherPasta(QRadioButton *APadrao, QRadioButton *APersonalizado, QTreeView *AArvore);
     // The folder a page points at (with a trailing "/"); empty when the tree has none selected.
     QString pastaEscolhida(QRadioButton *APadrao, QTreeView *AArvore) const;
-    void carregarTabelaBackupsDisponiveis(const QString &APasta);
+    void CarregarTabelaBackupsDisponiveis(const QString &APasta);
     void iniciarBackup();
     void iniciarRestauracao();
     void BackupNotify(TBackupRestoreMessage AMensagem, const QString &ATexto);
