@@ -32,6 +32,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -224,6 +227,21 @@ protected:
         Filho<QCheckBox>("ckConfirmar")->setChecked(true);
     }
 
+    // Another attachment of the database, as another workstation's would be.
+    QSqlDatabase OutraConexao()
+    {
+        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("assistente-outra"));
+        outra.setDatabaseName(DatabasePath());
+        outra.setUserName(QStringLiteral("SYSDBA"));
+        EXPECT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+        return outra;
+    }
+    void FecharOutraConexao()
+    {
+        QSqlDatabase::database(QStringLiteral("assistente-outra"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("assistente-outra"));
+    }
+
     std::unique_ptr<TScriptedUserInteraction> UI;
     std::unique_ptr<TFBackupRestore> Assistente;
     std::unique_ptr<TFPrincipal> Janela;
@@ -400,7 +418,14 @@ TEST_F(BackupRestoreWizardTest, AWholeRestoreBringsTheEarlierRowsBackAndKeepsASa
     Exec(QStringLiteral("UPDATE TB_ACESSO_USUARIOS SET EMAIL = 'depois@exemplo.gov.br' WHERE USUARIO = 'ADMIN'"));
     ASSERT_EQ(Email(), QStringLiteral("depois@exemplo.gov.br"));
 
+    // Another attachment is named on the confirmation page and ended once the run starts.
+    { OutraConexao(); }
     AteConfirmacao(pasta);
+    auto *conexoes = Filho<QLabel>("lb_outras_conexoes");
+    EXPECT_FALSE(conexoes->isHidden());
+    EXPECT_TRUE(conexoes->text().startsWith(QStringLiteral("As conexões abaixo serão encerradas ao iniciar a restauração:\n• SYSDBA")))
+        << conexoes->text().toStdString();
+    assistenteFoto(Assistente.get(), QStringLiteral("09b-restore-confirmacao-conexoes"));
     ASSERT_TRUE(Avancar());
     EXPECT_EQ(Assistente->currentId(), TFBackupRestore::PaginaRestoreProcesso);
     EXPECT_FALSE(NextHabilitado());
@@ -421,8 +446,13 @@ TEST_F(BackupRestoreWizardTest, AWholeRestoreBringsTheEarlierRowsBackAndKeepsASa
     EXPECT_EQ(GlobalConfig().BackupThread(), nullptr);
     EXPECT_EQ(GlobalConfig().RestoreThread(), nullptr);
 
-    // The earlier value is back.
+    // The earlier value is back; the other attachment was ended.
     EXPECT_EQ(Email(), antes);
+    {
+        QSqlQuery consulta(QSqlDatabase::database(QStringLiteral("assistente-outra"), false));
+        EXPECT_FALSE(consulta.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+    }
+    FecharOutraConexao();
 
     // The safety backup lies beside the chosen archive and is listed there.
     const std::vector<TBackupDisponivel> backups = TBackupsDisponiveis::Listar(pasta);
