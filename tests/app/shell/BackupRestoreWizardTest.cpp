@@ -334,6 +334,17 @@ TEST_F(BackupRestoreWizardTest, AWholeBackupIntoAFolderOfTheUsersChoice)
     EXPECT_EQ(TArquivoINI_Preferencias(QStringLiteral("ADMIN")).PathUltimoBackup, Home.Folder() + "backup/");
     Assistente->reject();
     EXPECT_FALSE(Assistente->isVisible());
+
+    // A folder chosen last that is gone: the default option.
+    {
+        TArquivoINI_Preferencias preferencias(QStringLiteral("ADMIN"));
+        preferencias.PathUltimoBackup = Home.FilePath(QStringLiteral("sumiu")) + "/";
+        preferencias.salvar();
+    }
+    Abrir(true);
+    ASSERT_TRUE(Avancar());
+    EXPECT_TRUE(Filho<QRadioButton>("rb_backup_local_pasta_padrao")->isChecked());
+    EXPECT_FALSE(Filho<QTreeView>("backup_diretorio")->isEnabled());
 }
 
 TEST_F(BackupRestoreWizardTest, TheRestoreListsOnlyArchivesOfOneBackupEntry)
