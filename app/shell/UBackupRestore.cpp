@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace Tarvik;
 
 namespace {
@@ -71,6 +73,8 @@ TFirebirdDatabaseSpec TBackupRestoreThread::DatabaseSpec() const
 
 void TBackupRestoreThread::Notify(TBackupRestoreMessage AKind, const QString &AText, bool AHandlerErrorsEndRun)
 {
+    if (FThreadID.load() == 0)
+        FThreadID = static_cast<qint64>(::gettid());
     if (!FNotifyProc)
         return;
     QString erro;
@@ -214,15 +218,33 @@ bool TRestoreThread::EntradaValida(const QString &AEntrada)
 
 QString TRestoreThread::ArquivoRestauracao(const QString &ADatabase) { return ADatabase + QStringLiteral(".restauracao"); }
 
-QString TRestoreThread::Descompactar(const QString &AArquivoZip, const QString &APasta)
+namespace {
+// The archive opened for reading and its one valid entry's name; a null archive when it is none.
+std::unique_ptr<zip_t, TZipFechar> abrirBackup(const QString &AArquivoZip, QString &AEntrada)
 {
     int codigo = 0;
     std::unique_ptr<zip_t, TZipFechar> zip(zip_open(QFile::encodeName(AArquivoZip).constData(), ZIP_RDONLY, &codigo));
     if (!zip || zip_get_num_entries(zip.get(), 0) != 1)
-        throw ETarvikCoreException(MsgArquivoInvalido.arg(QFileInfo(AArquivoZip).fileName()));
+        return nullptr;
     const char *nome = zip_get_name(zip.get(), 0, ZIP_FL_ENC_GUESS);
-    const QString entrada = nome ? QString::fromUtf8(nome) : QString();
-    if (!EntradaValida(entrada))
+    AEntrada = nome ? QString::fromUtf8(nome) : QString();
+    if (!TRestoreThread::EntradaValida(AEntrada))
+        return nullptr;
+    return zip;
+}
+} // namespace
+
+bool TRestoreThread::ArquivoValido(const QString &AArquivoZip)
+{
+    QString entrada;
+    return abrirBackup(AArquivoZip, entrada) != nullptr;
+}
+
+QString TRestoreThread::Descompactar(const QString &AArquivoZip, const QString &APasta)
+{
+    QString entrada;
+    const std::unique_ptr<zip_t, TZipFechar> zip = abrirBackup(AArquivoZip, entrada);
+    if (!zip)
         throw ETarvikCoreException(MsgArquivoInvalido.arg(QFileInfo(AArquivoZip).fileName()));
     // The entry's folder part (and any "../") goes: the file lands in APasta by its base name.
     const QString destino = QDir(APasta).filePath(entrada.section(QLatin1Char('/'), -1));

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 enum TBackupRestoreMessage {
@@ -46,6 +47,8 @@ public:
 
     // The engine's address: the host alone for a port below 1, else "host/port".
     QString ServerAddress() const;
+    // The operating system's id of the worker, known from its first notice on; 0 before.
+    qint64 ThreadID() const { return FThreadID.load(); }
 
 protected:
     TBackupRestoreThread();
@@ -61,6 +64,7 @@ private:
     QString FPassword;
     int FPort = 0;
     TBackupRestoreNotify FNotifyProc;
+    std::atomic<qint64> FThreadID{0};
 };
 
 class TBackupThread : public TBackupRestoreThread {
@@ -106,6 +110,8 @@ public:
     // An archive entry a restore accepts: its base name starts "backup_klv" and ends "fbk" (any
     // case).
     static bool EntradaValida(const QString &AEntrada);
+    // A zip archive holding exactly one entry, and that one EntradaValida: what a restore takes.
+    static bool ArquivoValido(const QString &AArquivoZip);
     // Extracts the archive's one entry, which must be EntradaValida, into APasta under its base
     // name; answers the extracted file. Anything else raises with a Portuguese text.
     static QString Descompactar(const QString &AArquivoZip, const QString &APasta);

@@ -5,6 +5,7 @@
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.FormManager.h"
+#include "Tarvik.UI.Interaction.h"
 #include "Tarvik.UI.MainMenuController.h"
 #include "Tarvik.UI.ReportPreview.h"
 #include "Tarvik.Utils.Format.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHash>
@@ -347,7 +349,8 @@ void TFPrincipal::CriarMenus()
     // The rest of the menu tree and the toolbar, placed around the window menu.
     FMenu = std::make_unique<TMenuPrincipal>();
     FMenu->SetJanela(this);
-    FMenu->SetAcoesJanela({[this] { TrocarUsuario(); }, [this] { close(); }, [this] { Atualizar(false); }, {}});
+    FMenu->SetAcoesJanela({[this] { TrocarUsuario(); }, [this] { close(); }, [this] { Atualizar(false); },
+                           [this] { RestaurarBackup(); }});
     FMenuWidgets = new TMenuPrincipalWidgets(*FMenu, FMenuPrincipal, FRzToolbar2);
 }
 
@@ -558,6 +561,33 @@ void TFPrincipal::TrocarUsuario()
     }
     AplicarPermissoesMenu();
     AtualizarBarraStatus();
+}
+
+void TFPrincipal::RestaurarBackup()
+{
+    if (!FArea->subWindowList().isEmpty()) {
+        ::TDialogUtils::ShowMessage(QStringLiteral("Feche todas as abas para poder realizar a restauração dos dados!"),
+                                    mtInformation);
+        return;
+    }
+    FReiniciarSistema = false;
+    {
+        std::unique_ptr<QWidget> form(TFormManager::CreateForm(QStringLiteral("TFBackupRestore"), this));
+        auto *dialogo = qobject_cast<QDialog *>(form.get());
+        if (!dialogo)
+            return;
+        dialogo->setProperty("FIsBackup", false);
+        dialogo->exec();
+        if (dialogo->property("FRestoreSucess").toBool()) {
+            ::TDialogUtils::ShowMessage(QStringLiteral("Após a restauração dos dados, é necessário reiniciar o sistema."),
+                                        mtInformation);
+            FReiniciarSistema = true;
+        }
+    }
+    if (!FReiniciarSistema)
+        return;
+    close();
+    UserInteraction().StartProcess(QCoreApplication::applicationFilePath(), {});
 }
 
 bool TFPrincipal::ExecutarLoginTroca()

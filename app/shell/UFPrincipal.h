@@ -83,6 +83,9 @@ public:
     // Change of user: refused while a backup runs or a tab is open; a login that does not
     // succeed ends the program.
     void TrocarUsuario();
+    // Restore from a backup (menu "Restaurar Backup"): refused while a tab is open; after a
+    // successful restore the window closes without asking and the program starts again.
+    void RestaurarBackup();
     // The automatic backup's notices: log rows, the backup bar, the busy mark.
     void ProcBackupAutomatico(TBackupRestoreMessage AMensagem, const QString &ATexto);
 

@@ -7,6 +7,7 @@
 #include "Tarvik.UI.Interaction.h"
 #include "UFAlterarSenha.h"
 #include "UFAtualizacao.h"
+#include "UFBackupRestore.h"
 #include "UFCadGrupos.h"
 #include "UFCadUsuarios.h"
 #include "UFEscolherPeriodo.h"
@@ -60,6 +61,7 @@ void RegisterShellClasses()
 void RegisterShellForms()
 {
     Tarvik::TFormManager::RegisterFormClass<TFImportaCNAE>(QStringLiteral("TFImportaCNAE"));
+    Tarvik::TFormManager::RegisterFormClass<TFBackupRestore>(QStringLiteral("TFBackupRestore"));
     Tarvik::TFormManager::RegisterFormClass<TFSobre>(QStringLiteral("TFSobre"));
     Tarvik::TFormManager::RegisterCadastroClass<TUsuario, TFCadUsuarios>(QStringLiteral("TFCadUsuarios"));
     Tarvik::TFormManager::RegisterCadastroClass<TGrupo, TFCadGrupos>(QStringLiteral("TFCadGrupos"));
