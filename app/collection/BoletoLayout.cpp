@@ -178,7 +178,7 @@ QByteArray TLayoutBoleto::LogoBanco(const QString &codigoBanco, const QString &n
         pintor.setRenderHint(QPainter::TextAntialiasing);
         QFont fonte(QStringLiteral("Liberation Sans"));
         fonte.setBold(true);
-        fonte.setPixelSize(58);
+        fonte.setPixelSize(44);
         pintor.setFont(fonte);
         pintor.setPen(Qt::black);
         const QString texto = nomeBanco.isEmpty() ? codigoBanco : codigoBanco + QStringLiteral(" ") + nomeBanco;

@@ -22,8 +22,11 @@ QString DinheiroSePositivo(TRLMoeda valor) { return valor > 0 ? Dinheiro(valor) 
 
 QString Data(const QDate &data) { return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
+// Nothing for a party without a number (a title without guarantor), rather than a bare mask.
 QString CpfCnpj(const TrlPessoa &pessoa)
 {
+    if (pessoa.NumeroCPFCGC.trimmed().isEmpty())
+        return QString();
     switch (pessoa.TipoInscricao) {
     case TTipoInscricao::tiPessoaFisica:
         return QStringLiteral("CPF: ") + AplicarMascara(MascaraCpf, pessoa.NumeroCPFCGC);

@@ -166,6 +166,8 @@ TEST_F(BoletoImpressao, PreparingFillsTheRecordAsTheBoletoPrintsIt)
     EXPECT_EQ(Layout().Valor(1, QStringLiteral("txtValorCobrado")).toString(), QString());
     EXPECT_EQ(Layout().Valor(1, QStringLiteral("txtMoraMulta")).toString(), QString());
     EXPECT_EQ(Layout().Valor(1, QStringLiteral("txtValorDocumento")).toString(), QStringLiteral("100,00"));
+    // Without a guarantor its number prints empty, not as a bare mask.
+    EXPECT_EQ(Layout().Valor(1, QStringLiteral("txtcpfcnpjsacadoravalista")).toString(), QString());
 
     // A bank without rules: refused, nothing added.
     TRLBTitulo outro;
