@@ -9,6 +9,7 @@
 #include "RLBoleto.h"
 
 #include "Tarvik.Report.Prepared.h"
+#include "Tarvik.UI.ReportPreview.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,6 +331,30 @@ TEST_F(BoletoImpressao, SavingToAFolderThatCannotBeWrittenFailsAndLeavesNoRecord
         EXPECT_EQ(Layout().QtdRegistros(), 0);
         EXPECT_FALSE(QFile::exists(destino));
     }
+}
+
+TEST_F(BoletoImpressao, PreviewShowsThePreparedBoletosAfterOnReportAndEmptiesTheRecords)
+{
+    std::vector<std::unique_ptr<TReportPreview>> previews;
+    const auto anterior = TReportPreview::SetShowHook([&](TReportPreview *APreview) { previews.emplace_back(APreview); });
+    TRLBTitulo primeiro, segundo;
+    BoletoPreencher(primeiro, 1000000, QStringLiteral("00000000801"));
+    BoletoPreencher(segundo, 2000000, QStringLiteral("00000000802"));
+    int chamadas = 0;
+    segundo.OnReport = [&](TRLBTitulo &ATitulo) {
+        ++chamadas;
+        EXPECT_EQ(&ATitulo, &segundo);
+        EXPECT_EQ(Layout().QtdRegistros(), 2);
+    };
+    primeiro.Preparar();
+    segundo.Preparar();
+    segundo.Visualizar();
+    TReportPreview::SetShowHook(anterior);
+    EXPECT_EQ(chamadas, 1);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0]->PageCount(), 2);
+    EXPECT_EQ(previews[0]->ZoomMode(), TPreviewZoom::PageWidth);
+    EXPECT_EQ(Layout().QtdRegistros(), 0);
 }
 
 TEST_F(BoletoImpressao, TheLayoutIsSharedWhileATitleHoldsItAndThePictureStubsStayEmpty)
