@@ -234,6 +234,12 @@ TEST_F(ImprimirDam, FailuresLeaveTheCountAsItWasAndShowNothing)
     // An unknown DAM.
     EXPECT_THROW(Servico->ImprimirDAM(987654, false), Tarvik::Exception);
     EXPECT_TRUE(Impressos.empty());
+
+    // The same service prints once the DAM is whole again: counted from the stored count.
+    Executar("update tb_dam set id_contribuinte = 2 where id_dam = 1");
+    Servico->ImprimirDAM(1, false);
+    EXPECT_EQ(Impressoes(), antes + 1);
+    EXPECT_EQ(Impressos.size(), 1u);
 }
 
 TEST_F(ImprimirDam, SeparateCopiesTakeOneSheetEach)
