@@ -1,5 +1,8 @@
 #include "DataService.Dam.h"
 
+#include "DataService.Receita.h"
+#include "UDMDocumentos.h"
+
 #include "UConvenioCodigoBarra.h"
 #include "UFArquivoRetorno.h"
 #include "UFuncoesCodigoBarra.h"
@@ -7,6 +10,7 @@
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
+#include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.Utils.Money.h"
 
 using namespace Tarvik;
@@ -90,9 +94,21 @@ void TDamService::MostrarDAMsIPTU(const QString &, int32_t)
     throw EBusinessException(QStringLiteral("A lista de DAMs de IPTU não está disponível."));
 }
 
-void TDamService::ImprimirDAM(int32_t, bool)
+void TDamService::ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas)
 {
-    throw EBusinessException(QStringLiteral("A impressão de DAM não está disponível."));
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(QStringLiteral("LAN_DAM_EMI"));
+    // A Pix service error stops the print before anything is counted.
+    PixGerarQRCode(_id_dam);
+
+    TReceitaService receitas(std::make_shared<TGenericDAO<TReceita>>(false, &Manager()));
+    std::shared_ptr<const TPreparedReport> impresso;
+    // Counted and prepared in one transaction: a print that cannot be prepared is not counted.
+    EmTransacao([&] {
+        IncrementarQtdEmissoes(_id_dam);
+        impresso = dmDocumentos().PrepararDAM(_id_dam, _vias_dam_separadas,
+                                              [&receitas](int32_t AIdReceita) { return receitas.getNome(AIdReceita); });
+    });
+    TdmDocumentos::Mostrar(impresso);
 }
 
 // ---- Documents' DAMs ----

@@ -18,9 +18,12 @@ public:
     // The start of the reason a due-date change writes on the DAM it replaces.
     static const QString MotivoAlteracaoVencimento;
 
-    // The list of IPTU DAMs and the DAM print come with their screen and report.
+    // The list of IPTU DAMs comes with its screen.
     void MostrarDAMsIPTU() override;
     void MostrarDAMsIPTU(const QString &tipo, int32_t id) override;
+    // Permission "LAN_DAM_EMI", the Pix charge when the DAM needs one, then the print count and
+    // the filled DAM template prepared in one transaction, and the preview after the commit. Any
+    // failure leaves the count as it was and shows nothing.
     void ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas) override;
 
     void IncrementarQtdEmissoes(int32_t id_documento, int32_t id_tipo_dam) override;

@@ -51,11 +51,6 @@ TRegistroBancos &RegistroBancos()
     return registro;
 }
 
-QString CodigoBancoDoTitulo(const TRLBTitulo &titulo)
-{
-    return CampoNumerico(titulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
-}
-
 std::unique_ptr<TRLRegrasBanco> RegrasDoBanco(const QString &codigoBanco)
 {
     auto regras = CriarClasseBanco(QStringLiteral("TRLBanco") + codigoBanco);
@@ -64,6 +59,20 @@ std::unique_ptr<TRLRegrasBanco> RegrasDoBanco(const QString &codigoBanco)
             QStringLiteral("Os boletos para o banco %1 não estão disponíveis").arg(codigoBanco));
     return regras;
 }
+
+} // namespace
+
+QString CodigoBancoDoTitulo(const TRLBTitulo &titulo)
+{
+    return CampoNumerico(titulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
+}
+
+std::unique_ptr<TRLRegrasBanco> RegrasBancoDoTitulo(const TRLBTitulo &titulo)
+{
+    return RegrasDoBanco(CodigoBancoDoTitulo(titulo));
+}
+
+namespace {
 
 // Whole cents of the title's value, ten digits.
 QString CampoValor(TRLMoeda valor)
@@ -342,8 +351,10 @@ void TRLBTitulo::Assign(const TRLBTitulo &origem)
     const TrlCedente cedente = Cedente;
     const TrlPessoa sacadorAvalista = SacadorAvalista;
     const TrlPessoa sacado = Sacado;
+    const std::shared_ptr<TLayoutBoleto> layout = FLayoutBoleto;
     *this = origem;
     Versao = versao;
+    FLayoutBoleto = layout;
     // The parties keep what their own Assign does not copy.
     Cedente = cedente;
     Cedente.Assign(origem.Cedente);

@@ -18,6 +18,8 @@
 #include <typeinfo>
 #include <vector>
 
+class TLayoutBoleto;
+
 // Every failure of the engine: unknown bank classes, fields that must be digits, values that
 // do not fit the bar code.
 class ERLBoleto : public Tarvik::Exception {
@@ -367,8 +369,32 @@ public:
     // The nosso número's check digit, as the bank computes it (may be empty).
     QString ObterDigitoNossoNumero() const;
 
+    // ---- Printing (RLBoletoImpressao.cpp) ----
+    // Every title that prepares or prints shares one print layout (BoletoLayout.h): its records
+    // accumulate until a run, and every run empties them, failed or not.
+
+    // Called before each run, after the page model and variables were set.
+    std::function<void(TRLBTitulo &)> OnReport;
+
+    // Adds this title as one print record; ERLBoleto when its bank has no rules class.
+    void Preparar();
+    // The prepared boletos in the report preview.
+    void Visualizar();
+    // The prepared boletos printed (the print dialog first when PrintDialog).
+    void Imprimir();
+    // The prepared boletos written to the PDF file; false on any failure.
+    bool SalvarPDF(const QString &arquivo);
+    // Stubs of a picture export that nothing fills: a new empty image, and the part of a boleto
+    // image from (35, 720) to (762, its height).
+    static QImage CriarImagemBoleto();
+    static QImage RecortarFichaCompensacao(const QImage &boleto);
+
 private:
     TRLBTitulo &operator=(const TRLBTitulo &) = default;
+    // The title's fields as the print record of the layout.
+    void PreencherDadosImpressao();
+    TLayoutBoleto &LayoutBoleto();
+    std::shared_ptr<TLayoutBoleto> FLayoutBoleto;
 };
 
 // An owning list of titles.
@@ -438,3 +464,8 @@ using TRLFabricaRegrasBanco = std::function<std::unique_ptr<TRLRegrasBanco>()>;
 void RegistrarClasseBanco(const QString &nomeClasse, TRLFabricaRegrasBanco fabrica);
 // A new instance of the named rules class; nullptr when no class has that name.
 std::unique_ptr<TRLRegrasBanco> CriarClasseBanco(const QString &nomeClasse);
+// The rules class of the title's bank; ERLBoleto "Os boletos para o banco %s não estão
+// disponíveis" when there is none.
+std::unique_ptr<TRLRegrasBanco> RegrasBancoDoTitulo(const TRLBTitulo &titulo);
+// The title's bank code, three digits.
+QString CodigoBancoDoTitulo(const TRLBTitulo &titulo);
