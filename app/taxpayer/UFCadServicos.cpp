@@ -117,6 +117,8 @@ TCurrencyEdit *TFCadServicos::percentual(const char *AName, QFormLayout *ALayout
 
 void TFCadServicos::AplicarRegraInss()
 {
+    if (!ed_inss_deducao)
+        return;
     const bool editando = Logica().State() != browse;
     const bool cobrar = editando && ed_deduzir_inss->currentIndex() == 0;
     ed_inss_deducao->setEnabled(cobrar);
