@@ -4,10 +4,12 @@
 // the default certificate text, and each form opened by its registered name and rendered.
 
 #include "KlvFixture.h"
+#include "TestDesktopDatabase.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Security.Interfaces.h"
@@ -167,10 +169,30 @@ TEST_F(CadastrosContribuinteTest, TheIssRateIsCappedAtFiveByLaw)
     } catch (const EcxEditValidationError &e) {
         EXPECT_EQ(e.Message(), TFCadServicos::MsgAliquotaIssMaxima);
     }
-    // Left with 5,01: the law's text in a box.
+    // Left with 5,01, or saved with it: the law's text goes to the exception handler (the
+    // program's shows it in a box) and nothing is written.
+    QStringList recusas;
+    const TExceptionHandler anterior = SetExceptionHandler([&recusas](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &erro) {
+            recusas << erro.Message();
+        }
+    });
     form->ed_aliquota_iss->setFocus();
     form->ed_descricao->setFocus();
-    EXPECT_TRUE(UI->Messages().contains(TFCadServicos::MsgAliquotaIssMaxima)) << qPrintable(UI->Messages().join('|'));
+    EXPECT_EQ(recusas, QStringList{TFCadServicos::MsgAliquotaIssMaxima});
+    recusas.clear();
+    form->ed_descricao->setText(QStringLiteral("CONSULTORIA"));
+    form->ed_codigo_servico->setText(QStringLiteral("01.01"));
+    form->ed_deduzir_inss->setCurrentIndex(1);
+    form->ed_cobrar_taxa->setCurrentIndex(1);
+    form->ed_irrf_deducao->setText(QStringLiteral("0"));
+    const int antes = Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO"));
+    Salvar(*form);
+    SetExceptionHandler(anterior);
+    EXPECT_EQ(recusas, QStringList{TFCadServicos::MsgAliquotaIssMaxima});
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO")), antes);
 }
 
 TEST_F(CadastrosContribuinteTest, AServiceIsSavedOnlyWithItsLc116ItemAndWithTheInssRule)
