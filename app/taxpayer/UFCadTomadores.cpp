@@ -106,11 +106,11 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     PageControlCadastro->addTab(abaEndereco, QStringLiteral("Endereço"));
     auto *caixaEndereco = new QVBoxLayout(abaEndereco);
     PageControlEndereco = new QStackedWidget(abaEndereco);
-    PageControlEndereco->setObjectName(QStringLiteral("PageControlEndereco"));
+    // Unnamed: no editor frame around the whole tab.
     caixaEndereco->addWidget(PageControlEndereco);
-    ENDERECO_NACIONAL = new QWidget;
+    ENDERECO_NACIONAL = new TPaginaEndereco;
     ENDERECO_NACIONAL->setObjectName(QStringLiteral("ENDERECO_NACIONAL"));
-    ENDERECO_ESTRANGEIRO = new QWidget;
+    ENDERECO_ESTRANGEIRO = new TPaginaEndereco;
     ENDERECO_ESTRANGEIRO->setObjectName(QStringLiteral("ENDERECO_ESTRANGEIRO"));
     PageControlEndereco->addWidget(ENDERECO_NACIONAL);
     PageControlEndereco->addWidget(ENDERECO_ESTRANGEIRO);

@@ -8,6 +8,14 @@
 class QLabel;
 class QStackedWidget;
 
+// A page of the address tab. A class of its own: the editor frame the base form draws on named
+// widgets is a style rule by class, which would otherwise reach every editor on the page.
+class TPaginaEndereco : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
 class TFCadTomadores : public Tarvik::TFTarvikUIBaseCadastro {
     Q_OBJECT
 public:
@@ -40,8 +48,8 @@ public:
     QLineEdit *ed_gestor = nullptr;
     QLineEdit *ed_cargo = nullptr;
     QStackedWidget *PageControlEndereco = nullptr;
-    QWidget *ENDERECO_NACIONAL = nullptr;
-    QWidget *ENDERECO_ESTRANGEIRO = nullptr;
+    TPaginaEndereco *ENDERECO_NACIONAL = nullptr;
+    TPaginaEndereco *ENDERECO_ESTRANGEIRO = nullptr;
     QComboBox *ed_uf = nullptr;
     Tarvik::TButtonEdit *ed_cidade = nullptr;
     QLabel *lb_cidade = nullptr;

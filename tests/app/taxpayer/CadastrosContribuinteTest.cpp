@@ -353,6 +353,9 @@ TEST_F(CadastrosContribuinteTest, APublicBodySwitchedToNoKeepsNoManager)
     EXPECT_EQ(TagDe(form->ed_gestor), 1);
     form->ed_gestor->setText(QStringLiteral("JOÃO"));
     form->ed_cargo->setText(QStringLiteral("PRESIDENTE"));
+    Grab(*form, QStringLiteral("tomadores-insercao-dados.png"));
+    form->PageControlCadastro->setCurrentIndex(1);
+    Grab(*form, QStringLiteral("tomadores-insercao-endereco.png"));
     Salvar(*form);
     ASSERT_EQ(Value(QStringLiteral("SELECT GESTOR_NOME FROM TB_TOMADOR WHERE NOME = 'CÂMARA MUNICIPAL'")).toString(),
               QStringLiteral("JOÃO"))
