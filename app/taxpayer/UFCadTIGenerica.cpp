@@ -20,9 +20,9 @@ bool TFCadTIGenerica::UsuarioLogadoEhSistema()
     if (!GlobalContainer().HasRegistration<IAccessControl>())
         return false;
     const auto acesso = GlobalContainer().Resolve<IAccessControl>();
-    const IUserPtr usuario = acesso ? acesso->UsuarioLogado() : nullptr;
     const auto gerente = acesso ? acesso->UserManager() : nullptr;
-    return usuario && gerente && gerente->UsuarioSistema(usuario);
+    // The user manager decides (a login that begins with "#").
+    return gerente && gerente->UsuarioSistema(acesso->UsuarioLogado());
 }
 
 void TFCadTIGenerica::showEvent(QShowEvent *AEvent)

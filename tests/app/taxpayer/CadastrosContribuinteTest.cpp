@@ -20,6 +20,7 @@
 #include "UFCadModelosCertidaoNegativa.h"
 #include "UFCadServicos.h"
 #include "UFCadTICNAE.h"
+#include "UFCadTIGenerica.h"
 #include "UFCadTILCP116.h"
 #include "UFCadTomadores.h"
 #include "UFuncoes.h"
@@ -38,11 +39,28 @@ using namespace Tarvik;
 
 namespace {
 
+// The user manager's answer to "is this the system user?", as the test sets it.
+bool CadContribUsuarioSistema = false;
+
+class TCadContribUsuarios : public IUserManager {
+public:
+    void SetUsuarioLogado(const QString &) override {}
+    void SetUsuarioLogado(const IUserPtr &) override {}
+    IUserPtr UsuarioLogado() override { return nullptr; }
+    QStringList PermissoesUsuarioLogado() override { return {}; }
+    bool RealizarLogin(const QString &, const QString &) override { return false; }
+    bool UsuarioSistema(const IUserPtr &) override { return CadContribUsuarioSistema; }
+    bool UsuarioTemPermissao(const IUserPtr &, const QString &) override { return true; }
+    bool UsuarioAdministrativo(const IUserPtr &) override { return false; }
+    bool UsuarioTemGrupo(const IUserPtr &) override { return true; }
+    bool UsuarioTemGrupo(const IUserPtr &, const QString &) override { return true; }
+};
+
 class TCadContribPermissoes : public IAccessControl {
 public:
     IUserPtr UsuarioLogado() override { return nullptr; }
     IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
+    std::shared_ptr<IUserManager> UserManager() override { return std::make_shared<TCadContribUsuarios>(); }
     std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
     void VerificarPermissao(const QString &) override {}
     bool AlterarSenha(const QString &, const QString &) override { return false; }
@@ -270,6 +288,22 @@ TEST_F(CadastrosContribuinteTest, TheInternalTablesListTheirRows)
                                   QStringLiteral("TFCadTIGenerica"), QStringLiteral("TFCadTomadores"),
                                   QStringLiteral("TFCadModelosCertidaoNegativa")})
         EXPECT_EQ(TFormManager::VerificarCadastro(classe, Connection()), QStringList()) << qPrintable(classe);
+}
+
+TEST_F(CadastrosContribuinteTest, OnlyTheSystemUserSeesTheGenericTablesIdAndList)
+{
+    for (const bool sistema : {false, true}) {
+        CadContribUsuarioSistema = sistema;
+        auto form = Abrir<TFCadTIGenerica, TGenerica>(QStringLiteral("TFCadTIGenerica"), QString(), ModoSomenteBuscaLista);
+        ASSERT_TRUE(form);
+        for (const char *coluna : {"viewID", "viewTABELA"})
+            EXPECT_EQ(form->view->Column(form->view->ColumnByName(QLatin1String(coluna))).Visible, sistema) << coluna;
+        EXPECT_TRUE(form->view->Column(form->view->ColumnByName(QStringLiteral("viewDESCRICAO"))).Visible);
+        EXPECT_TRUE(Coluna(*form, QStringLiteral("viewDESCRICAO")).contains(QStringLiteral("Microempresa (ME)")));
+        if (sistema)
+            Grab(*form, QStringLiteral("generica-sistema.png"));
+    }
+    CadContribUsuarioSistema = false;
 }
 
 TEST_F(CadastrosContribuinteTest, AForeignTakerIsSavedWithoutNumberOrNationalAddress)
