@@ -102,7 +102,12 @@ TFCadServicos::TFCadServicos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     caixaObservacao->addWidget(ed_observacao);
     Bind<&TServico::Observacao>(ed_observacao);
 
-    connect(ed_deduzir_inss, &QComboBox::currentIndexChanged, this, [this] { AplicarRegraInss(); });
+    connect(ed_deduzir_inss, &QComboBox::currentIndexChanged, this, [this] {
+        // Repainted from the start: an editor no longer mandatory loses its red border.
+        if (Logica().State() != browse)
+            TFTarvikUIBaseCadastro::HabilitarCampos(true);
+        AplicarRegraInss();
+    });
 }
 
 TCurrencyEdit *TFCadServicos::percentual(const char *AName, QFormLayout *ALayout, const QString &ALabel, double AMin,

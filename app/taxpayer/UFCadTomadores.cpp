@@ -187,8 +187,7 @@ void TFCadTomadores::ed_tipoPropertiesChange()
     SetTag(ed_endereco_estrangeiro, estrangeiro ? 1 : 0);
     if (rotuloAntes != rotulo)
         ed_cpf_cnpj->clear();
-    if (editando())
-        DestacarCamposObrigatorios(CorObrigatorioFalha());
+    repintar();
 }
 
 void TFCadTomadores::ed_orgao_publicoPropertiesChange()
@@ -200,8 +199,16 @@ void TFCadTomadores::ed_orgao_publicoPropertiesChange()
         if (!orgao)
             e->clear();
     }
-    if (editando())
-        DestacarCamposObrigatorios(CorObrigatorioFalha());
+    repintar();
+}
+
+void TFCadTomadores::repintar()
+{
+    if (!editando())
+        return;
+    // From the start: an editor no longer mandatory loses its red border; then the rules' states.
+    HabilitarCampos(true);
+    DestacarCamposObrigatorios(CorObrigatorioFalha());
 }
 
 void TFCadTomadores::ed_ufPropertiesChange()

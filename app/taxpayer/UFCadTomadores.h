@@ -69,6 +69,7 @@ protected:
 
 private:
     bool editando() const;
+    void repintar();
     void habilitarEndereco();
     QString tipo() const;
     int32_t idEditado() const;
