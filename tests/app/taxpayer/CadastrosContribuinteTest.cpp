@@ -313,6 +313,10 @@ TEST_F(CadastrosContribuinteTest, AForeignTakerIsSavedWithoutNumberOrNationalAdd
     ASSERT_TRUE(form);
     Grab(*form, QStringLiteral("tomadores-navegacao.png"));
     form->btNovo->click();
+    // The number before the type: back to the type.
+    ASSERT_EQ(form->ed_tipo->currentIndex(), -1);
+    form->ed_cpf_cnpj->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ed_tipo->hasFocus(); }, 2000));
     form->ed_tipo->setCurrentIndex(0);
     EXPECT_EQ(form->lb_cpf_cnpj->text(), QStringLiteral("CPF...:"));
     form->ed_cpf_cnpj->setText(QStringLiteral("52998224725"));
