@@ -24,10 +24,13 @@
 #include "UFCadTILCP116.h"
 #include "UFCadTomadores.h"
 #include "UFuncoes.h"
+#include "UMenuPrincipal.h"
 #include "uCollectionRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -438,4 +441,53 @@ TEST_F(CadastrosContribuinteTest, ANewCertificateModelStartsFromTheDefaultText)
     EXPECT_EQ(form->ed_titulo->text(), QStringLiteral("MODELO PADRÃO"));
     Salvar(*form);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_MODELO_CERTIDAO_NEGATIVA")), 2) << qPrintable(UI->Messages().join('|'));
+}
+
+TEST_F(CadastrosContribuinteTest, TheFormsOpenFromTheirMenuItems)
+{
+    struct TItemMenuContrib {
+        const char *Item;
+        const char *Classe;
+        const char *Figura;
+        bool Insere;
+    };
+    const TItemMenuContrib itens[] = {
+        {"MenuServicos", "TFCadServicos", "menu-servicos", true},
+        {"MenuTomadores", "TFCadTomadores", "menu-tomadores", true},
+        {"MenuTabelaModelosCertidaoNegativa", "TFCadModelosCertidaoNegativa", "menu-modelos", true},
+        {"MenuTabelaCNAE", "TFCadTICNAE", "menu-cnae", false},
+        {"MenuListaLCP116", "TFCadTILCP116", "menu-lcp116", false},
+    };
+    QMainWindow janela;
+    auto *area = new QMdiArea(&janela);
+    area->setViewMode(QMdiArea::TabbedView);
+    janela.setCentralWidget(area);
+    janela.resize(1000, 700);
+    TFormManager::GetInstance()->SetMdiArea(area);
+    janela.show();
+    TMenuPrincipal menu;
+    menu.AplicarPermissoesMenu();
+    for (const TItemMenuContrib &item : itens) {
+        EXPECT_TRUE(menu.Disponivel(QLatin1String(item.Item))) << item.Item;
+        menu.ExecutarItemMenu(QLatin1String(item.Item));
+        TFTarvikUIBaseCadastro *form = nullptr;
+        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+            if (QLatin1String(aberto->metaObject()->className()) == QLatin1String(item.Classe))
+                form = qobject_cast<TFTarvikUIBaseCadastro *>(aberto);
+        ASSERT_TRUE(form) << item.Item;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Logica().Carregando() && form->Logica().ListaAberta(); }, 10000));
+        EXPECT_GT(form->Logica().QuantidadeLinhas(), 0) << item.Item;
+        Grab(janela, QLatin1String(item.Figura) + QStringLiteral("-navegacao.png"));
+        EXPECT_EQ(form->btNovo->isVisible(), item.Insere) << item.Item;
+        if (item.Insere) {
+            form->btNovo->click();
+            Grab(janela, QLatin1String(item.Figura) + QStringLiteral("-insercao.png"));
+            UI->AnswerQuestion(true);
+            form->Logica().btCancelarClick();
+        }
+    }
+    EXPECT_EQ(UI->Messages(), QStringList());
+    for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+        aberto->close();
+    TFormManager::GetInstance()->SetMdiArea(nullptr);
 }
