@@ -31,11 +31,11 @@ TFCadServicos::TFCadServicos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     setObjectName(QStringLiteral("FCadServicos"));
     SetSQLQuery(QStringLiteral("select s.*, lcp.codigo || ' - ' || lcp.descricao as lcp_descricao "
                                "from tb_servico s left join ti_lcp116 lcp on s.codigo_servico = lcp.codigo"));
-    Coluna<&TServico::IdServico>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TServico::IdServico>(QStringLiteral("CÓDIGO"), 90);
     Coluna<&TServico::Descricao>(QStringLiteral("SERVIÇO"), 380);
-    Coluna<&TServico::IssAliquota>(QStringLiteral("ALÍQUOTA ISS"), 95, QStringLiteral("#,0.00"));
-    Coluna<&TServico::InssCobranca>(QStringLiteral("COBRAR INSS"), 90);
-    Coluna<&TServico::TaxaCobranca>(QStringLiteral("COBRAR TAXA"), 90);
+    Coluna<&TServico::IssAliquota>(QStringLiteral("ALÍQUOTA ISS"), 115, QStringLiteral("#,0.00"));
+    Coluna<&TServico::InssCobranca>(QStringLiteral("COBRAR INSS"), 110);
+    Coluna<&TServico::TaxaCobranca>(QStringLiteral("COBRAR TAXA"), 110);
     view->SetColumnVisible(Coluna<&TServico::InssDeducao>(QStringLiteral("DEDUÇÃO INSS"), 95), false);
     view->SetColumnVisible(Coluna<&TServico::IrDeducao>(QStringLiteral("DEDUÇÃO IR"), 95), false);
     view->SetColumnVisible(Coluna<&TServico::ReducaoBaseCalculo>(QStringLiteral("REDUÇÃO BASE DE CÁLCULO"), 150), false);

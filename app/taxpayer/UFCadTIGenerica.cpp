@@ -11,7 +11,7 @@ TFCadTIGenerica::TFCadTIGenerica(QWidget *AParent)
     setObjectName(QStringLiteral("FCadTIGenerica"));
     FColunaId = ColunaDaListagem(QStringLiteral("ID"), QStringLiteral("ID"), 60, false);
     FColunaTabela = ColunaDaListagem(QStringLiteral("TABELA"), QStringLiteral("TABELA"), 160, false);
-    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 70);
+    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
     ColunaDaListagem(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 400);
 }
 

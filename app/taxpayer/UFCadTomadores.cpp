@@ -59,8 +59,8 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
                                "t.endereco_complemento, t.id_bairro, t.cep, t.cpf_cnpj, t.email, t.orgao_publico, "
                                "t.gestor_nome, t.gestor_cargo, t.endereco_estrangeiro, "
                                "(select retorno from cpf_cnpj(t.cpf_cnpj)) as cpf_cnpj_formatado from tb_tomador t"));
-    Coluna<&TTomador::IdTomador>(QStringLiteral("CÓDIGO"), 70);
-    Coluna<&TTomador::Tipo>(QStringLiteral("TIPO"), 45);
+    Coluna<&TTomador::IdTomador>(QStringLiteral("CÓDIGO"), 90);
+    Coluna<&TTomador::Tipo>(QStringLiteral("TIPO"), 60);
     view->AddColumn(TGridColumn(QStringLiteral("viewCPF_CNPJ_FORMATADO"), QStringLiteral("CPF_CNPJ_FORMATADO"),
                                 QStringLiteral("CPF / CNPJ"), -1, 140));
     Coluna<&TTomador::Nome>(QStringLiteral("NOME DO TOMADOR"), 380);
