@@ -3,6 +3,7 @@
 #include "DataService.Interfaces.Cadastros.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Guard.h"
 #include "UCamposTaxpayer.h"
 #include "UDialogUtils.h"
 #include "UFuncoes.h"
@@ -286,11 +287,16 @@ bool TFCadTomadores::eventFilter(QObject *AWatched, QEvent *AEvent)
     if (AWatched == ed_cpf_cnpj && editando()) {
         if (AEvent->type() == QEvent::FocusIn && ed_tipo->currentIndex() < 0) {
             QMetaObject::invokeMethod(this, [this] { setarFoco(ed_tipo); }, Qt::QueuedConnection);
-        } else if (AEvent->type() == QEvent::FocusOut) {
+        } else if (AEvent->type() == QEvent::FocusOut && !FValidando) {
+            // Leaving for another control of the form, not for "Cancelar [ESC]"; the focus the
+            // message box takes (or gives back) is no leaving.
             const auto reason = static_cast<QFocusEvent *>(AEvent)->reason();
             const bool cancelando = QApplication::focusWidget() == btCancelar;
-            if (!cancelando && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                QMetaObject::invokeMethod(this, [this] { ValidarCpfCnpj(); }, Qt::QueuedConnection);
+            if (!cancelando && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                FValidando = true;
+                RunGuarded([this] { ValidarCpfCnpj(); });
+                FValidando = false;
+            }
         }
     }
     return TFTarvikUIBaseCadastro::eventFilter(AWatched, AEvent);

@@ -74,4 +74,6 @@ private:
     QString tipo() const;
     int32_t idEditado() const;
     QString cnpjDoMunicipio() const;
+
+    bool FValidando = false;
 };

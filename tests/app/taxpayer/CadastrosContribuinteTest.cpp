@@ -366,8 +366,8 @@ TEST_F(CadastrosContribuinteTest, OnlyTheMunicipalitysOwnCnpjMayBeSharedByTakers
     UI->Clear();
     form->ed_cpf_cnpj->setFocus();
     form->ed_nome->setFocus();
-    QTest::qWait(50);
     EXPECT_EQ(UI->Messages(), QStringList{TFCadTomadores::MsgCpfCnpjExistente});
+    EXPECT_TRUE(form->ed_cpf_cnpj->hasFocus());
     UI->Clear();
     const int antes = Contar(QStringLiteral("SELECT COUNT(*) FROM TB_TOMADOR"));
     Salvar(*form);
