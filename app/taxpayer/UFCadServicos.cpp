@@ -175,6 +175,19 @@ void TFCadServicos::FormToObject()
     servico.InssDeducao = ed_inss_deducao->Value();
     servico.IrDeducao = ed_irrf_deducao->Value();
     servico.Observacao = ed_observacao->toPlainText();
+    // An item whose code does not fill the mask (a heading of the list, "01") shows as "01." and
+    // the lookup does not find it; the item the service had is kept while the editor still shows it.
+    if (!servico.Lcp116.Get() && !FCodigoLcpCarregado.isEmpty() &&
+        ed_codigo_servico->text().remove(QLatin1Char('_')).trimmed() == MascaraDoCodigo(FCodigoLcpCarregado))
+        servico.Lcp116.SetKey(FCodigoLcpCarregado);
+}
+
+QString TFCadServicos::MascaraDoCodigo(const QString &ACodigo)
+{
+    // What the editor's "99.99" mask shows of a code, without its blanks.
+    QString digitos = ACodigo;
+    digitos.remove(QLatin1Char('.'));
+    return digitos.left(2) + QLatin1Char('.') + digitos.mid(2, 2);
 }
 
 void TFCadServicos::ObjectToForm()
@@ -184,6 +197,7 @@ void TFCadServicos::ObjectToForm()
     ed_inss_deducao->SetValue(servico.InssDeducao.value_or(0));
     ed_irrf_deducao->SetValue(servico.IrDeducao.value_or(0));
     const TLcp116 *lcp = servico.Lcp116.Get();
+    FCodigoLcpCarregado = lcp ? lcp->Codigo : QString();
     if (lcp)
         ed_codigo_servico->setText(lcp->Codigo);
     else

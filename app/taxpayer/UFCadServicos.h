@@ -43,4 +43,8 @@ protected:
 private:
     Tarvik::TCurrencyEdit *percentual(const char *AName, QFormLayout *ALayout, const QString &ALabel, double AMin,
                                       double AMax);
+    static QString MascaraDoCodigo(const QString &ACodigo);
+
+    // The LC 116 code of the service as it was loaded.
+    QString FCodigoLcpCarregado;
 };

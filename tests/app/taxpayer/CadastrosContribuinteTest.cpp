@@ -491,3 +491,21 @@ TEST_F(CadastrosContribuinteTest, TheFormsOpenFromTheirMenuItems)
         aberto->close();
     TFormManager::GetInstance()->SetMdiArea(nullptr);
 }
+
+// A heading of the list ("01") does not fill the editor's mask and the lookup does not find it:
+// saving the service unchanged keeps its item all the same.
+TEST_F(CadastrosContribuinteTest, EditingAServiceKeepsItsLc116Item)
+{
+    auto form = Abrir<TFCadServicos, TServico>(QStringLiteral("TFCadServicos"), QStringLiteral("TAB_SERV"), ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    // The rows in description order: the second is the service with an item.
+    form->grid->setFocus();
+    form->Logica().SetLinhaAtual(1);
+    form->btEditar->click();
+    EXPECT_EQ(form->ed_descricao->text(), QStringLiteral("PROGRAMAÇÃO DE COMPUTADORES"));
+    EXPECT_EQ(form->ed_codigo_servico->text(), QStringLiteral("01."));
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_EQ(UI->Messages(), QStringList());
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_SERVICO FROM TB_SERVICO WHERE ID_SERVICO = 1")).toString(), QStringLiteral("01"));
+}
