@@ -8,8 +8,16 @@
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadINSS.h"
 #include "UFCadIR.h"
+#include "UFCadModelosCertidaoNegativa.h"
 #include "UFCadSELIC.h"
+#include "UFCadServicos.h"
+#include "UFCadTICNAE.h"
+#include "UFCadTIGenerica.h"
+#include "UFCadTILCP116.h"
+#include "UFCadTIMotivoSituacaoCadastral.h"
 #include "UFCadTINotaNumeracao.h"
+#include "UFCadTISituacaoCadastral.h"
+#include "UFCadTomadores.h"
 #include "UFCadUFIR.h"
 
 void RegisterTaxpayerClasses()
@@ -32,4 +40,15 @@ void RegisterTaxpayerForms()
     Tarvik::TFormManager::RegisterFormClass<TFCadSELIC>(QStringLiteral("TFCadSELIC"));
     Tarvik::TFormManager::RegisterCadastroClass<TNotaNumeracao, TFCadTINotaNumeracao>(
         QStringLiteral("TFCadTINotaNumeracao"));
+    Tarvik::TFormManager::RegisterCadastroClass<TServico, TFCadServicos>(QStringLiteral("TFCadServicos"));
+    Tarvik::TFormManager::RegisterCadastroClass<TLcp116, TFCadTILCP116>(QStringLiteral("TFCadTILCP116"));
+    Tarvik::TFormManager::RegisterCadastroClass<TCnae, TFCadTICNAE>(QStringLiteral("TFCadTICNAE"));
+    Tarvik::TFormManager::RegisterCadastroClass<TSituacaoCadastral, TFCadTISituacaoCadastral>(
+        QStringLiteral("TFCadTISituacaoCadastral"));
+    Tarvik::TFormManager::RegisterCadastroClass<TMotivoSituacaoCadastral, TFCadTIMotivoSituacaoCadastral>(
+        QStringLiteral("TFCadTIMotivoSituacaoCadastral"));
+    Tarvik::TFormManager::RegisterCadastroClass<TGenerica, TFCadTIGenerica>(QStringLiteral("TFCadTIGenerica"));
+    Tarvik::TFormManager::RegisterCadastroClass<TTomador, TFCadTomadores>(QStringLiteral("TFCadTomadores"));
+    Tarvik::TFormManager::RegisterCadastroClass<TModeloCertidaoNegativa, TFCadModelosCertidaoNegativa>(
+        QStringLiteral("TFCadModelosCertidaoNegativa"));
 }

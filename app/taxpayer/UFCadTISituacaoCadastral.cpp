@@ -1,0 +1,9 @@
+#include "UFCadTISituacaoCadastral.h"
+
+TFCadTISituacaoCadastral::TFCadTISituacaoCadastral(QWidget *AParent)
+    : TFCadTabelaInterna(QStringLiteral("Situação Cadastral"), QStringLiteral("select * from ti_situacao_cadastral"), AParent)
+{
+    setObjectName(QStringLiteral("FCadTISituacaoCadastral"));
+    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
+    ColunaDaListagem(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 350);
+}

@@ -1,0 +1,339 @@
+#include "UFCadTomadores.h"
+
+#include "DataService.Interfaces.Cadastros.h"
+#include "Entidades.Klv.h"
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Guard.h"
+#include "UCamposTaxpayer.h"
+#include "UDialogUtils.h"
+#include "UFuncoes.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace Tarvik;
+
+const QString TFCadTomadores::MsgCpfCnpjExistente = QStringLiteral("O CPF/CNPJ informado existe em outro cadastro!");
+const QStringList TFCadTomadores::Ufs = {
+    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"), QStringLiteral("BA"),
+    QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+    QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
+    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
+    QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"), QStringLiteral("SP"),
+    QStringLiteral("SE"), QStringLiteral("TO")};
+
+namespace {
+const QString TomadorRotuloCpf = QStringLiteral("CPF...:");
+const QString TomadorRotuloCnpj = QStringLiteral("CNPJ..:");
+const QString TomadorMascaraCpf = QStringLiteral("!999.999.999-99;1;_");
+const QString TomadorMascaraCnpj = QStringLiteral("!99.999.999/9999-99;1;_");
+
+// A lookup edit and the label with the found record's description, on one row.
+TButtonEdit *TomadorCampoBusca(QWidget *AParent, QFormLayout *ALayout, const char *AName, const QString &ARotulo,
+                               const char *ALabelName, QLabel *&ALabel)
+{
+    auto *linha = new QWidget(AParent);
+    auto *caixa = new QHBoxLayout(linha);
+    caixa->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new TButtonEdit(linha);
+    edit->setObjectName(QLatin1String(AName));
+    edit->setMaximumWidth(90);
+    ALabel = new QLabel(linha);
+    ALabel->setObjectName(QLatin1String(ALabelName));
+    caixa->addWidget(edit);
+    caixa->addWidget(ALabel, 1);
+    ALayout->addRow(ARotulo, linha);
+    return edit;
+}
+} // namespace
+
+TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiteral("Tomadores de Serviços"), AParent)
+{
+    setObjectName(QStringLiteral("FCadTomadores"));
+    SetSQLQuery(QStringLiteral("select t.id_tomador, t.tipo, t.nome, t.id_logradouro, t.endereco_numero, "
+                               "t.endereco_complemento, t.id_bairro, t.cep, t.cpf_cnpj, t.email, t.orgao_publico, "
+                               "t.gestor_nome, t.gestor_cargo, t.endereco_estrangeiro, "
+                               "(select retorno from cpf_cnpj(t.cpf_cnpj)) as cpf_cnpj_formatado from tb_tomador t"));
+    Coluna<&TTomador::IdTomador>(QStringLiteral("CÓDIGO"), 90);
+    Coluna<&TTomador::Tipo>(QStringLiteral("TIPO"), 60);
+    view->AddColumn(TGridColumn(QStringLiteral("viewCPF_CNPJ_FORMATADO"), QStringLiteral("CPF_CNPJ_FORMATADO"),
+                                QStringLiteral("CPF / CNPJ"), -1, 140));
+    Coluna<&TTomador::Nome>(QStringLiteral("NOME DO TOMADOR"), 380);
+    view->SetColumnVisible(Coluna<&TTomador::Email>(QStringLiteral("EMAIL"), 200), false);
+    view->SetColumnVisible(Coluna<&TTomador::OrgaoPublico>(QStringLiteral("ÓRGÃO PÚBLICO"), 100), false);
+    view->SetColumnVisible(Coluna<&TTomador::GestorNome>(QStringLiteral("NOME DO GESTOR"), 200), false);
+    view->SetColumnVisible(Coluna<&TTomador::GestorCargo>(QStringLiteral("CARGO DO GESTOR"), 200), false);
+    // The grid has no column chooser yet: hidden keeps the bare digits out of sight.
+    view->SetColumnVisible(Coluna<&TTomador::CpfCnpj>(QStringLiteral("CPF_CNPJ"), 120), false);
+    AddOrder(QStringLiteral("viewNOME"), odAscending);
+
+    SetAlturaCadastro(230);
+    PageControlCadastro->setTabText(0, QStringLiteral("Dados"));
+    auto *form = new QFormLayout(TabSheet1);
+    form->setVerticalSpacing(4);
+    ed_codigo = Campo<&TTomador::IdTomador>("ed_codigo", form, QStringLiteral("Código:"));
+    SetTag(ed_codigo, -1);
+    ed_codigo->setMaximumWidth(90);
+    ed_tipo = Campo<&TTomador::Tipo>("ed_tipo", form, QStringLiteral("Tipo..:"),
+                                     {{QStringLiteral("F"), QStringLiteral("F - Física")},
+                                      {QStringLiteral("J"), QStringLiteral("J - Jurídica")},
+                                      {QStringLiteral("E"), QStringLiteral("E - Estrangeiro")}});
+    ed_tipo->setMaximumWidth(150);
+    ed_nome = Campo<&TTomador::Nome>("ed_nome", form, QStringLiteral("Nome..:"));
+    MaiusculasAoDigitar(ed_nome);
+    ed_cpf_cnpj = AddEditor<TMaskEdit>("ed_cpf_cnpj", 1, form, TomadorRotuloCpf);
+    ed_cpf_cnpj->setMaximumWidth(150);
+    ed_cpf_cnpj->installEventFilter(this);
+    lb_cpf_cnpj = qobject_cast<QLabel *>(form->labelForField(ed_cpf_cnpj));
+    ed_email = Campo<&TTomador::Email>("ed_email", form, QStringLiteral("Email.:"));
+    ed_orgao_publico = Campo<&TTomador::OrgaoPublico>("ed_orgao_publico", form, QStringLiteral("Órgão Público:"),
+                                                      {{QStringLiteral("S"), QStringLiteral("S - Sim")},
+                                                       {QStringLiteral("N"), QStringLiteral("N - Não")}});
+    ed_orgao_publico->setMaximumWidth(120);
+    ed_gestor = Campo<&TTomador::GestorNome>("ed_gestor", form, QStringLiteral("Gestor.......:"));
+    MaiusculasAoDigitar(ed_gestor);
+    ed_cargo = Campo<&TTomador::GestorCargo>("ed_cargo", form, QStringLiteral("Cargo........:"));
+    MaiusculasAoDigitar(ed_cargo);
+
+    // The address: the national page for F and J, the foreign line for E.
+    auto *abaEndereco = new QWidget;
+    abaEndereco->setObjectName(QStringLiteral("TabEndereco"));
+    PageControlCadastro->addTab(abaEndereco, QStringLiteral("Endereço"));
+    auto *caixaEndereco = new QVBoxLayout(abaEndereco);
+    PageControlEndereco = new QStackedWidget(abaEndereco);
+    // Unnamed: no editor frame around the whole tab.
+    caixaEndereco->addWidget(PageControlEndereco);
+    ENDERECO_NACIONAL = new TPaginaEndereco;
+    ENDERECO_NACIONAL->setObjectName(QStringLiteral("ENDERECO_NACIONAL"));
+    ENDERECO_ESTRANGEIRO = new TPaginaEndereco;
+    ENDERECO_ESTRANGEIRO->setObjectName(QStringLiteral("ENDERECO_ESTRANGEIRO"));
+    PageControlEndereco->addWidget(ENDERECO_NACIONAL);
+    PageControlEndereco->addWidget(ENDERECO_ESTRANGEIRO);
+
+    auto *nacional = new QFormLayout(ENDERECO_NACIONAL);
+    nacional->setVerticalSpacing(4);
+    ed_uf = AddEditor<QComboBox>("ed_uf", 1, nacional, QStringLiteral("Estado.....:"));
+    ed_uf->addItems(Ufs);
+    ed_uf->setCurrentIndex(-1);
+    ed_uf->setMaximumWidth(80);
+    ed_cidade = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_cidade", QStringLiteral("Cidade:"), "lb_cidade", lb_cidade);
+    SetTag(ed_cidade, 1);
+    ed_logradouro = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_logradouro", QStringLiteral("Logradouro.:"),
+                                      "lb_logradouro", lb_logradouro);
+    SetTag(ed_logradouro, 1);
+    ed_numero = Campo<&TTomador::EnderecoNumero>("ed_numero", nacional, QStringLiteral("Número:"));
+    ed_numero->setMaximumWidth(120);
+    MaiusculasAoDigitar(ed_numero);
+    ed_complemento = Campo<&TTomador::EnderecoComplemento>("ed_complemento", nacional, QStringLiteral("Complemento:"));
+    ed_complemento->setMaxLength(100);
+    MaiusculasAoDigitar(ed_complemento);
+    ed_bairro = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_bairro", QStringLiteral("Bairro.....:"), "lb_bairro",
+                                  lb_bairro);
+    SetTag(ed_bairro, 1);
+    ed_cep = AddEditor<TMaskEdit>("ed_cep", 1, nacional, QStringLiteral("CEP........:"));
+    ed_cep->SetEditMask(QStringLiteral("99999\\-999;1;_"));
+    ed_cep->setMaximumWidth(90);
+
+    auto *estrangeiro = new QFormLayout(ENDERECO_ESTRANGEIRO);
+    ed_endereco_estrangeiro =
+        Campo<&TTomador::EnderecoEstrangeiro>("ed_endereco_estrangeiro", estrangeiro, QStringLiteral("Endereço:"));
+    ed_endereco_estrangeiro->setMaxLength(250);
+    MaiusculasAoDigitar(ed_endereco_estrangeiro);
+
+    connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
+    connect(ed_orgao_publico, &QComboBox::currentIndexChanged, this, [this] { ed_orgao_publicoPropertiesChange(); });
+    connect(ed_uf, &QComboBox::currentIndexChanged, this, [this] { ed_ufPropertiesChange(); });
+    ed_tipoPropertiesChange();
+}
+
+bool TFCadTomadores::editando() const { return const_cast<TFCadTomadores *>(this)->Logica().State() != browse; }
+
+QString TFCadTomadores::tipo() const { return ed_tipo->currentIndex() >= 0 ? ed_tipo->currentData().toString() : QString(); }
+
+int32_t TFCadTomadores::idEditado() const
+{
+    if (const_cast<TFCadTomadores *>(this)->Logica().State() == insert)
+        return 0;
+    return ed_codigo->text().toInt();
+}
+
+void TFCadTomadores::ed_tipoPropertiesChange()
+{
+    const QString t = tipo();
+    const QString rotuloAntes = lb_cpf_cnpj ? lb_cpf_cnpj->text() : QString();
+    const QString rotulo = t == QLatin1String("F") ? TomadorRotuloCpf : TomadorRotuloCnpj;
+    if (t == QLatin1String("F"))
+        ed_cpf_cnpj->SetEditMask(TomadorMascaraCpf);
+    else if (t == QLatin1String("J"))
+        ed_cpf_cnpj->SetEditMask(TomadorMascaraCnpj);
+    else {
+        ed_cpf_cnpj->SetEditMask(QString());
+        ed_cpf_cnpj->clear();
+    }
+    if (lb_cpf_cnpj)
+        lb_cpf_cnpj->setText(rotulo);
+    const bool estrangeiro = t == QLatin1String("E");
+    ed_cpf_cnpj->setEnabled(editando() && !estrangeiro);
+    if (lb_cpf_cnpj)
+        lb_cpf_cnpj->setEnabled(!estrangeiro);
+    PageControlEndereco->setCurrentWidget(estrangeiro ? ENDERECO_ESTRANGEIRO : ENDERECO_NACIONAL);
+    for (QWidget *w : std::initializer_list<QWidget *>{ed_cpf_cnpj, ed_uf, ed_cidade, ed_bairro, ed_logradouro, ed_numero, ed_cep})
+        SetTag(w, estrangeiro ? 0 : 1);
+    SetTag(ed_endereco_estrangeiro, estrangeiro ? 1 : 0);
+    if (rotuloAntes != rotulo)
+        ed_cpf_cnpj->clear();
+    repintar();
+}
+
+void TFCadTomadores::ed_orgao_publicoPropertiesChange()
+{
+    const bool orgao = ed_orgao_publico->currentIndex() >= 0 && ed_orgao_publico->currentData().toString() == QLatin1String("S");
+    for (QLineEdit *e : {ed_gestor, ed_cargo}) {
+        e->setEnabled(editando() && orgao);
+        SetTag(e, orgao ? 1 : 0);
+        if (!orgao)
+            e->clear();
+    }
+    repintar();
+}
+
+void TFCadTomadores::repintar()
+{
+    if (!editando())
+        return;
+    // From the start: an editor no longer mandatory loses its red border; then the rules' states.
+    HabilitarCampos(true);
+    DestacarCamposObrigatorios(CorObrigatorioFalha());
+}
+
+void TFCadTomadores::ed_ufPropertiesChange()
+{
+    ed_cidade->clear();
+    habilitarEndereco();
+}
+
+void TFCadTomadores::habilitarEndereco()
+{
+    const bool comUf = editando() && ed_uf->currentIndex() >= 0;
+    ed_cidade->setEnabled(comUf);
+    // Street and district belong to a city found.
+    const bool comCidade = comUf && !lb_cidade->text().isEmpty();
+    ed_logradouro->setEnabled(comCidade);
+    ed_bairro->setEnabled(comCidade);
+}
+
+void TFCadTomadores::HabilitarCampos(bool AHabilitar)
+{
+    TFTarvikUIBaseCadastro::HabilitarCampos(AHabilitar);
+    if (!ed_tipo)
+        return;
+    ed_cpf_cnpj->setEnabled(AHabilitar && tipo() != QLatin1String("E"));
+    const bool orgao = ed_orgao_publico->currentIndex() >= 0 && ed_orgao_publico->currentData().toString() == QLatin1String("S");
+    ed_gestor->setEnabled(AHabilitar && orgao);
+    ed_cargo->setEnabled(AHabilitar && orgao);
+    habilitarEndereco();
+}
+
+void TFCadTomadores::btNovoClick()
+{
+    TFTarvikUIBaseCadastro::btNovoClick();
+    ed_gestor->setEnabled(false);
+    ed_cargo->setEnabled(false);
+    habilitarEndereco();
+}
+
+QString TFCadTomadores::cnpjDoMunicipio() const
+{
+    const auto servico = GlobalContainer().Resolve<IParametroService>();
+    const std::shared_ptr<TParametro> parametro = servico ? servico->getParametroFromDB() : nullptr;
+    return parametro ? TFuncoes::getSomenteNumeros(parametro->Cnpj) : QString();
+}
+
+bool TFCadTomadores::ValidarCpfCnpj()
+{
+    const QString numero = TFuncoes::getSomenteNumeros(ed_cpf_cnpj->text());
+    if (!ed_cpf_cnpj->isEnabled() || numero.isEmpty())
+        return true;
+    if (TFuncoesTomador::ExisteTomador(numero, idEditado()) && numero != cnpjDoMunicipio()) {
+        ::TDialogUtils::ShowMessage(MsgCpfCnpjExistente, mtInformation);
+        setarFoco(ed_cpf_cnpj);
+        return false;
+    }
+    const bool cpf = tipo() == QLatin1String("F");
+    if (cpf ? !TFuncoes::ValidaCPF(numero) : !TFuncoes::ValidaCNPJ(numero)) {
+        ::TDialogUtils::ShowMessage(cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"), mtError);
+        setarFoco(ed_cpf_cnpj);
+        return false;
+    }
+    return true;
+}
+
+void TFCadTomadores::btSalvarClick()
+{
+    // Leaving the number is not the only way to the save: a duplicate must not reach the table.
+    if (!ValidarCpfCnpj())
+        return;
+    TFTarvikUIBaseCadastro::btSalvarClick();
+}
+
+bool TFCadTomadores::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == ed_cpf_cnpj && editando()) {
+        if (AEvent->type() == QEvent::FocusIn && ed_tipo->currentIndex() < 0) {
+            QMetaObject::invokeMethod(this, [this] { setarFoco(ed_tipo); }, Qt::QueuedConnection);
+        } else if (AEvent->type() == QEvent::FocusOut && !FValidando) {
+            // Leaving for another control of the form, not for "Cancelar [ESC]"; the focus the
+            // message box takes (or gives back) is no leaving.
+            const auto reason = static_cast<QFocusEvent *>(AEvent)->reason();
+            const bool cancelando = QApplication::focusWidget() == btCancelar;
+            if (!cancelando && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                FValidando = true;
+                RunGuarded([this] { ValidarCpfCnpj(); });
+                FValidando = false;
+            }
+        }
+    }
+    return TFTarvikUIBaseCadastro::eventFilter(AWatched, AEvent);
+}
+
+void TFCadTomadores::FormToObject()
+{
+    TFTarvikUIBaseCadastro::FormToObject();
+    auto &tomador = static_cast<TTomador &>(*Objeto());
+    tomador.CpfCnpj = TFuncoes::getSomenteNumeros(ed_cpf_cnpj->text());
+    tomador.Cep = TFuncoes::getSomenteNumeros(ed_cep->text());
+    tomador.EnderecoComplemento = ed_complemento->text();
+    tomador.EnderecoEstrangeiro = ed_endereco_estrangeiro->text();
+    if (tomador.OrgaoPublico != QLatin1String("S")) {
+        tomador.GestorNome.reset();
+        tomador.GestorCargo.reset();
+    }
+}
+
+void TFCadTomadores::ObjectToForm()
+{
+    TFTarvikUIBaseCadastro::ObjectToForm();
+    const auto &tomador = static_cast<const TTomador &>(*Objeto());
+    ed_cpf_cnpj->setText(tomador.CpfCnpj);
+    ed_cep->setText(tomador.Cep);
+    const TLogradouro *logradouro = tomador.Logradouro.Get();
+    const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
+    if (logradouro) {
+        ed_uf->setCurrentIndex(cidade ? Ufs.indexOf(cidade->Uf) : -1);
+        ed_cidade->setText(cidade ? cidade->Codigo : QString());
+        ed_logradouro->setText(QString::number(logradouro->IdLogradouro));
+        const TBairro *bairro = tomador.Bairro.Get();
+        ed_bairro->setText(bairro ? QString::number(bairro->IdBairro) : QString());
+    } else {
+        ed_uf->setCurrentIndex(-1);
+        ed_cidade->clear();
+        ed_logradouro->clear();
+        ed_bairro->clear();
+    }
+}

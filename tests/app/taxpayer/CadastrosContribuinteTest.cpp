@@ -1,0 +1,511 @@
+// The registry forms of services, the internal tables, service takers and certificate text models
+// on copies of the shared fixture: the ISS cap and the LC 116 item of a service, the INSS rule,
+// the takers' type, public-body and number rules (on leaving the number and again on saving),
+// the default certificate text, and each form opened by its registered name and rendered.
+
+#include "KlvFixture.h"
+#include "TestDesktopDatabase.h"
+#include "TestPictures.h"
+
+#include "Entidades.Klv.h"
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Guard.h"
+#include "Tarvik.Core.Interfaces.h"
+#include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Exceptions.h"
+#include "Tarvik.UI.FormManager.h"
+#include "Tarvik.UI.Interaction.Script.h"
+#include "Tarvik.UI.ListingView.h"
+#include "UFCadModelosCertidaoNegativa.h"
+#include "UFCadServicos.h"
+#include "UFCadTICNAE.h"
+#include "UFCadTIGenerica.h"
+#include "UFCadTILCP116.h"
+#include "UFCadTomadores.h"
+#include "UFuncoes.h"
+#include "UMenuPrincipal.h"
+#include "uCollectionRegistrar.h"
+#include "uTaxpayerRegistrar.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvik;
+
+namespace {
+
+// The user manager's answer to "is this the system user?", as the test sets it.
+bool CadContribUsuarioSistema = false;
+
+class TCadContribUsuarios : public IUserManager {
+public:
+    void SetUsuarioLogado(const QString &) override {}
+    void SetUsuarioLogado(const IUserPtr &) override {}
+    IUserPtr UsuarioLogado() override { return nullptr; }
+    QStringList PermissoesUsuarioLogado() override { return {}; }
+    bool RealizarLogin(const QString &, const QString &) override { return false; }
+    bool UsuarioSistema(const IUserPtr &) override { return CadContribUsuarioSistema; }
+    bool UsuarioTemPermissao(const IUserPtr &, const QString &) override { return true; }
+    bool UsuarioAdministrativo(const IUserPtr &) override { return false; }
+    bool UsuarioTemGrupo(const IUserPtr &) override { return true; }
+    bool UsuarioTemGrupo(const IUserPtr &, const QString &) override { return true; }
+};
+
+class TCadContribPermissoes : public IAccessControl {
+public:
+    IUserPtr UsuarioLogado() override { return nullptr; }
+    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
+    std::shared_ptr<IUserManager> UserManager() override { return std::make_shared<TCadContribUsuarios>(); }
+    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
+    void VerificarPermissao(const QString &) override {}
+    bool AlterarSenha(const QString &, const QString &) override { return false; }
+    QString CalcularHashUsuario(const IUser &) override { return {}; }
+    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
+                                const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
+    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
+    int32_t QtdUsuariosLogados() override { return 0; }
+};
+
+class TCadContribControlador : public IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
+};
+
+const QString CadContribCnpjMunicipio = QStringLiteral("13927801000149");
+
+} // namespace
+
+class CadastrosContribuinteTest : public KlvFixtureTest {
+protected:
+    void SetUp() override
+    {
+        KlvFixtureTest::SetUp();
+        TMappingExplorer::SetDefault(DesktopMapping());
+        RegisterThreadConnections();
+        auto main = Connection();
+        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TCadContribPermissoes>(); },
+                                                          TLifetime::Transient);
+        if (!GlobalContainer().HasRegistration<IApplicationController>())
+            GlobalContainer().RegisterFactory<IApplicationController>(
+                [] { return std::make_shared<TCadContribControlador>(); }, TLifetime::Singleton);
+        TFuncoes::SetConnectionProvider([main] { return main; });
+        RegisterCollectionClasses();
+        RegisterTaxpayerClasses();
+        RegisterDataAccessClasses();
+        RegisterTaxpayerForms();
+        UI = std::make_unique<TScriptedUserInteraction>();
+    }
+    void TearDown() override
+    {
+        UI.reset();
+        TFuncoes::SetConnectionProvider(nullptr);
+        KlvFixtureTest::TearDown();
+    }
+
+    // A registry form opened as the menu opens it (by its registered name), its listing read.
+    template <class F, class E> std::unique_ptr<F> Abrir(const QString &classe, const QString &prefixo, TModo modo)
+    {
+        std::unique_ptr<F> form(dynamic_cast<F *>(TFormManager::CreateForm(classe, nullptr)));
+        EXPECT_TRUE(form) << qPrintable(classe);
+        if (!form)
+            return form;
+        form->SetDAO(std::make_shared<TGenericDAO<TEntity>>(true, Connection()));
+        form->SetClazz(typeid(E));
+        form->SetModo(modo);
+        form->SetPermissaoRadical(prefixo);
+        form->resize(1000, 640);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Logica().Carregando() && form->Logica().ListaAberta(); }, 10000));
+        return form;
+    }
+    static QStringList Coluna(TFTarvikUIBaseCadastro &form, const QString &coluna)
+    {
+        QStringList textos;
+        const int indice = form.view->ColumnByName(coluna);
+        QAbstractItemModel *modelo = form.grid->Model();
+        for (int linha = 0; linha < modelo->rowCount(); ++linha)
+            textos << modelo->index(linha, indice).data().toString();
+        return textos;
+    }
+    void Salvar(TFTarvikUIBaseCadastro &form)
+    {
+        UI->AnswerQuestion(true);
+        form.btSalvar->click();
+    }
+    int Contar(const QString &sql) { return Value(sql).toInt(); }
+    static void Grab(QWidget &form, const QString &nome)
+    {
+        QTest::qWait(50);
+        ASSERT_TRUE(form.grab().save(TestPicturePath(nome)));
+    }
+    // A taker of type J with the whole national address (the street and district set as their
+    // lookups set them).
+    static void PreencherTomadorJuridico(TFCadTomadores &form, const QString &cnpj, const QString &nome)
+    {
+        form.ed_tipo->setCurrentIndex(1);
+        form.ed_nome->setText(nome);
+        form.ed_cpf_cnpj->setText(cnpj);
+        form.ed_orgao_publico->setCurrentIndex(1);
+        form.ed_uf->setCurrentIndex(TFCadTomadores::Ufs.indexOf(QStringLiteral("BA")));
+        form.ed_cidade->setText(QStringLiteral("2927408"));
+        form.ed_logradouro->setText(QStringLiteral("1"));
+        form.ed_bairro->setText(QStringLiteral("1"));
+        form.ed_numero->setText(QStringLiteral("10"));
+        form.ed_cep->setText(QStringLiteral("40020000"));
+        auto &tomador = static_cast<TTomador &>(*form.Objeto());
+        tomador.Logradouro.SetKey(1);
+        tomador.Bairro.SetKey(1);
+    }
+
+    std::unique_ptr<TScriptedUserInteraction> UI;
+};
+
+TEST_F(CadastrosContribuinteTest, TheIssRateIsCappedAtFiveByLaw)
+{
+    auto form = Abrir<TFCadServicos, TServico>(QStringLiteral("TFCadServicos"), QStringLiteral("TAB_SERV"), ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    form->btNovo->click();
+    form->ed_aliquota_iss->setText(QStringLiteral("5,00"));
+    EXPECT_NO_THROW(ValidarEditor(form->ed_aliquota_iss));
+    form->ed_aliquota_iss->setText(QStringLiteral("5,01"));
+    try {
+        ValidarEditor(form->ed_aliquota_iss);
+        ADD_FAILURE() << "5,01 accepted";
+    } catch (const EcxEditValidationError &e) {
+        EXPECT_EQ(e.Message(), TFCadServicos::MsgAliquotaIssMaxima);
+    }
+    // Left with 5,01, or saved with it: the law's text goes to the exception handler (the
+    // program's shows it in a box) and nothing is written.
+    QStringList recusas;
+    const TExceptionHandler anterior = SetExceptionHandler([&recusas](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &erro) {
+            recusas << erro.Message();
+        }
+    });
+    form->ed_aliquota_iss->setFocus();
+    form->ed_descricao->setFocus();
+    EXPECT_EQ(recusas, QStringList{TFCadServicos::MsgAliquotaIssMaxima});
+    recusas.clear();
+    form->ed_descricao->setText(QStringLiteral("CONSULTORIA"));
+    form->ed_codigo_servico->setText(QStringLiteral("01.01"));
+    form->ed_deduzir_inss->setCurrentIndex(1);
+    form->ed_cobrar_taxa->setCurrentIndex(1);
+    form->ed_irrf_deducao->setText(QStringLiteral("0"));
+    const int antes = Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO"));
+    Salvar(*form);
+    SetExceptionHandler(anterior);
+    EXPECT_EQ(recusas, QStringList{TFCadServicos::MsgAliquotaIssMaxima});
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO")), antes);
+}
+
+TEST_F(CadastrosContribuinteTest, AServiceIsSavedOnlyWithItsLc116ItemAndWithTheInssRule)
+{
+    auto form = Abrir<TFCadServicos, TServico>(QStringLiteral("TFCadServicos"), QStringLiteral("TAB_SERV"), ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(Coluna(*form, QStringLiteral("viewDESCRICAO")),
+              (QStringList{QStringLiteral("PANIFICAÇÃO"), QStringLiteral("PROGRAMAÇÃO DE COMPUTADORES")}));
+    EXPECT_FALSE(form->ed_inss_deducao->isEnabled());
+    Grab(*form, QStringLiteral("servicos-navegacao.png"));
+
+    form->btNovo->click();
+    EXPECT_EQ(form->ed_reducao_base_calculo->Value(), 0.0);
+    EXPECT_EQ(form->ed_reducao_base_calculo->text().isEmpty(), false);
+    form->ed_descricao->setText(QStringLiteral("CONSULTORIA"));
+    form->ed_aliquota_iss->setText(QStringLiteral("3,00"));
+    form->ed_irrf_deducao->setText(QStringLiteral("0"));
+    form->ed_cobrar_taxa->setCurrentIndex(1);
+
+    // "N": the INSS reduction is neither typed nor required; "S": required.
+    form->ed_deduzir_inss->setCurrentIndex(1);
+    EXPECT_FALSE(form->ed_inss_deducao->isEnabled());
+    EXPECT_EQ(TagDe(form->ed_inss_deducao), 0);
+    form->ed_deduzir_inss->setCurrentIndex(0);
+    EXPECT_TRUE(form->ed_inss_deducao->isEnabled());
+    EXPECT_EQ(TagDe(form->ed_inss_deducao), 1);
+    EXPECT_TRUE(form->CamposObrigatoriosInvalidos().contains(form->ed_inss_deducao));
+    form->ed_deduzir_inss->setCurrentIndex(1);
+    EXPECT_FALSE(form->CamposObrigatoriosInvalidos().contains(form->ed_inss_deducao));
+    Grab(*form, QStringLiteral("servicos-insercao.png"));
+
+    // Only the mask in the LC 116 editor: refused before the question, nothing written.
+    const int antes = Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO"));
+    UI->Clear();
+    form->btSalvar->click();
+    EXPECT_EQ(UI->Messages(), QStringList{TFCadServicos::MsgCodigoServicoObrigatorio});
+    EXPECT_TRUE(UI->Shown(TScriptedUserInteraction::TKind::Question).empty());
+    EXPECT_TRUE(form->ed_codigo_servico->hasFocus());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO")), antes);
+
+    // With the item: the lookup binds it, the reductions are written as 0, never null.
+    form->ed_codigo_servico->setText(QStringLiteral("01.01"));
+    EXPECT_EQ(form->lb_servico_lcp116->text(), QStringLiteral("Análise e desenvolvimento de sistemas."));
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO")), antes + 1) << qPrintable(UI->Messages().join('|'));
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_SERVICO FROM TB_SERVICO WHERE DESCRICAO = 'CONSULTORIA'")).toString(),
+              QStringLiteral("01.01"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT INSS_DEDUCAO FROM TB_SERVICO WHERE DESCRICAO = 'CONSULTORIA'")).toDouble(), 0.0);
+    EXPECT_FALSE(Value(QStringLiteral("SELECT INSS_DEDUCAO FROM TB_SERVICO WHERE DESCRICAO = 'CONSULTORIA'")).isNull());
+    EXPECT_FALSE(form->ed_inss_deducao->isEnabled());
+}
+
+TEST_F(CadastrosContribuinteTest, TheInternalTablesListTheirRows)
+{
+    auto lcp = Abrir<TFCadTILCP116, TLcp116>(QStringLiteral("TFCadTILCP116"), QString(), ModoSomenteBuscaLista);
+    ASSERT_TRUE(lcp);
+    const QStringList codigos = Coluna(*lcp, QStringLiteral("viewCODIGO"));
+    ASSERT_FALSE(codigos.isEmpty());
+    QStringList ordenados = codigos;
+    ordenados.sort();
+    EXPECT_EQ(codigos, ordenados);
+    Grab(*lcp, QStringLiteral("lcp116.png"));
+
+    auto cnae = Abrir<TFCadTICNAE, TCnae>(QStringLiteral("TFCadTICNAE"), QString(), ModoSomenteBuscaLista);
+    ASSERT_TRUE(cnae);
+    const QStringList subclasses = Coluna(*cnae, QStringLiteral("viewSUBCLASSE"));
+    ASSERT_FALSE(subclasses.isEmpty());
+    EXPECT_FALSE(subclasses.contains(QString()));
+    EXPECT_FALSE(cnae->view->Column(cnae->view->ColumnByName(QStringLiteral("viewATIVO"))).Visible);
+    Grab(*cnae, QStringLiteral("cnae.png"));
+
+    for (const QString &classe : {QStringLiteral("TFCadServicos"), QStringLiteral("TFCadTILCP116"), QStringLiteral("TFCadTICNAE"),
+                                  QStringLiteral("TFCadTISituacaoCadastral"), QStringLiteral("TFCadTIMotivoSituacaoCadastral"),
+                                  QStringLiteral("TFCadTIGenerica"), QStringLiteral("TFCadTomadores"),
+                                  QStringLiteral("TFCadModelosCertidaoNegativa")})
+        EXPECT_EQ(TFormManager::VerificarCadastro(classe, Connection()), QStringList()) << qPrintable(classe);
+}
+
+TEST_F(CadastrosContribuinteTest, OnlyTheSystemUserSeesTheGenericTablesIdAndList)
+{
+    for (const bool sistema : {false, true}) {
+        CadContribUsuarioSistema = sistema;
+        auto form = Abrir<TFCadTIGenerica, TGenerica>(QStringLiteral("TFCadTIGenerica"), QString(), ModoSomenteBuscaLista);
+        ASSERT_TRUE(form);
+        for (const char *coluna : {"viewID", "viewTABELA"})
+            EXPECT_EQ(form->view->Column(form->view->ColumnByName(QLatin1String(coluna))).Visible, sistema) << coluna;
+        EXPECT_TRUE(form->view->Column(form->view->ColumnByName(QStringLiteral("viewDESCRICAO"))).Visible);
+        EXPECT_TRUE(Coluna(*form, QStringLiteral("viewDESCRICAO")).contains(QStringLiteral("Microempresa (ME)")));
+        if (sistema)
+            Grab(*form, QStringLiteral("generica-sistema.png"));
+    }
+    CadContribUsuarioSistema = false;
+}
+
+TEST_F(CadastrosContribuinteTest, AForeignTakerIsSavedWithoutNumberOrNationalAddress)
+{
+    auto form = Abrir<TFCadTomadores, TTomador>(QStringLiteral("TFCadTomadores"), QStringLiteral("TAB_TOMADOR"),
+                                                ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    Grab(*form, QStringLiteral("tomadores-navegacao.png"));
+    form->btNovo->click();
+    // The number before the type: back to the type.
+    ASSERT_EQ(form->ed_tipo->currentIndex(), -1);
+    form->ed_cpf_cnpj->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ed_tipo->hasFocus(); }, 2000));
+    form->ed_tipo->setCurrentIndex(0);
+    EXPECT_EQ(form->lb_cpf_cnpj->text(), QStringLiteral("CPF...:"));
+    form->ed_cpf_cnpj->setText(QStringLiteral("52998224725"));
+    form->ed_tipo->setCurrentIndex(1);
+    EXPECT_EQ(form->lb_cpf_cnpj->text(), QStringLiteral("CNPJ..:"));
+    EXPECT_TRUE(TFuncoes::getSomenteNumeros(form->ed_cpf_cnpj->text()).isEmpty());
+    form->ed_tipo->setCurrentIndex(2);
+    EXPECT_FALSE(form->ed_cpf_cnpj->isEnabled());
+    EXPECT_EQ(form->PageControlEndereco->currentWidget(), form->ENDERECO_ESTRANGEIRO);
+    form->ed_nome->setText(QStringLiteral("JOHN SMITH"));
+    form->ed_orgao_publico->setCurrentIndex(1);
+    form->PageControlCadastro->setCurrentIndex(1);
+    form->ed_endereco_estrangeiro->setText(QStringLiteral("10 DOWNING STREET, LONDON"));
+    Grab(*form, QStringLiteral("tomadores-insercao.png"));
+    Salvar(*form);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_TOMADOR WHERE TIPO = 'E'")), 1) << qPrintable(UI->Messages().join('|'));
+    EXPECT_EQ(Value(QStringLiteral("SELECT CPF_CNPJ FROM TB_TOMADOR WHERE TIPO = 'E'")).toString(), QString());
+    EXPECT_TRUE(Value(QStringLiteral("SELECT ID_LOGRADOURO FROM TB_TOMADOR WHERE TIPO = 'E'")).isNull());
+    EXPECT_EQ(Value(QStringLiteral("SELECT ENDERECO_ESTRANGEIRO FROM TB_TOMADOR WHERE TIPO = 'E'")).toString(),
+              QStringLiteral("10 DOWNING STREET, LONDON"));
+}
+
+TEST_F(CadastrosContribuinteTest, OnlyTheMunicipalitysOwnCnpjMayBeSharedByTakers)
+{
+    auto form = Abrir<TFCadTomadores, TTomador>(QStringLiteral("TFCadTomadores"), QStringLiteral("TAB_TOMADOR"),
+                                                ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    for (const QString &nome : {QStringLiteral("SECRETARIA DE SAÚDE"), QStringLiteral("SECRETARIA DE EDUCAÇÃO")}) {
+        form->btNovo->click();
+        PreencherTomadorJuridico(*form, CadContribCnpjMunicipio, nome);
+        UI->Clear();
+        Salvar(*form);
+        EXPECT_EQ(UI->Messages(), QStringList()) << qPrintable(nome);
+    }
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_TOMADOR WHERE CPF_CNPJ = '") + CadContribCnpjMunicipio +
+                     QStringLiteral("'")),
+              2);
+
+    // Another taker's CPF: refused when the number is left and again when saving.
+    form->btNovo->click();
+    form->ed_tipo->setCurrentIndex(0);
+    form->ed_nome->setText(QStringLiteral("OUTRA MARIA"));
+    form->ed_cpf_cnpj->setText(QStringLiteral("52998224725"));
+    UI->Clear();
+    form->ed_cpf_cnpj->setFocus();
+    form->ed_nome->setFocus();
+    EXPECT_EQ(UI->Messages(), QStringList{TFCadTomadores::MsgCpfCnpjExistente});
+    EXPECT_TRUE(form->ed_cpf_cnpj->hasFocus());
+    UI->Clear();
+    const int antes = Contar(QStringLiteral("SELECT COUNT(*) FROM TB_TOMADOR"));
+    Salvar(*form);
+    EXPECT_EQ(UI->Messages(), QStringList{TFCadTomadores::MsgCpfCnpjExistente});
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_TOMADOR")), antes);
+
+    // A number with wrong check digits.
+    form->ed_cpf_cnpj->setText(QStringLiteral("52998224726"));
+    UI->Clear();
+    EXPECT_FALSE(form->ValidarCpfCnpj());
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("CPF inválido!")});
+}
+
+TEST_F(CadastrosContribuinteTest, APublicBodySwitchedToNoKeepsNoManager)
+{
+    auto form = Abrir<TFCadTomadores, TTomador>(QStringLiteral("TFCadTomadores"), QStringLiteral("TAB_TOMADOR"),
+                                                ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    form->btNovo->click();
+    EXPECT_FALSE(form->ed_gestor->isEnabled());
+    PreencherTomadorJuridico(*form, QStringLiteral("11222333000181"), QStringLiteral("CÂMARA MUNICIPAL"));
+    form->ed_orgao_publico->setCurrentIndex(0);
+    EXPECT_TRUE(form->ed_gestor->isEnabled());
+    EXPECT_EQ(TagDe(form->ed_gestor), 1);
+    form->ed_gestor->setText(QStringLiteral("JOÃO"));
+    form->ed_cargo->setText(QStringLiteral("PRESIDENTE"));
+    Grab(*form, QStringLiteral("tomadores-insercao-dados.png"));
+    form->PageControlCadastro->setCurrentIndex(1);
+    Grab(*form, QStringLiteral("tomadores-insercao-endereco.png"));
+    Salvar(*form);
+    ASSERT_EQ(Value(QStringLiteral("SELECT GESTOR_NOME FROM TB_TOMADOR WHERE NOME = 'CÂMARA MUNICIPAL'")).toString(),
+              QStringLiteral("JOÃO"))
+        << qPrintable(UI->Messages().join('|'));
+
+    form->btEditar->click();
+    form->ed_orgao_publico->setCurrentIndex(1);
+    EXPECT_FALSE(form->ed_gestor->isEnabled());
+    EXPECT_TRUE(form->ed_gestor->text().isEmpty());
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_EQ(UI->Messages(), QStringList());
+    EXPECT_TRUE(Value(QStringLiteral("SELECT GESTOR_NOME FROM TB_TOMADOR WHERE NOME = 'CÂMARA MUNICIPAL'")).isNull());
+    EXPECT_TRUE(Value(QStringLiteral("SELECT GESTOR_CARGO FROM TB_TOMADOR WHERE NOME = 'CÂMARA MUNICIPAL'")).isNull());
+}
+
+TEST_F(CadastrosContribuinteTest, ANewCertificateModelStartsFromTheDefaultText)
+{
+    auto form = Abrir<TFCadModelosCertidaoNegativa, TModeloCertidaoNegativa>(
+        QStringLiteral("TFCadModelosCertidaoNegativa"), QStringLiteral("TAB_MODELO_CERTIDAO"), ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    Grab(*form, QStringLiteral("modelos-navegacao.png"));
+    form->btNovo->click();
+    EXPECT_EQ(form->ed_titulo->text(), QStringLiteral("MODELO PADRÃO"));
+    EXPECT_EQ(form->ed_legislacao->toPlainText().split(QLatin1Char('\n')), TFCadModelosCertidaoNegativa::TextoPadrao);
+    ASSERT_EQ(TFCadModelosCertidaoNegativa::TextoPadrao.size(), 3);
+    EXPECT_TRUE(TFCadModelosCertidaoNegativa::TextoPadrao[0].startsWith(QStringLiteral("A {EMPRESA_NOME}, no uso")));
+    Grab(*form, QStringLiteral("modelos-insercao.png"));
+
+    form->ed_titulo->setText(QStringLiteral("MEU MODELO"));
+    form->ed_legislacao->setPlainText(QStringLiteral("texto"));
+    UI->AnswerQuestion(false);
+    form->lb_certidao_restaurar_texto_padraoClick();
+    ASSERT_EQ(UI->Shown(TScriptedUserInteraction::TKind::Question).size(), 1u);
+    EXPECT_EQ(UI->Shown(TScriptedUserInteraction::TKind::Question)[0].Text,
+              QStringLiteral("Restaurar o texto padrão da certidão negativa?"));
+    EXPECT_EQ(UI->Shown(TScriptedUserInteraction::TKind::Question)[0].Default, bYes);
+    EXPECT_EQ(form->ed_titulo->text(), QStringLiteral("MEU MODELO"));
+    EXPECT_EQ(form->ed_legislacao->toPlainText(), QStringLiteral("texto"));
+    UI->AnswerQuestion(true);
+    form->lb_certidao_restaurar_texto_padraoClick();
+    EXPECT_EQ(form->ed_titulo->text(), QStringLiteral("MODELO PADRÃO"));
+    Salvar(*form);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_MODELO_CERTIDAO_NEGATIVA")), 2) << qPrintable(UI->Messages().join('|'));
+}
+
+TEST_F(CadastrosContribuinteTest, TheFormsOpenFromTheirMenuItems)
+{
+    struct TItemMenuContrib {
+        const char *Item;
+        const char *Classe;
+        const char *Figura;
+        bool Insere;
+    };
+    const TItemMenuContrib itens[] = {
+        {"MenuServicos", "TFCadServicos", "menu-servicos", true},
+        {"MenuTomadores", "TFCadTomadores", "menu-tomadores", true},
+        {"MenuTabelaModelosCertidaoNegativa", "TFCadModelosCertidaoNegativa", "menu-modelos", true},
+        {"MenuTabelaCNAE", "TFCadTICNAE", "menu-cnae", false},
+        {"MenuListaLCP116", "TFCadTILCP116", "menu-lcp116", false},
+    };
+    QMainWindow janela;
+    auto *area = new QMdiArea(&janela);
+    area->setViewMode(QMdiArea::TabbedView);
+    janela.setCentralWidget(area);
+    janela.resize(1000, 700);
+    TFormManager::GetInstance()->SetMdiArea(area);
+    janela.show();
+    TMenuPrincipal menu;
+    menu.AplicarPermissoesMenu();
+    for (const TItemMenuContrib &item : itens) {
+        EXPECT_TRUE(menu.Disponivel(QLatin1String(item.Item))) << item.Item;
+        menu.ExecutarItemMenu(QLatin1String(item.Item));
+        TFTarvikUIBaseCadastro *form = nullptr;
+        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+            if (QLatin1String(aberto->metaObject()->className()) == QLatin1String(item.Classe))
+                form = qobject_cast<TFTarvikUIBaseCadastro *>(aberto);
+        ASSERT_TRUE(form) << item.Item;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Logica().Carregando() && form->Logica().ListaAberta(); }, 10000));
+        EXPECT_GT(form->Logica().QuantidadeLinhas(), 0) << item.Item;
+        Grab(janela, QLatin1String(item.Figura) + QStringLiteral("-navegacao.png"));
+        EXPECT_EQ(form->btNovo->isVisible(), item.Insere) << item.Item;
+        if (item.Insere) {
+            form->btNovo->click();
+            Grab(janela, QLatin1String(item.Figura) + QStringLiteral("-insercao.png"));
+            UI->AnswerQuestion(true);
+            form->Logica().btCancelarClick();
+        }
+    }
+    EXPECT_EQ(UI->Messages(), QStringList());
+    for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+        aberto->close();
+    TFormManager::GetInstance()->SetMdiArea(nullptr);
+}
+
+// A heading of the list ("01") does not fill the editor's mask and the lookup does not find it:
+// saving the service unchanged keeps its item all the same.
+TEST_F(CadastrosContribuinteTest, EditingAServiceKeepsItsLc116Item)
+{
+    auto form = Abrir<TFCadServicos, TServico>(QStringLiteral("TFCadServicos"), QStringLiteral("TAB_SERV"), ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    // The rows in description order: the second is the service with an item.
+    form->grid->setFocus();
+    form->Logica().SetLinhaAtual(1);
+    form->btEditar->click();
+    EXPECT_EQ(form->ed_descricao->text(), QStringLiteral("PROGRAMAÇÃO DE COMPUTADORES"));
+    EXPECT_EQ(form->ed_codigo_servico->text(), QStringLiteral("01."));
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_EQ(UI->Messages(), QStringList());
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_SERVICO FROM TB_SERVICO WHERE ID_SERVICO = 1")).toString(), QStringLiteral("01"));
+}
