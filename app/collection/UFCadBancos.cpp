@@ -24,7 +24,7 @@ TFCadBancos::TFCadBancos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiter
     ed_codigo->setToolTip(QStringLiteral("Código do banco na FEBRABAN"));
     connect(ed_codigo, &QLineEdit::editingFinished, this, &TFCadBancos::ed_codigoExit);
     ed_descricao = Campo<&TBanco::Descricao>("ed_descricao", form, QStringLiteral("Descrição:"));
-    Maiusculas(ed_descricao);
+    MaiusculasAoDigitar(ed_descricao);
     ed_descricao->setToolTip(QStringLiteral("Nome do Banco"));
 }
 

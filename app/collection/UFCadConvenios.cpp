@@ -53,7 +53,7 @@ TFCadConvenios::TFCadConvenios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     SetTag(ed_banco, 1);
     ed_banco_agencia = AddEditor<QLineEdit>("ed_banco_agencia", 1, form, QStringLiteral("Local de Pagamento...:"));
     Bind<&TConvenio::BancoAgencia>(ed_banco_agencia).TextoVazio();
-    Maiusculas(ed_banco_agencia);
+    MaiusculasAoDigitar(ed_banco_agencia);
     // The type is chosen by the program, not by the user: new agreements are FEBRABAN ones.
     ed_tipo = AddEditor<QComboBox>("ed_tipo");
     Bind<&TConvenio::Tipo>(ed_tipo).Opcoes({{TipoFebraban, TipoFebraban}, {TipoBacen, TipoBacen}});

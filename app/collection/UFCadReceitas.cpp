@@ -32,7 +32,7 @@ TFCadReceitas::TFCadReceitas(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_codigo_orcamento->setMaximumWidth(ed_codigo_orcamento->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14 + 16);
     Bind<&TReceita::Codigo>(ed_codigo_orcamento);
     ed_descricao = Campo<&TReceita::Descricao>("ed_descricao", form, QStringLiteral("Descrição........:"));
-    Maiusculas(ed_descricao);
+    MaiusculasAoDigitar(ed_descricao);
     ed_tipo = AddEditor<QComboBox>("ed_tipo", 1, form, QStringLiteral("Tipo.............:"));
     Bind<&TReceita::ValorTipo>(ed_tipo).Opcoes(
         {{"I", QStringLiteral("I - Índice")}, {"V", QStringLiteral("V - Valor")}, {"U", QStringLiteral("U - UFM/UFIR")}});

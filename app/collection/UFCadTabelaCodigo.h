@@ -27,7 +27,7 @@ protected:
         ed_codigo = Campo<MCodigo>("ed_codigo", form, QStringLiteral("Código...:"));
         Tarvik::SetTag(ed_codigo, 1);
         ed_descricao = Campo<MDescricao>("ed_descricao", form, QStringLiteral("Descrição:"));
-        Tarvik::Maiusculas(ed_codigo);
-        Tarvik::Maiusculas(ed_descricao);
+        Tarvik::MaiusculasAoDigitar(ed_codigo);
+        Tarvik::MaiusculasAoDigitar(ed_descricao);
     }
 };

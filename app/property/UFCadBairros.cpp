@@ -21,7 +21,7 @@ TFCadBairros::TFCadBairros(QWidget *AParent) : TFCadEnderecoMunicipio(QStringLit
     ed_codigo = Campo<&TBairro::IdBairro>("ed_codigo", form, QStringLiteral("Código........:"));
     SetTag(ed_codigo, -1);
     ed_bairro = Campo<&TBairro::Descricao>("ed_bairro", form, QStringLiteral("Nome do Bairro:"));
-    Maiusculas(ed_bairro);
+    MaiusculasAoDigitar(ed_bairro);
     CriarCampoCidade(form, QStringLiteral("Cód. Cidade...:"));
 }
 

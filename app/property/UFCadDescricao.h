@@ -28,6 +28,6 @@ protected:
         ed_codigo = Campo<MId>("ed_codigo", form, ARotuloCodigo);
         Tarvik::SetTag(ed_codigo, -1);
         ed_descricao = Campo<MDescricao>("ed_descricao", form, ARotuloDescricao);
-        Tarvik::Maiusculas(ed_descricao);
+        Tarvik::MaiusculasAoDigitar(ed_descricao);
     }
 };

@@ -26,7 +26,7 @@ TFCadLogradouros::TFCadLogradouros(QWidget *AParent) : TFCadEnderecoMunicipio(QS
     ed_codigo = Campo<&TLogradouro::IdLogradouro>("ed_codigo", form, QStringLiteral("Código...:"));
     SetTag(ed_codigo, -1);
     ed_descricao = Campo<&TLogradouro::Descricao>("ed_descricao", form, QStringLiteral("Descrição:"));
-    Maiusculas(ed_descricao);
+    MaiusculasAoDigitar(ed_descricao);
     const TCampoBusca tipo = CampoBusca(form, "ed_tipo", QStringLiteral("Tipo.....:"), "lb_tipo", 7);
     ed_tipo = tipo.Edit;
     lb_tipo = tipo.Descricao;

@@ -31,7 +31,7 @@ TFCadTICidade::TFCadTICidade(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_codigo = Campo<&TCidade::IdCidade>("ed_codigo", form, QStringLiteral("Código.....:"));
     SetTag(ed_codigo, -1);
     ed_cidade = Campo<&TCidade::Descricao>("ed_cidade", form, QStringLiteral("Cidade.....:"));
-    Maiusculas(ed_cidade);
+    MaiusculasAoDigitar(ed_cidade);
     QList<TOpcao> ufs;
     for (const QString &uf : UnidadesFederativas())
         ufs << TOpcao{uf, uf};

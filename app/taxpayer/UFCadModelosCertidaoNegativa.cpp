@@ -1,7 +1,7 @@
 #include "UFCadModelosCertidaoNegativa.h"
 
 #include "Entidades.Klv.h"
-#include "UCamposTaxpayer.h"
+#include "Tarvik.UI.Editors.h"
 #include "UDialogUtils.h"
 
 #include <QEvent>

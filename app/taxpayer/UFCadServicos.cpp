@@ -3,7 +3,7 @@
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "Tarvik.UI.Exceptions.h"
-#include "UCamposTaxpayer.h"
+#include "Tarvik.UI.Editors.h"
 #include "UDialogUtils.h"
 #include "UFCadTILCP116.h"
 

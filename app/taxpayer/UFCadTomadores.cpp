@@ -4,7 +4,7 @@
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
-#include "UCamposTaxpayer.h"
+#include "Tarvik.UI.Editors.h"
 #include "UDialogUtils.h"
 #include "UFuncoes.h"
 

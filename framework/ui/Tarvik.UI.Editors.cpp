@@ -353,16 +353,4 @@ void ValidarEditor(QWidget *AEditor)
     }
 }
 
-void Maiusculas(QLineEdit *AEditor)
-{
-    QObject::connect(AEditor, &QLineEdit::textEdited, AEditor, [AEditor](const QString &ATexto) {
-        const QString maiusculo = ATexto.toUpper();
-        if (maiusculo == ATexto)
-            return;
-        const int cursor = AEditor->cursorPosition();
-        AEditor->setText(maiusculo);
-        AEditor->setCursorPosition(cursor);
-    });
-}
-
 } // namespace Tarvik

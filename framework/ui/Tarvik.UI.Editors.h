@@ -142,9 +142,6 @@ bool EditorPreenchido(const QWidget *AEditor, bool *AKeepColors = nullptr);
 // Empties an editor of any kind of the kit.
 void LimparEditor(QWidget *AEditor);
 
-// Letters typed into the editor become upper case as they are typed.
-void Maiusculas(QLineEdit *AEditor);
-
 // The kit's own checks of an editor's value, the ones Qt's editors do not make: a text longer
 // than its maximum length ("O conteúdo desse campo não pode ter o seu tamanho maior que N."), a
 // currency out of its bounds ("O valor deve estar entre A e B.", both as "###,###,##0.00"),

@@ -55,7 +55,7 @@ TEST(Editors, AMaskThatKeepsItsLiteralsOutGivesWhatWasTyped)
 TEST(Editors, UpperCaseEditorsTurnWhatIsTyped)
 {
     QLineEdit edit;
-    Maiusculas(&edit);
+    MaiusculasAoDigitar(&edit);
     QTest::keyClicks(&edit, QStringLiteral("rua chile 12"));
     EXPECT_EQ(edit.text(), QStringLiteral("RUA CHILE 12"));
 }
