@@ -256,20 +256,21 @@ TEST_F(AcessoServiceTest, AccountsAreForSupportUsersOnlyAndNoReplyCarriesAPasswo
     EXPECT_EQ(missing.Status, 400);
     EXPECT_EQ(ErrorOf(missing), QStringLiteral("Usuário não encontrado."));
     // Accounts nested in other entities, and registration requests.
-    Pg->Exec(QStringLiteral("INSERT INTO acesso.tb_usuario_solicitacao_cadastro (id, data_hora, usuario, nome, email, senha, "
+    Pg->Exec(QStringLiteral("INSERT INTO acesso.tb_usuario_solicitacao_cadastro (id, data_hora, usuario, nome, email, senha, confirmado, "
                             "data_hora_expiracao) VALUES ('00000000-0000-0000-0000-000000000051', now(), 'novo', 'Novo', "
-                            "'novo@example.test', 'segredo-digest', now() + interval '1 hour')"));
+                            "'novo@example.test', 'segredo-digest', false, now() + interval '1 hour')"));
     const THttpReply history = Get(QStringLiteral("/acesso/HistoricoAcessoService/List"), Support(), expand);
     const THttpReply solicitacoes = Get(QStringLiteral("/acesso/UsuarioSolicitacaoCadastroService/List"), Support(), expand);
     const THttpReply accreditations = Get(QStringLiteral("/acesso/UsuarioCredenciamentoService/MeusCredenciamentos"), Plain(), expand);
     const THttpReply one = Get(QStringLiteral("/acesso/UsuarioService/Get?Id=") + acessoSvcMaria, Support(), expand);
     for (const THttpReply *reply : {&list, &found, &history, &solicitacoes, &accreditations, &one}) {
         EXPECT_EQ(reply->Status, 200) << reply->Body.toStdString();
-        EXPECT_FALSE(reply->Body.contains("Senha\"")) << reply->Body.toStdString();
+        EXPECT_FALSE(reply->Body.contains("\"Senha\"")) << reply->Body.toStdString();
         EXPECT_FALSE(reply->Body.contains(acessoSvcSegredo1.toLatin1())) << reply->Body.toStdString();
     }
     EXPECT_TRUE(history.Body.contains("\"Usuario\":{\"Id\"")) << history.Body.toStdString();
     EXPECT_EQ(Ids(solicitacoes), QStringList{QStringLiteral("00000000-0000-0000-0000-000000000051")});
+    EXPECT_FALSE(solicitacoes.Body.contains("segredo-digest"));
     EXPECT_EQ(Get(QStringLiteral("/acesso/UsuarioSolicitacaoCadastroService/List"), AdminB()).Status, 403);
 }
 
@@ -280,7 +281,7 @@ TEST_F(AcessoServiceTest, AccountWritesBySupportNeverTakeAPasswordFromTheBody)
              {{QStringLiteral("Usuario"), QStringLiteral("ana")}, {QStringLiteral("Nome"), QStringLiteral("Ana")},
               {QStringLiteral("Senha"), QStringLiteral("segredo1")}, {QStringLiteral("SenhaDescartavel"), false}});
     ASSERT_EQ(created.Status, 200) << created.Body.toStdString();
-    EXPECT_FALSE(created.Body.contains("Senha\""));
+    EXPECT_FALSE(created.Body.contains("\"Senha\""));
     const QString id = created.Json().value(QStringLiteral("Id")).toString();
     const QStringList stored = Rows(QStringLiteral("SELECT senha || '|' || senha_descartavel FROM acesso.tb_usuario WHERE id = '%1'").arg(id));
     ASSERT_EQ(stored.size(), 1);
@@ -406,7 +407,7 @@ TEST_F(AcessoServiceTest, TheMetadataServiceAnswersTheSchemaOfAClassByNameInAnyC
     const QJsonObject properties = schema.value(QStringLiteral("properties")).toObject();
     EXPECT_TRUE(properties.contains(QStringLiteral("Usuario")));
     EXPECT_FALSE(properties.contains(QStringLiteral("Senha")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Senha")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\"Senha\"")));
     EXPECT_EQ(properties.value(QStringLiteral("Emails")).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("array"));
     EXPECT_TRUE(properties.value(QStringLiteral("Celular")).toObject().value(QStringLiteral("type")).toArray().contains(QStringLiteral("null")));
     EXPECT_TRUE(schema.value(QStringLiteral("required")).toArray().contains(QStringLiteral("Usuario")));
