@@ -240,7 +240,7 @@ TEST_F(AcessoServiceTest, AccountsAreForSupportUsersOnlyAndNoReplyCarriesAPasswo
     EXPECT_EQ(plainList.Status, 403);
     EXPECT_EQ(ErrorOf(plainList), QStringLiteral("Permissão negada."));
     const QString findByEmail = QStringLiteral("/acesso/UsuarioService/FindByEmail");
-    const THttpReply ownAddress = Post(findByEmail, AdminB(), {{QStringLiteral("Email"), QStringLiteral("maria@example.test")}});
+    const THttpReply ownAddress = Post(findByEmail, Plain(), {{QStringLiteral("Email"), QStringLiteral("maria@example.test")}});
     EXPECT_EQ(ownAddress.Status, 403);
     EXPECT_EQ(ErrorOf(ownAddress), QStringLiteral("Permissão negada."));
 
