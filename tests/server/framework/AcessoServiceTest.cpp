@@ -10,6 +10,7 @@
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.XData.ConnectionPool.h"
+#include "Tarvik.XData.JsonSchema.h"
 #include "Tarvik.XData.Jwt.h"
 #include "Tarvik.XData.Server.h"
 
@@ -414,6 +415,8 @@ TEST_F(AcessoServiceTest, TheMetadataServiceAnswersTheSchemaOfAClassByNameInAnyC
     EXPECT_EQ(acessoSvcMemberOrder(text.toUtf8()),
               (QStringList{QStringLiteral("$schema"), QStringLiteral("title"), QStringLiteral("type"), QStringLiteral("properties"),
                            QStringLiteral("required")}));
+    // The same writer over the model's own mapping.
+    EXPECT_EQ(TJsonSchemaUtils::GetStrSchema(typeid(TUsuario), QStringLiteral("Acesso")), text);
     const QJsonObject historico = QJsonDocument::fromJson(Get(QStringLiteral("/acesso/MetadataService/jsonSchema?EntityName=historicoacesso"), Plain())
                                                               .Json().value(QStringLiteral("value")).toString().toUtf8()).object();
     const QJsonObject dataHora = historico.value(QStringLiteral("properties")).toObject().value(QStringLiteral("DataHora")).toObject();
