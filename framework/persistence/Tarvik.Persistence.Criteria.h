@@ -136,6 +136,10 @@ public:
     // The projected value (a criteria with a projection); null when there is no row.
     QVariant UniqueValue() const;
 
+    // The members a reply of the criteria's entities shows, in this order; empty: every member.
+    void SelectMembers(const QStringList &members) { FSelectedMembers = members; }
+    const QStringList &SelectedMembers() const { return FSelectedMembers; }
+
 protected:
     void AddCondition(const TCondition &condition) { FConditions.push_back(condition); }
     void AddOrderBy(const QString &member, TSortOrder order) { FOrders.push_back({member, order}); }
@@ -159,6 +163,7 @@ private:
     int FTake = -1;
     int FSkip = 0;
     std::shared_ptr<const TProjection> FProjection;
+    QStringList FSelectedMembers;
 };
 
 // A forward cursor over the entities a criteria selects.
@@ -194,6 +199,8 @@ public:
 template <class T = TEntity> class TCriteria : public TCriteriaBase {
 public:
     using TCriteriaBase::TCriteriaBase;
+    // The same criteria typed otherwise (a typed one handed on as TCriteria<>, and back).
+    template <class U> explicit TCriteria(const TCriteria<U> &other) : TCriteriaBase(other) {}
 
     TCriteria &Add(const TCondition &condition)
     {

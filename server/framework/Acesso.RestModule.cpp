@@ -1,5 +1,7 @@
 #include "Acesso.RestModule.h"
 
+#include "Acesso.RestService.h"
+#include "Metadata.RestService.h"
 #include "Tarvik.XData.Server.Settings.h"
 
 namespace Tarvik::Acesso {
@@ -12,6 +14,23 @@ TLoginModule::TLoginModule(IDBConnectionPoolPtr AConnectionPool, const TTkLogApp
     UseCors();
     UseJwt();
     SetAllEntitySetPermissions({});
+}
+
+TAcessoModule::TAcessoModule(IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders)
+    : TTarvikXDataServerModule(QString(), QStringLiteral("Acesso"), ServerSettings().BaseUrl(QStringLiteral("https"), QStringLiteral("acesso")),
+                               std::move(AConnectionPool), QStringLiteral("Acesso"), ALogAppenders)
+{
+    UpdateDatabase();
+    SetAccessControlAllowOrigin(QStringLiteral("*"));
+    UseCors();
+    UseJwt();
+    UseRejectExpiredJwt();
+    UseRejectAnonymousAccess();
+    SetAllEntitySetPermissions({});
+    for (TServiceOperation &operation : MinhaContaServiceOperations())
+        AddServiceOperation(std::move(operation));
+    for (TServiceOperation &operation : MetadataServiceOperations())
+        AddServiceOperation(std::move(operation));
 }
 
 } // namespace Tarvik::Acesso

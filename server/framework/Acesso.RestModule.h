@@ -14,4 +14,14 @@ public:
     TLoginModule(IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders);
 };
 
+// The Acesso module: "Acesso", https /acesso, model "Acesso" over the access-control pool, the
+// tables it maps laid out at construction, allowed origin "*"; chain: logging, CORS, JWT, reject
+// expired tokens, reject anonymous callers. It serves the access-control resources, the own
+// account, the metadata service and the login contract; no entity set is open.
+class TAcessoModule : public TTarvikXDataServerModule {
+public:
+    // The contracts must be registered first (RegisterAcessoServices).
+    TAcessoModule(IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders);
+};
+
 } // namespace Tarvik::Acesso

@@ -611,13 +611,16 @@ void TTarvikXDataServerModule::AddContractOperations()
         const TRouteMarks entityMarks{false, false, secretMembersOf(*found)};
         auto body = [] { return argumentsOf(currentRequest(), currentRequest().Method); };
         if (!contract->OwnOperationsOnly) {
+            // Each generic operation is refused outside the mark before the class runs.
             add(QStringLiteral("List"), QStringLiteral("GET"), [service](const TOperationArgs &) {
-                TCriteria<> criteria = service()->List();
-                ApplyQueryOptions(criteria, currentRequest());
-                return entityList(criteria.List());
+                const IRestDataServicePtr implementation = service();
+                implementation->CheckPermission(TEntitySetPermission::List);
+                return CriteriaReply(implementation->List());
             });
             add(QStringLiteral("Get"), QStringLiteral("GET"), [service, descriptor = found](const TOperationArgs &args) {
-                return entityReply(service()->Get(idArgument(*descriptor, args)));
+                const IRestDataServicePtr implementation = service();
+                implementation->CheckPermission(TEntitySetPermission::Get);
+                return entityReply(implementation->Get(idArgument(*descriptor, args)));
             });
             add(QStringLiteral("Post"), QStringLiteral("POST"), [service, body, descriptor = found](const TOperationArgs &) {
                 const IRestDataServicePtr implementation = service();
@@ -635,7 +638,9 @@ void TTarvikXDataServerModule::AddContractOperations()
                 return entityReply(implementation->Patch(receivedChange(*descriptor, body())));
             }, entityMarks, true);
             add(QStringLiteral("Delete"), QStringLiteral("DELETE"), [service, descriptor = found](const TOperationArgs &args) {
-                service()->Delete(idArgument(*descriptor, args));
+                const IRestDataServicePtr implementation = service();
+                implementation->CheckPermission(TEntitySetPermission::Delete);
+                implementation->Delete(idArgument(*descriptor, args));
                 return TJsonText();
             });
         }
@@ -645,6 +650,30 @@ void TTarvikXDataServerModule::AddContractOperations()
                 operation.Marks, false, operation.RateLimited);
         }
     }
+}
+
+TJsonText CriteriaReply(TCriteria<> criteria)
+{
+    ApplyQueryOptions(criteria, currentRequest());
+    const QStringList &members = criteria.SelectedMembers();
+    if (members.isEmpty())
+        return entityList(criteria.List());
+    const TEntityDescriptor &descriptor = criteria.Descriptor();
+    std::vector<const TColumnInfo *> columns;
+    for (const QString &member : members) {
+        const TColumnInfo *column = descriptor.FindColumn(member);
+        if (!column || column->Secret)
+            throw Exception(QStringLiteral("A classe %1 não tem a coluna %2.").arg(descriptor.ClassName, member));
+        columns.push_back(column);
+    }
+    TJsonArrayWriter items;
+    for (const std::shared_ptr<TEntity> &entity : criteria.List()) {
+        TJsonObjectWriter item;
+        for (const TColumnInfo *column : columns)
+            item.Add(column->Member, ColumnValueToJson(*column, column->Get(*entity)));
+        items.Add(item.Text());
+    }
+    return items.Text();
 }
 
 void TTarvikXDataServerModule::SetAllEntitySetPermissions(TEntitySetPermissions APermissions)

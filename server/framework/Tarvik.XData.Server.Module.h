@@ -21,6 +21,7 @@
 #include "Tarvik.Audit.Manager.h"
 #include "Tarvik.Logging.h"
 #include "Tarvik.Middleware.Logging.h"
+#include "Tarvik.Persistence.Criteria.h"
 #include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.Persistence.Transaction.h"
@@ -223,6 +224,11 @@ private:
     std::mutex FSqlShapesMutex;
     QHash<QString, std::shared_ptr<const TSqlLogShape>> FSqlShapes;
 };
+
+// The reply of an operation answering a criteria, as the generic List: the request's query
+// options applied (at most MaxPageSize entities), the entities as {"value": [...]}, each with the
+// criteria's selected members only when it selects some.
+TJsonText CriteriaReply(TCriteria<> criteria);
 
 // Serves one request to the entity sets of a module: reading within the module's entity-set
 // permissions (a set not open to reading is not found), every write refused with 403 before the

@@ -2,6 +2,7 @@
 
 #include "Acesso.LoginService.h"
 #include "Acesso.RestModule.h"
+#include "Acesso.RestService.h"
 #include "Acesso.TentativasLogin.h"
 #include "Config.DataService.h"
 #include "Tarvik.Core.Settings.h"
@@ -115,8 +116,10 @@ void TGlobalServer::CreateGlobalModules()
     const TTkLogAppenderList appenders = Logger()->Appenders();
     RegisterLogServiceClasses();
     Acesso::RegisterLoginService();
+    Acesso::RegisterAcessoServices();
     AddModule(TTarvikXDataServerModule::Make<TLogGlobalModule>(FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<Acesso::TLoginModule>(FAcessoGlobalConnectionPool, appenders));
+    AddModule(TTarvikXDataServerModule::Make<Acesso::TAcessoModule>(FAcessoGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(true, FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(false, FLogGlobalConnectionPool, appenders));
