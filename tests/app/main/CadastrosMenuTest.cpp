@@ -125,6 +125,9 @@ protected:
                                                  "VALUES (2, '2910800', 'FEIRA DE SANTANA', 'BA', '44000')"));
             ExecuteSql(adaptador, QStringLiteral("INSERT INTO TB_LOGRADOURO (ID_LOGRADOURO, DESCRICAO, ID_LOGRADOURO_TIPO, "
                                                  "ID_CIDADE) VALUES (3, 'GETÚLIO VARGAS', 2, 2)"));
+            // A backup just made: no automatic backup at show and no reminder on closing.
+            ExecuteSql(adaptador, QStringLiteral("INSERT INTO LOG_GERAL (ID, DATA_HORA, USUARIO, TIPO, SUBTIPO, HISTORICO) "
+                                                 "VALUES (999001, CURRENT_TIMESTAMP, 'admin', 'BACKUP', 'OK', 'feito')"));
         }
         conexao->Close();
     }
