@@ -501,7 +501,8 @@ void TFMigration::OnMigrateNotify(const IMigrateMessagePtr &AMessage)
         terminar(true);
     } else {
         lb_status->setText(AMessage->getMessage());
-        adicionar({QStringLiteral("MIGRATE %1: %2").arg(AMessage->getVersion()).arg(AMessage->getMessage())});
+        adicionar({QStringLiteral("MIGRATE ") + QString::number(AMessage->getVersion()) + QStringLiteral(": ") +
+                   AMessage->getMessage()});
         registrar(false, QStringLiteral("Log: ") + AMessage->getMessage(), false);
     }
 }

@@ -23,6 +23,7 @@
 #include <QWizard>
 #include <QWizardPage>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
