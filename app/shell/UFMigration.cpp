@@ -206,10 +206,10 @@ QString TFMigration::Resumo(int ACurrentVersion, int ATargetVersion)
 {
     QString resumo =
         QStringLiteral("1. Antes de realizar a atualização, um backup da base de dados será feito para garantir a "
-                       "integridade dos dados em caso de falhas nesse processo;\r\r"
+                       "integridade dos dados em caso de falhas nesse processo;\n\n"
                        "2. A base de dados se encontra na versão @current_version e será atualizada para a versão "
-                       "@target_version;\r\r"
-                       "3. Caso haja alguma falha no processo, o estado inicial da base de dados será restaurado;\r\r"
+                       "@target_version;\n\n"
+                       "3. Caso haja alguma falha no processo, o estado inicial da base de dados será restaurado;\n\n"
                        "4. Após a conclusão do processo, o sistema deverá ser reiniciado.");
     resumo.replace(QStringLiteral("@current_version"), QString::number(ACurrentVersion));
     resumo.replace(QStringLiteral("@target_version"), QString::number(ATargetVersion));

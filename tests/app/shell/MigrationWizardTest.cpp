@@ -13,6 +13,8 @@
 #include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "UFMigration.h"
+#include "UMigrationNewDatabase.h"
+#include "UMigrationRegistrar.h"
 #include "uDatabaseUtils.h"
 #include "uGlobalConfig.h"
 #include "uUserManager.h"
@@ -113,7 +115,7 @@ protected:
     }
     TFMigration *Abrir()
     {
-        Assistente = std::make_unique<TFMigration>(nullptr, Registro);
+        Assistente = std::make_unique<TFMigration>(nullptr, MigracoesDoPrograma ? TReflection::Global() : Registro);
         Assistente->CurrentVersion = 47;
         Assistente->TargetVersion = 52;
         Assistente->show();
@@ -154,6 +156,7 @@ protected:
     QStringList Linhas() const { return Assistente->LinhasLog(); }
 
     TReflection Registro;
+    bool MigracoesDoPrograma = false;
     std::function<void(int32_t)> Antes;
     std::unique_ptr<TScriptedUserInteraction> UI;
     std::unique_ptr<TFMigration> Assistente;
@@ -166,7 +169,7 @@ TEST_F(MigrationWizardTest, TheWelcomeAndConfirmationPages)
     EXPECT_EQ(Assistente->size(), QSize(593, 383));
     EXPECT_EQ(Assistente->currentId(), TFMigration::PaginaBemVindo);
     EXPECT_EQ(Assistente->currentPage()->title(), QStringLiteral("Assistente de Atualização do Banco de Dados"));
-    const QStringList paragrafos = Filho<QLabel>("lb_resumo")->text().split(QStringLiteral("\r\r"));
+    const QStringList paragrafos = Filho<QLabel>("lb_resumo")->text().split(QStringLiteral("\n\n"));
     ASSERT_EQ(paragrafos.size(), 4);
     EXPECT_EQ(paragrafos[1], QStringLiteral("2. A base de dados se encontra na versão 47 e será atualizada para a versão 52;"));
     EXPECT_EQ(Assistente->button(QWizard::NextButton)->text(), QStringLiteral("&Avançar >>"));
@@ -336,4 +339,30 @@ TEST_F(MigrationWizardTest, CancelIsRefusedWhileTheRunGoes)
     };
     ASSERT_TRUE(Executar());
     EXPECT_EQ(Assistente->currentId(), TFMigration::PaginaSucesso);
+}
+
+// The program's own migrations 48 to 52 over a database the program's migrations made up to 47.
+TEST_F(MigrationWizardTest, TheProgramsOwnMigrationsBringA47DatabaseTo52)
+{
+    RegisterKlvMigrations(TReflection::Global());
+    TReflection ate47;
+    for (int32_t versao = 1; versao <= 47; ++versao)
+        if (TReflection::Global().getMigrationObject(versao))
+            ate47.RegisterMigration(QStringLiteral("Programa.TMigration_%1").arg(versao),
+                                    [versao] { return TReflection::Global().getMigrationObject(versao); });
+    TDatabaseUtils::Desconectar(false);
+    ASSERT_TRUE(QFile::remove(DatabasePath()));
+    Tarvik::TFirebirdDatabaseSpec spec;
+    spec.Database = DatabasePath();
+    CreateKlvDatabase(spec, {}, ate47);
+    TDatabaseUtils::Reconectar();
+    ASSERT_EQ(Versao(), QStringLiteral("47/0"));
+
+    MigracoesDoPrograma = true;
+    ASSERT_TRUE(Executar());
+    ASSERT_EQ(Assistente->currentId(), TFMigration::PaginaSucesso) << Assistente->TextoErro().toStdString();
+    EXPECT_EQ(Versao(), QStringLiteral("52/0"));
+    EXPECT_EQ(Backups().size(), 1);
+    const QStringList linhas = Linhas();
+    EXPECT_EQ(linhas.last(), QStringLiteral("MIGRATE: Migração Concluída!"));
 }
