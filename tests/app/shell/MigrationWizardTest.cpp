@@ -366,3 +366,25 @@ TEST_F(MigrationWizardTest, TheProgramsOwnMigrationsBringA47DatabaseTo52)
     const QStringList linhas = Linhas();
     EXPECT_EQ(linhas.last(), QStringLiteral("MIGRATE: Migração Concluída!"));
 }
+
+// A restore that fails still ends on the error page, naming the restore's error and the backup.
+TEST_F(MigrationWizardTest, AFailedRestoreShowsItsErrorAndTheBackupsPath)
+{
+    Antes = [this](int32_t AVersao) {
+        if (AVersao != 49)
+            return;
+        for (const QString &arquivo : Backups())
+            QFile::remove(Home.FilePath(QStringLiteral("backup/") + arquivo));
+        throw Tarvik::Exception(QStringLiteral("falhou de propósito"));
+    };
+    ASSERT_TRUE(Executar());
+    ASSERT_EQ(Assistente->currentId(), TFMigration::PaginaErro);
+    EXPECT_EQ(Filho<QLabel>("lb_status")->text(), QStringLiteral("Arquivo de backup não localizado."));
+    EXPECT_EQ(Linhas().last(), QStringLiteral("RESTORE: Arquivo de backup não localizado."));
+    const QString erro = Filho<QPlainTextEdit>("memo_erro")->toPlainText();
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao fazer o restore: Arquivo de backup não localizado.")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("/backup/BACKUP_KLV_"))) << erro.toStdString();
+    EXPECT_TRUE(Assistente->button(QWizard::FinishButton)->isEnabled());
+    migracaoFoto(Assistente.get(), QStringLiteral("07-erro-restore"));
+}
