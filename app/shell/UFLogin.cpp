@@ -12,7 +12,10 @@
 #include "UFuncoes.h"
 #include "uDMConnection.h"
 #include "uDatabaseUtils.h"
+#include "Migration.Engine.h"
+#include "uApplicationConfig.h"
 #include "uGlobalConfig.h"
+#include "uUserManager.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -128,8 +131,20 @@ void TLogin::VerificarConfiguracoes()
             verificarTabelasAcesso(connection);
             const bool haUsuarios = GlobalConfig().GenericDAO<TUsuarioProxyLogin>(true, connection)->CountAll() > 0;
             // The first-access page only over a database that is new, never over one cut short.
-            if (!haUsuarios)
+            // An older one on this machine is brought up to date by the update wizard.
+            if (!haUsuarios) {
+                TEngine &engine = GlobalConfig().Engine();
+                const int32_t atual = engine.getCurrentVersion();
+                const int32_t esperada = GlobalConfig().ApplicationConfig()->SistemaVersaoBanco();
+                if (atual > 0 && atual < esperada && !engine.isUpdating() && TDatabaseUtils::BancoLocal()) {
+                    aplicar([numero, atual, esperada](TLogin &ALogin) {
+                        emit ALogin.AtualizacaoNecessaria(atual, esperada);
+                        emit ALogin.VerificacaoConcluida(numero);
+                    });
+                    return;
+                }
                 TDatabaseUtils::VerificarBancoNovo();
+            }
             aplicar([numero, haUsuarios](TLogin &ALogin) {
                 ALogin.setPagina(haUsuarios ? TPagina::Login : TPagina::CadastroUsuario);
                 emit ALogin.VerificacaoConcluida(numero);
@@ -310,6 +325,12 @@ TFLogin::TFLogin(QWidget *AParent) : QDialog(AParent, Qt::Dialog | Qt::Frameless
     connect(&FLogin, &TLogin::StatusAlterado, lb_status, &QLabel::setText);
     connect(&FLogin, &TLogin::ErroAlterado, lb_erro, &QLabel::setText);
     connect(&FLogin, &TLogin::OcupadoAlterado, this, [this](bool ocupado) { HabilitarControles(!ocupado); });
+    // The update wizard, then the program ends (a successful update starts it anew).
+    connect(&FLogin, &TLogin::AtualizacaoNecessaria, this, [this](int ACurrentVersion, int ATargetVersion) {
+        if (const auto abrir = TUserManager::Telas().AtualizarBanco)
+            abrir(ACurrentVersion, ATargetVersion);
+        done(QDialog::Rejected);
+    });
     mostrarPagina(TLogin::TPagina::Aguarde);
 }
 

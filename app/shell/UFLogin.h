@@ -60,6 +60,8 @@ signals:
     void OcupadoAlterado(bool AOcupado);
     // A check finished (whatever its result).
     void VerificacaoConcluida(int AVerificacao);
+    // The database of this machine, without users, is older than the program: it needs the update.
+    void AtualizacaoNecessaria(int ACurrentVersion, int ATargetVersion);
 
 private:
     void setPagina(TPagina APagina);

@@ -8,6 +8,7 @@
 #include "UFAlterarSenha.h"
 #include "UFAtualizacao.h"
 #include "UFBackupRestore.h"
+#include "UFMigration.h"
 #include "UFCadGrupos.h"
 #include "UFCadUsuarios.h"
 #include "UFEscolherPeriodo.h"
@@ -81,6 +82,17 @@ void RegisterShellForms()
         Tarvik::TQtUserInteraction::RunOnGuiThread([] {
             TFAtualizacao dialogo;
             dialogo.exec();
+        });
+    };
+    // The login's update of an older database on its own machine.
+    telas.AtualizarBanco = [](int32_t ACurrentVersion, int32_t ATargetVersion) {
+        if (!Tarvik::TQtUserInteraction::HasWidgets())
+            return;
+        Tarvik::TQtUserInteraction::RunOnGuiThread([ACurrentVersion, ATargetVersion] {
+            TFMigration assistente(QApplication::activeWindow());
+            assistente.CurrentVersion = ACurrentVersion;
+            assistente.TargetVersion = ATargetVersion;
+            assistente.exec();
         });
     };
     TUserManager::DefinirTelas(std::move(telas));

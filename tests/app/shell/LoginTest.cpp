@@ -130,7 +130,7 @@ TEST_F(LoginTest, CheckNamesAnOlderDatabaseWithoutUsersAMissingFileAndAFileInUse
         int versao;
         bool atualizando;
         const char *estado;
-    } antigos[] = {{13, false, "na versão 13"}, {52, true, "na versão 52, com uma atualização interrompida"}};
+    } antigos[] = {{52, true, "na versão 52, com uma atualização interrompida"}};
     for (const auto &c : antigos) {
         SCOPED_TRACE(c.estado);
         SetVersion(c.versao, c.atualizando);
@@ -204,6 +204,29 @@ TEST_F(LoginTest, FirstAccessRefusesBadInputThenMakesTheAdministratorAndLogsIn)
     EXPECT_EQ(Strings("SELECT GRUPO FROM TB_ACESSO_GRUPOS"), QStringList({"ADMIN"}));
     EXPECT_EQ(Strings("SELECT USUARIO || '|' || GRUPOS FROM TB_ACESSO_USUARIOS"), QStringList({"ADMIN|ADMIN"}));
     EXPECT_EQ(CountLog("LOGIN", "OK"), 1);
+}
+
+// An older database of this machine without users goes to the update wizard, never to the
+// first-access page, and the login window then closes.
+TEST_F(LoginTest, AnOlderDatabaseWithoutUsersOpensTheUpdateWizard)
+{
+    SetVersion(47);
+    TLogin login;
+    QSignalSpy atualizar(&login, &TLogin::AtualizacaoNecessaria);
+    login.VerificarConfiguracoes();
+    waitForCheck(login);
+    ASSERT_EQ(atualizar.size(), 1);
+    EXPECT_EQ(atualizar[0][0].toInt(), 47);
+    EXPECT_EQ(atualizar[0][1].toInt(), 52);
+    EXPECT_NE(login.Pagina(), TLogin::TPagina::CadastroUsuario);
+
+    TFLogin form;
+    form.show();
+    waitForCheck(form.Logica());
+    EXPECT_EQ(Wizards, (std::vector<std::pair<int, int>>{{47, 52}}));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_NE(Page(form), "cadastro_usuario");
 }
 
 TEST_F(LoginTest, WindowPagesWrongPasswordAndOlderDatabase)
