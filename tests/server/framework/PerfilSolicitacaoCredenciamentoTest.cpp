@@ -409,9 +409,22 @@ TEST_F(PerfilSolicitacaoCredenciamentoTest, AnInvitationOfAPersonWithoutAccountM
     const std::vector<TPerfilSolMail> mails = Mails(1);
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].Recipient, QStringLiteral("pedro@example.test"));
-    EXPECT_EQ(mails[0].Subject, QStringLiteral("[Central do Usuário] Confirmação de Registro"));
+    // Blanks between encoded words are not the test's concern.
+    EXPECT_EQ(mails[0].Subject.simplified(), QStringLiteral("[Central do Usuário] Confirmação de Registro"));
     const QJsonObject token = QJsonDocument::fromJson(QByteArray::fromBase64(mails[0].Token.toLatin1())).object();
     EXPECT_EQ(token.value(QStringLiteral("Id")).toString(), cadastro[0]);
+    // The reply carries neither the secret nor its digest.
+    EXPECT_FALSE(reply.Body.contains("\"Senha\"")) << reply.Body.toStdString();
+
+    // The same address again while the first is pending: refused, nothing new.
+    const THttpReply repetido = Solicitacao(QStringLiteral("POST"), QStringLiteral("Post"), AdminA(),
+                                            {{QStringLiteral("Usuario"), QStringLiteral("outro_nome")},
+                                             {QStringLiteral("Nome"), QStringLiteral("Outro")},
+                                             {QStringLiteral("Email"), QStringLiteral("pedro@example.test")}});
+    EXPECT_EQ(repetido.Status, 400);
+    EXPECT_EQ(ErrorOf(repetido), QStringLiteral("Já existe uma solicitação de credenciamento pendente para o email informado."));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM acesso.tb_usuario_solicitacao_credenciamento")),
+              QStringList{QStringLiteral("1")});
 
     // The link confirms the registration: the account exists and is accredited to A.
     const THttpReply confirmar = HttpCall(
@@ -425,16 +438,6 @@ TEST_F(PerfilSolicitacaoCredenciamentoTest, AnInvitationOfAPersonWithoutAccountM
     EXPECT_EQ(Rows(QStringLiteral("SELECT c.empresa_licenciada_id FROM acesso.tb_usuario_credenciamento c "
                                   "JOIN acesso.tb_usuario u ON u.id = c.usuario_id WHERE u.usuario = 'pedro_novo'")),
               QStringList{perfilSolEmpresaA});
-
-    // The same address again while the first is pending: refused, nothing new.
-    const THttpReply repetido = Solicitacao(QStringLiteral("POST"), QStringLiteral("Post"), AdminA(),
-                                            {{QStringLiteral("Usuario"), QStringLiteral("outro_nome")},
-                                             {QStringLiteral("Nome"), QStringLiteral("Outro")},
-                                             {QStringLiteral("Email"), QStringLiteral("pedro@example.test")}});
-    EXPECT_EQ(repetido.Status, 400);
-    EXPECT_EQ(ErrorOf(repetido), QStringLiteral("Já existe uma solicitação de credenciamento pendente para o email informado."));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM acesso.tb_usuario_solicitacao_credenciamento")),
-              QStringList{QStringLiteral("1")});
 }
 
 TEST_F(PerfilSolicitacaoCredenciamentoTest, AnInvitationOfAPersonWithAccountAccreditsAtOnceWithoutMail)
