@@ -6,6 +6,10 @@
 //     IEmpresaLicenciadaService            TEmpresaLicenciada            List, Get
 //     IUsuarioSolicitacaoCadastroService   TUsuarioSolicitacaoCadastro   List, Get
 //     IUsuarioCredenciamentoService        TUsuarioCredenciamento        List, Get; MeusCredenciamentos
+//     IPerfilService                       TPerfil                       all five; Permissoes
+//     IUsuarioSolicitacaoCredenciamentoService
+//                                          TUsuarioSolicitacaoCredenciamento
+//                                                                        List, Get, Insert; Autorizar, Negar
 //     IHistoricoAcessoService              THistoricoAcesso              List; MeusAcessos
 //     IMinhaContaService                   (none)                        MinhaConta, AlterarNome
 //
@@ -13,6 +17,7 @@
 
 #include "Acesso.DTO.h"
 #include "Acesso.Entidades.h"
+#include "Acesso.Permissoes.h"
 #include "Tarvik.XData.Interfaces.h"
 
 #include <memory>
@@ -31,6 +36,18 @@ class IUsuarioSolicitacaoCadastroService : public virtual IRestDataService {};
 class IUsuarioCredenciamentoService : public virtual IRestDataService {
 public:
     virtual TCriteria<> MeusCredenciamentos() = 0;
+};
+
+class IPerfilService : public virtual IRestDataService {
+public:
+    // Both catalogues under one unselected root with an empty key.
+    virtual std::shared_ptr<TPermissao> Permissoes() = 0;
+};
+
+class IUsuarioSolicitacaoCredenciamentoService : public virtual IRestDataService {
+public:
+    virtual void Autorizar(const QString &Id) = 0;
+    virtual void Negar(const QString &Id) = 0;
 };
 
 class IHistoricoAcessoService : public virtual IRestDataService {

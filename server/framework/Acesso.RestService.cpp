@@ -1,12 +1,15 @@
 #include "Acesso.RestService.h"
 
 #include "Acesso.LoginService.h"
+#include "Acesso.Notificacao.h"
+#include "Acesso.TokenUtils.h"
 #include "Tarvik.Core.ClassRegistry.h"
 #include "Tarvik.XData.EntityJson.h"
 #include "Tarvik.XData.Reflection.h"
 #include "Tarvik.XData.Server.UserClaimOperation.h"
 
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <mutex>
 
@@ -52,6 +55,31 @@ std::shared_ptr<TUsuario> usuarioDoToken(IUsuarioDataService &dataService)
 std::shared_ptr<IUsuarioDataService> novoUsuarioDataService()
 {
     return std::make_shared<TUsuarioDataService>();
+}
+
+// The token's company, read through a data service of its own.
+std::shared_ptr<TEmpresaLicenciada> empresaDoToken()
+{
+    const QString id = TUserClaimOperation::GetEmpresaLicenciadaId();
+    std::shared_ptr<TEmpresaLicenciada> empresa = id.isEmpty() ? nullptr : TEmpresaLicenciadaDataService().Find(QVariant(id));
+    if (!empresa)
+        throw EXDataHttpError(400, QStringLiteral("EmpresaLicenciada não encontrada."));
+    return empresa;
+}
+
+// A received entity names its company by key (not read yet) or by a whole object.
+bool nomeiaEmpresa(const TLazy<TEmpresaLicenciada> &Empresa)
+{
+    return !Empresa.Loaded() || Empresa.TargetEntity() != nullptr;
+}
+
+// The id of the company an association names, without reading it; empty for none.
+QString idEmpresa(const TLazy<TEmpresaLicenciada> &Empresa)
+{
+    if (!Empresa.Loaded())
+        return Empresa.Key().toString();
+    const TEmpresaLicenciada *empresa = Empresa.Get();
+    return empresa ? empresa->Id : QString();
 }
 
 QString textoArgumento(const QJsonObject &args, const char *name)
@@ -187,6 +215,198 @@ TCriteria<> TUsuarioCredenciamentoService::MeusCredenciamentos()
     return TCriteria<>(criteria);
 }
 
+// ---- Profiles ----
+
+TCriteria<TPerfil> TPerfilService::EscopoEmpresa()
+{
+    TCriteria<TPerfil> criteria = GetDataService().CreateCriteria();
+    GetDataService().AddCriteriaEmpresa(criteria, TUserClaimOperation::GetEmpresaLicenciadaId());
+    return criteria;
+}
+
+void TPerfilService::RecusarPerfilDeOutraEmpresa(const QVariant &Id)
+{
+    if (Id.isNull())
+        return;
+    const std::shared_ptr<TPerfil> armazenado = GetDataService().Find(Id);
+    if (armazenado && idEmpresa(armazenado->EmpresaLicenciada) != TUserClaimOperation::GetEmpresaLicenciadaId())
+        recusar();
+}
+
+TCriteria<> TPerfilService::List()
+{
+    CheckPermission(TEntitySetPermission::List);
+    exigirAdministrador();
+    return TCriteria<>(EscopoEmpresa());
+}
+
+std::shared_ptr<TEntity> TPerfilService::Get(const QVariant &Id)
+{
+    CheckPermission(TEntitySetPermission::List);
+    exigirAdministrador();
+    TCriteria<TPerfil> criteria = EscopoEmpresa();
+    criteria.Add(TExpression::Eq<&TPerfil::Id>(Id));
+    return criteria.UniqueResult();
+}
+
+std::shared_ptr<TEntity> TPerfilService::Post(const std::shared_ptr<TEntity> &Entity)
+{
+    CheckPermission(TEntitySetPermission::Insert);
+    exigirAdministrador();
+    std::static_pointer_cast<TPerfil>(Entity)->EmpresaLicenciada = empresaDoToken();
+    return TBase::Post(Entity);
+}
+
+std::shared_ptr<TEntity> TPerfilService::Put(const std::shared_ptr<TEntity> &Entity)
+{
+    CheckPermission(TEntitySetPermission::Modify);
+    exigirAdministrador();
+    const auto perfil = std::static_pointer_cast<TPerfil>(Entity);
+    if (!nomeiaEmpresa(perfil->EmpresaLicenciada))
+        throw EXDataHttpError(400, QStringLiteral("Empresa não informada na entidade."));
+    if (idEmpresa(perfil->EmpresaLicenciada) != TUserClaimOperation::GetEmpresaLicenciadaId())
+        throw EXDataHttpError(400, QStringLiteral("Empresa do token diferente da informada na entidade."));
+    RecusarPerfilDeOutraEmpresa(perfil->Id);
+    return TBase::Put(Entity);
+}
+
+std::shared_ptr<TEntity> TPerfilService::Patch(const std::shared_ptr<TEntity> &Entity)
+{
+    CheckPermission(TEntitySetPermission::Modify);
+    exigirAdministrador();
+    const auto perfil = std::static_pointer_cast<TPerfil>(Entity);
+    std::shared_ptr<TEmpresaLicenciada> empresa = empresaDoToken();
+    RecusarPerfilDeOutraEmpresa(perfil->Id);
+    perfil->EmpresaLicenciada = std::move(empresa);
+    return TBase::Patch(Entity);
+}
+
+void TPerfilService::Delete(const QVariant &Id)
+{
+    CheckPermission(TEntitySetPermission::Delete);
+    exigirAdministrador();
+    RecusarPerfilDeOutraEmpresa(Id);
+    TBase::Delete(Id);
+}
+
+std::shared_ptr<TPermissao> TPerfilService::Permissoes()
+{
+    if (!TUserClaimOperation::IsSuporte() && !TUserClaimOperation::IsAdministrador())
+        recusar();
+    auto raiz = std::make_shared<TPermissao>(false);
+    raiz->Permissoes().push_back(std::make_shared<TAcessoPermissao>(false));
+    raiz->Permissoes().push_back(std::make_shared<TKlvPermissao>(false));
+    return raiz;
+}
+
+// ---- Accreditation requests ----
+
+TCriteria<TUsuarioSolicitacaoCredenciamento> TUsuarioSolicitacaoCredenciamentoService::EscopoEmpresa()
+{
+    TCriteria<TUsuarioSolicitacaoCredenciamento> criteria = GetDataService().CreateCriteria();
+    GetDataService().AddCriteriaEmpresa(criteria, TUserClaimOperation::GetEmpresaLicenciadaId());
+    return criteria;
+}
+
+TCriteria<> TUsuarioSolicitacaoCredenciamentoService::List()
+{
+    CheckPermission(TEntitySetPermission::List);
+    exigirAdministrador();
+    return TCriteria<>(EscopoEmpresa());
+}
+
+std::shared_ptr<TEntity> TUsuarioSolicitacaoCredenciamentoService::Get(const QVariant &Id)
+{
+    CheckPermission(TEntitySetPermission::List);
+    exigirAdministrador();
+    TCriteria<TUsuarioSolicitacaoCredenciamento> criteria = EscopoEmpresa();
+    criteria.Add(TExpression::Eq<&TUsuarioSolicitacaoCredenciamento::Id>(Id));
+    return criteria.UniqueResult();
+}
+
+std::shared_ptr<TEntity> TUsuarioSolicitacaoCredenciamentoService::Post(const std::shared_ptr<TEntity> &Entity)
+{
+    CheckPermission(TEntitySetPermission::Insert);
+    const auto solicitacao = std::static_pointer_cast<TUsuarioSolicitacaoCredenciamento>(Entity);
+    bool administradorSolicitando = false;
+    if (nomeiaEmpresa(solicitacao->EmpresaLicenciada)) {
+        // The caller asks to join another company, as the account the token names.
+        const QString empresaId = idEmpresa(solicitacao->EmpresaLicenciada);
+        if (empresaId == TUserClaimOperation::GetEmpresaLicenciadaId())
+            throw EXDataHttpError(400, QStringLiteral("Empresa já credenciada."));
+        std::shared_ptr<TEmpresaLicenciada> empresa =
+            empresaId.isEmpty() ? nullptr : TEmpresaLicenciadaDataService().Find(QVariant(empresaId));
+        if (!empresa)
+            throw EXDataHttpError(400, QStringLiteral("EmpresaLicenciada não encontrada."));
+        TUsuarioDataService usuarios;
+        const std::shared_ptr<TUsuario> usuario = usuarioDoToken(usuarios);
+        const TUsuarioEmail *principal = usuario->Emails.EmailPrincipal();
+        if (!principal || principal->Email.isEmpty())
+            throw EXDataHttpError(400, QStringLiteral("É necessário informar o email."));
+        solicitacao->Usuario = usuario->Usuario;
+        solicitacao->Email = principal->Email;
+        solicitacao->Nome = usuario->Nome;
+        solicitacao->EmpresaLicenciada = std::move(empresa);
+    } else {
+        // An administrator invites the person the body describes to the token's company.
+        if (!TUserClaimOperation::IsAdministrador())
+            throw EXDataHttpError(400, QStringLiteral("EmpresaLicenciada não informada na solicitação."));
+        solicitacao->EmpresaLicenciada = empresaDoToken();
+        administradorSolicitando = true;
+    }
+
+    IUsuarioSolicitacaoCredenciamentoDataService &dataService = GetDataService();
+    QString email;
+    QString tokenCadastro;
+    dataService.StartTransaction();
+    try {
+        const QString segredo = dataService.SalvarSolicitacao(solicitacao, administradorSolicitando);
+        dataService.Refresh(*solicitacao);
+        if (!solicitacao->SolicitacoesCadastro.empty()) {
+            const TUsuarioSolicitacaoCadastro *pendente = solicitacao->SolicitacoesCadastro.SolicitacaoPendente();
+            if (!pendente)
+                throw EBusinessException(QStringLiteral("Erro ao tentar localizar a solicitação de cadastro"));
+            email = solicitacao->Email;
+            tokenCadastro = TTokenUtils::TokenBase64SolicitacaoCadastro(pendente->Id, segredo);
+        }
+        dataService.Commit();
+    } catch (...) {
+        dataService.Rollback();
+        throw;
+    }
+    // Only a stored request is announced.
+    if (!tokenCadastro.isEmpty())
+        TNotificacao().EnviarEmailSolicitacaoCadastro(email, tokenCadastro);
+    return solicitacao;
+}
+
+std::shared_ptr<TUsuarioSolicitacaoCredenciamento> TUsuarioSolicitacaoCredenciamentoService::SolicitacaoParaDecidir(
+    IUsuarioSolicitacaoCredenciamentoDataService &ADataService, const QString &Id, const QString &AAcao)
+{
+    exigirAdministrador();
+    // A text that is no id names no request (and must not reach the uuid column).
+    std::shared_ptr<TUsuarioSolicitacaoCredenciamento> solicitacao =
+        QUuid::fromString(Id).isNull() ? nullptr : ADataService.Find(QVariant(Id));
+    if (!solicitacao)
+        throw EXDataHttpError(400, QStringLiteral("Solicitação de credenciamento não encontrada"));
+    if (idEmpresa(solicitacao->EmpresaLicenciada) != TUserClaimOperation::GetEmpresaLicenciadaId())
+        throw EXDataHttpError(
+            403, QStringLiteral("Você deve ser o administrador da empresa para %1 a solicitacação de credenciamento.").arg(AAcao));
+    return solicitacao;
+}
+
+void TUsuarioSolicitacaoCredenciamentoService::Autorizar(const QString &Id)
+{
+    TUsuarioSolicitacaoCredenciamentoDataService dataService;
+    dataService.Autorizar(SolicitacaoParaDecidir(dataService, Id, QStringLiteral("autorizar")));
+}
+
+void TUsuarioSolicitacaoCredenciamentoService::Negar(const QString &Id)
+{
+    TUsuarioSolicitacaoCredenciamentoDataService dataService;
+    dataService.Negar(SolicitacaoParaDecidir(dataService, Id, QStringLiteral("negar")));
+}
+
 // ---- Access history ----
 
 TCriteria<> THistoricoAcessoService::List()
@@ -271,6 +491,32 @@ void RegisterAcessoServices()
             {{QStringLiteral("MeusCredenciamentos"), get,
               [](IRestDataService &s, const QJsonObject &) {
                   return CriteriaReply(servico<IUsuarioCredenciamentoService>(s).MeusCredenciamentos());
+              },
+              {}}});
+        TClassRegistry::Register<TPerfilDataService>(QStringLiteral("Acesso.DataService.TPerfilDataService"))
+            .Implements<IPerfilDataService>();
+        TClassRegistry::Register<TUsuarioSolicitacaoCredenciamentoDataService>(
+            QStringLiteral("Acesso.DataService.TUsuarioSolicitacaoCredenciamentoDataService"))
+            .Implements<IUsuarioSolicitacaoCredenciamentoDataService>();
+        // The tree is written at once and released with the call.
+        TTarvikXDataReflection::RegisterContract<TPerfil, TPerfilService>(
+            QStringLiteral("IPerfilService"), model, EntitySetPermissions(EntitySetPermissionsAll()),
+            {{QStringLiteral("Permissoes"), get,
+              [](IRestDataService &s, const QJsonObject &) { return servico<IPerfilService>(s).Permissoes()->ToJson(); },
+              {}}});
+        TTarvikXDataReflection::RegisterContract<TUsuarioSolicitacaoCredenciamento, TUsuarioSolicitacaoCredenciamentoService>(
+            QStringLiteral("IUsuarioSolicitacaoCredenciamentoService"), model,
+            EntitySetPermissions(TEntitySetPermission::List | TEntitySetPermission::Get | TEntitySetPermission::Insert),
+            {{QStringLiteral("Autorizar"), QStringLiteral("POST"),
+              [](IRestDataService &s, const QJsonObject &a) {
+                  servico<IUsuarioSolicitacaoCredenciamentoService>(s).Autorizar(textoArgumento(a, "Id"));
+                  return TJsonText();
+              },
+              {}},
+             {QStringLiteral("Negar"), QStringLiteral("POST"),
+              [](IRestDataService &s, const QJsonObject &a) {
+                  servico<IUsuarioSolicitacaoCredenciamentoService>(s).Negar(textoArgumento(a, "Id"));
+                  return TJsonText();
               },
               {}}});
         TTarvikXDataReflection::RegisterContract<THistoricoAcesso, THistoricoAcessoService>(

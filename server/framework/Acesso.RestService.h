@@ -68,6 +68,52 @@ private:
     TCriteria<TUsuarioCredenciamento> EscopoEmpresa();
 };
 
+// An administrator's profiles, all of the token's company. A profile is written only under the
+// token's company: Put refuses another one named in the body, Patch and Post replace it.
+class TPerfilService : public TAbstractRestDataService<TPerfil, IPerfilDataService>, public virtual IPerfilService {
+    using TBase = TAbstractRestDataService<TPerfil, IPerfilDataService>;
+
+public:
+    TCriteria<> List() override;
+    // No answer (not an error) for an id outside the token's company.
+    std::shared_ptr<TEntity> Get(const QVariant &Id) override;
+    std::shared_ptr<TEntity> Post(const std::shared_ptr<TEntity> &Entity) override;
+    std::shared_ptr<TEntity> Put(const std::shared_ptr<TEntity> &Entity) override;
+    std::shared_ptr<TEntity> Patch(const std::shared_ptr<TEntity> &Entity) override;
+    void Delete(const QVariant &Id) override;
+    // Support or administrator.
+    std::shared_ptr<TPermissao> Permissoes() override;
+
+private:
+    TCriteria<TPerfil> EscopoEmpresa();
+    // A stored profile of that id in another company than the token's is refused.
+    void RecusarPerfilDeOutraEmpresa(const QVariant &Id);
+};
+
+// Accreditation requests. A request naming a company is the caller's own request to join it; one
+// naming none is an administrator's invitation to the token's company, authorised at once. A
+// person without account gets a registration request and its e-mail once the whole is stored.
+class TUsuarioSolicitacaoCredenciamentoService
+    : public TAbstractRestDataService<TUsuarioSolicitacaoCredenciamento, IUsuarioSolicitacaoCredenciamentoDataService>,
+      public virtual IUsuarioSolicitacaoCredenciamentoService {
+    using TBase = TAbstractRestDataService<TUsuarioSolicitacaoCredenciamento, IUsuarioSolicitacaoCredenciamentoDataService>;
+
+public:
+    TCriteria<> List() override;
+    // No answer (not an error) for an id outside the token's company.
+    std::shared_ptr<TEntity> Get(const QVariant &Id) override;
+    std::shared_ptr<TEntity> Post(const std::shared_ptr<TEntity> &Entity) override;
+    // The administrator of the request's company only; business failures answer 400.
+    void Autorizar(const QString &Id) override;
+    void Negar(const QString &Id) override;
+
+private:
+    TCriteria<TUsuarioSolicitacaoCredenciamento> EscopoEmpresa();
+    // The request of that id, checked to belong to the token's company; AAcao names the refusal.
+    std::shared_ptr<TUsuarioSolicitacaoCredenciamento> SolicitacaoParaDecidir(IUsuarioSolicitacaoCredenciamentoDataService &ADataService,
+                                                                              const QString &Id, const QString &AAcao);
+};
+
 class THistoricoAcessoService : public TAbstractRestDataService<THistoricoAcesso>, public virtual IHistoricoAcessoService {
     using TBase = TAbstractRestDataService<THistoricoAcesso>;
 
