@@ -257,7 +257,7 @@ void TFDirfAnual::bt_exportarClick()
         return;
     const TDirfEntradas entradas = Entradas();
     if (const auto falha = TDirfExportacao::Verificar(entradas)) {
-        TDialogUtils::ShowMessage(falha->Mensagem, falha->Tipo);
+        ::TDialogUtils::ShowMessage(falha->Mensagem, falha->Tipo);
         switch (falha->Campo) {
         case TDirfCampo::Tomador: ed_tomador->setFocus(); break;
         case TDirfCampo::Cpf: ed_responsavel_cpf->setFocus(); break;
@@ -287,7 +287,7 @@ void TFDirfAnual::bt_exportarClick()
                                                  entradas.SomenteComImpostoRetido);
     });
     if (lancamentos.empty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Não há lançamentos para o ano referência selecionado!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Não há lançamentos para o ano referência selecionado!"), mtInformation);
         return;
     }
     if (TDirfExportacao::TemLeiaute(entradas.AnoReferencia))
@@ -320,8 +320,8 @@ void TFDirfAnual::GerarDirf(const TDirfEntradas &AEntradas, const std::vector<TD
     try {
         TDirfExportacao::GravarArquivo(caminho, linhas);
     } catch (const Exception &E) {
-        TDialogUtils::ShowMessage(QStringLiteral("Erro ao salvar arquivo!\r") + E.Message(), mtError);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao salvar arquivo!\r") + E.Message(), mtError);
         return;
     }
-    TDialogUtils::ShowMessage(QStringLiteral("Arquivo gerado com sucesso!\rCaminho: ") + caminho, mtInformation);
+    ::TDialogUtils::ShowMessage(QStringLiteral("Arquivo gerado com sucesso!\rCaminho: ") + caminho, mtInformation);
 }

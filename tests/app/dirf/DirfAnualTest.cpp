@@ -8,6 +8,7 @@
 #include "Entidades.Security.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UDirf.h"
 #include "UDirfExportacao.h"
 #include "UExcecoes.h"
 #include "UFDirfAnual.h"
