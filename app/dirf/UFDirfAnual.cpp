@@ -68,6 +68,7 @@ TFDirfAnual::TFDirfAnual(QWidget *AParent) : TFTarvikUIBase(AParent)
     ed_ano_referencia->setObjectName(QStringLiteral("ed_ano_referencia"));
     for (int ano = TDirfExportacao::UltimoAno; ano >= TDirfExportacao::PrimeiroAno; --ano)
         ed_ano_referencia->addItem(QString::number(ano));
+    ed_ano_referencia->setFixedWidth(90);
     geraisLayout->addRow(dirfRotulo(QStringLiteral("Ano Referência:"), gerais), ed_ano_referencia);
     layout->addWidget(gerais);
 

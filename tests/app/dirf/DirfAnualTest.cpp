@@ -139,7 +139,21 @@ TEST_F(DirfAnualTest, ExportsThePublicBodysYearAsTheLayoutFile)
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("saida.txt"));
     UI->AnswerFile(caminho);
+    // While it runs, a close and a second export are refused.
+    bool fechou = true;
+    bool ocupado = false;
+    QMetaObject::invokeMethod(
+        form.get(),
+        [&] {
+            ocupado = form->Exportando() && !form->bt_exportar->isEnabled() && !form->bt_fechar->isEnabled();
+            fechou = form->close();
+            form->bt_exportarClick();
+        },
+        Qt::QueuedConnection);
     form->bt_exportarClick();
+    EXPECT_TRUE(ocupado);
+    EXPECT_FALSE(fechou);
+    EXPECT_TRUE(form->isVisible());
 
     const auto dialogos = UI->Shown(Tarvik::TScriptedUserInteraction::TKind::SaveFile);
     ASSERT_EQ(dialogos.size(), 1u);
