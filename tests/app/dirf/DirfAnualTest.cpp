@@ -351,3 +351,56 @@ TEST_F(DirfAnualTest, RendersWithStoredSettingsAndAFoundDeclarant)
     EXPECT_EQ(form->lb_cnpj->text(), QStringLiteral("12.345.678/0001-95"));
     EXPECT_TRUE(form->grab().save(TestPicturePath(QStringLiteral("dirf-anual-declarante.png"))));
 }
+
+TEST_F(DirfAnualTest, EmptyYearCancelAndWriteFailureEndTheExportPlainly)
+{
+    auto form = AbrirDirf();
+    ASSERT_TRUE(form);
+    Preencher(*form);
+    form->rb_informar_todos->setChecked(true);
+
+    // 2015 declares 2014: nothing launched.
+    form->ed_ano_referencia->setCurrentText(QStringLiteral("2015"));
+    form->bt_exportarClick();
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Não há lançamentos para o ano referência selecionado!")});
+    EXPECT_TRUE(UI->Shown(Tarvik::TScriptedUserInteraction::TKind::SaveFile).empty());
+
+    // The save dialog cancelled: nothing written, nothing shown.
+    UI->Clear();
+    form->ed_ano_referencia->setCurrentText(QStringLiteral("2025"));
+    UI->AnswerFile(QString());
+    form->bt_exportarClick();
+    EXPECT_EQ(UI->Shown(Tarvik::TScriptedUserInteraction::TKind::SaveFile).size(), 1u);
+    EXPECT_TRUE(UI->Messages().isEmpty());
+
+    // A folder that does not exist: the error box, no file left behind, the form usable again.
+    UI->Clear();
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("nao-existe/saida.txt"));
+    UI->AnswerFile(caminho);
+    form->bt_exportarClick();
+    ASSERT_EQ(UI->Messages().size(), 1);
+    EXPECT_TRUE(UI->Messages()[0].startsWith(QStringLiteral("Erro ao salvar arquivo!\r"))) << qPrintable(UI->Messages()[0]);
+    EXPECT_FALSE(QFile::exists(caminho));
+    EXPECT_TRUE(form->bt_exportar->isEnabled());
+    EXPECT_FALSE(form->panel_progresso->isVisible());
+}
+
+TEST_F(DirfAnualTest, AreaCodeAndTelephoneTakeOnlyDigits)
+{
+    auto form = AbrirDirf();
+    ASSERT_TRUE(form);
+    for (QLineEdit *editor : {form->ed_responsavel_ddd, form->ed_responsavel_telefone}) {
+        editor->clear();
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("7a1- "));
+        EXPECT_EQ(editor->text(), QStringLiteral("71"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        EXPECT_EQ(editor->text(), QStringLiteral("7"));
+    }
+    form->ed_responsavel_nome->setFocus();
+    QTest::keyClicks(form->ed_responsavel_nome, QStringLiteral("jose"));
+    EXPECT_EQ(form->ed_responsavel_nome->text(), QStringLiteral("JOSE"));
+    EXPECT_EQ(form->ed_responsavel_nome->maxLength(), 60);
+    EXPECT_EQ(form->ed_tomador->maxLength(), 7);
+}
