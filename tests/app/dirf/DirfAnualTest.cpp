@@ -158,6 +158,9 @@ TEST_F(DirfAnualTest, ExportsThePublicBodysYearAsTheLayoutFile)
     const auto dialogos = UI->Shown(Tarvik::TScriptedUserInteraction::TKind::SaveFile);
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_TRUE(QFileInfo(dialogos[0].Text).fileName().startsWith(QStringLiteral("dirf2025_")));
+    EXPECT_EQ(QFileInfo(dialogos[0].Text).dir().dirName(), QStringLiteral("dirf"));
+    for (const QString &filtroOuSufixo : dialogos[0].Arguments)
+        EXPECT_TRUE(filtroOuSufixo.isEmpty());
     EXPECT_EQ(UI->Messages().value(0),
               QStringLiteral("Arquivo gerado com sucesso!\rCaminho: ") + caminho);
     QFile arquivo(caminho);
