@@ -21,6 +21,7 @@
 #include "uApplicationController.h"
 #include "uCollectionRegistrar.h"
 #include "uConnectionManager.h"
+#include "uDirfRegistrar.h"
 #include "uDMConnection.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -49,6 +50,7 @@ void RegistrarClassesDoPrograma()
     RegisterPropertyForms();
     RegisterCollectionForms();
     RegisterShellForms();
+    RegisterDirfForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
     RegisterApplicationController();
