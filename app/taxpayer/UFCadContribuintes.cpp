@@ -4,6 +4,7 @@
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
+#include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "Tarvik.UI.Interaction.h"
 #include "UCamposCadastro.h"
@@ -346,14 +347,14 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     PageControlCadastro->addTab(TabCnae, QStringLiteral("CNAEs"));
     auto *caixaCnae = new QVBoxLayout(TabCnae);
     PanelCnaeBotoes = new QWidget;
-    auto *barraCnae = new QHBoxLayout(PanelCnaeBotoes);
-    barraCnae->setContentsMargins(0, 0, 0, 0);
-    btCnaeNovo = ContribBotao(barraCnae, "btCnaeNovo", QStringLiteral("Incluir"));
-    btCnaeEditar = ContribBotao(barraCnae, "btCnaeEditar", QStringLiteral("Editar"));
-    btCnaeCancelar = ContribBotao(barraCnae, "btCnaeCancelar", QStringLiteral("Cancelar"));
-    btCnaeSalvar = ContribBotao(barraCnae, "btCnaeSalvar", QStringLiteral("Salvar CNAE"));
-    btCnaeExcluir = ContribBotao(barraCnae, "btCnaeExcluir", QStringLiteral("Excluir"));
-    barraCnae->addStretch(1);
+    auto *botoesCnae = new QHBoxLayout(PanelCnaeBotoes);
+    botoesCnae->setContentsMargins(0, 0, 0, 0);
+    btCnaeNovo = ContribBotao(botoesCnae, "btCnaeNovo", QStringLiteral("Incluir"));
+    btCnaeEditar = ContribBotao(botoesCnae, "btCnaeEditar", QStringLiteral("Editar"));
+    btCnaeCancelar = ContribBotao(botoesCnae, "btCnaeCancelar", QStringLiteral("Cancelar"));
+    btCnaeSalvar = ContribBotao(botoesCnae, "btCnaeSalvar", QStringLiteral("Salvar CNAE"));
+    btCnaeExcluir = ContribBotao(botoesCnae, "btCnaeExcluir", QStringLiteral("Excluir"));
+    botoesCnae->addStretch(1);
     caixaCnae->addWidget(PanelCnaeBotoes);
     PanelCnaeEdicao = new QWidget(TabCnae);
     auto *formCnae = new QFormLayout(PanelCnaeEdicao);
