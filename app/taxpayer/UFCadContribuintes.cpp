@@ -237,6 +237,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     const TCampoBusca servico = CampoBusca(esquerda, "ed_servico", QStringLiteral("Serviço:"), "lb_servico", 9);
     ed_servico = servico.Edit;
     lb_servico = servico.Descricao;
+    // The column is required by the table: asked for here rather than refused by the database.
+    SetTag(ed_servico, 1);
     const TCampoBusca porte = CampoBusca(esquerda, "ed_porte_empresa", QStringLiteral("Porte Empresa:"), "lb_porte_empresa", 9);
     ed_porte_empresa = porte.Edit;
     lb_porte_empresa = porte.Descricao;

@@ -3,6 +3,7 @@
 // test, the default situation and the person-type switch; each tab rendered.
 
 #include "KlvFixture.h"
+#include "TestDesktopDatabase.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -110,6 +111,7 @@ protected:
         form.ed_cpf_cnpj->setText(cpf);
         form.ed_nome->setText(nome);
         form.ed_autonomo->setCurrentIndex(1);
+        form.ed_servico->setText(QStringLiteral("1"));
         form.ed_uf->setCurrentIndex(TFCadContribuintes::Ufs.indexOf(QStringLiteral("BA")));
         form.ed_cidade->setText(QStringLiteral("2927408"));
         form.ed_logradouro->setText(QStringLiteral("1"));
@@ -216,9 +218,9 @@ TEST_F(CadastroContribuintesFormTest, CnaesRepresentativesAndDefaultSituationRea
     ASSERT_GT(id, 0) << qPrintable(UI->Messages().join('|'));
     EXPECT_EQ(Value(QStringLiteral("SELECT STATUS FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = %1").arg(id)).toString(),
               QStringLiteral("02"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_CNAE WHERE ID_CONTRIBUINTE = %1").arg(id)).toInt(), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT CNAE FROM TB_CONTRIBUINTE_CNAE WHERE ID_CONTRIBUINTE = %1").arg(id)).toString(), cnae3);
-    EXPECT_EQ(Value(QStringLiteral("SELECT CPF_CNPJ FROM TB_CONTRIBUINTE_REPRESENTANTE WHERE ID_CONTRIBUINTE = %1").arg(id)).toString(),
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = %1").arg(id)).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CNAE FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = %1").arg(id)).toString(), cnae3);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CPF_CNPJ FROM TB_CONTRIBUINTE_REPRESENTANTE WHERE CONTRIBUINTE_ID = %1").arg(id)).toString(),
               QStringLiteral("11222333000181"));
 
     // Reopened: the same layout of the number.
