@@ -146,7 +146,7 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     SetSQLQuery(QStringLiteral(
         "select c.id_contribuinte, c.status, sc.descricao as status_descricao, c.tipo, c.cpf_cnpj, "
         "f.retorno as cpf_cnpj_formatado, c.nome, c.id_servico, s.descricao as servico_descricao, "
-        "ua.data as ultimo_alvara, ua.tipo as tipo_alvara, c.nome_fantasia, c.inscricao_municipal, "
+        "ua.data_lancamento as ultimo_alvara, ua.tipo_alvara, c.nome_fantasia, c.inscricao_municipal, "
         "c.inscricao_estadual, c.inscricao_cadastro_imob, c.outro_documento, c.nit_pis, c.simples_nacional, "
         "c.autonomo_com_tll, c.id_logradouro, "
         "case when coalesce(lt.descricao, '') <> '' then lt.descricao || ' ' || l.descricao else l.descricao end "
@@ -160,7 +160,7 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
         "left join cpf_cnpj(c.cpf_cnpj) f on (1 = 1) "
         "left join tb_servico s on s.id_servico = c.id_servico "
         "left join tb_logradouro l on l.id_logradouro = c.id_logradouro "
-        "left join tb_logradouro_tipo lt on lt.id_tipo_logradouro = l.id_tipo_logradouro "
+        "left join tb_logradouro_tipo lt on lt.id_tipo_logradouro = l.id_logradouro_tipo "
         "left join tb_bairro b on b.id_bairro = c.id_bairro "
         "left join tc_cidade ci on ci.id_cidade = b.id_cidade "
         "left join ti_situacao_cadastral sc on sc.codigo = c.status "
@@ -554,7 +554,7 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     connect(btCnaeExcluir, &QPushButton::clicked, this, [this] { RunGuarded([this] { btCnaeExcluirClick(); }); });
     connect(ed_cnae_principal, &QCheckBox::clicked, this, [this] { ed_cnae_principalClick(); });
     connect(cdsCnae, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (btCnaeEditar->isEnabled() && PanelCnaeBotoes->isVisible())
+        if (btCnaeEditar->isEnabled() && !PanelCnaeBotoes->isHidden())
             btCnaeEditarClick();
     });
     connect(btRepresentanteNovo, &QPushButton::clicked, this, [this] { RunGuarded([this] { btRepresentanteNovoClick(); }); });

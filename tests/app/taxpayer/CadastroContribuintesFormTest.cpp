@@ -271,3 +271,41 @@ TEST_F(CadastroContribuintesFormTest, SwitchingToALegalPersonClearsTheNumbersAnd
     form->ed_tipo->setCurrentIndex(0);
     EXPECT_EQ(form->PageControlCadastro->currentIndex(), 0);
 }
+
+TEST_F(CadastroContribuintesFormTest, TheListingJoinsItsTablesAndAnEditedTaxpayerKeepsItsNumber)
+{
+    EXPECT_EQ(TFormManager::VerificarCadastro(QStringLiteral("TFCadContribuintes"), Connection()), QStringList());
+    auto form = Abrir();
+    ASSERT_TRUE(form);
+    QAbstractItemModel *modelo = form->grid->Model();
+    ASSERT_GT(modelo->rowCount(), 0);
+    const int nome = form->view->ColumnByName(QStringLiteral("viewNOME"));
+    const int situacao = form->view->ColumnByName(QStringLiteral("viewSTATUS_DESCRICAO"));
+    const int logradouro = form->view->ColumnByName(QStringLiteral("viewLOGRADOURO"));
+    EXPECT_EQ(modelo->index(0, nome).data().toString(), QStringLiteral("MARIA DA SILVA"));
+    EXPECT_FALSE(modelo->index(0, situacao).data().toString().isEmpty());
+    EXPECT_FALSE(modelo->index(0, logradouro).data().toString().isEmpty());
+    EXPECT_FALSE(form->view->Column(form->view->ColumnByName(QStringLiteral("viewNIT_PIS"))).Visible);
+    Grab(*form, QStringLiteral("contribuintes-navegacao-linhas.png"));
+
+    // The first row (by name) edited without touching its number: saved.
+    form->btEditar->click();
+    ASSERT_EQ(form->ed_codigo->text(), QStringLiteral("1"));
+    EXPECT_FALSE(form->PanelSituacaoBotoes->isHidden());
+    form->ed_autonomo->setCurrentIndex(1);
+    form->ed_nome->setText(QStringLiteral("MARIA DA SILVA SANTOS"));
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_FALSE(UI->Messages().contains(TFCadContribuintes::MsgCpfCnpjExistente));
+    EXPECT_EQ(Value(QStringLiteral("SELECT NOME FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 1")).toString(),
+              QStringLiteral("MARIA DA SILVA SANTOS"))
+        << qPrintable(UI->Messages().join('|'));
+}
+
+TEST_F(CadastroContribuintesFormTest, TheFormListsTaxpayersAsALookup)
+{
+    auto form = Abrir(ModoSomenteBuscaLista);
+    ASSERT_TRUE(form);
+    EXPECT_GT(form->grid->Model()->rowCount(), 0);
+    Grab(*form, QStringLiteral("contribuintes-busca.png"));
+}
