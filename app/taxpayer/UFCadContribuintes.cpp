@@ -479,8 +479,13 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     Bind<&TContribuinte::Observacao>(ed_observacao).TextoVazio();
     obs->addWidget(ed_observacao);
 
-    // The lookups, all search-only.
+    // The lookups, all search-only. Those of the sub-list panels keep the tabs locked while a
+    // sub-entry is open (the manager frees them on every found key).
     auto *manager = TButtonEditManager::GetInstance().get();
+    const TProcButtonEditOnChange manterTrava = [this](const std::shared_ptr<TEntity> &, bool) {
+        if (FCnaeEmEdicao || FRepresentanteEmEdicao || FSituacaoEmEdicao)
+            PermitirMudarAba() = false;
+    };
     manager->RegistrarButtonEdit<TServico, TFCadServicos>(ed_servico, lb_servico, true, ModoSomenteBuscaLista,
                                                           QStringLiteral("Escolha o Serviço"),
                                                           QStringLiteral("Serviço não encontrado!"), QString(),
@@ -491,14 +496,16 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
         TSqlCondition(QStringLiteral("(TABELA = :tabela_porte)"), {{QStringLiteral("tabela_porte"), QStringLiteral("PORTE_EMPRESA")}}));
     manager->RegistrarButtonEdit<TSituacaoCadastral, TFCadTISituacaoCadastral>(
         ed_situacao_cadastral, lb_situacao_cadastral, true, ModoSomenteBuscaLista, QStringLiteral("Escolha a Situação Cadastral"),
-        QStringLiteral("Situação cadastral não encontrada!"), QStringLiteral("Codigo"), QStringLiteral("Descricao"));
+        QStringLiteral("Situação cadastral não encontrada!"), QStringLiteral("Codigo"), QStringLiteral("Descricao"), {},
+        manterTrava);
     manager->RegistrarButtonEdit<TMotivoSituacaoCadastral, TFCadTIMotivoSituacaoCadastral>(
         ed_motivo_situacao_cadastral, lb_motivo_situacao_cadastral, true, ModoSomenteBuscaLista,
         QStringLiteral("Escolha o motivo da situação cadastral"),
-        QStringLiteral("Motivo da situação cadastral não encontrado!"), QStringLiteral("Codigo"), QStringLiteral("Descricao"));
+        QStringLiteral("Motivo da situação cadastral não encontrado!"), QStringLiteral("Codigo"), QStringLiteral("Descricao"), {},
+        manterTrava);
     manager->RegistrarButtonEdit<TCnae, TFCadTICNAE>(ed_cnae, lb_cnae, true, ModoSomenteBuscaLista,
                                                      QStringLiteral("Escolha o CNAE"), QStringLiteral("CNAE não encontrado!"),
-                                                     QStringLiteral("Subclasse"), QStringLiteral("Denominacao"));
+                                                     QStringLiteral("Subclasse"), QStringLiteral("Denominacao"), {}, manterTrava);
     manager->RegistrarButtonEdit<TCidade, TFCadTICidade>(
         ed_cidade, true,
         [this](QString &ATitulo, QString &AMensagem, QString &ADescricao, QString &ARetorno, QLabel *&ALabel,
@@ -666,6 +673,8 @@ void TFCadContribuintes::HabilitarCampos(bool AHabilitar)
     ed_simples->setEnabled(AHabilitar && t == QLatin1String("J"));
     ed_porte_empresa->setEnabled(AHabilitar && t == QLatin1String("J"));
     habilitarEndereco();
+    if (cdsCnae && cdsRepresentante && btSituacaoCadastralSalvar)
+        estadosDasBarras();
 }
 
 void TFCadContribuintes::ed_ufPropertiesChange()
@@ -933,11 +942,8 @@ void TFCadContribuintes::barraCnae(bool AVisivel, bool AEditando)
     FEditandoCnae = FEditandoCnae && AEditando;
     PanelCnaeBotoes->setVisible(AVisivel);
     PanelCnaeEdicao->setVisible(AVisivel && AEditando);
-    btCnaeNovo->setEnabled(!AEditando);
-    btCnaeEditar->setEnabled(!AEditando && cdsCnae->currentRow() >= 0);
-    btCnaeExcluir->setEnabled(!AEditando && cdsCnae->rowCount() > 0);
-    btCnaeCancelar->setEnabled(AEditando);
-    btCnaeSalvar->setEnabled(AEditando);
+    FCnaeEmEdicao = AEditando;
+    estadosDasBarras();
     travarAbas(AEditando);
 }
 
@@ -947,11 +953,28 @@ static bool ContribTemPrincipal(const std::vector<std::shared_ptr<TContribuinteC
                        [](const auto &e) { return e->Principal.value_or(QString()) == QLatin1String("S"); });
 }
 
+// The buttons of the three bars as their state says (the base enables every control of the sheets).
+void TFCadContribuintes::estadosDasBarras()
+{
+    btCnaeNovo->setEnabled(!FCnaeEmEdicao);
+    btCnaeEditar->setEnabled(!FCnaeEmEdicao && cdsCnae->currentRow() >= 0);
+    btCnaeExcluir->setEnabled(!FCnaeEmEdicao && cdsCnae->rowCount() > 0);
+    btCnaeCancelar->setEnabled(FCnaeEmEdicao);
+    btCnaeSalvar->setEnabled(FCnaeEmEdicao);
+    btRepresentanteNovo->setEnabled(!FRepresentanteEmEdicao);
+    btRepresentanteExcluir->setEnabled(!FRepresentanteEmEdicao && cdsRepresentante->rowCount() > 0);
+    btRepresentanteCancelar->setEnabled(FRepresentanteEmEdicao);
+    btRepresentanteSalvar->setEnabled(FRepresentanteEmEdicao);
+    btSituacaoCadastralNova->setEnabled(!FSituacaoEmEdicao);
+    btSituacaoCadastralCancelar->setEnabled(FSituacaoEmEdicao);
+    btSituacaoCadastralSalvar->setEnabled(FSituacaoEmEdicao);
+}
+
 void TFCadContribuintes::btCnaeNovoClick()
 {
     FEditandoCnae = false;
-    barraCnae(true, true);
     ed_cnae->clear();
+    barraCnae(true, true);
     ed_cnae_principal->setChecked(!ContribTemPrincipal(FCnaes));
     ed_cnae->setFocus();
 }
@@ -961,9 +984,9 @@ void TFCadContribuintes::btCnaeEditarClick()
     const int linha = cdsCnae->currentRow();
     if (linha < 0 || linha >= static_cast<int>(FCnaes.size()))
         return;
+    ed_cnae->setText(FCnaes[linha]->Cnae);
     barraCnae(true, true);
     FEditandoCnae = true;
-    ed_cnae->setText(FCnaes[linha]->Cnae);
     ed_cnae_principal->setChecked(FCnaes[linha]->Principal.value_or(QString()) == QLatin1String("S"));
     ed_cnae->setFocus();
 }
@@ -1040,10 +1063,8 @@ void TFCadContribuintes::barraRepresentante(bool AVisivel, bool AEditando)
 {
     PanelRepresentanteBotoes->setVisible(AVisivel);
     PanelRepresentanteEdicao->setVisible(AVisivel && AEditando);
-    btRepresentanteNovo->setEnabled(!AEditando);
-    btRepresentanteExcluir->setEnabled(!AEditando && cdsRepresentante->rowCount() > 0);
-    btRepresentanteCancelar->setEnabled(AEditando);
-    btRepresentanteSalvar->setEnabled(AEditando);
+    FRepresentanteEmEdicao = AEditando;
+    estadosDasBarras();
     ed_representante_tipo->setCurrentIndex(-1);
     ed_representante_tipo_pessoa->setCurrentIndex(-1);
     ed_representante_cpf_cnpj->clear();
@@ -1144,14 +1165,14 @@ void TFCadContribuintes::barraSituacao(bool AVisivel, bool AEditando)
 {
     PanelSituacaoBotoes->setVisible(AVisivel);
     PanelSituacaoEdicao->setVisible(AVisivel && AEditando);
-    btSituacaoCadastralNova->setEnabled(!AEditando);
-    btSituacaoCadastralCancelar->setEnabled(AEditando);
-    btSituacaoCadastralSalvar->setEnabled(AEditando);
+    FSituacaoEmEdicao = AEditando;
+    estadosDasBarras();
     travarAbas(AEditando);
 }
 
 void TFCadContribuintes::btSituacaoCadastralNovaClick()
 {
+    FStatusAntesDaEntrada = contribuinte().Status.TargetEntity();
     barraSituacao(true, true);
     ed_situacao_cadastral->clear();
     ed_motivo_situacao_cadastral->clear();
@@ -1159,7 +1180,13 @@ void TFCadContribuintes::btSituacaoCadastralNovaClick()
     ed_situacao_cadastral->setFocus();
 }
 
-void TFCadContribuintes::btSituacaoCadastralCancelarClick() { barraSituacao(true, false); }
+void TFCadContribuintes::btSituacaoCadastralCancelarClick()
+{
+    // The situation lookup is bound to the taxpayer's situation: a cancelled entry leaves it as it was.
+    barraSituacao(true, false);
+    contribuinte().Status.SetTargetEntity(FStatusAntesDaEntrada);
+    FStatusAntesDaEntrada.reset();
+}
 
 void TFCadContribuintes::btSituacaoCadastralSalvarClick()
 {
@@ -1184,6 +1211,7 @@ void TFCadContribuintes::btSituacaoCadastralSalvarClick()
     entrada->Observacao = ed_situacao_cadastral_observacao->text();
     contribuinte().Status = situacao;
     contribuinte().HistoricoSituacaoCadastral.Add(entrada);
+    FStatusAntesDaEntrada.reset();
     FSituacoes.insert(FSituacoes.begin(), entrada);
     mostrarSituacoes();
     barraSituacao(true, false);

@@ -172,11 +172,16 @@ private:
     void barraRepresentante(bool AVisivel, bool AEditando);
     void barraSituacao(bool AVisivel, bool AEditando);
     void travarAbas(bool ATravar);
+    void estadosDasBarras();
 
     std::vector<std::shared_ptr<TContribuinteCnae>> FCnaes;
     std::vector<std::shared_ptr<TContribuinteRepresentante>> FRepresentantes;
     std::vector<std::shared_ptr<TContribuinteSituacaoCadastral>> FSituacoes;
     bool FEditandoCnae = false;
+    bool FCnaeEmEdicao = false;
+    bool FRepresentanteEmEdicao = false;
+    bool FSituacaoEmEdicao = false;
+    std::shared_ptr<Tarvik::TEntity> FStatusAntesDaEntrada;
     int32_t FIdCidade = 0;
     QString FNomeCidade;
     bool FValidando = false;

@@ -167,9 +167,16 @@ TEST_F(CadastroContribuintesFormTest, CnaesRepresentativesAndDefaultSituationRea
         Grab(*form, QStringLiteral("contribuintes-insercao-%1.png").arg(abas.value(i)));
     }
     form->PageControlCadastro->setCurrentWidget(form->TabCnae);
+    // Neutral bar: only "Incluir" while there is no row.
+    EXPECT_TRUE(form->btCnaeNovo->isEnabled());
+    for (QPushButton *b : {form->btCnaeEditar, form->btCnaeExcluir, form->btCnaeCancelar, form->btCnaeSalvar})
+        EXPECT_FALSE(b->isEnabled()) << qPrintable(b->objectName());
 
     // The first activity is principal and its box stays ticked.
     form->btCnaeNovo->click();
+    EXPECT_FALSE(form->PermitirMudarAba());
+    EXPECT_TRUE(form->btCnaeSalvar->isEnabled());
+    EXPECT_FALSE(form->btCnaeNovo->isEnabled());
     EXPECT_TRUE(form->ed_cnae_principal->isChecked());
     form->ed_cnae_principal->click();
     EXPECT_TRUE(form->ed_cnae_principal->isChecked());
