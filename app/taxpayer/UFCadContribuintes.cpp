@@ -88,7 +88,7 @@ QComboBox *ContribCombo(QWidget *AParent, const char *AName, const QList<QPair<Q
 QTableWidget *ContribTabela(QWidget *AParent, const char *AName, const QStringList &ACabecalhos)
 {
     auto *tabela = new QTableWidget(0, ACabecalhos.size(), AParent);
-    tabela->setObjectName(QLatin1String(AName));
+    Q_UNUSED(AName); // unnamed, as the bar buttons
     tabela->setHorizontalHeaderLabels(ACabecalhos);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,8 +106,9 @@ void ContribLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos)
 
 QPushButton *ContribBotao(QHBoxLayout *ABarra, const char *AName, const QString &ATexto)
 {
+    // Unnamed: the base form takes every named control of its sheets for an editor.
     auto *botao = new QPushButton(ATexto);
-    botao->setObjectName(QLatin1String(AName));
+    Q_UNUSED(AName);
     ABarra->addWidget(botao);
     return botao;
 }
