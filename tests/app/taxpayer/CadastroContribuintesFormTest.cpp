@@ -316,3 +316,43 @@ TEST_F(CadastroContribuintesFormTest, TheFormListsTaxpayersAsALookup)
     EXPECT_GT(form->grid->Model()->rowCount(), 0);
     Grab(*form, QStringLiteral("contribuintes-busca.png"));
 }
+
+TEST_F(CadastroContribuintesFormTest, AStatusEntryGoesOnTopDatedTodayAndSetsTheSituation)
+{
+    const QString situacao =
+        Value(QStringLiteral("SELECT FIRST 1 CODIGO FROM TI_SITUACAO_CADASTRAL WHERE CODIGO <> '02' ORDER BY CODIGO")).toString();
+    const QString motivo = Value(QStringLiteral("SELECT FIRST 1 CODIGO FROM TI_MOTIVO_SITUACAO_CADASTRAL ORDER BY CODIGO")).toString();
+    ASSERT_FALSE(situacao.isEmpty());
+    ASSERT_FALSE(motivo.isEmpty());
+    auto form = Abrir();
+    ASSERT_TRUE(form);
+    form->btEditar->click();
+    form->ed_autonomo->setCurrentIndex(1);
+    form->PageControlCadastro->setCurrentWidget(form->TabSituacao);
+    form->btSituacaoCadastralNova->click();
+    EXPECT_FALSE(form->PanelSituacaoEdicao->isHidden());
+    // The three checks in order, nothing added meanwhile.
+    const int linhasAntes = form->cdsSituacaoCadastral->rowCount();
+    UI->Clear();
+    form->btSituacaoCadastralSalvar->click();
+    form->ed_situacao_cadastral->setText(situacao);
+    form->btSituacaoCadastralSalvar->click();
+    form->ed_motivo_situacao_cadastral->setText(motivo);
+    form->btSituacaoCadastralSalvar->click();
+    EXPECT_EQ(UI->Messages(), (QStringList{QStringLiteral("Informe uma situação cadastral válida!"),
+                                           QStringLiteral("Informe um motivo válido!"),
+                                           QStringLiteral("Informe uma observação válida!")}));
+    EXPECT_EQ(form->cdsSituacaoCadastral->rowCount(), linhasAntes);
+    form->ed_situacao_cadastral_observacao->setText(QStringLiteral("MUDOU"));
+    form->btSituacaoCadastralSalvar->click();
+    ASSERT_EQ(form->cdsSituacaoCadastral->rowCount(), linhasAntes + 1);
+    EXPECT_EQ(form->cdsSituacaoCadastral->item(0, 0)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(form->cdsSituacaoCadastral->item(0, 1)->text(), situacao);
+    EXPECT_TRUE(form->PanelSituacaoEdicao->isHidden());
+    Grab(*form, QStringLiteral("contribuintes-edicao-situacao.png"));
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_EQ(Value(QStringLiteral("SELECT STATUS FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 1")).toString(), situacao)
+        << qPrintable(UI->Messages().join('|'));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_SITUACAO WHERE OBSERVACAO = 'MUDOU'")).toInt(), 1);
+}
