@@ -9,6 +9,7 @@
 #include "Tarvik.UI.Interaction.h"
 #include "UCamposCadastro.h"
 #include "UDialogUtils.h"
+#include "uDMControles.h"
 #include "UFCadBairros.h"
 #include "UFCadLogradouros.h"
 #include "UFCadServicos.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -131,6 +133,34 @@ void ContribMostrarContagem(QLineEdit *AEdit, const std::optional<double> &AValo
     AEdit->setText(AValor ? QString::number(static_cast<qint64>(*AValor)) : QString());
 }
 
+// The situation cell: the active-taxpayer style for "ATIVA", the cancelled-document style otherwise.
+class TContribSituacaoDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        const QString texto = AIndex.data().toString();
+        if (texto.isEmpty())
+            return;
+        const QString nome = texto == QLatin1String("ATIVA") ? QStringLiteral("stContribuinteAtivo")
+                                                             : QStringLiteral("stDocumentoCancelado");
+        if (!dmControles().HasStyle(nome))
+            return;
+        const TGridStyle &estilo = dmControles().Style(nome);
+        if (estilo.Color.isValid())
+            AOption->backgroundBrush = estilo.Color;
+        if (estilo.TextColor.isValid()) {
+            AOption->palette.setColor(QPalette::Text, estilo.TextColor);
+            AOption->palette.setColor(QPalette::HighlightedText, estilo.TextColor);
+        }
+        if (estilo.HasFont())
+            AOption->font = estilo.Font(AOption->font);
+    }
+};
+
 QString ContribNumeroFormatado(const QString &ADigitos)
 {
     return ADigitos.size() == 11 ? TFormatador::CPF(ADigitos) : TFormatador::CNPJ(ADigitos);
@@ -205,6 +235,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     coluna("PORTE_EMPRESA", QStringLiteral("PORTE"), 60);
     coluna("REGIME_TRIBUTACAO", QStringLiteral("REGIME TRIB."), 80);
     AddOrder(QStringLiteral("viewNOME"), odAscending);
+    grid->Table()->setItemDelegateForColumn(view->ColumnByName(QStringLiteral("viewSTATUS_DESCRICAO")),
+                                            new TContribSituacaoDelegate(grid->Table()));
 
     SetAlturaCadastro(300);
     PageControlCadastro->setTabText(0, QStringLiteral("Cadastro"));
