@@ -6,6 +6,7 @@
 #include "DataService.Parametro.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFCadContribuintes.h"
 #include "UFCadINSS.h"
 #include "UFCadIR.h"
 #include "UFCadModelosCertidaoNegativa.h"
@@ -49,6 +50,7 @@ void RegisterTaxpayerForms()
         QStringLiteral("TFCadTIMotivoSituacaoCadastral"));
     Tarvik::TFormManager::RegisterCadastroClass<TGenerica, TFCadTIGenerica>(QStringLiteral("TFCadTIGenerica"));
     Tarvik::TFormManager::RegisterCadastroClass<TTomador, TFCadTomadores>(QStringLiteral("TFCadTomadores"));
+    Tarvik::TFormManager::RegisterCadastroClass<TContribuinte, TFCadContribuintes>(QStringLiteral("TFCadContribuintes"));
     Tarvik::TFormManager::RegisterCadastroClass<TModeloCertidaoNegativa, TFCadModelosCertidaoNegativa>(
         QStringLiteral("TFCadModelosCertidaoNegativa"));
 }
