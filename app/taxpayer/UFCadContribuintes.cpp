@@ -539,51 +539,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     manager->RegistrarButtonEdit<TCnae, TFCadTICNAE>(ed_cnae, lb_cnae, true, ModoSomenteBuscaLista,
                                                      QStringLiteral("Escolha o CNAE"), QStringLiteral("CNAE não encontrado!"),
                                                      QStringLiteral("Subclasse"), QStringLiteral("Denominacao"), {}, manterTrava);
-    manager->RegistrarButtonEdit<TCidade, TFCadTICidade>(
-        ed_cidade, true,
-        [this](QString &ATitulo, QString &AMensagem, QString &ADescricao, QString &ARetorno, QLabel *&ALabel,
-               TSqlCondition &AWhere, TModo &AModo) {
-            ATitulo = QStringLiteral("Selecione a Cidade");
-            AMensagem = QStringLiteral("Cidade não encontrada!");
-            ADescricao = QStringLiteral("Descricao");
-            ARetorno = QStringLiteral("Codigo");
-            ALabel = lb_cidade;
-            AModo = ModoSomenteBuscaLista;
-            AWhere = TSqlCondition(QStringLiteral("(UF = :uf_cidade)"), {{QStringLiteral("uf_cidade"), ed_uf->currentText()}});
-        },
-        [this](const std::shared_ptr<TEntity> &, bool) { cidadeResolvida(); });
-    auto registrarEndereco = [this, manager](TButtonEdit *AEdit, QLabel *ALabel, const QString &ANome,
-                                             const QString &AMensagem, auto *ATipo) {
-        using TFormEndereco = std::remove_pointer_t<decltype(ATipo)>;
-        auto registro = [this, ALabel, ANome, AMensagem](QString &ATitulo, QString &AMsg, QString &ADescricao, QString &ARetorno,
-                                                         QLabel *&ALbl, TSqlCondition &AWhere, TModo &AModo) {
-            ATitulo = QStringLiteral("Selecione o ") + ANome;
-            AMsg = AMensagem;
-            ADescricao = QStringLiteral("Descricao");
-            ARetorno = QString();
-            ALbl = ALabel;
-            AModo = ModoSomenteBuscaLista;
-            if (FIdCidade > 0) {
-                ATitulo += QStringLiteral("   [Filtro: Cidade = ") + FNomeCidade + QLatin1Char(']');
-                AWhere = TSqlCondition(QStringLiteral("(id_cidade = :id_cidade_filtro)"),
-                                       {{QStringLiteral("id_cidade_filtro"), FIdCidade}});
-            }
-        };
-        auto antes = [this](const std::shared_ptr<TEntity> &, TFTarvikUIBaseCadastro *AForm) {
-            if (auto *form = dynamic_cast<TFCadEnderecoMunicipio *>(AForm)) {
-                form->ibge_cidade = ed_cidade->text();
-                form->iniciar_com_filtro = false;
-            }
-        };
-        if constexpr (std::is_same_v<TFormEndereco, TFCadLogradouros>)
-            manager->RegistrarButtonEdit<TLogradouro, TFCadLogradouros>(AEdit, true, registro, {}, antes);
-        else
-            manager->RegistrarButtonEdit<TBairro, TFCadBairros>(AEdit, true, registro, {}, antes);
-    };
-    registrarEndereco(ed_logradouro, lb_logradouro, QStringLiteral("Logradouro"), QStringLiteral("Logradouro não encontrado!"),
-                      static_cast<TFCadLogradouros *>(nullptr));
-    registrarEndereco(ed_bairro, lb_bairro, QStringLiteral("Bairro"), QStringLiteral("Bairro não encontrado!"),
-                      static_cast<TFCadBairros *>(nullptr));
+    FBuscaEndereco.Registrar(ed_uf, ed_cidade, lb_cidade, ed_logradouro, lb_logradouro, ed_bairro, lb_bairro,
+                             [this] { habilitarEndereco(); });
 
     connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
     connect(ed_uf, &QComboBox::currentIndexChanged, this, [this] { ed_ufPropertiesChange(); });
@@ -720,26 +677,9 @@ void TFCadContribuintes::habilitarEndereco()
 {
     const bool comUf = editando() && ed_uf->currentIndex() >= 0;
     ed_cidade->setEnabled(comUf);
-    const bool comCidade = comUf && FIdCidade > 0;
+    const bool comCidade = comUf && FBuscaEndereco.IdCidade() > 0;
     ed_logradouro->setEnabled(comCidade);
     ed_bairro->setEnabled(comCidade);
-}
-
-// The city editor resolved its code: street and district belong to the city found.
-void TFCadContribuintes::cidadeResolvida()
-{
-    FIdCidade = 0;
-    FNomeCidade.clear();
-    if (!ed_cidade->text().trimmed().isEmpty()) {
-        const auto servico = GlobalContainer().Resolve<ICidadeService>();
-        if (const auto cidade = servico ? servico->GetCidadeByIbge(ed_cidade->text().trimmed()) : nullptr) {
-            FIdCidade = cidade->IdCidade;
-            FNomeCidade = cidade->Descricao;
-        }
-    }
-    ed_logradouro->clear();
-    ed_bairro->clear();
-    habilitarEndereco();
 }
 
 void TFCadContribuintes::btNovoClick()

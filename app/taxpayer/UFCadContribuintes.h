@@ -6,6 +6,7 @@
 
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
+#include "UBuscaEnderecoCidade.h"
 
 #include <memory>
 #include <vector>
@@ -164,7 +165,6 @@ private:
     void repintar();
     void habilitarEndereco();
     void mostrarAbaOutras();
-    void cidadeResolvida();
     void mostrarCnaes();
     void mostrarRepresentantes();
     void mostrarSituacoes();
@@ -182,7 +182,6 @@ private:
     bool FRepresentanteEmEdicao = false;
     bool FSituacaoEmEdicao = false;
     std::shared_ptr<Tarvik::TEntity> FStatusAntesDaEntrada;
-    int32_t FIdCidade = 0;
-    QString FNomeCidade;
+    TBuscaEnderecoCidade FBuscaEndereco;
     bool FValidando = false;
 };

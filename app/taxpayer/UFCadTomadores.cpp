@@ -146,6 +146,9 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     ed_endereco_estrangeiro->setMaxLength(250);
     MaiusculasAoDigitar(ed_endereco_estrangeiro);
 
+    FBuscaEndereco.Registrar(ed_uf, ed_cidade, lb_cidade, ed_logradouro, lb_logradouro, ed_bairro, lb_bairro,
+                             [this] { habilitarEndereco(); });
+
     connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
     connect(ed_orgao_publico, &QComboBox::currentIndexChanged, this, [this] { ed_orgao_publicoPropertiesChange(); });
     connect(ed_uf, &QComboBox::currentIndexChanged, this, [this] { ed_ufPropertiesChange(); });
@@ -223,7 +226,7 @@ void TFCadTomadores::habilitarEndereco()
     const bool comUf = editando() && ed_uf->currentIndex() >= 0;
     ed_cidade->setEnabled(comUf);
     // Street and district belong to a city found.
-    const bool comCidade = comUf && !lb_cidade->text().isEmpty();
+    const bool comCidade = comUf && FBuscaEndereco.IdCidade() > 0;
     ed_logradouro->setEnabled(comCidade);
     ed_bairro->setEnabled(comCidade);
 }
@@ -245,6 +248,12 @@ void TFCadTomadores::btNovoClick()
     TFTarvikUIBaseCadastro::btNovoClick();
     ed_gestor->setEnabled(false);
     ed_cargo->setEnabled(false);
+    habilitarEndereco();
+}
+
+void TFCadTomadores::btEditarClick()
+{
+    TFTarvikUIBaseCadastro::btEditarClick();
     habilitarEndereco();
 }
 

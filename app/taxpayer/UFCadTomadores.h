@@ -4,6 +4,7 @@
 
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
+#include "UBuscaEnderecoCidade.h"
 
 class QLabel;
 class QStackedWidget;
@@ -64,6 +65,7 @@ public:
 
 protected:
     void btNovoClick() override;
+    void btEditarClick() override;
     void btSalvarClick() override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -76,4 +78,5 @@ private:
     QString cnpjDoMunicipio() const;
 
     bool FValidando = false;
+    TBuscaEnderecoCidade FBuscaEndereco;
 };
