@@ -1,6 +1,7 @@
 // The registry forms of services, the internal tables, service takers and certificate text models
 // on copies of the shared fixture: the ISS cap and the LC 116 item of a service, the INSS rule,
-// the takers' type, public-body and number rules (on leaving the number and again on saving),
+// the takers' type, public-body and number rules (on leaving the number and again on saving) and
+// address lookups filtered on the city typed,
 // the default certificate text, and each form opened by its registered name and rendered.
 
 #include "KlvFixture.h"
@@ -13,10 +14,12 @@
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "Tarvik.UI.Exceptions.h"
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.UI.ListingView.h"
+#include "UFCadLogradouros.h"
 #include "UFCadModelosCertidaoNegativa.h"
 #include "UFCadServicos.h"
 #include "UFCadTICNAE.h"
@@ -33,6 +36,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -340,6 +344,72 @@ TEST_F(CadastrosContribuinteTest, AForeignTakerIsSavedWithoutNumberOrNationalAdd
     EXPECT_TRUE(Value(QStringLiteral("SELECT ID_LOGRADOURO FROM TB_TOMADOR WHERE TIPO = 'E'")).isNull());
     EXPECT_EQ(Value(QStringLiteral("SELECT ENDERECO_ESTRANGEIRO FROM TB_TOMADOR WHERE TIPO = 'E'")).toString(),
               QStringLiteral("10 DOWNING STREET, LONDON"));
+}
+
+TEST_F(CadastrosContribuinteTest, TakerStreetAndDistrictLookupsAreFilteredOnTheCityTyped)
+{
+    // A second city with a street of its own: typed under Salvador it must not be found.
+    QSqlQuery sql(SqlConnection().Database());
+    ASSERT_TRUE(sql.exec(QStringLiteral("INSERT INTO TC_CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, CEP) "
+                                        "VALUES (2, '2910800', 'FEIRA DE SANTANA', 'BA', '44000')")));
+    ASSERT_TRUE(sql.exec(QStringLiteral("INSERT INTO TB_LOGRADOURO (ID_LOGRADOURO, DESCRICAO, ID_LOGRADOURO_TIPO, ID_CIDADE) "
+                                        "VALUES (3, 'GETÚLIO VARGAS', 2, 2)")));
+    auto form = Abrir<TFCadTomadores, TTomador>(QStringLiteral("TFCadTomadores"), QStringLiteral("TAB_TOMADOR"),
+                                                ModoPadraoCadastro);
+    ASSERT_TRUE(form);
+    auto *manager = TButtonEditManager::GetInstance().get();
+    form->btNovo->click();
+    form->ed_tipo->setCurrentIndex(1);
+    form->PageControlCadastro->setCurrentIndex(1);
+    EXPECT_FALSE(form->ed_cidade->isEnabled());
+    form->ed_uf->setCurrentIndex(TFCadTomadores::Ufs.indexOf(QStringLiteral("BA")));
+    EXPECT_TRUE(form->ed_cidade->isEnabled());
+    EXPECT_FALSE(form->ed_logradouro->isEnabled());
+
+    form->ed_cidade->setText(QStringLiteral("2927408"));
+    EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("SALVADOR"));
+    EXPECT_EQ(manager->Parametros(form->ed_cidade)->FTitulo, QStringLiteral("Selecione a Cidade"));
+    EXPECT_EQ(manager->Parametros(form->ed_cidade)->FMensagem, QStringLiteral("Cidade não encontrada!"));
+    EXPECT_TRUE(form->ed_logradouro->isEnabled());
+    EXPECT_TRUE(form->ed_bairro->isEnabled());
+
+    form->ed_logradouro->setText(QStringLiteral("3"));
+    EXPECT_TRUE(form->lb_logradouro->text().isEmpty()) << qPrintable(form->lb_logradouro->text());
+    // The city travels as a bound value, never spliced into the statement.
+    const TSqlCondition busca = manager->UltimaBusca();
+    EXPECT_FALSE(busca.Text.contains(QStringLiteral("= 1)"))) << qPrintable(busca.Text);
+    EXPECT_TRUE(busca.Params.contains(qMakePair(QStringLiteral("id_cidade_filtro"), QVariant(1)))) << qPrintable(busca.Text);
+    form->ed_logradouro->setText(QStringLiteral("1"));
+    EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("CHILE"));
+    form->ed_bairro->setText(QStringLiteral("2"));
+    EXPECT_EQ(form->lb_bairro->text(), QStringLiteral("BARRA"));
+    for (const auto &[edit, titulo, mensagem] :
+         {std::tuple{form->ed_logradouro, QStringLiteral("Selecione o Logradouro   [Filtro: Cidade = SALVADOR]"),
+                     QStringLiteral("Logradouro não encontrado!")},
+          std::tuple{form->ed_bairro, QStringLiteral("Selecione o Bairro   [Filtro: Cidade = SALVADOR]"),
+                     QStringLiteral("Bairro não encontrado!")}}) {
+        EXPECT_EQ(manager->Parametros(edit)->FTitulo, titulo);
+        EXPECT_EQ(manager->Parametros(edit)->FMensagem, mensagem);
+    }
+    Grab(*form, QStringLiteral("tomadores-endereco.png"));
+
+    // The street form opened from the lookup starts on the typed city, unfiltered.
+    TFCadLogradouros ruas;
+    ruas.iniciar_com_filtro = true;
+    manager->Parametros(form->ed_logradouro)->ProcButtonEditOnBeforeClick(nullptr, &ruas);
+    EXPECT_EQ(ruas.ibge_cidade, QStringLiteral("2927408"));
+    EXPECT_FALSE(ruas.iniciar_com_filtro);
+
+    // Another city clears street and district; a code that names no city leaves them closed.
+    form->ed_cidade->setText(QStringLiteral("2910800"));
+    EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("FEIRA DE SANTANA"));
+    EXPECT_TRUE(form->ed_logradouro->text().isEmpty());
+    EXPECT_TRUE(form->ed_bairro->text().isEmpty());
+    form->ed_logradouro->setText(QStringLiteral("3"));
+    EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("GETÚLIO VARGAS"));
+    form->ed_cidade->setText(QStringLiteral("1234567"));
+    EXPECT_FALSE(form->ed_logradouro->isEnabled());
+    EXPECT_FALSE(form->ed_bairro->isEnabled());
 }
 
 TEST_F(CadastrosContribuinteTest, OnlyTheMunicipalitysOwnCnpjMayBeSharedByTakers)
