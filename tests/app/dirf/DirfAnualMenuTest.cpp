@@ -2,7 +2,7 @@
 // control: the item opens the form as a tab for a system user, and the cashier,
 // who lacks the export key, is refused after the entries were stored, before any query.
 
-#include "KlvFixture.h"
+#include "ShellMenuTest.h"
 #include "TestDesktopDatabase.h"
 #include "TestFormManagerWindow.h"
 #include "TestPictures.h"
@@ -38,69 +38,16 @@ using namespace Tarvik;
 
 namespace {
 
-class TDirfMenuControlador : public IApplicationController {
-public:
-    bool Initialize() override { return true; }
-    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
-    void Terminate() override {}
-};
-
-class DirfAnualMenuTest : public TFormManagerWindowTestOf<KlvFixtureTest> {
+class DirfAnualMenuTest : public TShellMenuTest {
 protected:
     void SetUp() override
     {
-        TFormManagerWindowTestOf<KlvFixtureTest>::SetUp();
-        TMappingExplorer::SetDefault(DesktopMapping());
-        RegisterThreadConnections();
-        if (!GlobalContainer().HasRegistration<IApplicationController>())
-            GlobalContainer().RegisterFactory<IApplicationController>(
-                [] { return std::make_shared<TDirfMenuControlador>(); }, TLifetime::Singleton);
-        TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        RegisterShellClasses();
-        RegisterTaxpayerClasses();
-        RegisterDataAccessClasses();
-        RegisterTaxpayerForms();
-        TContainerManager::RegisterType<IApplicationConfig>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IAccessControl>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IPermissionTree>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IUserManager>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IGroupManager>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IUser>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<IUserLogin>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<IUsuarioService>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<IGrupoService>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<ILogManager>(TRegistrationLifetimeType::rmSingleton);
-        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TUserManager)), TLifetime::Singleton);
-        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAccessControl)), TLifetime::Singleton);
-        TUserManager::DefinirTelas(TTelasLogin{[](int32_t, int32_t) {}, [] {}, [](const IUserPtr &) { return false; }});
+        TShellMenuTest::SetUp();
         Janela.resize(900, 600);
     }
-    void TearDown() override
-    {
-        TUserManager::DefinirTelas({});
-        TFormManagerWindowTestOf<KlvFixtureTest>::TearDown();
-        if (GlobalContainer().HasRegistration<TConnectionManager>()) {
-            GlobalContainer().RegisterFactory<IDBConnection>(
-                [] { return GlobalContainer().Resolve<TConnectionManager>()->GetConnection(); }, TLifetime::PerThread);
-            TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        } else {
-            TFuncoes::SetConnectionProvider(nullptr);
-        }
-    }
+    void RegistrarFormularios() override { RegisterTaxpayerForms(); }
 
-    std::shared_ptr<IUserManager> Usuarios() { return GlobalContainer().Resolve<IAccessControl>()->UserManager(); }
-    TFDirfAnual *Clicar(TMenuPrincipal &menu)
-    {
-        menu.AplicarPermissoesMenu();
-        menu.ExecutarItemMenu(QStringLiteral("MenuDirfAnual"));
-        QCoreApplication::processEvents();
-        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
-            if (auto *form = qobject_cast<TFDirfAnual *>(aberto))
-                return form;
-        return nullptr;
-    }
-
-    TScriptedUserInteraction Ui;
+    TFDirfAnual *Clicar(TMenuPrincipal &menu) { return AbrirPeloMenu<TFDirfAnual>(menu, QStringLiteral("MenuDirfAnual")); }
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // the shell's real access control: enabled once the taxpayer area registers its forms, the full
 // registry for a system user ("#" login), the list in search-only mode for an ordinary user.
 
-#include "KlvFixture.h"
+#include "ShellMenuTest.h"
 #include "TestDatabaseCache.h"
 #include "TestDesktopDatabase.h"
 #include "TestFormManagerWindow.h"
@@ -39,75 +39,24 @@ using namespace Tarvik;
 
 namespace {
 
-class TNotaNumeracaoMenuControlador : public IApplicationController {
-public:
-    bool Initialize() override { return true; }
-    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
-    void Terminate() override {}
-};
-
-class NotaNumeracaoMenuTest : public TFormManagerWindowTestOf<KlvFixtureTest> {
+class NotaNumeracaoMenuTest : public TShellMenuTest {
 protected:
     void SetUp() override
     {
-        TFormManagerWindowTestOf<KlvFixtureTest>::SetUp();
-        TMappingExplorer::SetDefault(DesktopMapping());
-        RegisterThreadConnections();
-        if (!GlobalContainer().HasRegistration<IApplicationController>())
-            GlobalContainer().RegisterFactory<IApplicationController>(
-                [] { return std::make_shared<TNotaNumeracaoMenuControlador>(); }, TLifetime::Singleton);
-        TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        RegisterShellClasses();
-        RegisterTaxpayerClasses();
-        RegisterDataAccessClasses();
-        TContainerManager::RegisterType<IApplicationConfig>(TRegistrationLifetimeType::rmSingleton);
-        // The shell's access control over the fixture's users, nobody logged in.
-        TContainerManager::RegisterType<IAccessControl>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IPermissionTree>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IUserManager>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IGroupManager>(TRegistrationLifetimeType::rmSingleton);
-        TContainerManager::RegisterType<IUser>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<IUserLogin>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<IUsuarioService>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<IGrupoService>(TRegistrationLifetimeType::rmDefault);
-        TContainerManager::RegisterType<ILogManager>(TRegistrationLifetimeType::rmSingleton);
-        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TUserManager)), TLifetime::Singleton);
-        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAccessControl)), TLifetime::Singleton);
-        TUserManager::DefinirTelas(TTelasLogin{[](int32_t, int32_t) {}, [] {}, [](const IUserPtr &) { return false; }});
+        TShellMenuTest::SetUp();
         Janela.resize(1000, 640);
     }
-    void TearDown() override
-    {
-        TUserManager::DefinirTelas({});
-        TFormManagerWindowTestOf<KlvFixtureTest>::TearDown();
-        // The shell's own connection services again, for the tests that run after these in-process.
-        if (GlobalContainer().HasRegistration<TConnectionManager>()) {
-            GlobalContainer().RegisterFactory<IDBConnection>(
-                [] { return GlobalContainer().Resolve<TConnectionManager>()->GetConnection(); }, TLifetime::PerThread);
-            TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        } else {
-            TFuncoes::SetConnectionProvider(nullptr);
-        }
-    }
 
-    std::shared_ptr<IUserManager> Usuarios() { return GlobalContainer().Resolve<IAccessControl>()->UserManager(); }
     // The item clicked as the menu bar does; the registry form it opened, its listing read.
     TFCadTINotaNumeracao *Clicar(TMenuPrincipal &menu)
     {
-        menu.AplicarPermissoesMenu();
-        menu.ExecutarItemMenu(QStringLiteral("NumeraodeNotas1"));
-        TFCadTINotaNumeracao *form = nullptr;
-        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
-            if (auto *f = qobject_cast<TFCadTINotaNumeracao *>(aberto))
-                form = f;
+        TFCadTINotaNumeracao *form = AbrirPeloMenu<TFCadTINotaNumeracao>(menu, QStringLiteral("NumeraodeNotas1"));
         EXPECT_TRUE(form);
         if (form) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Logica().Carregando() && form->Logica().ListaAberta(); }, 10000));
         }
         return form;
     }
-
-    TScriptedUserInteraction Ui;
 };
 
 } // namespace
