@@ -75,6 +75,20 @@ TReport &TdmDocumentos::Relatorio(const QString &ANome)
     return *it->second;
 }
 
+IQueryPtr TdmDocumentos::AbrirConsulta(const QString &ARelatorio, const QString &ADataSet, const QVariantHash &AParametros)
+{
+    const TReportTemplate &modelo = Relatorio(ARelatorio).Template();
+    const int indice = modelo.DataSetIndex(ADataSet);
+    if (indice < 0)
+        throw ETarvikCoreException(QStringLiteral("O relatório %1 não tem o conjunto de dados %2.").arg(ARelatorio, ADataSet));
+    IQueryPtr consulta = TFireDacQuery::New(FConnection);
+    consulta->SetSQL(QStringList{modelo.DataSets[indice].Sql});
+    for (auto it = AParametros.begin(); it != AParametros.end(); ++it)
+        consulta->setParamValue(it.key(), it.value());
+    consulta->Open();
+    return consulta;
+}
+
 std::shared_ptr<const TPreparedReport> TdmDocumentos::Preparar(const TDocumentoImpressao &ADocumento)
 {
     TReport &relatorio = Relatorio(ADocumento.Relatorio);
@@ -104,19 +118,15 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::Preparar(const TDocumentoI
         relatorio.SetObjectText(it.key(), it.value());
     for (auto it = ADocumento.Visiveis.begin(); it != ADocumento.Visiveis.end(); ++it)
         relatorio.SetObjectVisible(it.key(), it.value());
+    for (auto it = ADocumento.Paginas.begin(); it != ADocumento.Paginas.end(); ++it)
+        relatorio.SetPageVisible(it.key(), it.value());
     return relatorio.Prepare();
 }
 
 std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam, bool AViasSeparadas, const TNomeReceita &ANomeReceita)
 {
     const QString nomeRelatorio = QStringLiteral("frxDAM");
-    const TReportTemplate &modelo = Relatorio(nomeRelatorio).Template();
-
-    // The DAM's row through the template's own query, so the filling reads what the print shows.
-    IQueryPtr qDAM = TFireDacQuery::New(FConnection);
-    qDAM->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frDAM"))].Sql});
-    qDAM->setParamValue(QStringLiteral("id_dam"), AIdDam);
-    qDAM->Open();
+    IQueryPtr qDAM = AbrirConsulta(nomeRelatorio, QStringLiteral("frDAM"), {{QStringLiteral("id_dam"), AIdDam}});
     TDataSet &dam = qDAM->getDataset();
     if (dam.IsEmpty())
         throw EBusinessException(QStringLiteral("DAM não encontrado!"));

@@ -41,6 +41,7 @@ struct TDocumentoImpressao {
     QVariantHash Variaveis;           // report variables
     QHash<QString, QString> Textos;   // texts of objects, printed as given
     QHash<QString, bool> Visiveis;    // visibility of objects
+    QHash<QString, bool> Paginas;     // visibility of pages
 };
 
 class TdmDocumentos {
@@ -57,9 +58,14 @@ public:
     // visibility stay as the last print left them.
     Tarvik::TReport &Relatorio(const QString &ANome);
 
+    // The query of a template's data set opened with these parameters, so a filling reads the
+    // rows the print shows.
+    Tarvik::IQueryPtr AbrirConsulta(const QString &ARelatorio, const QString &ADataSet, const QVariantHash &AParametros = {});
+
     // Step one of every print: parameters, then the pictures cleared and loaded again (the first
     // logo into the pictures "logomarca…1", the second into "logomarca…2", the signature into
-    // imgAssinaturaNota), then variables, texts and visibility, then a new preparation.
+    // imgAssinaturaNota), then variables, texts, visibility of objects and pages, then a new
+    // preparation.
     std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TDocumentoImpressao &ADocumento);
 
     // Fills and prepares the stand-alone DAM: its data, logos, revenue lines packed from the top,
