@@ -18,6 +18,9 @@ struct TProductSettings {
     QString CentralDownloads = QStringLiteral("https://www.tarvik.com.br/downloads");
     // The update server's base address (https); none by default: no update check is made.
     QString ServidorAtualizacoes;
+    // The web address printed in the footer lines of the service invoice and its payment order;
+    // none by default.
+    QString EnderecoWebRodapeDocumentos;
 };
 
 // The settings in force (a copy; safe from any thread).

@@ -23,7 +23,8 @@ struct TOpcoesImpressaoNotaFiscal {
     // The receipt type chosen for this print-out; it counts only for an invoice already emitted,
     // the first emission prints the stored one.
     QString TipoRecibo;
-    // The web address of the footer lines, a setting of the installation (none by default).
+    // The web address of the footer lines: the installation's setting
+    // (TProductSettings::EnderecoWebRodapeDocumentos, none by default).
     QString EnderecoWebRodape;
 };
 
