@@ -11,6 +11,7 @@
 // The module holds no widgets; only Mostrar opens one.
 
 #include "Tarvik.Persistence.Connection.h"
+#include "Tarvik.Persistence.Drivers.Interfaces.h"
 #include "Tarvik.Report.Prepared.h"
 
 #include <QHash>

@@ -181,7 +181,7 @@ TEST_F(ImpressaoNotaFiscal, PagesFollowTheChoicesAndThePaymentOrderOnlyForAPubli
     auto impresso = Imprimir(opcoes);
     // Invoice and one sheet of DAM copies: no payment order for a private taker.
     ASSERT_EQ(impresso->PageCount(), 2);
-    EXPECT_TRUE(impresso->PageTexts(0).contains(QStringLiteral("NOTA FISCAL DE SERVIÇOS AVULSA")));
+    EXPECT_TRUE(impresso->PageTexts(0).contains(QStringLiteral("Série 001")));
     EXPECT_EQ(impressaoNotaPaginaCom(*impresso, QStringLiteral("R E C I B O")), -1);
     TomadorOrgaoPublico();
     impresso = Imprimir(opcoes);
@@ -197,6 +197,7 @@ TEST_F(ImpressaoNotaFiscal, PagesFollowTheChoicesAndThePaymentOrderOnlyForAPubli
 
 TEST_F(ImpressaoNotaFiscal, BlankRowsFillTheFirstPageOnlyAndLongInvoicesGoOnToPageTwo)
 {
+    Executar(QStringLiteral("update tb_nota_fiscal set iss_tipo_valor = 'I' where id_nota_fiscal = 1"));
     TOpcoesImpressaoNotaFiscal opcoes;
     opcoes.ImprimirDam = false;
     auto totalAbaixoDaUltimaLinha = [](const TPreparedPage &APagina, const QString &AUltima) {
@@ -334,8 +335,8 @@ TEST_F(ImpressaoNotaFiscal, WritesTheThreePagesForALook)
     Executar(QStringLiteral("update tb_contribuinte set pagamento_banco = '001', pagamento_agencia = '1234-5', pagamento_conta = '99887-6', "
                             "nit_pis = '12345678901' where id_contribuinte = 2"));
     Executar(QStringLiteral("update tb_tomador set gestor_nome = 'CARLOS PEREIRA', gestor_cargo = 'Secretário de Administração' where id_tomador = 1"));
-    Executar(QStringLiteral("update tb_nota_fiscal set tipo_recibo = 'S', inss_id = 6, inss_tipo_valor = 'I', inss_valor = 110, "
-                            "ir_id = 7, ir_tipo_valor = 'V', ir_valor = 15, aliquota_base_calculo = 5 where id_nota_fiscal = 1"));
+    Executar(QStringLiteral("update tb_nota_fiscal set tipo_recibo = 'S', inss_id = 6, inss_tipo_valor = 'I', inss_base_calculo = 1000, "
+                            "inss_referencia = 11, inss_valor = 110, iss_tipo_valor = 'I', ir_id = 7, ir_tipo_valor = 'V', ir_valor = 15, aliquota_base_calculo = 5 where id_nota_fiscal = 1"));
     DamDaNota(10, ImpressaoNotaCodigo1, 50);
     DamDaNota(11, ImpressaoNotaCodigo2, 0, 15);
     Executar(QStringLiteral("update tb_dam set pix_qrcode = '00020101021226890014br.gov.bcb.pix2567pix.exemplo.gov.br/qr/v2/9d36b84f' where id_dam = 11"));
