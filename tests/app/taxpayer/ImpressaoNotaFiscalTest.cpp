@@ -78,22 +78,21 @@ protected:
         KlvFixtureTest::TearDown();
     }
     void Executar(const QString &ASql) { TFireDacQuery::ExecuteRaw(SqlConnection(), ASql); }
-    // A DAM of the invoice with the ISS line (and the IR line in slot 2 when given).
-    void DamDaNota(int AId, const QString &ACodigo, double AIss, double AIr = 0, const QString &AStatus = QStringLiteral("L"))
+    // A DAM of the invoice with one revenue line in its first slot: the ISS (revenue 6, a rate)
+    // or, as the second DAM of a receipt "S", the IR (here revenue 7, a fixed value).
+    void DamDaNota(int AId, const QString &ACodigo, double AValor, bool AIss = true, const QString &AStatus = QStringLiteral("L"))
     {
         Executar(QStringLiteral("insert into tb_dam (id_dam, id_tipo_dam, id_documento, id_contribuinte, id_convenio, data_lancamento, "
                                 "data_vencimento, data_vencimento_original, parcela_num, parcela_qtd, base_calculo_valor, "
                                 "base_calculo_aliquota, rec1_id, rec1_tipo_valor, rec1_base_calculo, rec1_referencia, rec1_valor, "
                                 "valor_parcela, valor_total, status, pix, codigo_barras, linha_digitavel) values (%1, 1, 1, 2, 1, "
-                                "date '2024-04-02', date '2024-04-10', date '2024-04-10', 0, 1, 1000, 5, %2, 'I', 1000, 5, %3, "
-                                "%4, %4, '%5', 'N', '%6', '%6')")
+                                "date '2024-04-02', date '2024-04-10', date '2024-04-10', 0, 1, 1000, 5, %2, %3, %4, "
+                                "%4, '%5', 'N', '%6', '%6')")
                      .arg(AId)
-                     .arg(AIss > 0 ? QStringLiteral("6") : QStringLiteral("null"))
-                     .arg(AIss > 0 ? QString::number(AIss) : QStringLiteral("null"))
-                     .arg(AIss + AIr)
+                     .arg(AIss ? QStringLiteral("6, 'I', 1000, 5") : QStringLiteral("7, 'V', null, null"))
+                     .arg(AValor)
+                     .arg(AValor)
                      .arg(AStatus, ACodigo));
-        if (AIr > 0)
-            Executar(QStringLiteral("update tb_dam set rec2_id = 7, rec2_tipo_valor = 'V', rec2_valor = %1 where id_dam = %2").arg(AIr).arg(AId));
     }
     void TomadorOrgaoPublico() { Executar(QStringLiteral("update tb_tomador set orgao_publico = 'S' where id_tomador = 1")); }
     std::shared_ptr<const TPreparedReport> Imprimir(TOpcoesImpressaoNotaFiscal AOpcoes = {})
@@ -241,7 +240,7 @@ TEST_F(ImpressaoNotaFiscal, TwoDamsOnSeparateSheetsGiveSixCaptionedPagesWithThei
 {
     Executar(QStringLiteral("update tb_nota_fiscal set tipo_recibo = 'S', ir_id = 7, ir_tipo_valor = 'V', ir_valor = 15 where id_nota_fiscal = 1"));
     DamDaNota(10, ImpressaoNotaCodigo1, 50);
-    DamDaNota(11, ImpressaoNotaCodigo2, 0, 15);
+    DamDaNota(11, ImpressaoNotaCodigo2, 15, false);
     Executar(QStringLiteral("update tb_dam set pix_qrcode = '00020101021226890014br.gov.bcb.pix' where id_dam = 11"));
     TOpcoesImpressaoNotaFiscal opcoes;
     opcoes.ImprimirNota = false;
@@ -311,8 +310,8 @@ TEST_F(ImpressaoNotaFiscal, WatermarkWhileAnInvoiceDamIsUnpaid)
     const QString marca = QStringLiteral("Nota fiscal liberada após o pagamento.");
     auto marcada = [&] { return Imprimir(opcoes)->PageTexts(0).join(QLatin1Char(' ')).contains(marca); };
     EXPECT_FALSE(marcada()); // no tax, no DAM: nothing to wait for
-    DamDaNota(10, ImpressaoNotaCodigo1, 50, 0, QStringLiteral("P"));
-    DamDaNota(11, ImpressaoNotaCodigo2, 0, 15);
+    DamDaNota(10, ImpressaoNotaCodigo1, 50, true, QStringLiteral("P"));
+    DamDaNota(11, ImpressaoNotaCodigo2, 15, false);
     EXPECT_TRUE(marcada()); // the second DAM is still open, though the last row read is paid
     Executar(QStringLiteral("update tb_dam set status = 'P' where id_dam = 11"));
     EXPECT_FALSE(marcada());
@@ -338,7 +337,7 @@ TEST_F(ImpressaoNotaFiscal, WritesTheThreePagesForALook)
     Executar(QStringLiteral("update tb_nota_fiscal set tipo_recibo = 'S', inss_id = 6, inss_tipo_valor = 'I', inss_base_calculo = 1000, "
                             "inss_referencia = 11, inss_valor = 110, iss_tipo_valor = 'I', ir_id = 7, ir_tipo_valor = 'V', ir_valor = 15, aliquota_base_calculo = 5 where id_nota_fiscal = 1"));
     DamDaNota(10, ImpressaoNotaCodigo1, 50);
-    DamDaNota(11, ImpressaoNotaCodigo2, 0, 15);
+    DamDaNota(11, ImpressaoNotaCodigo2, 15, false);
     Executar(QStringLiteral("update tb_dam set pix_qrcode = '00020101021226890014br.gov.bcb.pix2567pix.exemplo.gov.br/qr/v2/9d36b84f' where id_dam = 11"));
     TOpcoesImpressaoNotaFiscal opcoes;
     opcoes.EnderecoWebRodape = QStringLiteral("www.exemplo.gov.br");
