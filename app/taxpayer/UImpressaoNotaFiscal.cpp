@@ -66,7 +66,6 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
     documento.Paginas.insert(QStringLiteral("NotaFiscal"), AOpcoes.ImprimirNota);
     documento.Paginas.insert(QStringLiteral("OrdemDePagamento"),
                              AOpcoes.ImprimirOp && texto(campoNota("T_ORGAO_PUBLICO")) == QLatin1String("S"));
-    documento.Paginas.insert(QStringLiteral("DAM"), AOpcoes.ImprimirDam);
 
     TParametro exibicao;
     exibicao.ExibirBancoPrestador = parametro("EXIBIR_BANCO_PRESTADOR");
@@ -107,6 +106,9 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
             inssDeduzido = true;
         }
     }
+
+    // An invoice without tax has no DAM: no sheet is left empty for it.
+    documento.Paginas.insert(QStringLiteral("DAM"), AOpcoes.ImprimirDam && !dams.IsEmpty());
 
     const int64_t total = centavos(campoNota("NOTA_VALOR_TOTAL"));
     const double liquido = double(total - deducoes) / 100.0;

@@ -175,8 +175,10 @@ TEST_F(ImpressaoNotaFiscal, GrossReceiptDeductsOnlyTheInssAndNoDamMeansNoDeducti
 
 TEST_F(ImpressaoNotaFiscal, PagesFollowTheChoicesAndThePaymentOrderOnlyForAPublicBody)
 {
-    DamDaNota(10, ImpressaoNotaCodigo1, 50);
     TOpcoesImpressaoNotaFiscal opcoes;
+    // No tax, no DAM: the invoice alone, no empty DAM sheet.
+    EXPECT_EQ(Imprimir(opcoes)->PageCount(), 1);
+    DamDaNota(10, ImpressaoNotaCodigo1, 50);
     auto impresso = Imprimir(opcoes);
     // Invoice and one sheet of DAM copies: no payment order for a private taker.
     ASSERT_EQ(impresso->PageCount(), 2);
@@ -265,7 +267,7 @@ TEST_F(ImpressaoNotaFiscal, TwoDamsOnSeparateSheetsGiveSixCaptionedPagesWithThei
     TdmDocumentos::GravarPdf(*impresso, pdf);
     for (int p = 0; p < 6; ++p) {
         const QString prefixo = pasta.filePath(QStringLiteral("dam%1").arg(p));
-        impressaoNotaExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+        impressaoNotaExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
                                                            QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
                                                            QString::number(p + 1), QStringLiteral("-l"), QString::number(p + 1), pdf,
                                                            prefixo});
