@@ -189,6 +189,19 @@ TEST_F(ImpressaoNotaFiscal, PagesFollowTheChoicesAndThePaymentOrderOnlyForAPubli
     ASSERT_EQ(impresso->PageCount(), 3);
     EXPECT_EQ(impressaoNotaPaginaCom(*impresso, QStringLiteral("R E C I B O")), 1);
     EXPECT_EQ(impresso->PageTexts(2).count(QStringLiteral("Sr. Contribuinte")), 3);
+    // Logos and the signature picture: first logo into the "…1" pictures, second into the "…2" ones.
+    QImage imagem(40, 40, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    Imagens.Logomarca1 = imagem;
+    Imagens.AssinaturaNota = imagem;
+    impresso = Imprimir(opcoes);
+    const int imagensPorPagina[] = {2, 1, 3}; // invoice: logo and signature; order: logo; DAM: one per copy
+    for (int p = 0; p < 3; ++p) {
+        int imagens = 0;
+        for (const TDrawItem &item : impresso->Pages[p].Items)
+            imagens += std::holds_alternative<TDrawImage>(item);
+        EXPECT_EQ(imagens, imagensPorPagina[p]) << p;
+    }
     opcoes.ImprimirNota = false;
     opcoes.ImprimirDam = false;
     EXPECT_EQ(Imprimir(opcoes)->PageCount(), 1);
