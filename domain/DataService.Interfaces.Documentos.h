@@ -26,10 +26,9 @@ template <class T> class IDocumentoService : public virtual Tarvik::IDataService
     TARVIK_INTERFACE(IDocumentoService, Tarvik::IDataService<T>,
                      QStringLiteral("DataService.Interfaces.IDocumentoService<%1>").arg(Tarvik::EntityClassName<T>()))
 public:
-    // Emits the document AId with the options chosen (the document itself, the DAM, separate DAM
-    // copies). The dialog that offers them (printing of the document preset to AMostrarDocumento)
-    // checks the emission permission first and calls this on confirmation.
-    virtual void EmitirDocumento(int32_t AId, bool AImprimirDocumento, bool AImprimirDAM, bool AViasDamSeparadas) = 0;
+    // The emission dialog of the document AId: checks the emission permission, offers the print
+    // options (printing of the document preset to AMostrarDocumento) and emits on confirmation.
+    virtual void EmitirDocumento(int32_t AId, bool AMostrarDocumento) = 0;
 };
 
 template <class T> struct Tarvik::TInterfaceFamily<IDocumentoService<T>> {
@@ -66,11 +65,12 @@ public:
     virtual void AlterarStatus(const QString &status, int32_t id_nota_fiscal) = 0;
     // The invoice's DAM or DAMs (type 1) from its tax lines.
     virtual void SalvarDAM(int32_t _id_nota_fiscal) = 0;
-    // Cancels the invoice and its DAM for the reason (ValidarMotivo); refused with
-    // NotaComDamPagoMsg when the DAM is paid. True when cancelled.
-    virtual bool CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
-    // Returns a cancelled invoice to "L" or "E" for the reason (ValidarMotivo). True when done.
-    virtual bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
+    // Asks the reason, then cancels the invoice and its unpaid DAMs; refused with an error box
+    // (MotivoCurtoMsg, NotaComDamPagoMsg) and false. True when cancelled.
+    virtual bool CancelarNota(int32_t _id_nota_fiscal) = 0;
+    // Asks the reason, then returns a cancelled invoice to "E" (reopening its DAMs) or, without
+    // DAMs, to "L"; false after the short-reason box. True when done.
+    virtual bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal) = 0;
 };
 
 // Business permits, ITBI and occupancy permits share one pattern.

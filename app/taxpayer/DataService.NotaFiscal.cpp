@@ -1,13 +1,71 @@
 #include "DataService.NotaFiscal.h"
 
+#include "DataService.Dam.h"
+#include "DataService.Parametro.h"
+#include "DataService.Receita.h"
+#include "UCicloDocumento.h"
+#include "UFImprimirNotaFiscal.h"
+#include "UFuncoes.h"
+#include "UFuncoesCodigoBarra.h"
+#include "UMensagemUsuario.h"
 #include "UNotaFiscalInss.h"
+#include "uGlobalConfig.h"
+#include "uProductSettings.h"
 
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Utils.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "UEditoresLetras.h"
+#include "Tarvik.Utils.Money.h"
 
 using namespace Tarvik;
 
-const QString TNotaFiscalService::EmissaoIndisponivelMsg =
-    QStringLiteral("A emissão e o cancelamento de notas fiscais não estão disponíveis nesta versão do sistema.");
+namespace {
+
+const QString PermissaoEmitirNota = QStringLiteral("LAN_NF_EMI");
+const QString StatusEmitida = QStringLiteral("E");
+const QString StatusLancada = QStringLiteral("L");
+const QString StatusCancelada = QStringLiteral("C");
+
+// One revenue line of an invoice as a DAM slot takes it.
+struct TLinhaReceitaNota {
+    const std::optional<int32_t> &Id;
+    const std::optional<QString> &TipoValor;
+    const std::optional<double> &BaseCalculo;
+    const std::optional<double> &Referencia;
+    const std::optional<double> &Valor;
+};
+
+// The slots of a DAM's revenue lines, 1 to 5.
+constexpr std::optional<int32_t> TLinhasReceita::*SlotId[] = {&TLinhasReceita::Rec1Id, &TLinhasReceita::Rec2Id,
+                                                              &TLinhasReceita::Rec3Id, &TLinhasReceita::Rec4Id,
+                                                              &TLinhasReceita::Rec5Id};
+constexpr std::optional<QString> TLinhasReceita::*SlotTipoValor[] = {
+    &TLinhasReceita::Rec1TipoValor, &TLinhasReceita::Rec2TipoValor, &TLinhasReceita::Rec3TipoValor,
+    &TLinhasReceita::Rec4TipoValor, &TLinhasReceita::Rec5TipoValor};
+constexpr std::optional<double> TLinhasReceita::*SlotBaseCalculo[] = {
+    &TLinhasReceita::Rec1BaseCalculo, &TLinhasReceita::Rec2BaseCalculo, &TLinhasReceita::Rec3BaseCalculo,
+    &TLinhasReceita::Rec4BaseCalculo, &TLinhasReceita::Rec5BaseCalculo};
+constexpr std::optional<double> TLinhasReceita::*SlotReferencia[] = {
+    &TLinhasReceita::Rec1Referencia, &TLinhasReceita::Rec2Referencia, &TLinhasReceita::Rec3Referencia,
+    &TLinhasReceita::Rec4Referencia, &TLinhasReceita::Rec5Referencia};
+constexpr std::optional<double> TLinhasReceita::*SlotValor[] = {&TLinhasReceita::Rec1Valor, &TLinhasReceita::Rec2Valor,
+                                                                &TLinhasReceita::Rec3Valor, &TLinhasReceita::Rec4Valor,
+                                                                &TLinhasReceita::Rec5Valor};
+
+// The provider's key, whether the association was read or not; null for none.
+QVariant chavePrestador(const TLazy<TContribuinte> &APrestador)
+{
+    if (!APrestador.Loaded())
+        return APrestador.Key();
+    const TContribuinte *prestador = APrestador.Get();
+    return prestador ? QVariant(prestador->IdContribuinte) : QVariant();
+}
+
+} // namespace
+
+const QString TNotaFiscalService::NotaNaoEncontradaMsg = QStringLiteral("Nota fiscal não encontrada!");
 
 TNotaFiscalService::TNotaFiscalService(std::shared_ptr<IDAO<TNotaFiscal>> ADAO)
     : TGenericDataService<TNotaFiscal>(std::move(ADAO))
@@ -140,24 +198,247 @@ void TNotaFiscalService::deletarServicos(int32_t _id_nota_fiscal)
     query->ExecSQL();
 }
 
-// ---- Emission and cancellation: not in this version ----
+// ---- Emission ----
 
-void TNotaFiscalService::EmitirDocumento(int32_t, bool, bool, bool) { throw EBusinessException(EmissaoIndisponivelMsg); }
-
-void TNotaFiscalService::EmitirNotaFiscal(int32_t, bool, bool, bool, bool, const QString &)
+template <class F> void TNotaFiscalService::EmTransacao(F &&AEscrita)
 {
-    throw EBusinessException(EmissaoIndisponivelMsg);
+    StartTransaction();
+    try {
+        AEscrita();
+        Flush();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
 }
 
-void TNotaFiscalService::IncrementarQtdEmissoes(int32_t) { throw EBusinessException(EmissaoIndisponivelMsg); }
-
-void TNotaFiscalService::AlterarStatus(const QString &, int32_t) { throw EBusinessException(EmissaoIndisponivelMsg); }
-
-void TNotaFiscalService::SalvarDAM(int32_t) { throw EBusinessException(EmissaoIndisponivelMsg); }
-
-bool TNotaFiscalService::CancelarNota(int32_t, const QString &) { throw EBusinessException(EmissaoIndisponivelMsg); }
-
-bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t, const QString &)
+QDateTime TNotaFiscalService::DataDoServidor()
 {
-    throw EBusinessException(EmissaoIndisponivelMsg);
+    return QDateTime(TPersistenceUtils::getData(TFireDacQuery::New(Connection())), QTime(0, 0));
+}
+
+std::shared_ptr<TNotaFiscal> TNotaFiscalService::CarregarNota(int32_t AId)
+{
+    const std::shared_ptr<TNotaFiscal> nota = Find(QVariant(AId));
+    if (!nota)
+        throw EBusinessException(NotaNaoEncontradaMsg);
+    // A rolled-back emission leaves its changes on the loaded object: start from the row.
+    Refresh(*nota);
+    return nota;
+}
+
+std::shared_ptr<IDamService> TNotaFiscalService::DamService()
+{
+    return std::make_shared<TDamService>(GlobalConfig().GenericDAO<TDam>(true, Connection()));
+}
+
+QString TNotaFiscalService::getTipoReciboNotaFiscal(int32_t _id)
+{
+    IQueryPtr query = NovaQuery(QStringLiteral("select tipo_recibo from tb_nota_fiscal where id_nota_fiscal = :id"));
+    query->setParamValue(QStringLiteral("id"), _id);
+    query->Open();
+    if (query->getDataset().Eof() || query->Fields()[0].IsNull())
+        return QString();
+    return query->Fields()[0].AsString();
+}
+
+void TNotaFiscalService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
+
+bool TNotaFiscalService::ExecutarDialogoEmissao(TFImprimirNotaFiscal &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
+
+void TNotaFiscalService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
+{
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirNota);
+    TFImprimirNotaFiscal dialogo;
+    dialogo.NotaId = AId;
+    dialogo.ed_tipo_recibo->SetLetra(getTipoReciboNotaFiscal(AId));
+    if (AMostrarDocumento) {
+        TParametroService parametros(GlobalConfig().GenericDAO<TParametro>(true, Connection()));
+        const std::shared_ptr<TParametro> parametro = parametros.getParametroFromDB();
+        dialogo.ed_nota->SetLetra(QStringLiteral("S"));
+        dialogo.ed_op->SetLetra(!parametro || ImprimirOp(*parametro) ? QStringLiteral("S") : QStringLiteral("N"));
+    } else {
+        dialogo.ed_nota->SetLetra(QStringLiteral("N"));
+        dialogo.ed_op->SetLetra(QStringLiteral("N"));
+    }
+    if (ExecutarDialogoEmissao(dialogo))
+        EmitirNotaFiscal(AId, dialogo.ImprimirNota, dialogo.ImprimirOp, dialogo.ImprimirDam, dialogo.DamFolhaSeparada,
+                         dialogo.ImprimirTipoRecibo);
+}
+
+std::shared_ptr<const TPreparedReport> TNotaFiscalService::PrepararImpressao(int32_t AIdNota,
+                                                                           const TOpcoesImpressaoNotaFiscal &AOpcoes)
+{
+    TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
+    return PrepararImpressaoNotaFiscal(dmDocumentos(), AIdNota, AOpcoes,
+                                       [&receitas](int32_t AIdReceita) { return receitas.getNome(AIdReceita); });
+}
+
+void TNotaFiscalService::EmitirNotaFiscal(int32_t _id_nota, bool _imprimir_nota, bool _imprimir_op, bool _imprimir_dam,
+                                          bool _vias_dam_separadas, const QString &_imprimir_tipo_recibo)
+{
+    TOpcoesImpressaoNotaFiscal opcoes;
+    opcoes.ImprimirNota = _imprimir_nota;
+    opcoes.ImprimirOp = _imprimir_op;
+    opcoes.ImprimirDam = _imprimir_dam;
+    opcoes.ViasDamSeparadas = _vias_dam_separadas;
+    opcoes.TipoRecibo = _imprimir_tipo_recibo;
+    opcoes.EnderecoWebRodape = ProductSettings().EnderecoWebRodapeDocumentos;
+
+    TEmissaoDocumento emissao;
+    emissao.Permissao = PermissaoEmitirNota;
+    emissao.IdDocumento = _id_nota;
+    emissao.TipoDam = TDamTipo::NotaFiscal;
+    emissao.SalvarDAM = [&] { SalvarDAM(_id_nota); };
+    emissao.IncrementarQtdEmissoes = [&] { IncrementarQtdEmissoes(_id_nota); };
+    emissao.AlterarStatus = [&] { AlterarStatus(StatusEmitida, _id_nota); };
+    // Filled before the status turns "E": the stored status tells a re-emission.
+    emissao.PrepararImpressao = [&] { return PrepararImpressao(_id_nota, opcoes); };
+    emissao.StatusAntesDaImpressao = false;
+    const std::shared_ptr<IDamService> dams = DamService();
+    EmitirDocumentoComDAM(Connection(), *dams, emissao);
+}
+
+void TNotaFiscalService::IncrementarQtdEmissoes(int32_t id_nota_fiscal)
+{
+    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(id_nota_fiscal);
+    EmTransacao([&] { nota->QtdEmitida += 1; });
+}
+
+void TNotaFiscalService::AlterarStatus(const QString &status, int32_t id_nota_fiscal)
+{
+    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(id_nota_fiscal);
+    EmTransacao([&] { nota->Status = status; });
+}
+
+void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
+{
+    const std::shared_ptr<IDAO<TDam>> dao = GlobalConfig().GenericDAO<TDam>(true, Connection());
+    const std::shared_ptr<TNotaFiscal> nota = dao->Manager().Find<TNotaFiscal>(QVariant(_id_nota_fiscal));
+    if (!nota)
+        return;
+    if (!nota->ValorBaseCalculo || !nota->AliquotaBaseCalculo)
+        throw EBusinessException(
+            QStringLiteral("A nota fiscal %1 não tem base de cálculo e alíquota: o DAM não foi gerado!").arg(nota->CodigoAutomatico));
+    const std::shared_ptr<IDamService> dams = DamService();
+
+    const QVariant idPrestador = chavePrestador(nota->Prestador);
+    // The DAMs are collected through the agreement of the ISS revenue.
+    std::shared_ptr<TConvenio> convenio;
+    if (nota->IssId && !idPrestador.isNull())
+        if (const auto receita = dao->Manager().Find<TReceita>(QVariant(*nota->IssId)))
+            if (const int32_t idConvenio = TFuncoesConvenio::id_convenio(receita->Convenio))
+                convenio = dao->Manager().Find<TConvenio>(QVariant(idConvenio));
+
+    const TLinhaReceitaNota iss{nota->IssId, nota->IssTipoValor, nota->IssBaseCalculo, nota->IssReferencia, nota->IssValor};
+    const TLinhaReceitaNota taxa{nota->TaxaId, nota->TaxaTipoValor, nota->TaxaBaseCalculo, nota->TaxaReferencia,
+                                 nota->TaxaValor};
+    const TLinhaReceitaNota extra{nota->Rec1Id, nota->Rec1TipoValor, nota->Rec1BaseCalculo, nota->Rec1Referencia,
+                                  nota->Rec1Valor};
+    const TLinhaReceitaNota ir{nota->IrId, nota->IrTipoValor, nota->IrBaseCalculo, nota->IrReferencia, nota->IrValor};
+
+    const int qtdDams = nota->TipoRecibo == QLatin1String("S") ? 2 : 1;
+    dao->StartTransaction();
+    try {
+        for (int i = 1; i <= qtdDams; ++i) {
+            auto dam = std::make_shared<TDam>();
+            dam->DataLancamento = nota->DataLancamento;
+            dam->DataVencimento = nota->DataVencimento;
+            dam->DataVencimentoOriginal = nota->DataVencimento;
+            dam->TipoDam.SetKey(TDamTipo::NotaFiscal);
+            dam->IdDocumento = nota->IdNotaFiscal;
+            if (!idPrestador.isNull())
+                dam->Contribuinte.SetKey(idPrestador);
+            dam->ParcelaNum = 0;
+            dam->ParcelaQtd = 1;
+            dam->BaseCalculoValor = *nota->ValorBaseCalculo;
+            dam->BaseCalculoAliquota = *nota->AliquotaBaseCalculo;
+
+            int slot = 0;
+            double total = 0;
+            auto lancar = [&](const TLinhaReceitaNota &ALinha) {
+                if (!ALinha.Id)
+                    return;
+                TLinhasReceita &linhas = *dam;
+                linhas.*SlotId[slot] = ALinha.Id;
+                linhas.*SlotTipoValor[slot] = ALinha.TipoValor;
+                linhas.*SlotBaseCalculo[slot] = ALinha.BaseCalculo;
+                linhas.*SlotReferencia[slot] = ALinha.Referencia;
+                linhas.*SlotValor[slot] = ALinha.Valor;
+                total += ALinha.Valor.value_or(0);
+                ++slot;
+            };
+            if (i == 1) {
+                lancar(iss);
+                lancar(taxa);
+                lancar(extra);
+            }
+            if (i == qtdDams)
+                lancar(ir);
+            dam->ValorTotal = TMoney::Round(total);
+            dam->ValorParcela = dam->ValorTotal;
+            dam->QtdImpressao = 0;
+            dam->Status = TDam::StatusLancado;
+            dam->Pix = TFlag::Nao;
+            if (convenio) {
+                dam->Convenio.SetKey(convenio->IdConvenio);
+                dam->Pix = convenio->Pix;
+            }
+            if (!dams->PossuiReceita(*dam))
+                continue;
+            dao->Save(dam);
+            dam->CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(*dam, *dao);
+            dam->LinhaDigitavel = TFuncoesCodigoBarra::LinhaDigitavel(*dam, QStringLiteral("  "), *dao);
+            dao->Flush();
+        }
+        dao->Commit();
+    } catch (...) {
+        dao->Rollback();
+        throw;
+    }
+}
+
+// ---- Cancellation and its undo ----
+
+bool TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal)
+{
+    const std::optional<QString> motivo =
+        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo do cancelamento: "));
+    if (!motivo)
+        return false;
+    const std::shared_ptr<IDamService> dams = DamService();
+    if (dams->ExisteDAM(_id_nota_fiscal, TDamTipo::NotaFiscal) && dams->DAMPago(_id_nota_fiscal, TDamTipo::NotaFiscal)) {
+        TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg));
+        return false;
+    }
+    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(_id_nota_fiscal);
+    EmTransacao([&] {
+        dams->CancelarDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, *motivo);
+        nota->Status = StatusCancelada;
+        nota->CancelamentoMotivo = *motivo;
+        nota->CancelamentoData = DataDoServidor();
+    });
+    return true;
+}
+
+bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal)
+{
+    const std::optional<QString> motivo = PedirMotivoCancelamento(
+        QStringLiteral("Desfazer Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo para desfazer o cancelamento: "));
+    if (!motivo)
+        return false;
+    const std::shared_ptr<IDamService> dams = DamService();
+    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(_id_nota_fiscal);
+    EmTransacao([&] {
+        if (dams->QtdDAM(_id_nota_fiscal, TDamTipo::NotaFiscal) > 0) {
+            nota->Status = StatusEmitida;
+            dams->DesfazerCancelamentoDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, *motivo);
+        } else {
+            nota->Status = StatusLancada;
+        }
+        nota->CancelamentoMotivo = *motivo;
+        nota->CancelamentoData = DataDoServidor();
+    });
+    return true;
 }

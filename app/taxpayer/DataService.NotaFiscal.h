@@ -1,21 +1,26 @@
 #pragma once
 // The stand-alone service invoice data service: the numbering queries of the invoice form, the
 // invoice's taker, the status counts of an invoice list, the removal of an invoice's service lines
-// and the INSS a provider had withheld in a month. Every query runs bound, on the connection of the
-// service's data-access object (the calling thread's, when built by the container).
-//
-// The emission, the DAMs, the cancellation and its undo are not in this version: they refuse with
-// EmissaoIndisponivelMsg.
+// and the INSS a provider had withheld in a month; and the invoice's life after the registry form
+// saved it: the emission dialog, the emission with its DAMs (UCicloDocumento.h), the cancellation
+// and its undo. Every query runs bound, on the connection of the service's data-access object
+// (the calling thread's, when built by the container); the DAM service it uses works on the same
+// connection, so its writes join the service's open transaction.
 
 #include "DataService.Interfaces.Documentos.h"
 
+#include "UImpressaoNotaFiscal.h"
+
 #include "Tarvik.Persistence.DAO.h"
+
+class TFImprimirNotaFiscal;
 
 class TNotaFiscalService : public Tarvik::TGenericDataService<TNotaFiscal>, public INotaFiscalService {
 public:
     explicit TNotaFiscalService(std::shared_ptr<Tarvik::IDAO<TNotaFiscal>> ADAO = nullptr);
 
-    static const QString EmissaoIndisponivelMsg;
+    // Refusal of an emission or cancellation of an invoice id that no invoice has.
+    static const QString NotaNaoEncontradaMsg;
 
     // Emitted invoices of the provider with an INSS line, issued in the month (TNotaFiscalInss).
     double GetTotalContribuicaoInss(int32_t AIdContribuinte, int32_t AAno, int32_t AMes) override;
@@ -46,15 +51,38 @@ public:
     // Deletes every service line of the invoice, inside the caller's transaction (none is opened).
     void deletarServicos(int32_t _id_nota_fiscal) override;
 
-    // Not in this version: EBusinessException with EmissaoIndisponivelMsg.
-    void EmitirDocumento(int32_t AId, bool AImprimirDocumento, bool AImprimirDAM, bool AViasDamSeparadas) override;
+    // The emission dialog (DialogoEmissao).
+    void EmitirDocumento(int32_t AId, bool AMostrarDocumento) override;
+    // Permission "LAN_NF_EMI"; the print options dialog preset from the invoice (its receipt type;
+    // invoice and payment order "S" and the parameters' IMPRIMIR_OP when AMostrarDocumento, else
+    // "N" and "N"); on OK the emission with the dialog's answers.
+    void DialogoEmissao(int32_t AId, bool AMostrarDocumento);
+    // The DAMs when the invoice has none, their Pix charges, then the counters, the print-out
+    // (the receipt type _imprimir_tipo_recibo counts on a re-emission only) and the status "E" in
+    // one transaction; the preview after the commit.
     void EmitirNotaFiscal(int32_t _id_nota, bool _imprimir_nota, bool _imprimir_op, bool _imprimir_dam,
                           bool _vias_dam_separadas, const QString &_imprimir_tipo_recibo) override;
+    // Load, change and write, inside the caller's transaction when one is open.
     void IncrementarQtdEmissoes(int32_t id_nota_fiscal) override;
     void AlterarStatus(const QString &status, int32_t id_nota_fiscal) override;
+    // The invoice's DAMs of type 1 in one transaction of their own: one, or two for receipt type
+    // "S" (ISS, fee and extra revenue in the first, IR in the second); INSS never; a DAM without
+    // revenue lines is not written. Nothing for an id that no invoice has.
     void SalvarDAM(int32_t _id_nota_fiscal) override;
-    bool CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
-    bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
+    bool CancelarNota(int32_t _id_nota_fiscal) override;
+    bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal) override;
+    // The invoice's stored receipt type; empty for an id that no invoice has.
+    QString getTipoReciboNotaFiscal(int32_t _id);
+
+protected:
+    // Fills and prepares the invoice's print-out in the document data module; runs inside the
+    // emission's transaction.
+    virtual std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao(int32_t AIdNota,
+                                                                           const TOpcoesImpressaoNotaFiscal &AOpcoes);
+    // Shows the emission dialog modally; true on "Emitir Nota Fiscal".
+    virtual bool ExecutarDialogoEmissao(TFImprimirNotaFiscal &ADialogo);
+    // A DAM service on this service's connection.
+    std::shared_ptr<IDamService> DamService();
 
 private:
     Tarvik::IQueryPtr NovaQuery(const QString &ASql);
@@ -62,4 +90,9 @@ private:
     int32_t Inteiro(const Tarvik::IQueryPtr &AQuery);
     bool ExisteNota(const QString &ACondicao, const QDate &AData, int32_t ACodigoAutomatico);
     int32_t QtdNotasDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
+    // The invoice as stored now; EBusinessException NotaNaoEncontradaMsg when there is none.
+    std::shared_ptr<TNotaFiscal> CarregarNota(int32_t AId);
+    // Runs the changes, flushes and commits; rolls back and raises again on an error.
+    template <class F> void EmTransacao(F &&AEscrita);
+    QDateTime DataDoServidor();
 };

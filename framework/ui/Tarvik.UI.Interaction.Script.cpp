@@ -107,6 +107,36 @@ bool TScriptedUserInteraction::Question(const QString &ATitle, const QString &AT
     return yes;
 }
 
+void TScriptedUserInteraction::AnswerText(const std::optional<QString> &AText)
+{
+    std::lock_guard lock(FMutex);
+    FTexts.push_back(AText);
+}
+
+std::optional<QString> TScriptedUserInteraction::InputText(const QString &ATitle, const QString &APrompt,
+                                                           const QString &ADefault, int AMaxLength)
+{
+    std::optional<QString> answer;
+    {
+        std::lock_guard lock(FMutex);
+        if (!FTexts.empty()) {
+            answer = FTexts.front();
+            FTexts.pop_front();
+        }
+    }
+    if (answer && AMaxLength > 0)
+        answer = answer->left(AMaxLength);
+    TShown s;
+    s.Kind = TKind::Text;
+    s.Title = ATitle;
+    s.Text = APrompt;
+    s.Arguments = QStringList{ADefault};
+    s.Answer = answer.value_or(QString());
+    s.MaxLength = AMaxLength;
+    record(std::move(s));
+    return answer;
+}
+
 QString TScriptedUserInteraction::fileAnswer(TKind AKind, const QString &ACaption, const QString &AText,
                                              const QStringList &AExtra)
 {

@@ -19,7 +19,7 @@ namespace Tarvik {
 
 class TScriptedUserInteraction : public IUserInteraction {
 public:
-    enum class TKind { Message, Question, SaveFile, OpenFile, Directory, OpenUrl, StartProcess, TerminateProcesses, Crash, Notice };
+    enum class TKind { Message, Question, Text, SaveFile, OpenFile, Directory, OpenUrl, StartProcess, TerminateProcesses, Crash, Notice };
 
     // One thing shown or done, in the order it happened.
     struct TShown {
@@ -31,6 +31,7 @@ public:
         QStringList Arguments;                   // StartProcess: arguments; file dialogs: filter and suffix
         std::optional<TCrashReport> Crash;       // Crash
         QString Answer;                          // what the script answered ("S"/"N" for questions)
+        int MaxLength = 0;                       // Text: the box's limit
     };
 
     TScriptedUserInteraction();
@@ -41,6 +42,9 @@ public:
     // The script, taken in order per kind. Without a scripted answer a question takes its
     // default button, a file or folder dialog is cancelled, the crash dialog continues.
     void AnswerQuestion(bool AYes);
+    // For the next input box: the text typed, cut to the box's limit as a user could type it;
+    // nothing cancels the box (as does a box without a scripted answer).
+    void AnswerText(const std::optional<QString> &AText);
     void AnswerFile(const QString &APath); // for the next file or folder dialog ("" cancels)
     void AnswerCrash(TCrashChoice AChoice);
     // What OpenUrl and StartProcess answer (true) and how many processes TerminateProcesses ends (0).
@@ -55,6 +59,8 @@ public:
 
     void ShowMessage(TMsgDlgType AKind, const QString &ATitle, const QString &AText) override;
     bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) override;
+    std::optional<QString> InputText(const QString &ATitle, const QString &APrompt, const QString &ADefault,
+                                     int AMaxLength) override;
     QString SaveFileName(const TFileDialogRequest &ARequest) override;
     QString OpenFileName(const TFileDialogRequest &ARequest) override;
     QString ExistingDirectory(const QString &ACaption, const QString &AStartDirectory) override;
@@ -72,6 +78,7 @@ private:
     mutable std::mutex FMutex;
     std::vector<TShown> FShown;
     std::deque<bool> FQuestions;
+    std::deque<std::optional<QString>> FTexts;
     std::deque<QString> FFiles;
     std::deque<TCrashChoice> FCrashes;
     bool FDesktopResult = true;

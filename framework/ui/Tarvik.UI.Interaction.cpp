@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -123,6 +125,28 @@ bool TQtUserInteraction::Question(const QString &ATitle, const QString &AText, T
         yes = box->exec() == QMessageBox::Yes;
     });
     return yes;
+}
+
+std::optional<QString> TQtUserInteraction::InputText(const QString &ATitle, const QString &APrompt,
+                                                     const QString &ADefault, int AMaxLength)
+{
+    if (!HasWidgets())
+        return std::nullopt;
+    std::optional<QString> answer;
+    RunOnGuiThread([&] {
+        QInputDialog box;
+        box.setWindowTitle(ATitle);
+        box.setLabelText(APrompt);
+        box.setInputMode(QInputDialog::TextInput);
+        box.setTextValue(ADefault);
+        box.setWindowModality(Qt::ApplicationModal);
+        if (AMaxLength > 0)
+            if (auto *editor = box.findChild<QLineEdit *>())
+                editor->setMaxLength(AMaxLength);
+        if (box.exec() == QDialog::Accepted)
+            answer = box.textValue();
+    });
+    return answer;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Tarvik {
 
@@ -55,6 +56,10 @@ public:
     virtual void ShowMessage(TMsgDlgType AKind, const QString &ATitle, const QString &AText) = 0;
     // A modal Yes/No question with the question icon; ADefault is the default button. True on Yes.
     virtual bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) = 0;
+    // A modal input box of one line, starting with ADefault and taking at most AMaxLength
+    // characters (0: no limit). The text typed, or nothing when the user cancelled.
+    virtual std::optional<QString> InputText(const QString &ATitle, const QString &APrompt, const QString &ADefault,
+                                             int AMaxLength) = 0;
 
     // File and folder dialogs: the chosen path, empty when cancelled.
     virtual QString SaveFileName(const TFileDialogRequest &ARequest) = 0;
@@ -90,6 +95,8 @@ class TQtUserInteraction : public IUserInteraction {
 public:
     void ShowMessage(TMsgDlgType AKind, const QString &ATitle, const QString &AText) override;
     bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) override;
+    std::optional<QString> InputText(const QString &ATitle, const QString &APrompt, const QString &ADefault,
+                                     int AMaxLength) override;
     QString SaveFileName(const TFileDialogRequest &ARequest) override;
     QString OpenFileName(const TFileDialogRequest &ARequest) override;
     QString ExistingDirectory(const QString &ACaption, const QString &AStartDirectory) override;

@@ -491,15 +491,11 @@ TEST_F(NotaFiscalNumeracao, TheMonthsInssComesFromTheInvoicesWithInss)
     EXPECT_EQ(servico->GetTotalContribuicaoInss(2, 2025, 2), 0);
 }
 
-TEST_F(NotaFiscalNumeracao, TheServiceIsResolvedByItsInterfaceAndRefusesTheEmissionForNow)
+TEST_F(NotaFiscalNumeracao, TheServiceIsResolvedByItsInterface)
 {
     const auto servico = GlobalContainer().Resolve<INotaFiscalService>();
     ASSERT_TRUE(servico);
     EXPECT_EQ(servico->getIdTomador(1), 1);
-    try {
-        servico->EmitirNotaFiscal(1, true, true, true, false, QStringLiteral("B"));
-        ADD_FAILURE() << "emitted";
-    } catch (const EBusinessException &e) {
-        EXPECT_EQ(e.Message(), TNotaFiscalService::EmissaoIndisponivelMsg);
-    }
+    EXPECT_EQ(Servico()->getTipoReciboNotaFiscal(1), QStringLiteral("B"));
+    EXPECT_EQ(Servico()->getTipoReciboNotaFiscal(999), QString());
 }

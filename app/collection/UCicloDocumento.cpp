@@ -1,0 +1,56 @@
+#include "UCicloDocumento.h"
+
+#include "DataService.Interfaces.Motivo.h"
+#include "UDMDocumentos.h"
+#include "UMensagemUsuario.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Transaction.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.h"
+
+using namespace Tarvik;
+
+void EmitirDocumentoComDAM(const IDBConnectionPtr &AConexao, IDamService &ADams, const TEmissaoDocumento &AEmissao)
+{
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(AEmissao.Permissao);
+
+    if (!ADams.ExisteDAM(AEmissao.IdDocumento, AEmissao.TipoDam))
+        AEmissao.SalvarDAM();
+    // A Pix failure stops here: the DAMs stay, nothing is counted, the next emission asks again.
+    ADams.PixGerarQRCode(AEmissao.IdDocumento, AEmissao.TipoDam);
+
+    std::shared_ptr<const TPreparedReport> impresso;
+    const IDBTransactionPtr transacao = BeginTransaction(AConexao);
+    try {
+        AEmissao.IncrementarQtdEmissoes();
+        ADams.IncrementarQtdEmissoes(AEmissao.IdDocumento, AEmissao.TipoDam);
+        if (AEmissao.StatusAntesDaImpressao)
+            AEmissao.AlterarStatus();
+        if (AEmissao.PrepararImpressao)
+            impresso = AEmissao.PrepararImpressao();
+        if (!AEmissao.StatusAntesDaImpressao)
+            AEmissao.AlterarStatus();
+        transacao->Commit();
+    } catch (...) {
+        transacao->Rollback();
+        throw;
+    }
+
+    if (!impresso)
+        return;
+    if (AEmissao.Mostrar)
+        AEmissao.Mostrar(impresso);
+    else
+        TdmDocumentos::Mostrar(impresso);
+}
+
+std::optional<QString> PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta)
+{
+    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, APergunta, QString(), TamanhoMaximoMotivo);
+    if (!motivo || motivo->trimmed().size() < 15) {
+        TMensagemUsuario::Erro(QString::fromUtf16(MotivoCurtoMsg));
+        return std::nullopt;
+    }
+    return motivo;
+}
