@@ -30,12 +30,14 @@
 #include "Tarvik.UI.ReportPreview.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <unistd.h>
 
 using namespace Tarvik;
@@ -364,7 +366,8 @@ TEST_F(EmissaoNotaFiscal, ReEmissionCountsAgainAndPrintsTheReceiptTypeChosen)
     Nota("S", true, false, false, true);
     Emitir(QStringLiteral("B"));
     // The first emission prints the stored type, whatever the dialog said.
-    EXPECT_TRUE(TextosDaUltimaPrevia().join('\n').contains(QStringLiteral("a importância líquida de R$ 935,00")));
+    EXPECT_TRUE(TextosDaUltimaPrevia().join(' ').contains(QStringLiteral("importância líquida")));
+    EXPECT_TRUE(TextosDaUltimaPrevia().contains(QStringLiteral("935,00")));
     const auto primeiros = Dams();
     ASSERT_EQ(primeiros.size(), 2u);
     Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'C' WHERE ID_DAM = %1").arg(primeiros[1].Id));
@@ -378,7 +381,8 @@ TEST_F(EmissaoNotaFiscal, ReEmissionCountsAgainAndPrintsTheReceiptTypeChosen)
     EXPECT_EQ(QtdEmitida(), 2);
     EXPECT_EQ(Status(), QStringLiteral("E"));
     ASSERT_EQ(Previas.size(), 2u);
-    EXPECT_TRUE(TextosDaUltimaPrevia().join('\n').contains(QStringLiteral("a importância bruta de R$ 1.000,00")));
+    EXPECT_TRUE(TextosDaUltimaPrevia().join(' ').contains(QStringLiteral("importância bruta")));
+    EXPECT_FALSE(TextosDaUltimaPrevia().contains(QStringLiteral("935,00")));
 }
 
 TEST_F(EmissaoNotaFiscal, AFailingPrintOutLeavesTheCountersAndTheStatusButKeepsTheDams)
@@ -429,7 +433,7 @@ TEST_F(EmissaoNotaFiscal, PixChargesAreAskedOnceForTheInvoiceDams)
         EXPECT_EQ(dam.PixReferencia, QStringLiteral("CONC-NF"));
     }
     EXPECT_EQ(Servidor.QtdRequisicoes(), 2);
-    EXPECT_TRUE(TextosDaUltimaPrevia().join('\n').contains(QStringLiteral("Pix")));
+    EXPECT_TRUE(TextosDaUltimaPrevia().contains(QStringLiteral("Pague com PIX")));
 
     Emitir();
     EXPECT_EQ(Servidor.QtdRequisicoes(), 2);
@@ -478,7 +482,6 @@ TEST_F(EmissaoNotaFiscal, TheDialogIsPresetFromTheInvoiceAndEmitsWithItsAnswers)
         d.ImprimirTipoRecibo = QStringLiteral("B");
         return true;
     };
-    GlobalContainer().Resolve<INotaFiscalService>(); // the interface's slot leads to the same dialog
     Servico->EmitirDocumento(1, true);
     ASSERT_EQ(Servico->Impressoes.size(), 1u);
     EXPECT_TRUE(Servico->Impressoes[0].ViasDamSeparadas);

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -155,6 +157,55 @@ TEST(QtUserInteraction, BoxesAskedFromAWorkerShowOnTheGuiThread)
     ASSERT_EQ(answerer.Threads.size(), 3u);
     for (QThread *t : answerer.Threads)
         EXPECT_EQ(t, qApp->thread());
+}
+
+TEST(QtUserInteraction, TheInputBoxTakesNoMoreThanItsLimitAndCancelGivesNothing)
+{
+    bool cancelar = false;
+    QString rotulo;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        rotulo = box->labelText();
+        if (cancelar) {
+            box->reject();
+            return;
+        }
+        auto *editor = box->findChild<QLineEdit *>();
+        if (!editor)
+            return;
+        editor->end(false);
+        QTest::keyClicks(editor, QString(30, QLatin1Char('m')));
+        box->accept();
+    });
+    timer.start(5);
+    TQtUserInteraction ui;
+    const std::optional<QString> texto = ui.InputText(QStringLiteral("Cancelamento"), QStringLiteral("Motivo: "), QStringLiteral("ab"), 20);
+    ASSERT_TRUE(texto.has_value());
+    EXPECT_EQ(*texto, QStringLiteral("ab") + QString(18, QLatin1Char('m')));
+    EXPECT_EQ(rotulo, QStringLiteral("Motivo: "));
+    cancelar = true;
+    EXPECT_FALSE(ui.InputText(QStringLiteral("Cancelamento"), QStringLiteral("Motivo: "), QString(), 20).has_value());
+}
+
+TEST(ScriptedUserInteraction, InputBoxesAnswerFromTheScriptCutToTheirLimit)
+{
+    TScriptedUserInteraction ui;
+    ui.AnswerText(QStringLiteral("  um motivo qualquer  "));
+    ui.AnswerText(std::nullopt);
+    ui.AnswerText(QString(10, QLatin1Char('x')));
+    EXPECT_EQ(UserInteraction().InputText(QStringLiteral("T"), QStringLiteral("P"), QString(), 0),
+              std::optional<QString>(QStringLiteral("  um motivo qualquer  ")));
+    EXPECT_FALSE(UserInteraction().InputText(QStringLiteral("T"), QStringLiteral("P"), QString(), 0).has_value());
+    EXPECT_EQ(UserInteraction().InputText(QStringLiteral("T"), QStringLiteral("P"), QString(), 4)->size(), 4);
+    // The script is used up: the box is cancelled.
+    EXPECT_FALSE(UserInteraction().InputText(QStringLiteral("T"), QStringLiteral("P"), QString(), 4).has_value());
+    const auto caixas = ui.Shown(TKind::Text);
+    ASSERT_EQ(caixas.size(), 4u);
+    EXPECT_EQ(caixas[2].MaxLength, 4);
+    EXPECT_EQ(caixas[2].Answer, QStringLiteral("xxxx"));
 }
 
 TEST(QtUserInteraction, TerminatesOnlyTheNamedProcessesOfThisUser)
