@@ -7,6 +7,7 @@
 // (the calling thread's, when built by the container); the DAM service it uses works on the same
 // connection, so its writes join the service's open transaction.
 
+#include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Documentos.h"
 
 #include "UImpressaoNotaFiscal.h"

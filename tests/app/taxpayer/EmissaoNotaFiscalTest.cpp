@@ -539,7 +539,7 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
 {
     Nota("S", true, false, false, true);
     Emitir();
-    const QString curto = QStringLiteral("  motivo curto!  "); // 14 once trimmed
+    const QString curto = QStringLiteral("  motivo curtos!  "); // 14 once trimmed
     Ui->AnswerText(std::nullopt);
     EXPECT_FALSE(Servico->CancelarNota(1));
     Ui->AnswerText(curto);
@@ -555,7 +555,7 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
     EXPECT_EQ(caixas[0].Text, QStringLiteral("Informe o motivo do cancelamento: "));
     EXPECT_EQ(caixas[0].MaxLength, 255);
 
-    const QString motivo = QStringLiteral("  motivo valido!  "); // 15 once trimmed
+    const QString motivo = QStringLiteral("  motivo correto!  "); // 15 once trimmed
     Ui->AnswerText(motivo);
     EXPECT_TRUE(Servico->CancelarNota(1));
     EXPECT_EQ(Status(), QStringLiteral("C"));
