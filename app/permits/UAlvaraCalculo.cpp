@@ -7,6 +7,8 @@
 #include "Tarvik.Utils.Money.h"
 #include "UMensagemUsuario.h"
 
+#include <QRegularExpression>
+
 using namespace Tarvik;
 
 const QString TAlvaraCalculo::MsgTllNaoDefinida = QStringLiteral("TLL não definida na tabela de parametros!");
@@ -43,7 +45,11 @@ public:
 
 std::shared_ptr<IAlvaraConsultas> AlvaraConsultasDosServicos() { return std::make_shared<TAlvaraConsultasServicos>(); }
 
-TAlvaraCalculo::TAlvaraCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas) : FConsultas(std::move(AConsultas)) {}
+TAlvaraCalculo::TAlvaraCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas)
+    : Mensagem([](TTipoMensagem ATipo, const QString &ATexto) { TMensagemUsuario::Enviar(ATipo, ATexto); }),
+      FConsultas(std::move(AConsultas))
+{
+}
 
 double TAlvaraCalculo::Total() const
 {
@@ -103,7 +109,7 @@ bool TAlvaraCalculo::CalcularTLL()
     const std::shared_ptr<TParametro> p = parametros();
     // A TLL revenue that was deleted counts as none: the line cannot be computed.
     if (!p || !p->IdReceitaTll || !escreverAutomatica(*p->IdReceitaTll, QStringLiteral("TLL"), true)) {
-        TMensagemUsuario::Erro(MsgTllNaoDefinida);
+        Mensagem(TTipoMensagem::Erro, MsgTllNaoDefinida);
         return false;
     }
     return true;
@@ -126,7 +132,7 @@ bool TAlvaraCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoVal
     if (i >= 0) {
         const TLinhaReceita &existente = FLinhas[static_cast<std::size_t>(i)];
         if (existente.Automatica() && existente.Valor > 0) {
-            TMensagemUsuario::Informacao(MsgNaoPodeEditar(existente.Descricao));
+            Mensagem(TTipoMensagem::Informacao, MsgNaoPodeEditar(existente.Descricao));
             return true;
         }
     } else {
@@ -171,7 +177,7 @@ void TAlvaraCalculo::AtualizarCalculo()
 bool TAlvaraCalculo::PodeAdicionar() const
 {
     if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        TMensagemUsuario::Informacao(MsgMaximoImpostos);
+        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
         return false;
     }
     return true;
@@ -183,7 +189,7 @@ bool TAlvaraCalculo::PodeEditar(int ALinha) const
         return false;
     const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
     if (l.Automatica() && l.Valor > 0) {
-        TMensagemUsuario::Informacao(MsgNaoPodeEditar(l.Descricao));
+        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeEditar(l.Descricao));
         return false;
     }
     return true;
@@ -195,7 +201,7 @@ bool TAlvaraCalculo::Remover(int ALinha)
         return false;
     const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
     if (l.Automatica()) {
-        TMensagemUsuario::Informacao(MsgNaoPodeRemover(l.Descricao));
+        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeRemover(l.Descricao));
         return false;
     }
     FLinhas.erase(FLinhas.begin() + ALinha);
@@ -211,7 +217,7 @@ void TAlvaraCalculo::CarregarImpostos(const TAlvara &AAlvara)
 bool TAlvaraCalculo::GravarImpostos(TAlvara &AAlvara)
 {
     if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        TMensagemUsuario::Informacao(MsgMaximoImpostos);
+        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
         return false;
     }
     AAlvara.ValorTotalReceitas = TMoney::Round(TSlotsReceita::Gravar(AAlvara, FLinhas));
@@ -309,8 +315,12 @@ void THorariosAlvara::Gravar(TAlvara &AAlvara) const
 
 THorariosAlvara THorariosAlvara::Ler(const TAlvara &AAlvara)
 {
+    // Only the fixed layout is read: a string without value, or one typed in another shape by
+    // some other program ("06:00 ÀS 20:00"), shows blank editors instead of broken times.
+    static const QRegularExpression formato(QStringLiteral("^\\|(?:(?:\\d{4}| {4})\\|){6}$"));
     const auto ler = [](const std::optional<QString> &s) {
-        return THorarioFuncionamento::Horarios(s.value_or(QString()));
+        const QString texto = s.value_or(QString());
+        return THorarioFuncionamento::Horarios(formato.match(texto).hasMatch() ? texto : QString());
     };
     return {ler(AAlvara.HorarioFuncionamentoSem), ler(AAlvara.HorarioFuncionamentoSab),
             ler(AAlvara.HorarioFuncionamentoDom)};

@@ -2,14 +2,16 @@
 // What the business permit form decides without widgets: the fee lines (the licence fee "TLL"
 // and the processing fee "TAXA" that the form adds, the lines the user types), their passage to
 // and from the record's five slots, the dates of a new permit and the date checks, the CNAE lines
-// of the permit and its opening hours. Messages go out through TMensagemUsuario.
+// of the permit and its opening hours.
 
 #include "ULinhaReceita.h"
+#include "UMensagemUsuario.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +43,9 @@ public:
     static QString MsgNaoPodeRemover(const QString &ADescricao);
 
     explicit TAlvaraCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas);
+
+    // Where the calculation's messages go: TMensagemUsuario unless a screen shows them itself.
+    std::function<void(TTipoMensagem, const QString &)> Mensagem;
 
     // What the form holds when a calculation runs.
     double Base = 0;

@@ -188,10 +188,11 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     pcCnaes->addWidget(paginaCnaes);
     auto *paginaCnae = new QWidget;
     auto *editorCnae = new QFormLayout(paginaCnae);
-    const TCampoBusca cnae = CampoBusca(editorCnae, "ed_cnae", QStringLiteral("CNAE:"), "lb_cnae", 7);
+    const TCampoBusca cnae = CampoBusca(editorCnae, "ed_cnae", QStringLiteral("CNAE:"), "lb_cnae", 9);
     ed_cnae = cnae.Edit;
     lb_cnae = cnae.Descricao;
-    ed_cnae->setMaxLength(20);
+    // The subclass is typed as printed, with its hyphen and slash.
+    ed_cnae->setValidator(nullptr);
     ck_cnae_principal = new QCheckBox(QStringLiteral("CNAE Principal"), paginaCnae);
     editorCnae->addRow(QString(), ck_cnae_principal);
     auto *barraEditorCnae = new QHBoxLayout;
@@ -309,6 +310,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     pcImpostos->addWidget(paginaImposto);
     principal->addWidget(gbImpostos, 1);
 
+    FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadAlvara::*AMetodo)()) { return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); }; };
@@ -334,7 +336,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
 
 TAlvara &TFCadAlvara::alvara() const { return static_cast<TAlvara &>(*Objeto()); }
 
-bool TFCadAlvara::inserindo() const { return Logica().State() == insert; }
+bool TFCadAlvara::inserindo() { return Logica().State() == insert; }
 
 bool TFCadAlvara::visualizando() const { return Modo().testFlag(modoVisualizacao); }
 
@@ -752,6 +754,9 @@ void TFCadAlvara::FormToObject()
     TFTarvikUIBaseCadastro::FormToObject();
     FCalculo.GravarImpostos(a);
     horarios().Gravar(a);
+    const auto dono = std::static_pointer_cast<TAlvara>(Objeto());
+    for (TAlvaraCnae *c : a.Cnaes)
+        c->Alvara = dono;
     if (inserindo()) {
         a.QtdImpressao = 0;
         a.Status = QStringLiteral("L");

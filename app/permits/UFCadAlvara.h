@@ -94,7 +94,7 @@ protected:
 
 private:
     TAlvara &alvara() const;
-    bool inserindo() const;
+    bool inserindo();
     bool visualizando() const;
     void sincronizar();
     void AtualizarCalculo();
