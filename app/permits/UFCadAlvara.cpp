@@ -310,7 +310,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     pcImpostos->addWidget(paginaImposto);
     principal->addWidget(gbImpostos, 1);
 
-    FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
+    FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadAlvara::*AMetodo)()) { return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); }; };
@@ -348,11 +348,11 @@ void TFCadAlvara::RegistrarButtonEdits()
                                        btnSalvarEnabled | btnImprimirVisible | btnImprimirEnabled);
     manager->RegistrarButtonEdit<TAlvaraTipo, TFCadTipoAlvara>(
         ed_tipo_alvara, lb_tipo_alvara, true, buscaComBotoes, QStringLiteral("Escolha o Tipo do Alvará"),
-        QStringLiteral("Tipo de Alvará não encontrado!"), QStringLiteral("IdTipoAlvara"), QStringLiteral("Descricao"), {},
+        QStringLiteral("Tipo de Alvará não encontrado!"), QString(), QStringLiteral("Descricao"), {},
         [this](const std::shared_ptr<TEntity> &, bool) { AtualizarCalculo(); });
     manager->RegistrarButtonEdit<TContribuinte, TFCadContribuintes>(
         ed_contribuinte, lb_contribuinte, true, buscaComBotoes, QStringLiteral("Escolha o Contribuinte"),
-        QStringLiteral("Contribuinte não encontrado!"), QStringLiteral("IdContribuinte"), QStringLiteral("Nome"), {},
+        QStringLiteral("Contribuinte não encontrado!"), QString(), QStringLiteral("Nome"), {},
         [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
             LimparContribuinte();
             RecalcularImpostos();
@@ -382,7 +382,7 @@ void TFCadAlvara::RegistrarButtonEdits()
                                                      QStringLiteral("Subclasse"), QStringLiteral("Denominacao"));
     manager->RegistrarButtonEdit<TReceita, TFCadReceitas>(
         ed_imposto, lb_imposto, true, ModoSomenteBuscaLista, QStringLiteral("Escolha a Receita"),
-        QStringLiteral("Receita não encontrada!"), QStringLiteral("IdReceita"), QStringLiteral("Descricao"), {},
+        QStringLiteral("Receita não encontrada!"), QString(), QStringLiteral("Descricao"), {},
         [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
             ed_tipo->SetLetra(QString());
             ed_aliquota->clear();
@@ -576,7 +576,7 @@ bool TFCadAlvara::eventFilter(QObject *AWatched, QEvent *AEvent)
 void TFCadAlvara::spdAdicionarCNAEClick()
 {
     if (cdsCnaes->rowCount() == 0 && lb_contribuinte->text().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Escolha o contribuinte!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Escolha o contribuinte!"), mtInformation);
         return;
     }
     ed_cnae->setEnabled(true);
@@ -589,7 +589,7 @@ void TFCadAlvara::spdAdicionarCNAEClick()
 void TFCadAlvara::btAdicionarCnaeOKClick()
 {
     if (lb_cnae->text().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe um CNAE válido!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Informe um CNAE válido!"), mtInformation);
         ed_cnae->setFocus();
         return;
     }
@@ -614,11 +614,11 @@ void TFCadAlvara::spdRemoverCNAEClick()
 {
     const int r = cdsCnaes->currentRow();
     if (cdsCnaes->rowCount() == 0 || r < 0) {
-        TDialogUtils::ShowMessage(QStringLiteral("Nenhum CNAE selecionado!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum CNAE selecionado!"), mtInformation);
         return;
     }
     const QString cnae = cdsCnaes->item(r, 0)->text();
-    if (!TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Deseja remover o seguinte CNAE: ") + cnae + QStringLiteral("?"), bNao))
+    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Deseja remover o seguinte CNAE: ") + cnae + QStringLiteral("?"), bNao))
         return;
     TAlvaraCnaes::RemoverCnae(alvara(), cnae);
     CarregarCnaes();
@@ -658,11 +658,11 @@ void TFCadAlvara::spdRemoverImpostoClick()
 {
     const int r = cdsImpostos->currentRow();
     if (cdsImpostos->rowCount() == 0 || r < 0) {
-        TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
         return;
     }
     const QString descricao = FCalculo.Linhas()[static_cast<std::size_t>(r)].Descricao;
-    if (!TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
+    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
                                     QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao + QStringLiteral("?"), bNao))
         return;
     FCalculo.Remover(r);
@@ -672,17 +672,17 @@ void TFCadAlvara::spdRemoverImpostoClick()
 void TFCadAlvara::btAdicionarImpostoOKClick()
 {
     if (lb_imposto->text().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
         ed_imposto->setFocus();
         return;
     }
     if (ed_tipo->Letra().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
         ed_tipo->setFocus();
         return;
     }
     if (ed_aliquota->text().trimmed().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
         ed_aliquota->setFocus();
         return;
     }
@@ -700,20 +700,20 @@ bool TFCadAlvara::ValidarAlvara()
 {
     if (const auto falha = ValidarDatasAlvara(ed_data_emissao->Date(), ed_data_vencimento->Date(), ed_data_inicio->Date(),
                                               ed_data_fim->Date())) {
-        TDialogUtils::ShowMessage(falha->Mensagem, mtInformation);
+        ::TDialogUtils::ShowMessage(falha->Mensagem, mtInformation);
         setarFoco(falha->Campo == TFalhaDataAlvara::Vencimento ? ed_data_vencimento
                   : falha->Campo == TFalhaDataAlvara::Inicio   ? ed_data_inicio
                                                                : ed_data_emissao);
         return false;
     }
     if (pcImpostos->currentIndex() == 1) {
-        TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
         MostrarPrimeiraAba();
         ed_aliquota->setFocus();
         return false;
     }
     if (pcCnaes->currentIndex() == 1) {
-        TDialogUtils::ShowMessage(QStringLiteral("CNAE ainda não salvo!"), mtInformation);
+        ::TDialogUtils::ShowMessage(QStringLiteral("CNAE ainda não salvo!"), mtInformation);
         MostrarPrimeiraAba();
         pcDetalhes->setCurrentWidget(TabAtividades);
         ed_cnae->setFocus();
@@ -721,7 +721,7 @@ bool TFCadAlvara::ValidarAlvara()
     }
     // The lines the form adds itself come on top of the user's: the record has five slots.
     if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        TDialogUtils::ShowMessage(TAlvaraCalculo::MsgMaximoImpostos, mtInformation);
+        ::TDialogUtils::ShowMessage(TAlvaraCalculo::MsgMaximoImpostos, mtInformation);
         return false;
     }
     return true;

@@ -28,7 +28,7 @@ TFImprimirAlvara::TFImprimirAlvara(QWidget *AParent)
     QFont rotulos(QStringLiteral("Courier New"));
     rotulos.setPointSize(9);
     rotulos.setBold(true);
-    const QString estiloEdits = dmControles().estilo_edits().StyleSheet(QStringLiteral("QComboBox"));
+    const QString estiloEdits = Tarvik::dmControles().estilo_edits().StyleSheet(QStringLiteral("QComboBox"));
     const QStringList simNao = {QStringLiteral("S - Sim"), QStringLiteral("N - Não")};
 
     gb_imprimir = new QGroupBox(QStringLiteral("Imprimir"), this);

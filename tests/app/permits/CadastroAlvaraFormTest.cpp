@@ -4,6 +4,8 @@
 #include "AlvaraTestSupport.h"
 
 #include "Entidades.Klv.h"
+#include "Tarvik.Core.Guard.h"
+#include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "UEditoresLetras.h"
 #include "UFCadAlvara.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -105,6 +108,7 @@ TEST_F(CadastroAlvaraFormTest, PrintOptionsKeepThePresetPermitAnswerAndStartTheD
     Fotografar(dialogo, QStringLiteral("imprimir-alvara"));
     // Enter walks permit, DAM, copies, button.
     dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
     dialogo.ed_alvara->setFocus();
     QTest::keyClick(dialogo.ed_alvara->lineEdit(), Qt::Key_Return);
     EXPECT_TRUE(dialogo.ed_dam->hasFocus() || dialogo.ed_dam->lineEdit()->hasFocus());
@@ -235,7 +239,20 @@ TEST_F(CadastroAlvaraFormTest, FixtureHoursOfAnotherShapeShowBlankAndAnEmittedPe
     EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4), QStringList{QStringLiteral("80,00")});
     Executar(QStringLiteral("UPDATE TB_ALVARA SET STATUS = 'E' WHERE ID_ALVARA = 1"));
     form->ed_observacao->setPlainText(QStringLiteral("ALTERADO"));
-    const QStringList mensagens = Salvar(*form);
-    EXPECT_TRUE(mensagens.contains(QStringLiteral("Esse alvará já foi emitido por outro usuário!"))) << qPrintable(mensagens.join('|'));
+    form->ed_valor_base_calculo->setText(QStringLiteral("100,00")); // the fixture's permit has no base
+    // The desktop shows the refusal in an error box; here it is only recorded.
+    QStringList recusas;
+    const TExceptionHandler anterior = SetExceptionHandler([&recusas](std::exception_ptr AErro) {
+        try {
+            std::rethrow_exception(AErro);
+        } catch (const EBusinessException &e) {
+            recusas << e.Message();
+        } catch (...) {
+            recusas << QStringLiteral("?");
+        }
+    });
+    Salvar(*form);
+    SetExceptionHandler(anterior);
+    EXPECT_EQ(recusas, QStringList{QStringLiteral("Esse alvará já foi emitido por outro usuário!")});
     EXPECT_TRUE(Value(QStringLiteral("SELECT OBSERVACAO FROM TB_ALVARA WHERE ID_ALVARA = 1")).isNull());
 }
