@@ -49,6 +49,7 @@ QTableWidget *AlvaraTabela(QWidget *AParent, const QStringList &ACabecalhos)
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->verticalHeader()->hide();
+    tabela->verticalHeader()->setDefaultSectionSize(22);
     tabela->horizontalHeader()->setStretchLastSection(true);
     return tabela;
 }
@@ -95,16 +96,16 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
         const QString campo = QLatin1String(ANome);
         view->AddColumn(TGridColumn(QStringLiteral("view") + campo, campo, ACaption, -1, ALargura, AFormato, ATipo));
     };
-    coluna("ID_ALVARA", QStringLiteral("NÚMERO"), 70, TFieldKind::fkInteger);
+    coluna("ID_ALVARA", QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
     coluna("DATA_LANCAMENTO", QStringLiteral("EMISSÃO"), 90, TFieldKind::fkDate);
-    coluna("DATA_VENCIMENTO", QStringLiteral("VENCIMENTO"), 90, TFieldKind::fkDate);
-    coluna("STATUS", QStringLiteral("STATUS"), 55, TFieldKind::fkText);
+    coluna("DATA_VENCIMENTO", QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
+    coluna("STATUS", QStringLiteral("STATUS"), 75, TFieldKind::fkText);
     coluna("CONTRIBUINTE_NOME", QStringLiteral("CONTRIBUINTE"), 280, TFieldKind::fkText);
-    coluna("TIPO_DESCRICAO", QStringLiteral("TIPO"), 180, TFieldKind::fkText);
+    coluna("TIPO_DESCRICAO", QStringLiteral("TIPO"), 220, TFieldKind::fkText);
     coluna("VALOR_TOTAL_RECEITAS", QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
     AddOrder(QStringLiteral("viewID_ALVARA"), odDescending);
 
-    SetAlturaCadastro(560);
+    SetAlturaCadastro(640);
     PageControlCadastro->setTabText(0, QStringLiteral("Alvará"));
     auto *principal = new QVBoxLayout(TabSheet1);
     principal->setContentsMargins(4, 4, 4, 4);
@@ -184,6 +185,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     cdsCnaes = AlvaraTabela(paginaCnaes, {QStringLiteral("CNAE"), QStringLiteral("DENOMINAÇÃO"), QStringLiteral("PRINCIPAL")});
     cdsCnaes->setColumnWidth(0, 90);
     cdsCnaes->setColumnWidth(1, 480);
+    cdsCnaes->setMinimumHeight(90);
     listaCnaes->addWidget(cdsCnaes);
     pcCnaes->addWidget(paginaCnaes);
     auto *paginaCnae = new QWidget;
@@ -269,7 +271,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     cdsImpostos->setColumnWidth(1, 330);
     cdsImpostos->setColumnWidth(2, 130);
     cdsImpostos->setColumnWidth(3, 110);
-    cdsImpostos->setMinimumHeight(110);
+    cdsImpostos->setMinimumHeight(140);
     listaImpostos->addWidget(cdsImpostos);
     lb_total_impostos = new QLabel(paginaImpostos);
     lb_total_impostos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
