@@ -256,3 +256,23 @@ TEST_F(CadastroAlvaraFormTest, FixtureHoursOfAnotherShapeShowBlankAndAnEmittedPe
     EXPECT_EQ(recusas, QStringList{QStringLiteral("Esse alvará já foi emitido por outro usuário!")});
     EXPECT_TRUE(Value(QStringLiteral("SELECT OBSERVACAO FROM TB_ALVARA WHERE ID_ALVARA = 1")).isNull());
 }
+
+TEST_F(CadastroAlvaraFormTest, DuplicationTakesTodaysDatesTheSourceDataAndFreshFees)
+{
+    Executar(QStringLiteral("UPDATE TB_ALVARA SET BASE_CALCULO = 15000, OBSERVACAO = 'FORNO A LENHA', "
+                            "HORARIO_FUNCIONAMENTO_SEM = '|0800|1200|    |    |    |    |' WHERE ID_ALVARA = 1"));
+    auto form = Abrir<TFCadAlvara, TAlvara>({}, ModoPadraoCadastro, [](TFCadAlvara &f) { f.id_alvara_para_duplicar = 1; });
+    ASSERT_TRUE(form);
+    form->btNovo->click();
+    const QDate hoje = TFuncoes::getDataCliente();
+    EXPECT_EQ(form->ed_data_emissao->Date(), hoje);
+    EXPECT_EQ(form->ed_data_fim->Date(), QDate(hoje.year(), 12, 31));
+    EXPECT_EQ(form->ed_tipo_alvara->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->ed_contribuinte->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->ed_observacao->toPlainText(), QStringLiteral("FORNO A LENHA"));
+    EXPECT_EQ(form->ed_valor_base_calculo->Value(), 15000);
+    EXPECT_EQ(form->ed_horario_semana[0]->text(), QStringLiteral("08:00"));
+    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 1),
+              (QStringList{QStringLiteral("TAXA DE LICENÇA DE LOCALIZAÇÃO"), QStringLiteral("TAXA DE LICENÇA")}));
+    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4), (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00")}));
+}
