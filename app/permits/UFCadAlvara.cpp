@@ -336,6 +336,14 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     ed_data_vencimento->installEventFilter(this);
 }
 
+TFCadAlvara::~TFCadAlvara()
+{
+    // Editors losing the focus while the base form tears them down must not reach this part.
+    for (QObject *filho : findChildren<QObject *>())
+        QObject::disconnect(filho, nullptr, this, nullptr);
+    ed_data_vencimento->removeEventFilter(this);
+}
+
 TAlvara &TFCadAlvara::alvara() const { return static_cast<TAlvara &>(*Objeto()); }
 
 bool TFCadAlvara::inserindo() { return Logica().State() == insert; }

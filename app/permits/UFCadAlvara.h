@@ -28,6 +28,7 @@ class TFCadAlvara : public Tarvik::TFTarvikUIBaseCadastro {
     Q_OBJECT
 public:
     explicit TFCadAlvara(QWidget *AParent = nullptr);
+    ~TFCadAlvara() override;
 
     // The permit to copy into a new one; 0 for a plain new permit. Set before the form is shown.
     int32_t id_alvara_para_duplicar = 0;
