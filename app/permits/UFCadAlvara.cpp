@@ -315,7 +315,9 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
     RegistrarButtonEdits();
 
-    const auto guardado = [this](void (TFCadAlvara::*AMetodo)()) { return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); }; };
+    const auto guardado = [this](void (TFCadAlvara::*AMetodo)()) {
+        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
+    };
     connect(spdAdicionarCNAE, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdAdicionarCNAEClick));
     connect(spdDefinirPrincipal, &QPushButton::clicked, this, guardado(&TFCadAlvara::MenuDefinirComoPrincipalClick));
     connect(spdRemoverCNAE, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdRemoverCNAEClick));
@@ -628,7 +630,8 @@ void TFCadAlvara::spdRemoverCNAEClick()
         return;
     }
     const QString cnae = cdsCnaes->item(r, 0)->text();
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Deseja remover o seguinte CNAE: ") + cnae + QStringLiteral("?"), bNao))
+    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
+                                      QStringLiteral("Deseja remover o seguinte CNAE: ") + cnae + QStringLiteral("?"), bNao))
         return;
     TAlvaraCnaes::RemoverCnae(alvara(), cnae);
     CarregarCnaes();
@@ -673,7 +676,9 @@ void TFCadAlvara::spdRemoverImpostoClick()
     }
     const QString descricao = FCalculo.Linhas()[static_cast<std::size_t>(r)].Descricao;
     if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao + QStringLiteral("?"), bNao))
+                                      QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao +
+                                          QStringLiteral("?"),
+                                      bNao))
         return;
     FCalculo.Remover(r);
     mostrarImpostos();

@@ -276,3 +276,43 @@ TEST_F(CadastroAlvaraFormTest, DuplicationTakesTodaysDatesTheSourceDataAndFreshF
               (QStringList{QStringLiteral("TAXA DE LICENÇA DE LOCALIZAÇÃO"), QStringLiteral("TAXA DE LICENÇA")}));
     EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4), (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00")}));
 }
+
+TEST_F(CadastroAlvaraFormTest, EditorPagesRefuseIncompleteEntriesAndBlockTheSave)
+{
+    auto form = AbrirAlvara();
+    ASSERT_TRUE(form);
+    form->btNovo->click();
+    UI->Clear();
+    form->spdAdicionarCNAE->click();
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Escolha o contribuinte!")});
+    EXPECT_EQ(form->pcCnaes->currentIndex(), 0);
+
+    UI->Clear();
+    form->spdAdicionarImposto->click();
+    form->btAdicionarImpostoOK->click();
+    form->ed_imposto->setText(QStringLiteral("6"));
+    form->ed_tipo->SetLetra(QString());
+    form->btAdicionarImpostoOK->click();
+    form->ed_tipo->SetLetra(QStringLiteral("V"));
+    form->ed_aliquota->clear();
+    form->btAdicionarImpostoOK->click();
+    EXPECT_EQ(UI->Messages(), (QStringList{QStringLiteral("Informe o código da receita!"),
+                                           QStringLiteral("Informe o tipo do valor da receita!"),
+                                           QStringLiteral("Informe o valor do imposto!")}));
+    // The line editor still open: the save says so first.
+    form->ed_contribuinte->setText(QStringLiteral("2"));
+    UI->Clear();
+    form->btSalvar->click(); // refused before the confirmation is asked
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Imposto/Taxa ainda não salvo!")});
+    form->btAdicionarImpostoCancear->click();
+
+    AdicionarCnae(*form, Cnae(0), true);
+    form->cdsCnaes->selectRow(0);
+    UI->AnswerQuestion(false);
+    form->spdRemoverCNAE->click();
+    EXPECT_EQ(form->cdsCnaes->rowCount(), 1);
+    UI->AnswerQuestion(true);
+    form->spdRemoverCNAE->click();
+    EXPECT_EQ(form->cdsCnaes->rowCount(), 0);
+    EXPECT_TRUE(static_cast<TAlvara &>(*form->Objeto()).Cnaes.empty());
+}
