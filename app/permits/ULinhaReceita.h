@@ -1,0 +1,69 @@
+#pragma once
+// One revenue line of a document that charges taxes or fees (business permit, occupancy permit,
+// ITBI) and the arithmetic that gives its base, value and the two texts shown beside them. The
+// forms hold the lines and render them; nothing here touches a widget or the database.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct TReceita;
+struct TLinhasReceitaDocumento;
+
+struct TLinhaReceita {
+    int32_t Ordem = 0;
+    int32_t IdReceita = 0;
+    QString CodigoReceita;
+    QString Descricao;
+    // "TLL" or "TAXA" for the lines the document adds by itself; empty for a line the user typed.
+    QString TipoImposto;
+    // "I" percentage of the base, "V" fixed value, "U" number of UFM.
+    QString TipoValor;
+    double Referencia = 0;
+    double BaseCalculo = 0;
+    double Valor = 0;
+    QString BaseCalculoDescricao;
+    QString ReferenciaDescricao;
+
+    bool Automatica() const { return !TipoImposto.isEmpty(); }
+};
+
+// How the base and reference texts are written: with the currency sign (a line just computed
+// from its revenue) or plain (a line recomputed or read back from the record).
+enum class TDescricaoLinha { ComMoeda, Simples };
+
+class TCalculoLinhaReceita {
+public:
+    static constexpr const char *SemValor = "------";
+
+    // The base after the revenue's ceiling: capped when PossuiTeto is "S" and a ceiling is set
+    // (a revenue marked with a ceiling but without its amount caps nothing).
+    static double BaseComTeto(const TReceita &AReceita, double ABase);
+
+    // Base, value and texts of the line for its TipoValor and the reference given: "I" takes
+    // ABase (capped by the revenue's ceiling when AAplicarTeto), "V" the reference itself, "U"
+    // the reference times AValorUfm. Any other type leaves base, value and texts unchanged.
+    static void Calcular(TLinhaReceita &ALinha, double AReferencia, double ABase, double AValorUfm,
+                         const TReceita *AReceitaTeto, TDescricaoLinha ADescricao);
+
+    // The texts of a line whose numbers are already set.
+    static void Descrever(TLinhaReceita &ALinha, TDescricaoLinha ADescricao);
+};
+
+// The five revenue slots of a document record (Rec1Id .. Rec5Valor) and the lines they hold.
+class TSlotsReceita {
+public:
+    static constexpr int Quantidade = 5;
+
+    // Writes the lines into slots 1.. in order, after emptying all five, and answers their total.
+    // Amounts go in with two decimals. More lines than slots is a caller's fault (std::length_error).
+    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas);
+    // The lines of the filled slots whose revenue still exists (AReceita answers null for one that
+    // does not), texts written plain; nothing is recomputed.
+    static std::vector<TLinhaReceita> Ler(const TLinhasReceitaDocumento &ARegistro,
+                                          const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
+};
