@@ -21,9 +21,9 @@ namespace {
 const QString DadosNotas = QStringLiteral("frxNotasEmitidas");
 const QString DadosTotalReceitas = QStringLiteral("frxNotasEmitidasTotalReceitas");
 
-// The invoices issued in the period, with provider, taker and service; the caller adds its own
-// condition (bound parameters only) and order.
-QString sqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem)
+} // namespace
+
+QString TFuncoesRelatorios::SqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem)
 {
     return QStringLiteral(
                "select n.id_nota_fiscal, n.codigo_automatico, n.data_lancamento, n.data_vencimento, n.valor_total, "
@@ -38,6 +38,8 @@ QString sqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem)
         .arg(ACondicao, AOrdem);
 }
 
+namespace {
+
 // The launch of an invoice list: the statement, the period and the total per revenue.
 TLancamentoRelatorio lancamentoNotas(const QString &ARelatorio, const QDate &AD1, const QDate &AD2, const QString &ACondicao,
                                      const QString &AOrdem, int AIdPrestador, int AIdTomador)
@@ -48,7 +50,7 @@ TLancamentoRelatorio lancamentoNotas(const QString &ARelatorio, const QDate &AD1
     lancamento.Data2 = AD2;
     lancamento.Parametros.insert(QStringLiteral("data1"), AD1);
     lancamento.Parametros.insert(QStringLiteral("data2"), AD2);
-    lancamento.Consultas.insert(DadosNotas, sqlNotasEmitidas(ACondicao, AOrdem));
+    lancamento.Consultas.insert(DadosNotas, TFuncoesRelatorios::SqlNotasEmitidas(ACondicao, AOrdem));
     TFuncoesRelatorios::AbrirTotalReceitas(lancamento, AIdPrestador, AIdTomador);
     return lancamento;
 }

@@ -56,6 +56,9 @@ public:
     // The total per revenue of the invoice reports over the whole period, with the same provider
     // or taker filter as the list (0: none), into the data set "frxNotasEmitidasTotalReceitas".
     static void AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, int AIdPrestador, int AIdTomador);
+    // The invoices with status "E" launched between :data1 and :data2, with provider, taker and
+    // service; ACondicao adds conditions on bound parameters only.
+    static QString SqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem);
     // The comparison of ImprimirNotasEmitidasValor as SQL; raises EBusinessException for any
     // other text.
     static QString OperadorComparacao(const QString &AOperador);

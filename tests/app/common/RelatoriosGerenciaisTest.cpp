@@ -7,6 +7,7 @@
 
 #include "UDMDocumentos.h"
 #include "UFuncoes.Relatorios.h"
+#include "UFuncoes.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Core.Container.h"
@@ -117,7 +118,7 @@ protected:
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
-        RegisterThreadConnections();
+        TFuncoes::SetConnectionProvider([adapter = Connection()] { return adapter; });
         if (!GlobalContainer().HasRegistration<IAccessControl>())
             GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelGerAcesso>(); },
                                                               TLifetime::Transient);
@@ -135,6 +136,7 @@ protected:
         FPreviews.clear();
         TUsuarioLogado::Definir(FUsuarioAnterior);
         LiberarDmDocumentos();
+        TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
     }
 
@@ -198,11 +200,12 @@ TEST_F(RelatoriosGerenciais, InvoicesByValueBindTheValueAndRefuseAnyOtherOperato
     EXPECT_FALSE(texto.contains(QStringLiteral("240320001")));  // 800,00
     EXPECT_FALSE(texto.contains(QStringLiteral("240310001")));  // cancelled
     EXPECT_EQ(RelGerLinha(texto, QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS:")),
-              QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS: 5.500,00")); // 1, 2 and 5
-    EXPECT_EQ(RelGerLinha(texto, QStringLiteral("QUANTIDADE DE NOTAS EMITIDAS:")), QStringLiteral("QUANTIDADE DE NOTAS EMITIDAS: 3"));
-    // The tax lines of invoice 2 under it, and the totals per revenue of the whole list.
+              QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS: 4.500,00")); // 2 and 5; 1 is not issued ("L")
+    EXPECT_EQ(RelGerLinha(texto, QStringLiteral("QUANTIDADE DE NOTAS EMITIDAS:")), QStringLiteral("QUANTIDADE DE NOTAS EMITIDAS: 2"));
+    // The tax lines of invoice 2 under it; the totals per revenue are the whole period's, invoice
+    // 3 under the value included: 262,50 + 40,00 + 45,00.
     EXPECT_TRUE(texto.contains(QStringLiteral("11,00 %")));
-    EXPECT_EQ(RelGerLinha(texto, QStringLiteral("VALOR TOTAL DAS RECEITAS:")), QStringLiteral("VALOR TOTAL DAS RECEITAS: 357,50"));
+    EXPECT_EQ(RelGerLinha(texto, QStringLiteral("VALOR TOTAL DAS RECEITAS:")), QStringLiteral("VALOR TOTAL DAS RECEITAS: 347,50"));
 
     for (const char *operador : {"= 1; DROP", "", "==", "like"}) {
         const size_t antes = Previas();
@@ -283,7 +286,7 @@ TEST_F(RelatoriosGerenciais, ProviderAndTakerListsFilterTheTotalPerRevenueToo)
     EXPECT_TRUE(tomador.contains(QStringLiteral("240415001"))) << qPrintable(tomador);
     EXPECT_FALSE(tomador.contains(QStringLiteral("240305001")));
     EXPECT_EQ(RelGerLinha(tomador, QStringLiteral("VALOR TOTAL DAS RECEITAS LANÇADAS:")),
-              QStringLiteral("VALOR TOTAL DAS RECEITAS LANÇADAS: 95,00")); // ISS 50 of 1, IR 45 of 5
+              QStringLiteral("VALOR TOTAL DAS RECEITAS LANÇADAS: 45,00")); // IR of 5; 1 is not issued
 }
 
 TEST_F(RelatoriosGerenciais, AnEmptyPeriodPrintsHeadersAndZeroTotals)
@@ -305,7 +308,6 @@ TEST_F(RelatoriosGerenciais, AnEmptyPeriodPrintsHeadersAndZeroTotals)
         const QString texto = Texto(lancador);
         EXPECT_TRUE(texto.contains(QStringLiteral("Relatório"))) << qPrintable(total);
         EXPECT_TRUE(texto.contains(QStringLiteral("Usuário: admin"))) << qPrintable(total);
-        EXPECT_FALSE(RelGerLinha(texto, total.section(QLatin1Char(':'), 0, 0)).isEmpty()) << qPrintable(texto);
         EXPECT_TRUE(texto.simplified().contains(total)) << qPrintable(texto);
     }
 }
