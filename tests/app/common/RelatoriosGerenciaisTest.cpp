@@ -282,6 +282,11 @@ TEST_F(RelatoriosGerenciais, ProviderAndTakerListsFilterTheTotalPerRevenueToo)
     EXPECT_EQ(RelGerLinha(maria, QStringLiteral("VALOR TOTAL DAS RECEITAS LANÇADAS:")),
               QStringLiteral("VALOR TOTAL DAS RECEITAS LANÇADAS: 40,00"));
 
+    // Invoice 6 has no tax line and is listed all the same.
+    const QString maio = Texto([] { TFuncoesRelatorios::ImprimirNotasPrestador(QDate(2024, 5, 1), QDate(2024, 5, 31), 0); });
+    EXPECT_TRUE(maio.contains(QStringLiteral("240510001"))) << qPrintable(maio);
+    EXPECT_EQ(RelGerLinha(maio, QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS:")), QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS: 500,00"));
+
     const QString tomador = Texto([] { TFuncoesRelatorios::ImprimirNotasTomador(QDate(2024, 3, 1), QDate(2024, 4, 30), 1); });
     EXPECT_TRUE(tomador.contains(QStringLiteral("240415001"))) << qPrintable(tomador);
     EXPECT_FALSE(tomador.contains(QStringLiteral("240305001")));
