@@ -1,0 +1,72 @@
+#pragma once
+// The launchers of the management reports. Every launcher fills a TLancamentoRelatorio and hands it
+// to Lancar, the one launch sequence: permission, query texts, parameters by name, logos cleared
+// and set again, the period, the launcher's own variables, the login and the server's time, a new
+// preparation and the preview tab. The municipality header of every template is the fragment
+// "cabecalho_relatorio" (or "cabecalho_relatorio_paisagem") over the documents' parameters query.
+//
+//   TFuncoesRelatorios::ImprimirINSS(QDate(2024, 3, 1), QDate(2024, 3, 31));
+//
+// Not the state-name helper of UFuncoesRelatorios.h, which lives in its own namespace.
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace Tarvik {
+class TPreparedReport;
+class TReportPreview;
+} // namespace Tarvik
+
+// What one launch prints.
+struct TLancamentoRelatorio {
+    QString Relatorio;                 // the template's name under reports/
+    QString Permissao;                 // checked first when set
+    QDate Data1, Data2;                // the period variables, when valid
+    QVariantHash Parametros;           // by parameter name, on every data set that takes it
+    QHash<QString, QString> Consultas; // statements built here, by data set
+    QVariantHash Variaveis;            // the launcher's own variables
+};
+
+class TFuncoesRelatorios {
+public:
+    static void ImprimirReceitasApuradas(const QDate &_D1, const QDate &_D2);
+    static void ImprimirINSS(const QDate &_D1, const QDate &_D2);
+    static void ImprimirIRRF(const QDate &_D1, const QDate &_D2);
+    static void ImprimirDIRF(int _Ano, bool _ImprimirSomenteContribuintesComIRRF);
+    static void ImprimirDIRFPorTomador(int _Ano, int ATomadorId, bool _ImprimirSomenteContribuintesComIRRF);
+    static void ImprimirNotasEmitidas(const QDate &_D1, const QDate &_D2);
+    // _Operador one of "=", "<>", "<", "<=", ">", ">="; anything else raises EBusinessException
+    // before any statement runs.
+    static void ImprimirNotasEmitidasValor(const QDate &_D1, const QDate &_D2, const QString &_Operador, double _Valor);
+    // 0: every provider (taker).
+    static void ImprimirNotasPrestador(const QDate &_D1, const QDate &_D2, int _id_prestador);
+    static void ImprimirNotasTomador(const QDate &_D1, const QDate &_D2, int _id_tomador);
+    static void ImprimirNotasServicos(const QDate &_D1, const QDate &_D2);
+    static void ImprimirNotasCanceladas(const QDate &_D1, const QDate &_D2);
+
+    // The common launch sequence; answers the preview shown.
+    static Tarvik::TReportPreview *Lancar(const TLancamentoRelatorio &ALancamento);
+    // Its steps up to the preparation, for callers that write the pages elsewhere.
+    static std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TLancamentoRelatorio &ALancamento);
+
+    // The total per revenue of the invoice reports over the whole period, with the same provider
+    // or taker filter as the list (0: none), into the data set "frxNotasEmitidasTotalReceitas".
+    static void AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, int AIdPrestador, int AIdTomador);
+    // The invoices with status "E" launched between :data1 and :data2, with provider, taker and
+    // service; ACondicao adds conditions on bound parameters only.
+    static QString SqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem);
+    // The comparison of ImprimirNotasEmitidasValor as SQL; raises EBusinessException for any
+    // other text.
+    static QString OperadorComparacao(const QString &AOperador);
+
+    // The report functions and calculated fields of the management templates: CPFCNPJ(type,
+    // number), REFERENCIA(value type, reference) and the month "03-Março" of the DIRF rows. A
+    // second call changes nothing.
+    static void RegistrarFuncoesRelatorios();
+    // "03-Março"; empty outside 1..12.
+    static QString DescricaoMes(int AMes);
+};
