@@ -38,13 +38,14 @@ void requireKey(const QByteArray &AKey)
 
 bool IsValidTenantSlug(const QString &ASlug)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9][a-z0-9_-]{0,29}$"));
+    // Anchored at the very end: "$" alone would let a final line break through.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9_-]{0,29}")));
     return pattern.match(ASlug).hasMatch();
 }
 
 QByteArray TenantPasswordKey(const QString &AHex)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{64}")));
     if (!pattern.match(AHex.trimmed()).hasMatch())
         throw ETenantConfigError(QStringLiteral(
             "A configuração TenantPasswordKey é obrigatória para os bancos das empresas e deve ter 64 caracteres hexadecimais."));
