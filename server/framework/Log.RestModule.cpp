@@ -105,14 +105,28 @@ void TLogModule::ProcessRequest(THttpContext &context)
         for (const TLogTable *candidate : TLog::Tables())
             if (logRecordSetName(candidate->Type).compare(match.captured(1), Qt::CaseInsensitive) == 0)
                 table = candidate;
-    if (!table || request.Method != QLatin1String("GET")) {
+    if (!table || request.Method == QLatin1String("OPTIONS")) {
         TTarvikXDataServerModule::ProcessRequest(context);
         return;
+    }
+    const bool hasKey = match.capturedLength(2) > 0 || match.captured(0).endsWith(QLatin1Char(')'));
+    // Records are written by the server alone: writes are refused as on any entity set.
+    const QString &method = request.Method;
+    if (method != QLatin1String("GET")) {
+        if (method == QLatin1String("POST") && !hasKey)
+            throw EXDataHttpError(403, QStringLiteral("CreateEntity not implemented"));
+        if (method == QLatin1String("PUT") && hasKey)
+            throw EXDataHttpError(403, QStringLiteral("UpdateEntity not implemented"));
+        if (method == QLatin1String("PATCH") && hasKey)
+            throw EXDataHttpError(403, QStringLiteral("MergeEntity not implemented"));
+        if (method == QLatin1String("DELETE") && hasKey)
+            throw EXDataHttpError(403, QStringLiteral("DeleteEntity not implemented"));
+        throw EXDataHttpError(403, QStringLiteral("UpsertEntity not implemented"));
     }
     const IDBConnectionPtr connection = GetConnectionPool()->GetConnection();
     if (!connection->IsConnected())
         connection->Connect();
-    if (match.capturedLength(2) > 0 || match.captured(0).endsWith(QLatin1Char(')'))) {
+    if (hasKey) {
         const QString id = match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
         const std::unique_ptr<TLog> record = id.isEmpty() ? nullptr : TLogStore::Load(connection, id);
         if (!record || record->LogType() != table->Type)

@@ -8,6 +8,7 @@
 #include "Config.Tenants.h"
 #include "Tarvik.Logging.Appenders.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.XData.Logging.Store.h"
 #include "Tarvik.XData.Server.Module.h"
 #include "Tarvik.XData.Server.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -248,6 +250,30 @@ TEST_F(TenantServerTest, AddTenantWritesTheRecordSealedAndTheTenantIsServed)
     EXPECT_EQ(anonymous.Body, QByteArray("Unauthorized "));
     const THttpReply eco = Get(QStringLiteral("/demo/eco/EcoService/Slug"), QStringLiteral("demo"));
     EXPECT_EQ(eco.Body, QByteArray("{\"value\":\"demo\"}"));
+
+    // The tenant's own records: a page newest first, one by key, and only the options it knows.
+    QStringList saved;
+    for (const char *path : {"/primeiro", "/segundo"}) {
+        THttpRequestLog record(QStringLiteral("demo"), QStringLiteral("Eco"), QStringLiteral("GET"), QString::fromLatin1(path), QString(),
+                               QStringLiteral("HTTP/1.1"), QStringLiteral("127.0.0.1"), QString(), QString(), 0);
+        TLogStore::Save(TenantDb->Connection(), record);
+        saved << record.Id();
+        QThread::msleep(5);
+    }
+    const QJsonArray page = Get(QStringLiteral("/demo/log/HttpRequestLog?$top=1"), QStringLiteral("demo")).Json().value(QStringLiteral("value")).toArray();
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(page[0].toObject().value(QStringLiteral("UriPath")).toString(), QStringLiteral("/segundo"));
+    const THttpReply one = Get(QStringLiteral("/demo/log/HttpRequestLog('%1')").arg(saved[0]), QStringLiteral("demo"));
+    EXPECT_EQ(one.Json().value(QStringLiteral("UriPath")).toString(), QStringLiteral("/primeiro")) << one.Body.constData();
+    EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpResponseLog('%1')").arg(saved[0]), QStringLiteral("demo")).Status, 404);
+    EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpRequestLog?$top=x"), QStringLiteral("demo")).Status, 400);
+    EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpRequestLog?$filter=Method%20eq%20'GET'"), QStringLiteral("demo")).Status, 400);
+    EXPECT_EQ(HttpCall(QStringLiteral("DELETE"), Https(QStringLiteral("/demo/log/HttpRequestLog('%1')").arg(saved[0])), {},
+                       {{QStringLiteral("Authorization"),
+                         BearerHeader("{\"usuario\":{\"id\":\"u1\"},\"empresa\":{\"slug\":\"demo\"}}", Settings.JwtSecret)}},
+                       &certificate())
+                  .Status,
+              403);
 
     // The tenant's log tables live in its own database, and its requests are logged under its slug.
     EXPECT_EQ(QueryColumn(*TenantDb, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'log'")).value(0).toInt(),
