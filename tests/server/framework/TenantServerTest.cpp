@@ -90,11 +90,11 @@ protected:
                      .arg(tenantEmpresaC, tenantEmpresaD));
     }
 
-    std::unique_ptr<TXDataServerManager> NewManager(IDBConnectionPtr access = nullptr)
+    std::unique_ptr<TXDataServerManager> NewManager(IDBConnectionPtr access = nullptr, bool useQueue = false)
     {
         auto connection = [&] { return IDBConnectionPtr(std::make_shared<TFireDacConnectionAdapter>(Pg->NewSqlConnection())); };
         return std::make_unique<TXDataServerManager>(Settings, connection(), access ? access : connection(), connection(),
-                                                     TTkLogAppenderList{Memo}, false);
+                                                     TTkLogAppenderList{Memo}, useQueue);
     }
 
     // Runs "tarvik_server --config FILE --add-tenant ..." with the password on standard input.
@@ -310,7 +310,10 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
                                QStringLiteral("senha-secreta")},
                               key);
 
-    Manager = NewManager();
+    // With the queue, the host's and the servers' lines arrive in the order they were logged.
+    flushLogs();
+    Lines.clear();
+    Manager = NewManager(nullptr, true);
     Manager->Start();
     EXPECT_TRUE(Manager->IsRunning());
     ASSERT_EQ(Manager->TenantServers().size(), 1u);
@@ -321,6 +324,16 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
     EXPECT_EQ(HttpCall(QStringLiteral("GET"), Http(QStringLiteral("/util/UtilService/Ping"))).Status, 200);
     EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpRequestLog"), QStringLiteral("demo")).Status, 200);
     EXPECT_EQ(Get(QStringLiteral("/sem-banco/log/HttpRequestLog"), QStringLiteral("sem-banco")).Status, 404);
+    Manager->Stop();
+    ASSERT_TRUE(WaitFor([&] { return !LinesWith(QStringLiteral("Servidores parados.")).isEmpty(); }));
+    const QStringList serverLines{QStringLiteral("Servidor GlobalServer iniciado."), QStringLiteral("Servidor TenantServer iniciado."),
+                                  QStringLiteral("Servidor TenantServer parado."), QStringLiteral("Servidor GlobalServer parado.")};
+    QStringList seen;
+    for (const QString &line : LinesWith(QStringLiteral("Servidor ")))
+        for (const QString &wanted : serverLines)
+            if (line.endsWith(wanted))
+                seen << wanted;
+    EXPECT_EQ(seen, serverLines); // tenants start after the global server and stop before it
     Manager.reset();
 
     // A bad slug, a password the key does not open and a module that fails are skipped the same way.
