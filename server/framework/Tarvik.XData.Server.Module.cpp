@@ -311,9 +311,10 @@ TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const Q
     }
     try {
         FLogger = TTkLogger::Create(FSlug, FModuleName, false);
-        FLogger->Debug(QStringLiteral("Criando módulo %1...").arg(FModuleName));
         for (const ITkLogAppenderPtr &appender : ALogAppenders)
             FLogger->AddAppender(appender);
+        // Logged once the appenders are there, or the line may reach none of them.
+        FLogger->Debug(QStringLiteral("Criando módulo %1...").arg(FModuleName));
         FExplorer = std::make_shared<TMappingExplorer>(QStringList{AModelName}, std::vector<const TEntityDescriptor *>{},
                                                        FModuleName);
         FSqlSubscription =
