@@ -16,12 +16,14 @@
 #include "Tarvik.XData.Query.h"
 #include "Tarvik.XData.Reflection.h"
 #include "Tarvik.XData.Server.Settings.h"
+#include "Tarvik.Utils.Encryption.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <map>
@@ -188,6 +190,21 @@ QStringList secretMembersOf(const TEntityDescriptor &descriptor)
     };
     visit(&descriptor);
     return members;
+}
+
+// A script file's text: a byte-order mark names the encoding (UTF-8, UTF-16 LE or BE); without
+// one, UTF-8 when the bytes are valid UTF-8, else Windows-1252 (files saved by Windows editors).
+QString DecodeScriptText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? FromWindows1252(bytes) : text;
 }
 
 QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
@@ -569,16 +586,16 @@ void TTarvikXDataServerModule::UpdateDatabase()
 void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
 {
     FLogger->Debug(QStringLiteral("Executing script ") + AFileName + QStringLiteral("..."));
-    QFile file(AFileName);
+    // Names may be written with Windows separators ("carga_inicial\empresa\..."); they are
+    // logged as given.
+    QFile file(QString(AFileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (!file.exists()) {
         FLogger->Warn(QStringLiteral("File ") + AFileName + QStringLiteral(" not found!"));
         return;
     }
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(AFileName, file.errorString()));
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF))) // a byte-order mark is not SQL
-        text.remove(0, 1);
+    QString text = DecodeScriptText(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const IDBConnectionPtr connection = FConnectionPool->GetConnection();
     if (!connection->IsConnected())
