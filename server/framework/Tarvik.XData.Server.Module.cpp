@@ -24,6 +24,9 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <map>
@@ -205,6 +208,31 @@ QString DecodeScriptText(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     return utf8.hasError() ? FromWindows1252(bytes) : text;
+}
+
+// Runs a text of several statements as one command, which PostgreSQL runs as one implicit
+// transaction. Not through QSqlQuery: its driver reads the first statement's result only, so a
+// later statement's error (the whole text rolled back) would look like success.
+void ExecutePostgresScript(TSqlConnection &connection, const QString &text)
+{
+    if (SqlDialectFromName(connection.SqlDialect()) != TSqlDialect::PostgreSQL) {
+        TFireDacQuery::ExecuteRaw(connection, text);
+        return;
+    }
+    const QVariant handle = connection.Database().driver()->handle();
+    // The driver hands out its PGconn* (as "PGconn*" or, named by the compiler, "pg_conn*").
+    const QByteArray type = handle.isValid() ? QByteArray(handle.typeName()) : QByteArray();
+    PGconn *pg = type == "PGconn*" || type == "pg_conn*" ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+    if (!pg)
+        throw Exception(QStringLiteral("A conexão não dá acesso ao PostgreSQL para executar o script (%1).")
+                            .arg(QString::fromLatin1(type)));
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(pg, text.toUtf8().constData()), &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+        const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(pg)).trimmed();
+        const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        throw ESqlError(message, QString::fromLatin1(state ? state : ""), text);
+    }
 }
 
 QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
@@ -600,7 +628,7 @@ void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
     const IDBConnectionPtr connection = FConnectionPool->GetConnection();
     if (!connection->IsConnected())
         connection->Connect();
-    TFireDacQuery::ExecuteRaw(RequireFireDacAdapter(connection).Connection(), text);
+    ExecutePostgresScript(RequireFireDacAdapter(connection).Connection(), text);
     FLogger->Debug(QStringLiteral("Script ") + AFileName + QStringLiteral(" executed."));
 }
 
