@@ -35,8 +35,10 @@ public:
         QString Text;
     };
 
-    // The lines about the module's construction, in the order they were written.
-    QStringList StartupLines()
+    // The lines about the module's construction, in the order they were written. Lines of the same
+    // millisecond may have been delivered in either order: among them, those of the expected list
+    // keep its order.
+    QStringList StartupLines(const QStringList &expected = {})
     {
         flushLogs();
         std::vector<TLine> lines;
@@ -44,7 +46,11 @@ public:
             std::lock_guard lock(FMutex);
             lines = FLines;
         }
-        std::stable_sort(lines.begin(), lines.end(), [](const TLine &a, const TLine &b) { return a.Time < b.Time; });
+        std::stable_sort(lines.begin(), lines.end(), [&](const TLine &a, const TLine &b) {
+            if (a.Time != b.Time)
+                return a.Time < b.Time;
+            return expected.indexOf(a.Text) < expected.indexOf(b.Text);
+        });
         static const QRegularExpression startup(
             QStringLiteral(R"(^(\[\w+ *\] )(Criando módulo|Schema |Executing script|File |Script |Module ))"));
         QStringList texts;
@@ -173,14 +179,14 @@ TEST_F(ComumModuleTest, ConstructionLogsItsStepsAndASecondOneFindsTheSchema)
         expected << QStringLiteral("[DEBUG] Executing script ") + comumModuleFile(table) + QStringLiteral("...")
                  << QStringLiteral("[WARN ] File ") + comumModuleFile(table) + QStringLiteral(" not found!");
     expected << QStringLiteral("[DEBUG] Module Comum criado.");
-    EXPECT_EQ(Log->StartupLines(), expected);
+    EXPECT_EQ(Log->StartupLines(expected), expected);
     const QStringList objects = ComumObjects();
     EXPECT_EQ(objects.size(), 13) << objects.join(QLatin1Char(' ')).toStdString();
 
     const auto secondLog = std::make_shared<TComumModuleLogAppender>();
     auto again = TTarvikXDataServerModule::Make<Comum::TComumModule>(QStringLiteral("acme"), Pool, TTkLogAppenderList{secondLog});
     expected[1] = QStringLiteral("[DEBUG] Schema comum already exists.");
-    EXPECT_EQ(secondLog->StartupLines(), expected);
+    EXPECT_EQ(secondLog->StartupLines(expected), expected);
     EXPECT_EQ(ComumObjects(), objects);
 }
 
@@ -209,7 +215,7 @@ TEST_F(ComumModuleTest, InitialLoadFilesRunInOrderWhateverTheirEncoding)
             expected << QStringLiteral("[WARN ] File ") + comumModuleFile(table) + QStringLiteral(" not found!");
     }
     expected << QStringLiteral("[DEBUG] Module Comum criado.");
-    EXPECT_EQ(Log->StartupLines(), expected);
+    EXPECT_EQ(Log->StartupLines(expected), expected);
 
     // They run at every start: written to be run again, they change nothing the second time.
     module.reset();
@@ -266,13 +272,13 @@ TEST_F(ComumModuleTest, AModuleWhoseModelReachesComumMakesTheSchemaItself)
     auto module = TTarvikXDataServerModule::Make<TTenantModule>(TenantModules::Pux, QStringLiteral("acme"), Pool,
                                                                 TTkLogAppenderList{Log});
     EXPECT_EQ(module->BaseUrl(), Settings.BaseUrl(QStringLiteral("https"), QStringLiteral("acme/pux")));
-    EXPECT_EQ(Log->StartupLines(),
-              (QStringList{QStringLiteral("[DEBUG] Criando módulo Pux..."), QStringLiteral("[DEBUG] Schema administracao created."),
+    const QStringList expected{QStringLiteral("[DEBUG] Criando módulo Pux..."), QStringLiteral("[DEBUG] Schema administracao created."),
                            QStringLiteral("[DEBUG] Schema compras created."), QStringLiteral("[DEBUG] Schema qen created."),
                            QStringLiteral("[DEBUG] Schema pux created."), QStringLiteral("[DEBUG] Schema comum created."),
                            QStringLiteral("[DEBUG] Executing script carga_inicial\\empresa\\pux.tb_material.sql..."),
                            QStringLiteral("[WARN ] File carga_inicial\\empresa\\pux.tb_material.sql not found!"),
-                           QStringLiteral("[DEBUG] Module Pux criado.")}));
+                           QStringLiteral("[DEBUG] Module Pux criado.")};
+    EXPECT_EQ(Log->StartupLines(expected), expected);
     EXPECT_TRUE(ComumObjects().contains(QStringLiteral("tb_pessoa")));
 }
 
@@ -329,6 +335,8 @@ TEST_F(ComumModuleTest, TheChainLetsOnlyTheTenantsCallersReadTheEntitySets)
     EXPECT_EQ(created.Json().value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString(),
               QStringLiteral("CreateEntity not implemented"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM comum.ti_cidade")), QStringList{QStringLiteral("0")});
+    // The registry's contracts are not published by the module.
+    EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/acme/comum/CidadeService/List"), Token).Status, 404);
 
     Pg->Exec(QStringLiteral("INSERT INTO comum.ti_cidade (codigo, descricao, uf) VALUES ('3106200', 'Belo Horizonte', 'MG')"));
     const THttpReply one = Call(QStringLiteral("GET"), QStringLiteral("/acme/comum/Cidade('3106200')"), Token);
