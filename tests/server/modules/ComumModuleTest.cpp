@@ -282,6 +282,16 @@ TEST_F(ComumModuleTest, AModuleWhoseModelReachesComumMakesTheSchemaItself)
     EXPECT_TRUE(ComumObjects().contains(QStringLiteral("tb_pessoa")));
 }
 
+TEST_F(ComumModuleTest, TheLegislationModuleAnswersUnderItsOwnSpelling)
+{
+    auto module = TTarvikXDataServerModule::Make<TTenantModule>(TenantModules::Legislacao, QStringLiteral("acme"), Pool,
+                                                                TTkLogAppenderList{Log});
+    EXPECT_EQ(module->BaseUrl(), QStringLiteral("https://+:%1/acme/ligislacao").arg(Settings.HttpsPort));
+    EXPECT_EQ(module->ModuleName(), QStringLiteral("Legislacao"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'legislacao'")),
+              QStringList{QStringLiteral("1")});
+}
+
 TEST_F(ComumModuleTest, ProvisionModelMakesTheSchemasAndTablesOfAModel)
 {
     ProvisionModel(Pool, QStringLiteral("Pux"));
