@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The fixed texts of one tenant module.
 struct TTenantModuleConstants {
     QString ModelName;   // the ORM model it maps and serves
