@@ -581,7 +581,7 @@ void TFCadNotaFiscal::CalcularImpostos()
     FCalculo->CalcularImpostos();
     MostrarCalculo();
     for (const TMensagemCalculo &m : FCalculo->Mensagens())
-        TDialogUtils::ShowMessage(m.Texto, m.Tipo);
+        ::TDialogUtils::ShowMessage(m.Texto, m.Tipo);
     if (FCalculo->FocarDataEmissao())
         setarFoco(ed_data_emissao);
 }
@@ -817,7 +817,7 @@ void TFCadNotaFiscal::bt_adicionar_servicoClick()
         {ed_tomador, &MsgInformeTomador}};
     for (const auto &[editor, mensagem] : exigidos) {
         if (editor->text().trimmed().isEmpty()) {
-            TDialogUtils::ShowMessage(*mensagem, mtInformation);
+            ::TDialogUtils::ShowMessage(*mensagem, mtInformation);
             setarFoco(editor);
             return;
         }
@@ -928,7 +928,7 @@ void TFCadNotaFiscal::ConsultarDebito(int32_t AIdContribuinte)
         return;
     if (!TFuncoesCertidaoNegativa::ContribuintePossuiDebitos(AIdContribuinte))
         return;
-    if (!TDialogUtils::JanelaSimNao(TituloDebitos, MsgDebitos, bNao))
+    if (!::TDialogUtils::JanelaSimNao(TituloDebitos, MsgDebitos, bNao))
         return;
     const QString limite = TFuncoes::getDataCliente().toString(QStringLiteral("dd/MM/yyyy"));
     TFormEntry entrada;
@@ -958,7 +958,7 @@ void TFCadNotaFiscal::lbSalvarHistoricoClick()
         throw;
     }
     lbSalvarHistorico->hide();
-    TDialogUtils::ShowMessage(MsgHistoricoAlterado, mtInformation);
+    ::TDialogUtils::ShowMessage(MsgHistoricoAlterado, mtInformation);
 }
 
 bool TFCadNotaFiscal::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -1003,12 +1003,12 @@ bool TFCadNotaFiscal::ValidarNota()
     const QDate emissao = ed_data_emissao->Date();
     const QDate vencimento = ed_data_vencimento->Date();
     if (emissao.isValid() && vencimento.isValid() && vencimento < emissao) {
-        TDialogUtils::ShowMessage(MsgVencimentoAnterior, mtInformation);
+        ::TDialogUtils::ShowMessage(MsgVencimentoAnterior, mtInformation);
         setarFoco(ed_data_vencimento);
         return false;
     }
     if (!emissao.isValid() || emissao <= DataMinimaEmissao) {
-        TDialogUtils::ShowMessage(MsgEmissaoMinima, mtInformation);
+        ::TDialogUtils::ShowMessage(MsgEmissaoMinima, mtInformation);
         setarFoco(ed_data_emissao);
         return false;
     }
@@ -1017,7 +1017,7 @@ bool TFCadNotaFiscal::ValidarNota()
         return false;
     }
     if (FLinhas.empty()) {
-        TDialogUtils::ShowMessage(MsgSemServico, mtInformation);
+        ::TDialogUtils::ShowMessage(MsgSemServico, mtInformation);
         setarFoco(ed_servico_descricao);
         return false;
     }

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
