@@ -12,6 +12,7 @@
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -89,6 +90,14 @@ protected:
         RegisterDataAccessClasses();
         RegisterTaxpayerForms();
         UI = std::make_unique<TScriptedUserInteraction>();
+        // What reaches the program's exception handler (a refusal shown in an error box there).
+        FTratadorAnterior = SetExceptionHandler([this](std::exception_ptr AErro) {
+            try {
+                std::rethrow_exception(AErro);
+            } catch (const std::exception &e) {
+                Erros << QString::fromUtf8(e.what());
+            }
+        });
 
         Executar(QStringLiteral("INSERT INTO TB_TOMADOR (ID_TOMADOR, TIPO, NOME, CPF_CNPJ, ID_LOGRADOURO, ENDERECO_NUMERO, "
                                 "ID_BAIRRO, CEP, ORGAO_PUBLICO) VALUES (2, 'J', 'SECRETARIA MUNICIPAL DE SAÚDE', "
@@ -130,6 +139,7 @@ protected:
         QApplication::processEvents();
         TFormManager::GetInstance()->SetMdiArea(nullptr);
         UI.reset();
+        SetExceptionHandler(FTratadorAnterior);
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
     }
@@ -192,15 +202,9 @@ protected:
     QMainWindow Janela;
     QMdiArea *Area = nullptr;
     std::unique_ptr<TScriptedUserInteraction> UI;
+    QStringList Erros;
+    TExceptionHandler FTratadorAnterior;
 };
-
-bool NotaContem(const QStringList &AMensagens, const QString &ATexto)
-{
-    for (const QString &m : AMensagens)
-        if (m.contains(ATexto))
-            return true;
-    return false;
-}
 
 TEST_F(CadastroNotaFiscalFormTest, ReceiptTypeFollowsTheTakerAndLookupsFillTheDisplays)
 {
@@ -344,6 +348,9 @@ TEST_F(CadastroNotaFiscalFormTest, NewInvoiceIsNumberedWithItsLinesAndTaxes)
     form->ed_data_emissao->SetDate(QDate(2025, 3, 28));
     form->ed_data_vencimento->SetDate(QDate(2025, 4, 28));
     form->ed_prestador->setText(QStringLiteral("2"));
+    // The bakery's service has no LC 116 item: one is chosen, and asked for until it is.
+    EXPECT_EQ(TagDe(form->ed_lcp116), 1);
+    form->ed_lcp116->setText(QStringLiteral("07.10"));
     form->ed_tomador->setText(QStringLiteral("1"));
     Linha(*form, QStringLiteral("PÃES"), QStringLiteral("KG"), QStringLiteral("10"), QStringLiteral("12,50"));
     Linha(*form, QStringLiteral("BOLOS"), QStringLiteral("UN"), QStringLiteral("2"), QStringLiteral("40"));
@@ -367,6 +374,9 @@ TEST_F(CadastroNotaFiscalFormTest, NewInvoiceIsNumberedWithItsLinesAndTaxes)
     EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = %1 AND ORDEM = 2").arg(id))
                   .toString(),
               QStringLiteral("BOLOS"));
+    // The LC 116 item chosen became the service's own.
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_SERVICO FROM TB_SERVICO WHERE ID_SERVICO = 2")).toString(),
+              QStringLiteral("07.10"));
 }
 
 TEST_F(CadastroNotaFiscalFormTest, FailureWhileWritingLinesLeavesNoInvoice)
@@ -383,10 +393,15 @@ TEST_F(CadastroNotaFiscalFormTest, FailureWhileWritingLinesLeavesNoInvoice)
     form->ed_data_emissao->SetDate(QDate(2025, 3, 28));
     form->ed_data_vencimento->SetDate(QDate(2025, 4, 28));
     form->ed_prestador->setText(QStringLiteral("2"));
+    // The bakery's service has no LC 116 item: one is chosen, and asked for until it is.
+    EXPECT_EQ(TagDe(form->ed_lcp116), 1);
+    form->ed_lcp116->setText(QStringLiteral("07.10"));
     form->ed_tomador->setText(QStringLiteral("1"));
     Linha(*form, QStringLiteral("PÃES"), QStringLiteral("KG"), QStringLiteral("10"), QStringLiteral("12,50"));
     Linha(*form, QStringLiteral("FALHA"), QStringLiteral("UN"), QStringLiteral("1"), QStringLiteral("1"));
     Salvar(*form);
+    ASSERT_EQ(Erros.size(), 1);
+    EXPECT_TRUE(Erros.first().contains(QStringLiteral("linha recusada"))) << Erros.first().toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL")).toInt(), notas);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM")).toInt(), itens);
     // The form stays as it was: still inserting, its lines kept; once the line is fixed it saves.
@@ -421,8 +436,8 @@ TEST_F(CadastroNotaFiscalFormTest, InvoiceEmittedByAnotherUserCannotBeSaved)
         adaptador.reset();
         outra->Close();
     }
-    const QStringList mensagens = Salvar(*form);
-    EXPECT_TRUE(NotaContem(mensagens, TFCadNotaFiscal::MsgEmitidaPorOutro)) << mensagens.join(QLatin1Char('|')).toStdString();
+    Salvar(*form);
+    EXPECT_EQ(Erros, QStringList{TFCadNotaFiscal::MsgEmitidaPorOutro});
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT VALOR_TOTAL FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")).toDouble(), 1000);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = 1")).toInt(), 0);
 }
