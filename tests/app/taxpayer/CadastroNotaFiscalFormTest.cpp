@@ -119,6 +119,9 @@ protected:
         Executar(QStringLiteral("INSERT INTO TB_IR (ID_IR, DATA, DEDUCAO_SIMPLIFICADA, FAIXA1, ALIQUOTA1, DEDUCAO1, "
                                 "ALIQUOTA_IRPJ) VALUES (1, DATE '2024-01-01', 564.80, 2259.20, 7.5, 169.44, 1.5)"));
         Executar(QStringLiteral("INSERT INTO TB_UFIR (ID_UFIR, DATA, VALOR) VALUES (1, DATE '2024-01-01', 4.5)"));
+        Executar(QStringLiteral("INSERT INTO TB_NOTA_FISCAL_ITEM (ID_NF_LANCAMENTO, ORDEM, UNIDADE, DESCRICAO, QUANTIDADE, "
+                                "VALOR_UNITARIO, VALOR_TOTAL, ID_NOTA_FISCAL) VALUES (NEXT VALUE FOR TB_NOTA_FISCAL_ITEM_PK, 1, "
+                                "'UN', 'SISTEMA DE PEDIDOS', 1, 1000, 1000, 1)"));
         Executar(QStringLiteral("UPDATE OR INSERT INTO TI_LCP116 (CODIGO, DESCRICAO) VALUES ('07.10', "
                                 "'Limpeza, manutenção e conservação de vias e logradouros públicos, imóveis') MATCHING (CODIGO)"));
 
@@ -418,6 +421,7 @@ TEST_F(CadastroNotaFiscalFormTest, InvoiceEmittedByAnotherUserCannotBeSaved)
 {
     TFCadNotaFiscal *form = Abrir(NotaModoEdicao, 1);
     ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->LinhasServico().size(), 1u);
     EXPECT_EQ(form->ed_prestador->text(), QStringLiteral("2"));
     EXPECT_EQ(form->ed_codigo->text(), QStringLiteral("1"));
     EXPECT_EQ(form->lb_total_servicos->text(), QStringLiteral("R$ 1.000,00"));
@@ -439,7 +443,7 @@ TEST_F(CadastroNotaFiscalFormTest, InvoiceEmittedByAnotherUserCannotBeSaved)
     Salvar(*form);
     EXPECT_EQ(Erros, QStringList{TFCadNotaFiscal::MsgEmitidaPorOutro});
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT VALOR_TOTAL FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")).toDouble(), 1000);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = 1")).toInt(), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = 1")).toInt(), 1);
 }
 
 TEST_F(CadastroNotaFiscalFormTest, ViewModeSavesOnlyTheHistory)
