@@ -136,8 +136,9 @@ protected:
     {
         for (QMdiSubWindow *w : Area->subWindowList())
             w->setAttribute(Qt::WA_DeleteOnClose);
-        UI->AnswerQuestion(true);
-        UI->AnswerQuestion(true);
+        UI->Clear();
+        for (int i = 0; i < 4; ++i)
+            UI->AnswerQuestion(true); // "Cancelar a inserção/edição de dados?"
         Area->closeAllSubWindows();
         QApplication::processEvents();
         TFormManager::GetInstance()->SetMdiArea(nullptr);
