@@ -115,10 +115,14 @@ protected:
         Executar(QStringLiteral("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO) "
                                 "VALUES (10, '11130100', 'IRRF PF', 0, 'P', 'N')"));
         Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_INSS = 8, ID_RECEITA_IRPJ = 9, ID_RECEITA_IRPF = 10"));
-        Executar(QStringLiteral("INSERT INTO TB_INSS (ID_INSS, DATA, ALIQUOTA, VALOR_TETO) VALUES (1, DATE '2024-01-01', 11, 7786.02)"));
+        // The dated tables exactly as these tests read them.
+        for (const char *tabela : {"TB_INSS", "TB_IR", "TB_UFIR"})
+            Executar(QStringLiteral("DELETE FROM ") + QLatin1String(tabela));
+        Executar(QStringLiteral("INSERT INTO TB_INSS (ID_INSS, DATA, ALIQUOTA, VALOR_TETO) "
+                                "VALUES (NEXT VALUE FOR TB_INSS_PK, DATE '2024-01-01', 11, 7786.02)"));
         Executar(QStringLiteral("INSERT INTO TB_IR (ID_IR, DATA, DEDUCAO_SIMPLIFICADA, FAIXA1, ALIQUOTA1, DEDUCAO1, "
-                                "ALIQUOTA_IRPJ) VALUES (1, DATE '2024-01-01', 564.80, 2259.20, 7.5, 169.44, 1.5)"));
-        Executar(QStringLiteral("INSERT INTO TB_UFIR (ID_UFIR, DATA, VALOR) VALUES (1, DATE '2024-01-01', 4.5)"));
+                                "ALIQUOTA_IRPJ) VALUES (NEXT VALUE FOR TB_IR_PK, DATE '2024-01-01', 564.80, 2259.20, 7.5, 169.44, 1.5)"));
+        Executar(QStringLiteral("INSERT INTO TB_UFIR (ID_UFIR, DATA, VALOR) VALUES (NEXT VALUE FOR TB_UFIR_PK, DATE '2024-01-01', 4.5)"));
         Executar(QStringLiteral("INSERT INTO TB_NOTA_FISCAL_ITEM (ID_NF_LANCAMENTO, ORDEM, UNIDADE, DESCRICAO, QUANTIDADE, "
                                 "VALOR_UNITARIO, VALOR_TOTAL, ID_NOTA_FISCAL) VALUES (NEXT VALUE FOR TB_NOTA_FISCAL_ITEM_PK, 1, "
                                 "'UN', 'SISTEMA DE PEDIDOS', 1, 1000, 1000, 1)"));
