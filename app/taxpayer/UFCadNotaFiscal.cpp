@@ -182,8 +182,8 @@ TFCadNotaFiscal::TFCadNotaFiscal(QWidget *AParent)
     ed_codigo->setFixedWidth(110);
 
     // Provider.
+    // The frames stay unnamed: the base form paints and toggles every named control as an editor.
     gbPrestador = new QGroupBox(QStringLiteral("Prestador do Serviço"), TabSheet1);
-    gbPrestador->setObjectName(QStringLiteral("gbPrestador"));
     auto *formPrestador = new QFormLayout(gbPrestador);
     formPrestador->setVerticalSpacing(3);
     const TCampoBusca prestador = CampoBusca(formPrestador, "ed_prestador", QStringLiteral("Código...:"), "lb_prestador", 7);
@@ -215,7 +215,6 @@ TFCadNotaFiscal::TFCadNotaFiscal(QWidget *AParent)
 
     // Taker.
     gbTomador = new QGroupBox(QStringLiteral("Tomador do Serviço"), TabSheet1);
-    gbTomador->setObjectName(QStringLiteral("gbTomador"));
     auto *formTomador = new QFormLayout(gbTomador);
     formTomador->setVerticalSpacing(3);
     const TCampoBusca tomador = CampoBusca(formTomador, "ed_tomador", QStringLiteral("Código...:"), "lb_tomador", 7);
@@ -242,7 +241,6 @@ TFCadNotaFiscal::TFCadNotaFiscal(QWidget *AParent)
 
     // History.
     gbHistorico = new QGroupBox(QStringLiteral("Histórico"), TabSheet1);
-    gbHistorico->setObjectName(QStringLiteral("gbHistorico"));
     auto *caixaHistorico = new QVBoxLayout(gbHistorico);
     ed_historico = new QPlainTextEdit(gbHistorico);
     ed_historico->setObjectName(QStringLiteral("ed_historico"));
@@ -257,7 +255,6 @@ TFCadNotaFiscal::TFCadNotaFiscal(QWidget *AParent)
 
     // Services.
     gbServicos = new QGroupBox(QStringLiteral("Serviços"), TabSheet1);
-    gbServicos->setObjectName(QStringLiteral("gbServicos"));
     auto *caixaServicos = new QVBoxLayout(gbServicos);
     auto *digitacao = new QGridLayout;
     caixaServicos->addLayout(digitacao);
@@ -314,16 +311,15 @@ TFCadNotaFiscal::TFCadNotaFiscal(QWidget *AParent)
 
     // Taxes, calculation sheet and totals.
     gbImpostos = new QGroupBox(QStringLiteral("Impostos"), TabSheet1);
-    gbImpostos->setObjectName(QStringLiteral("gbImpostos"));
     auto *caixaImpostos = new QVBoxLayout(gbImpostos);
     viewImpostos = NotaGrade(gbImpostos, {QStringLiteral("CÓDIGO"), QStringLiteral("DESCRIÇÃO"),
                                           QStringLiteral("BASE CÁLCULO"), QStringLiteral("REFERÊNCIA"), QStringLiteral("VALOR")});
     viewImpostos->setObjectName(QStringLiteral("viewImpostos"));
     viewImpostos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    viewImpostos->setColumnWidth(0, 60);
-    viewImpostos->setColumnWidth(2, 90);
-    viewImpostos->setColumnWidth(3, 80);
-    viewImpostos->setColumnWidth(4, 80);
+    viewImpostos->setColumnWidth(0, 80);
+    viewImpostos->setColumnWidth(2, 105);
+    viewImpostos->setColumnWidth(3, 95);
+    viewImpostos->setColumnWidth(4, 85);
     viewImpostos->setFixedHeight(120);
     caixaImpostos->addWidget(viewImpostos);
     lb_impostos_nao_adicionados =
@@ -333,7 +329,6 @@ TFCadNotaFiscal::TFCadNotaFiscal(QWidget *AParent)
     direita->addWidget(gbImpostos);
 
     gbDetalhamento = new QGroupBox(QStringLiteral("Detalhamento do Cálculo do Imposto"), TabSheet1);
-    gbDetalhamento->setObjectName(QStringLiteral("gbDetalhamento"));
     auto *caixaDetalhe = new QVBoxLayout(gbDetalhamento);
     ed_detalhamento_calculo_imposto = new QPlainTextEdit(gbDetalhamento);
     ed_detalhamento_calculo_imposto->setObjectName(QStringLiteral("ed_detalhamento_calculo_imposto"));
