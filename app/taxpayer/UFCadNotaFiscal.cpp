@@ -487,21 +487,17 @@ void TFCadNotaFiscal::ServicoAlterado(const std::shared_ptr<TServico> &AServico,
 {
     LimparImpostos();
     FServico = AServico;
-    bool semItem = true;
-    lb_lcp116->clear();
-    if (AEncontrou && AServico) {
-        if (!FLinhas.empty())
-            CalcularImpostos();
-        if (const TLcp116 *item = AServico->Lcp116.Get()) {
-            semItem = false;
-            lb_lcp116->setText(QStringLiteral("%1 - %2").arg(item->Codigo, item->Descricao));
-        }
-    }
+    const TLcp116 *item = AEncontrou && AServico ? AServico->Lcp116.Get() : nullptr;
+    // Emptied first: the LC 116 editor's own lookup empties the display.
+    if (item && !ed_lcp116->text().isEmpty())
+        ed_lcp116->clear();
+    lb_lcp116->setText(item ? QStringLiteral("%1 - %2").arg(item->Codigo, item->Descricao) : QString());
+    if (AEncontrou && AServico && !FLinhas.empty())
+        CalcularImpostos();
+    const bool semItem = !item;
     ed_lcp116->setVisible(semItem);
     ed_lcp116->setEnabled(semItem && !visualizando());
     SetTag(ed_lcp116, semItem ? 1 : 0);
-    if (!semItem)
-        ed_lcp116->clear();
     AtualizarDestaque();
 }
 

@@ -253,6 +253,9 @@ TEST_F(CadastroNotaFiscalFormTest, ReceiptTypeFollowsTheTakerAndLookupsFillTheDi
     form->ed_prestador->setText(QStringLiteral("1"));
     EXPECT_EQ(form->lb_cpf_cnpj_prestador->text(), QStringLiteral("529.982.247-25"));
     EXPECT_EQ(form->ed_servico->text(), QStringLiteral("1"));
+    EXPECT_FALSE(form->ed_lcp116->isVisibleTo(form));
+    EXPECT_NE(TagDe(form->ed_lcp116), 1);
+    EXPECT_EQ(form->lb_lcp116->text(), QStringLiteral("01 - Serviços de informática e congêneres."));
     Fotografar(*form, QStringLiteral("CadastroNotaFiscal_insercao"));
 }
 
@@ -364,6 +367,8 @@ TEST_F(CadastroNotaFiscalFormTest, NewInvoiceIsNumberedWithItsLinesAndTaxes)
     Linha(*form, QStringLiteral("BOLOS"), QStringLiteral("UN"), QStringLiteral("2"), QStringLiteral("40"));
     ASSERT_FALSE(form->Calculo().Impostos().empty());
     Fotografar(*form, QStringLiteral("CadastroNotaFiscal_insercao_linhas"));
+    // Read before saving: a saved insertion closes the form.
+    const std::vector<TLinhaImposto> impostos = form->Calculo().Impostos();
     const QStringList mensagens = Salvar(*form);
 
     const QString where = QStringLiteral(" FROM TB_NOTA_FISCAL WHERE CODIGO_AUTOMATICO = 6296001");
@@ -373,7 +378,7 @@ TEST_F(CadastroNotaFiscalFormTest, NewInvoiceIsNumberedWithItsLinesAndTaxes)
     EXPECT_EQ(Value(QStringLiteral("SELECT QTD_EMITIDA") + where).toInt(), 0);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT VALOR_TOTAL") + where).toDouble(), 205);
     // The references of the calculation's lines.
-    for (const TLinhaImposto &l : form->Calculo().Impostos())
+    for (const TLinhaImposto &l : impostos)
         if (l.tipo_imposto == QLatin1String("ISS")) {
             EXPECT_EQ(Value(QStringLiteral("SELECT ISS_ID") + where).toInt(), l.id_receita);
             EXPECT_NEAR(Value(QStringLiteral("SELECT ISS_VALOR") + where).toDouble(), l.valor, 0.005);
