@@ -392,6 +392,28 @@ TEST_F(CadastroNotaFiscalFormTest, NewInvoiceIsNumberedWithItsLinesAndTaxes)
               QStringLiteral("07.10"));
 }
 
+TEST_F(CadastroNotaFiscalFormTest, DuplicateCopiesPartiesHistoryAndLinesAndLeavesTheSourceAlone)
+{
+    TFCadNotaFiscal *form = Abrir(NotaModoInsercao, 0, 1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ed_data_emissao->Date(), TFuncoes::getDataCliente());
+    EXPECT_EQ(form->ed_data_vencimento->Date(), TFuncoes::getDataCliente());
+    EXPECT_EQ(form->ed_prestador->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->ed_servico->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->ed_tomador->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->ed_tipo_recibo->currentData().toString(), QStringLiteral("B"));
+    EXPECT_EQ(form->ed_historico->toPlainText(), QStringLiteral("Desenvolvimento de sistema de pedidos."));
+    ASSERT_EQ(form->LinhasServico().size(), 1u);
+    EXPECT_EQ(form->LinhasServico()[0].descricao, QStringLiteral("SISTEMA DE PEDIDOS"));
+    EXPECT_DOUBLE_EQ(form->TotalServicos(), 1000);
+    const QStringList mensagens = Salvar(*form);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL")).toInt(), 2) << mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = 1")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_AUTOMATICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")).toInt(), 1);
+    EXPECT_NE(Value(QStringLiteral("SELECT MAX(CODIGO_AUTOMATICO) FROM TB_NOTA_FISCAL")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM")).toInt(), 2);
+}
+
 TEST_F(CadastroNotaFiscalFormTest, FailureWhileWritingLinesLeavesNoInvoice)
 {
     // A real refusal of the database while the second line is written.
