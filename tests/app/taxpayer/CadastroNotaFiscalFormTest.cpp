@@ -325,6 +325,16 @@ TEST_F(CadastroNotaFiscalFormTest, ServiceLinesAreCheckedInOrderAndAnEditedLineG
     EXPECT_EQ(edicao->LinhasServico().back().ordem, 4);
     EXPECT_EQ(edicao->viewServicos->item(2, 1)->text(), QStringLiteral("ANÁLISE"));
     Fotografar(*edicao, QStringLiteral("CadastroNotaFiscal_edicao"));
+
+    // Saved again in edition: recalculated, its lines replaced, nothing doubled.
+    const QStringList mensagensEdicao = Salvar(*edicao);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = %1").arg(id)).toInt(), 3)
+        << mensagensEdicao.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT VALOR_TOTAL FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(id)).toDouble(),
+                     3000);
+    EXPECT_EQ(Value(QStringLiteral("SELECT STATUS FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(id)).toString(),
+              QStringLiteral("L"));
 }
 
 TEST_F(CadastroNotaFiscalFormTest, SaveRefusalsWriteNothing)
