@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -496,6 +497,9 @@ void TFCadNotaFiscal::ServicoAlterado(const std::shared_ptr<TServico> &AServico,
         CalcularImpostos();
     const bool semItem = !item;
     ed_lcp116->setVisible(semItem);
+    // The display moves into the editor's place (or back) now, not at the next layout pass.
+    if (QLayout *linha = ed_lcp116->parentWidget()->layout())
+        linha->activate();
     ed_lcp116->setEnabled(semItem && !visualizando());
     SetTag(ed_lcp116, semItem ? 1 : 0);
     AtualizarDestaque();

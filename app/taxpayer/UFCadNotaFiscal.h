@@ -146,7 +146,7 @@ private:
     bool visualizando();
     bool editandoModo();
     void RegistrarButtonEdits();
-    // Algorithm of a new invoice (also for a duplicate).
+    // The defaults of a new invoice, or the copy of the invoice to duplicate.
     void NovaNota();
     void CarregarDuplicata();
     void PrestadorAlterado(const std::shared_ptr<TContribuinte> &AContribuinte);
