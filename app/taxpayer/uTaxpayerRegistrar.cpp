@@ -10,6 +10,7 @@
 #include "UFCadINSS.h"
 #include "UFCadIR.h"
 #include "UFCadModelosCertidaoNegativa.h"
+#include "UFCadNotaFiscal.h"
 #include "UFCadSELIC.h"
 #include "UFCadServicos.h"
 #include "UFCadTICNAE.h"
@@ -53,4 +54,5 @@ void RegisterTaxpayerForms()
     Tarvik::TFormManager::RegisterCadastroClass<TContribuinte, TFCadContribuintes>(QStringLiteral("TFCadContribuintes"));
     Tarvik::TFormManager::RegisterCadastroClass<TModeloCertidaoNegativa, TFCadModelosCertidaoNegativa>(
         QStringLiteral("TFCadModelosCertidaoNegativa"));
+    Tarvik::TFormManager::RegisterCadastroClass<TNotaFiscal, TFCadNotaFiscal>(QStringLiteral("TFCadNotaFiscal"));
 }
