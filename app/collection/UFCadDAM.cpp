@@ -10,6 +10,10 @@
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UStringUtils.h"
+#include "Tarvik.Utils.Format.h"
+
+#include <array>
+#include <tuple>
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -598,7 +602,6 @@ void TFCadDAM::FormToObject()
         dam.CancelamentoData.reset();
         dam.CancelamentoMotivo.reset();
     }
-    dam.Observacao = ed_observacao->toPlainText().isEmpty() ? std::nullopt : std::optional<QString>(ed_observacao->toPlainText());
     dam.BaseCalculoAliquota = 100;
     const double total = FItens->GravarNoDam(dam);
     std::shared_ptr<TConvenio> convenio;

@@ -4,7 +4,7 @@
 #include "Tarvik.Utils.Decimal.h"
 #include "Tarvik.Utils.Format.h"
 
-#include <QBrush>
+#include <array>
 
 using Tarvik::FormatFloat;
 
