@@ -520,14 +520,14 @@ void TFCadDAM::DuplicarDAM(int32_t AIdDam)
     ed_valor_base_calculo->SetValue(origem->BaseCalculoValor);
     FCarregando = false;
     const TDam &o = *origem;
-    const std::array<std::tuple<std::optional<int32_t>, std::optional<QString>, std::optional<double>>, 5> slots{{
+    const std::array<std::tuple<std::optional<int32_t>, std::optional<QString>, std::optional<double>>, 5> vagas{{
         {o.Rec1Id, o.Rec1TipoValor, o.Rec1Referencia},
         {o.Rec2Id, o.Rec2TipoValor, o.Rec2Referencia},
         {o.Rec3Id, o.Rec3TipoValor, o.Rec3Referencia},
         {o.Rec4Id, o.Rec4TipoValor, o.Rec4Referencia},
         {o.Rec5Id, o.Rec5TipoValor, o.Rec5Referencia},
     }};
-    for (const auto &[id, tipo, referencia] : slots)
+    for (const auto &[id, tipo, referencia] : vagas)
         if (id && *id > 0)
             GravarItem(*id, tipo.value_or(QString()), referencia.value_or(0));
 }

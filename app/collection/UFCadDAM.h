@@ -5,6 +5,7 @@
 // property opens for editing (TAberturaDam); an edit keeps its payment fields and print count,
 // and a change of total or due date gives it a new bar code in the same save.
 
+#include "Entidades.Klv.Base.h"
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
 #include "UItensDam.h"

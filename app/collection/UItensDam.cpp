@@ -14,7 +14,7 @@ namespace {
 
 const QString SemDescricao = QStringLiteral("------");
 
-// The revenue slots of a DAM, 1 to 5.
+// The revenue vagas of a DAM, 1 to 5.
 struct TSlotDam {
     std::optional<int32_t> *Id;
     std::optional<QString> *TipoValor;
@@ -171,8 +171,8 @@ void TItensDam::CarregarDoDam(const TDam &ADam)
 
 double TItensDam::GravarNoDam(TDam &ADam) const
 {
-    auto slots = SlotsDam(ADam);
-    for (TSlotDam &slot : slots) {
+    auto vagas = SlotsDam(ADam);
+    for (TSlotDam &slot : vagas) {
         slot.Id->reset();
         slot.TipoValor->reset();
         slot.BaseCalculo->reset();
@@ -180,13 +180,13 @@ double TItensDam::GravarNoDam(TDam &ADam) const
         slot.Valor->reset();
     }
     double soma = 0;
-    for (size_t i = 0; i < FItens.size() && i < slots.size(); ++i) {
+    for (size_t i = 0; i < FItens.size() && i < vagas.size(); ++i) {
         const TItemDam &item = FItens[i];
-        *slots[i].Id = item.IdReceita;
-        *slots[i].TipoValor = item.TipoValor;
-        *slots[i].BaseCalculo = item.BaseCalculo;
-        *slots[i].Referencia = item.Referencia;
-        *slots[i].Valor = item.Valor;
+        *vagas[i].Id = item.IdReceita;
+        *vagas[i].TipoValor = item.TipoValor;
+        *vagas[i].BaseCalculo = item.BaseCalculo;
+        *vagas[i].Referencia = item.Referencia;
+        *vagas[i].Valor = item.Valor;
         soma += item.Valor;
     }
     return ArredondarCentavos(soma);
