@@ -355,8 +355,9 @@ void TFArquivoRetorno::mostrarCabecalho(const RInfoHeader &AHeader)
     pcCabecalho->show();
     pcCabecalho->setCurrentWidget(tsDados);
     lbTituloDados->setText(QStringLiteral("Dados do Arquivo de Retorno:"));
-    lbEmpresa->setText(AHeader.EmpresaNome);
-    lbBanco->setText(AHeader.BancoCodigo + QStringLiteral(" - ") + AHeader.BancoNome);
+    // The layout keeps the blanks that pad the header's fields.
+    lbEmpresa->setText(AHeader.EmpresaNome.trimmed());
+    lbBanco->setText(AHeader.BancoCodigo + QStringLiteral(" - ") + AHeader.BancoNome.trimmed());
     lbDataGeracao->setText(AHeader.ArquivoDataGeracao);
     lbConvenio->setText(AHeader.ConvenioNumero);
     lbVersao->setText(AHeader.ArquivoVersaoLeiaute);

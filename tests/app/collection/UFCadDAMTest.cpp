@@ -53,7 +53,10 @@ protected:
     std::unique_ptr<TFCadDAM> AbrirDam(TModo AModo, std::shared_ptr<TDam> ADam = nullptr, const QString &ATitulo = {})
     {
         auto form = std::make_unique<TFCadDAM>();
-        form->SetDAO(FDao = std::make_shared<TGenericDAO<TEntity>>(true, Connection()));
+        // A stored DAM stays with the DAO that read it.
+        if (!ADam)
+            FDao = std::make_shared<TGenericDAO<TEntity>>(true, Connection());
+        form->SetDAO(FDao);
         form->SetClazz(typeid(TDam));
         if (ADam)
             form->SetObjeto(ADam);
