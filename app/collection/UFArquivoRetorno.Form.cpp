@@ -59,14 +59,15 @@ QColor CorStatusLinha(const QString &AStatus)
 class TDelegateStatusRetorno : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override
     {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
         const QColor cor = CorStatusLinha(AIndex.data().toString());
         if (cor.isValid())
-            APainter->fillRect(AOption.rect, cor);
-        QStyleOptionViewItem opcao(AOption);
-        opcao.displayAlignment = Qt::AlignCenter;
-        QStyledItemDelegate::paint(APainter, opcao, AIndex);
+            AOption->backgroundBrush = cor;
+        AOption->displayAlignment = Qt::AlignCenter;
     }
 };
 
@@ -96,7 +97,7 @@ TFArquivoRetorno::TFArquivoRetorno(QWidget *AParent, TArquivoRetornoProcesso::TF
 {
     setObjectName(QStringLiteral("FArquivoRetorno"));
     setWindowTitle(QStringLiteral("Importação de Arquivo Retorno"));
-    resize(1000, 620);
+    resize(1180, 640);
     RetornoOcupado = false;
     if (!AFabrica)
         AFabrica = [] { return GlobalContainer().Resolve<IDBConnection>(); };
@@ -185,18 +186,18 @@ TFArquivoRetorno::TFArquivoRetorno(QWidget *AParent, TArquivoRetornoProcesso::TF
         return view->AddColumn({QStringLiteral("view") + ACampo, ACampo, ATitulo, -1, ALargura, AFormato, AKind});
     };
     view->SetColumnVisible(coluna(QStringLiteral("ID_RETORNO"), QStringLiteral("ID_RETORNO"), 60, TFieldKind::fkInteger), false);
-    const int colunaStatus = coluna(QStringLiteral("STATUS"), QStringLiteral("S"), 28);
-    coluna(QStringLiteral("TIPO_REGISTRO"), QStringLiteral("TIPO"), 40);
-    coluna(QStringLiteral("SEQUENCIAL_REGISTRO"), QStringLiteral("SEQUENCIAL"), 80, TFieldKind::fkInteger);
-    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO DAM"), 85, TFieldKind::fkInteger);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("DATA VENCIMENTO"), 110, TFieldKind::fkDate);
-    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("DATA PAGAMENTO"), 110, TFieldKind::fkDate);
-    coluna(QStringLiteral("VALOR_DAM"), QStringLiteral("VALOR DO DAM"), 100, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
-    coluna(QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("VALOR RECEBIDO"), 110, TFieldKind::fkNumeric,
+    const int colunaStatus = coluna(QStringLiteral("STATUS"), QStringLiteral("S"), 34);
+    coluna(QStringLiteral("TIPO_REGISTRO"), QStringLiteral("TIPO"), 55);
+    coluna(QStringLiteral("SEQUENCIAL_REGISTRO"), QStringLiteral("SEQUENCIAL"), 105, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO DAM"), 110, TFieldKind::fkInteger);
+    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("DATA VENCIMENTO"), 140, TFieldKind::fkDate);
+    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("DATA PAGAMENTO"), 135, TFieldKind::fkDate);
+    coluna(QStringLiteral("VALOR_DAM"), QStringLiteral("VALOR DO DAM"), 120, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
+    coluna(QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("VALOR RECEBIDO"), 135, TFieldKind::fkNumeric,
            QStringLiteral("#,0.00"));
-    coluna(QStringLiteral("TIPO_DAM"), QStringLiteral("TIPO DE DAM"), 110);
-    coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), 80);
-    coluna(QStringLiteral("DATA_HORA"), QStringLiteral("DATA / HORA"), 120, TFieldKind::fkDateTime);
+    coluna(QStringLiteral("TIPO_DAM"), QStringLiteral("TIPO DE DAM"), 120);
+    coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), 90);
+    coluna(QStringLiteral("DATA_HORA"), QStringLiteral("DATA / HORA"), 140, TFieldKind::fkDateTime);
     view->SetColumnVisible(coluna(QStringLiteral("CONTEUDO"), QStringLiteral("CONTEUDO"), 100), false);
     coluna(QStringLiteral("ERRO"), QStringLiteral("ERRO"), 260);
     grid->Table()->setItemDelegateForColumn(colunaStatus, new TDelegateStatusRetorno(grid));

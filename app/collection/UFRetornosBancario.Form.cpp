@@ -36,14 +36,16 @@ void VerificarPermissaoRetorno(const QString &AChave)
 class TDelegateSituacaoRetorno : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override
     {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
         const QString texto = AIndex.data().toString();
         if (texto == QLatin1String("PROCESSADO"))
-            APainter->fillRect(AOption.rect, QColor(0x00, 0xFF, 0x00));
+            AOption->backgroundBrush = QColor(0x00, 0xFF, 0x00);
         else if (texto == QLatin1String("IMPORTADO"))
-            APainter->fillRect(AOption.rect, QColor(0xFF, 0xFF, 0x00));
-        QStyledItemDelegate::paint(APainter, AOption, AIndex);
+            AOption->backgroundBrush = QColor(0xFF, 0xFF, 0x00);
     }
 };
 
@@ -53,7 +55,7 @@ TFRetornosBancario::TFRetornosBancario(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("FRetornosBancario"));
     setWindowTitle(QStringLiteral("Retornos Bancários - Baixa Automática de DAMs"));
-    resize(1100, 560);
+    resize(1240, 560);
     auto *layout = new QVBoxLayout(this);
 
     grid = new TGridView(this);
@@ -67,16 +69,16 @@ TFRetornosBancario::TFRetornosBancario(QWidget *AParent) : QDialog(AParent)
         return view->AddColumn({QStringLiteral("view") + ACampo, ACampo, ATitulo, banda, ALargura, AFormato, AKind});
     };
     const int situacao = coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), 90);
-    coluna(QStringLiteral("ID"), QStringLiteral("CÓDIGO"), 65, TFieldKind::fkInteger);
-    coluna(QStringLiteral("BANCO"), QStringLiteral("BANCO"), 55);
-    coluna(QStringLiteral("NUMERO_CONVENIO"), QStringLiteral("CONVÊNIO"), 75);
-    coluna(QStringLiteral("SEQUENCIAL_ARQUIVO"), QStringLiteral("SEQUENCIAL"), 80);
-    coluna(QStringLiteral("QTD_REGISTROS"), QStringLiteral("QTD REGISTROS"), 100, TFieldKind::fkInteger);
-    coluna(QStringLiteral("QTD_BAIXADOS"), QStringLiteral("QTD BAIXADOS"), 95, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID"), QStringLiteral("CÓDIGO"), 80, TFieldKind::fkInteger);
+    coluna(QStringLiteral("BANCO"), QStringLiteral("BANCO"), 70);
+    coluna(QStringLiteral("NUMERO_CONVENIO"), QStringLiteral("CONVÊNIO"), 95);
+    coluna(QStringLiteral("SEQUENCIAL_ARQUIVO"), QStringLiteral("SEQUENCIAL"), 105);
+    coluna(QStringLiteral("QTD_REGISTROS"), QStringLiteral("QTD REGISTROS"), 125, TFieldKind::fkInteger);
+    coluna(QStringLiteral("QTD_BAIXADOS"), QStringLiteral("QTD BAIXADOS"), 115, TFieldKind::fkInteger);
     coluna(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("NOME  DO ARQUIVO"), 180);
-    coluna(QStringLiteral("LEIAUTE_ARQUIVO"), QStringLiteral("LEIAUTE ARQUIVO"), 110);
+    coluna(QStringLiteral("LEIAUTE_ARQUIVO"), QStringLiteral("LEIAUTE ARQUIVO"), 135);
     coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), 80);
-    coluna(QStringLiteral("DATA_HORA"), QStringLiteral("DATA/HORA"), 120, TFieldKind::fkDateTime,
+    coluna(QStringLiteral("DATA_HORA"), QStringLiteral("DATA/HORA"), 130, TFieldKind::fkDateTime,
            QStringLiteral("dd/mm/yyyy hh:nn"));
     view->SetColumnVisible(coluna(QStringLiteral("CONTEUDO"), QStringLiteral("CONTEUDO"), 100), false);
     grid->Table()->setItemDelegateForColumn(situacao, new TDelegateSituacaoRetorno(grid));
