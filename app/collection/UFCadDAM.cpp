@@ -58,9 +58,10 @@ bool TFCadDAM::AbrirDam(std::shared_ptr<IDAO<>> ADAO, std::shared_ptr<TDam> ADam
     const auto abertura = TAberturaDam::De(*ADam);
     if (!abertura)
         return false;
-    TFormManager::GetInstance()->ShowMDIChild<TDam, TFCadDAM>(std::move(ADAO), std::move(ADam), false, {}, {},
-                                                               TAberturaDam::PermissaoDam, abertura->Modo,
-                                                               abertura->Titulo);
+    // Viewing asks for no key: the base form would check the edit key even to show the DAM.
+    const QString prefixo = TAberturaDam::Editavel(*ADam) ? TAberturaDam::PermissaoDam : QString();
+    TFormManager::GetInstance()->ShowMDIChild<TDam, TFCadDAM>(std::move(ADAO), std::move(ADam), false, {}, {}, prefixo,
+                                                               abertura->Modo, abertura->Titulo);
     return true;
 }
 

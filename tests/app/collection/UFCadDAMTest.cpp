@@ -349,3 +349,75 @@ TEST_F(CadDamTela, RetornoImportadoLocalizadoEBaixadoPelasTelas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CadDamTela, DuplicarDamVencidoVenceHojeComItensRecalculados)
+{
+    const int32_t origem = NovoDamSalvo(QDate(2024, 5, 2), 300); // due 12/05/2024, long past
+    Executar("update tb_receita set valor_teto = 250 where id_receita = 8"); // the ceiling today
+
+    auto form = std::make_unique<TFCadDAM>();
+    form->id_dam_para_duplicar = origem;
+    FDao = std::make_shared<TGenericDAO<TEntity>>(true, Connection());
+    form->SetDAO(FDao);
+    form->SetClazz(typeid(TDam));
+    form->SetModo(ModoNovoDam);
+    form->SetPermissaoRadical(TAberturaDam::PermissaoDam);
+    form->show();
+    QTest::qWait(50);
+    const QDate hoje = Linha("select current_date from rdb$database").value(0).toDate();
+    EXPECT_EQ(form->ed_data_emissao->Date(), hoje);
+    EXPECT_EQ(form->ed_data_vencimento->Date(), hoje);
+    EXPECT_EQ(form->ed_contribuinte->text(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(form->ed_valor_base_calculo->Value(), 300.0);
+    ASSERT_EQ(form->Itens().rowCount(), 1);
+    EXPECT_DOUBLE_EQ(form->Itens().Itens()[0].Valor, 5.0); // 2 % of the new ceiling
+    EXPECT_TRUE(Salvar(*form).isEmpty());
+    EXPECT_EQ(Linha("select count(*) from tb_dam where id_tipo_dam = 5").value(0).toInt(), 2);
+}
+
+TEST_F(CadDamTela, ListaExcluiArquivoSemBaixaSoAposConfirmacao)
+{
+    using namespace RetornoExemplo;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath("alheio.ret");
+    {
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(Arquivo({LinhaG(1, QDate(2024, 3, 8), CodigoBarras(5000, QDate(2024, 3, 10), 0), 5000)}, 7));
+    }
+    {
+        TFArquivoRetorno form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(form.EscolherArquivo(caminho));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !TFArquivoRetorno::Ocupado() && form.id_retorno > 0; }, 15000));
+    }
+    ASSERT_EQ(Linha("select count(*) from tb_retorno_bancario_registros where status = 'E'").value(0).toInt(), 1);
+
+    TFRetornosBancario lista;
+    lista.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lista));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista.bt_excluir->isEnabled() && !lista.grid->Model()->Value(0, 0).isNull(); },
+                                15000));
+    lista.grid->SetCurrentRow(0);
+    EXPECT_EQ(lista.grid->CurrentValue(0).toString(), QStringLiteral("IMPORTADO"));
+
+    UI->Clear();
+    UI->AnswerQuestion(false);
+    lista.bt_excluir->click();
+    EXPECT_EQ(Linha("select count(*) from tb_retorno_bancario").value(0).toInt(), 1);
+    EXPECT_EQ(Linha("select count(*) from tb_retorno_bancario_registros").value(0).toInt(), 1);
+
+    UI->Clear();
+    UI->AnswerQuestion(true);
+    lista.bt_excluir->click();
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Arquivo de Retorno excluído com sucesso!")});
+    EXPECT_EQ(Linha("select count(*) from tb_retorno_bancario").value(0).toInt(), 0);
+    EXPECT_EQ(Linha("select count(*) from tb_retorno_bancario_registros").value(0).toInt(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista.grid->Model()->CountKnown() && !lista.bt_excluir->isEnabled(); }, 15000));
+    EXPECT_FALSE(lista.bt_editar->isEnabled());
+}
+
+} // namespace
