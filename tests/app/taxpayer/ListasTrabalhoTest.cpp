@@ -51,7 +51,7 @@ protected:
         FHandlerAnterior = SetExceptionHandler([this](std::exception_ptr AErro) {
             try {
                 std::rethrow_exception(AErro);
-            } catch (const ETarvikException &e) {
+            } catch (const Tarvik::Exception &e) {
                 Erros << e.Message();
             } catch (const std::exception &e) {
                 Erros << QString::fromUtf8(e.what());
