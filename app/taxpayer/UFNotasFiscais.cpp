@@ -150,9 +150,9 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
                   ROrderInfo(QStringLiteral("CODIGO_AUTOMATICO"), odDescending)});
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
-    AdicionarContador(QStringLiteral("lbNotasCanceladas"), QStringLiteral("Notas Canceladas = %1"), Qt::red,
+    AdicionarContador(QStringLiteral("lbNotasCanceladas"), QStringLiteral("Notas Canceladas = %1"), QColor(255, 0, 0),
                       [](const TListingSql &ALista) { return notas()->getQtdNotasCanceladas(ALista); });
-    AdicionarContador(QStringLiteral("lbNotasEmitidas"), QStringLiteral("Notas Emitidas = %1"), Qt::green,
+    AdicionarContador(QStringLiteral("lbNotasEmitidas"), QStringLiteral("Notas Emitidas = %1"), QColor(0, 128, 0),
                       [](const TListingSql &ALista) { return notas()->getQtdNotasEmitidas(ALista); });
     AdicionarContador(QStringLiteral("lbNotasLancadas"), QStringLiteral("Notas Lançadas = %1"), QColor(0, 128, 192),
                       [](const TListingSql &ALista) { return notas()->getQtdNotasLancadas(ALista); });

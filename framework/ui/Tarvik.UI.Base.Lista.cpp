@@ -195,8 +195,15 @@ void TFTarvikUIBaseLista::inicializar()
 {
     TcxGridManager &manager = TcxGridManager::GetInstance();
     manager.RegisterView(view(), [this] { AtualizarDados(); });
-    if (!FOrdem.isEmpty())
-        manager.AddOrder(view(), FOrdem);
+    if (!FOrdem.isEmpty()) {
+        // The order is given by field; the manager takes the columns' names.
+        QList<ROrderInfo> ordem;
+        for (const ROrderInfo &item : FOrdem) {
+            const int coluna = view()->ColumnByField(item.Column);
+            ordem.append(ROrderInfo(coluna < 0 ? item.Column : view()->Column(coluna).Name, item.Direction));
+        }
+        manager.AddOrder(view(), ordem);
+    }
     if (!FCampoMes.isEmpty()) {
         // Both ends from the server's date: the workstation's clock may lie in another month.
         const QDate hoje = TPersistenceUtils::getData(TFireDacQuery::New(FQuery->Connection()));

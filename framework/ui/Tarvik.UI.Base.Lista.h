@@ -84,6 +84,7 @@ protected:
     QAction *AdicionarItemMenu(const QString &ANome, const QString &ACaption, const std::function<void()> &AAcao);
     // A counter under the grid: its label (text "AFormato" with the count "#,0") beside a square.
     int AdicionarContador(const QString &ANome, const QString &AFormato, const QColor &ACor, TContagem AContagem);
+    // The default order, by field names.
     void DefinirOrdem(const QList<ROrderInfo> &AOrdem) { FOrdem = AOrdem; }
     // The list opens on the database server's current month over this date field.
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }

@@ -101,6 +101,21 @@ protected:
         AForm.grid()->Locate(ACampo, AId);
         EXPECT_TRUE(QTest::qWaitFor([&] { return AForm.ValorAtual(ACampo).toInt() == AId; }, 10000));
     }
+    // The invoice form the workspace opened last.
+    static TFTarvikUIBaseCadastro *FormNota()
+    {
+        TFTarvikUIBaseCadastro *ultimo = nullptr;
+        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+            if (auto *f = dynamic_cast<TFListaNotaFormTeste *>(aberto))
+                ultimo = f;
+        return ultimo;
+    }
+    // Closes it and waits until the workspace took it back.
+    void FecharNota(TFTarvikUIBaseCadastro *ANota)
+    {
+        ANota->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FormNota() == nullptr; }, 10000));
+    }
     static QStringList Contadores(const TFTarvikUIBaseLista &AForm, int AQuantos)
     {
         QStringList textos;
@@ -169,13 +184,13 @@ TEST_F(ListasTrabalhoTest, TheInvoiceWorkspaceFollowsTheCurrentRowAndCountsTheFi
 
     form->bt_editar->click();
     QCoreApplication::processEvents();
-    auto *nota = qobject_cast<TFTarvikUIBaseCadastro *>(Area->activeSubWindow()->widget());
+    auto *nota = FormNota();
     ASSERT_TRUE(nota);
     EXPECT_EQ(nota->windowTitle(), QStringLiteral("Visualização de Nota Fiscal   [NOTA CANCELADA]"));
     EXPECT_TRUE(nota->Modo().testFlag(modoVisualizacao));
     EXPECT_FALSE(nota->Modo().testFlag(pnlBotoes));
-    nota->close();
-    QCoreApplication::processEvents();
+    EXPECT_EQ(std::static_pointer_cast<TNotaFiscal>(nota->Objeto())->IdNotaFiscal, 10);
+    FecharNota(nota);
     Esperar(*form);
     EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 10) << "the edited invoice stays selected";
 
@@ -209,18 +224,17 @@ TEST_F(ListasTrabalhoTest, SavingANewInvoiceOpensItsPrintOptionsAndClosingUnsave
     // Closed without saving: back on the first row.
     form->bt_inserir->click();
     QCoreApplication::processEvents();
-    auto *nota = qobject_cast<TFTarvikUIBaseCadastro *>(Area->activeSubWindow()->widget());
+    auto *nota = FormNota();
     ASSERT_TRUE(nota);
     EXPECT_TRUE(nota->Modo().testFlag(modoInsercao));
-    nota->close();
-    QCoreApplication::processEvents();
+    FecharNota(nota);
     Esperar(*form);
     EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 11);
 
     // Saved: the print options of that invoice at once.
     form->bt_inserir->click();
     QCoreApplication::processEvents();
-    nota = qobject_cast<TFTarvikUIBaseCadastro *>(Area->activeSubWindow()->widget());
+    nota = FormNota();
     ASSERT_TRUE(nota);
     NovaNotaDoMes(5, 1, QStringLiteral("L"));
     std::static_pointer_cast<TNotaFiscal>(nota->Objeto())->IdNotaFiscal = 5;
@@ -233,8 +247,7 @@ TEST_F(ListasTrabalhoTest, SavingANewInvoiceOpensItsPrintOptionsAndClosingUnsave
         }
     });
     fechar.start(50);
-    nota->close();
-    QCoreApplication::processEvents();
+    FecharNota(nota);
     fechar.stop();
     EXPECT_EQ(opcoesDaNota, 5);
     Esperar(*form);
@@ -259,7 +272,7 @@ TEST_F(ListasTrabalhoTest, AUserWithoutTheCancelKeyGetsThePermissionErrorAndTheI
             << Erros.at(0).toStdString();
     }
     EXPECT_EQ(StatusDaNota(10), QStringLiteral("L"));
-    EXPECT_EQ(Area->subWindowList().size(), 1) << "no form opened";
+    EXPECT_EQ(FormNota(), nullptr) << "no invoice form opened";
 }
 
 TEST_F(ListasTrabalhoTest, TheEconomicListCountsTheActiveAndDeletesOnlyWhenConfirmed)
