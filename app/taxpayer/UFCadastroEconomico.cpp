@@ -173,11 +173,11 @@ void TFCadastroEconomico::NovoContribuinte()
     QPointer<TFCadastroEconomico> self(this);
     TFormManager::GetInstance()->ShowMDIChild<TContribuinte, TFCadContribuintes>(
         nullptr, contribuinte, false,
-        [self, contribuinte](const TAfterCloseArgs &) {
+        [self, contribuinte](const TAfterCloseArgs &AArgs) {
             if (!self)
                 return;
             // 0 when nothing was saved: no row matches and the list goes to its first row.
-            self->SetIdDocumento(contribuinte->IdContribuinte);
+            self->SetIdDocumento(IdSalvo<TContribuinte>(AArgs, contribuinte, &TContribuinte::IdContribuinte));
             self->AtualizarDados();
         },
         {}, QString(), TModo(modoInsercao | pnlCadastro | pnlBotoes) | TodosOsBotoes);

@@ -57,8 +57,8 @@ QString TFNotasFiscais::SqlNotas()
     for (const char *imposto : {"ISS", "TAXA", "INSS", "IR", "REC1"})
         for (const char *campo : {"ID", "TIPO_VALOR", "BASE_CALCULO", "REFERENCIA", "VALOR"})
             grupos += QStringLiteral("N.%1_%2, ").arg(QLatin1String(imposto), QLatin1String(campo));
-    return QStringLiteral("select case n.status when 'C' then 'CANCELADA' when 'L' then 'LANÇADA' when 'E' then 'EMITIDA' "
-                          "end as status_descricao, N.ID_NOTA_FISCAL, N.NOTA_SERIE, N.CODIGO_AUTOMATICO, "
+    return QStringLiteral("select trim(case n.status when 'C' then 'CANCELADA' when 'L' then 'LANÇADA' when 'E' then "
+                          "'EMITIDA' end) as status_descricao, N.ID_NOTA_FISCAL, N.NOTA_SERIE, N.CODIGO_AUTOMATICO, "
                           "N.DATA_LANCAMENTO, N.DATA_VENCIMENTO, N.ID_PRESTADOR, N.ID_SERVICO, N.ID_TOMADOR, "
                           "N.QTD_EMITIDA, N.TIPO_RECIBO, N.VALOR_TOTAL, N.ALIQUOTA_BASE_CALCULO, N.VALOR_BASE_CALCULO, ") +
            grupos +
@@ -232,13 +232,14 @@ void TFNotasFiscais::abrirNovaNota(const QString &APermissao, int32_t AIdParaDup
             AArgs.Form->setProperty("id_nota_fiscal_para_duplicar", AIdParaDuplicar);
         };
     QPointer<TFNotasFiscais> self(this);
-    entry.AfterCloseProc = [self, nota, AIdParaDuplicar](const TAfterCloseArgs &) {
+    entry.AfterCloseProc = [self, nota, AIdParaDuplicar](const TAfterCloseArgs &AArgs) {
         if (!self)
             return;
+        const int32_t salva = IdSalvo<TNotaFiscal>(AArgs, nota, &TNotaFiscal::IdNotaFiscal);
         Executar([&] {
-            if (nota->IdNotaFiscal > 0) {
-                self->SetIdDocumento(nota->IdNotaFiscal);
-                self->emitir(nota->IdNotaFiscal);
+            if (salva > 0) {
+                self->SetIdDocumento(salva);
+                self->emitir(salva);
             } else if (AIdParaDuplicar > 0) {
                 self->SetIdDocumento(AIdParaDuplicar);
             }

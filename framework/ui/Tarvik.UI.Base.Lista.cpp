@@ -109,10 +109,17 @@ TFTarvikUIBaseLista::TFTarvikUIBaseLista(const QString &ATitulo, const QString &
     layout->addWidget(contadores);
 
     // Buttons follow the current row and the rows as they come.
-    connect(FGrid, &TGridView::currentRowChanged, this, [this] { HabilitarBotoes(); });
+    // (Not before the form shows: the derived form's buttons do not exist while it is built.)
+    connect(FGrid, &TGridView::currentRowChanged, this, [this] {
+        if (FInicializado)
+            HabilitarBotoes();
+    });
     connect(FGrid->Model(), &TListingModel::countLoaded, this, [this] { aposAbrir(); });
     connect(FGrid->Model(), &QAbstractItemModel::rowsInserted, this, [this] { aposAbrir(); });
-    connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, [this] { HabilitarBotoes(); });
+    connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (FInicializado)
+            HabilitarBotoes();
+    });
     connect(FGrid->Model(), &TListingModel::located, this, [this](int row) {
         if (row < 0 && PossuiRegistros())
             FGrid->SetCurrentRow(0);
@@ -267,6 +274,8 @@ void TFTarvikUIBaseLista::contar()
 
 void TFTarvikUIBaseLista::aposAbrir()
 {
+    if (!FInicializado)
+        return;
     if (FIrParaPrimeira && FGrid->Model()->rowCount() > 0) {
         FIrParaPrimeira = false;
         FGrid->SetCurrentRow(0);

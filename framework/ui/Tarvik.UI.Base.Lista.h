@@ -12,6 +12,7 @@
 
 #include "Tarvik.Persistence.SqlCondition.h"
 #include "Tarvik.UI.Base.h"
+#include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.GridView.h"
 #include "uCxGridManager.h"
 
@@ -90,6 +91,17 @@ protected:
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }
     // Raises the access control's permission error when the user lacks the key.
     static void VerificarPermissao(const QString &AChave);
+    // The key of the entity a registry form opened for insertion holds when it closes (the form's
+    // own object, which may have replaced the one it was given); 0 when it was not saved.
+    template <class E>
+    static int32_t IdSalvo(const TAfterCloseArgs &AArgs, const std::shared_ptr<E> &AEntregue, int32_t E::*AChave)
+    {
+        std::shared_ptr<E> objeto = AEntregue;
+        if (auto *cadastro = dynamic_cast<TFTarvikUIBaseCadastro *>(AArgs.Form))
+            if (auto proprio = std::dynamic_pointer_cast<E>(cadastro->Objeto()))
+                objeto = proprio;
+        return objeto ? (*objeto).*AChave : 0;
+    }
     // Runs an action: whatever it raises goes to the application's exception handler.
     static void Executar(const std::function<void()> &AAcao);
 

@@ -111,8 +111,10 @@ protected:
         return ultimo;
     }
     // Closes it and waits until the workspace took it back.
-    void FecharNota(TFTarvikUIBaseCadastro *ANota)
+    void FecharNota(TFTarvikUIBaseCadastro *ANota, bool AInsercao = false)
     {
+        if (AInsercao)
+            Ui.AnswerQuestion(true); // "Cancelar a inserção de dados?"
         ANota->close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return FormNota() == nullptr; }, 10000));
     }
@@ -227,7 +229,7 @@ TEST_F(ListasTrabalhoTest, SavingANewInvoiceOpensItsPrintOptionsAndClosingUnsave
     auto *nota = FormNota();
     ASSERT_TRUE(nota);
     EXPECT_TRUE(nota->Modo().testFlag(modoInsercao));
-    FecharNota(nota);
+    FecharNota(nota, true);
     Esperar(*form);
     EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 11);
 
@@ -247,7 +249,7 @@ TEST_F(ListasTrabalhoTest, SavingANewInvoiceOpensItsPrintOptionsAndClosingUnsave
         }
     });
     fechar.start(50);
-    FecharNota(nota);
+    FecharNota(nota, true);
     fechar.stop();
     EXPECT_EQ(opcoesDaNota, 5);
     Esperar(*form);
@@ -282,8 +284,9 @@ TEST_F(ListasTrabalhoTest, TheEconomicListCountsTheActiveAndDeletesOnlyWhenConfi
     Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
     ExecutarSql(QStringLiteral("update tb_contribuinte set status = '03' where id_contribuinte = 1"));
     ExecutarSql(QStringLiteral(
-        "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, STATUS) VALUES (3, 'F', '11144477735', "
-        "'ANTONIO SEM VINCULOS', '02')"));
+        "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, INSCRICAO_MUNICIPAL, ID_LOGRADOURO, "
+        "ENDERECO_NUMERO, ID_BAIRRO, CEP, ID_SERVICO, STATUS, REGIME_TRIBUTACAO, SIMPLES_NACIONAL) VALUES (3, 'F', "
+        "'11144477735', 'ANTONIO SEM VINCULOS', '00000003', 1, '5', 1, '40020000', 1, '02', 7, 'N')"));
     TFCadastroEconomico *form = AbrirPeloMenu<TFCadastroEconomico>(menu, QStringLiteral("MenuCadastroEconomico"));
     ASSERT_TRUE(form);
     Esperar(*form);
