@@ -67,13 +67,13 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), contribuinte, 80);
+                             QStringLiteral("SITUAÇÃO"), contribuinte, 95);
         situacao.StyleRule = estiloSituacaoContribuinte;
         AdicionarColuna(situacao);
     }
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 60, TFieldKind::fkInteger);
-    coluna(QStringLiteral("TIPO"), {}, contribuinte, 40);
-    coluna(QStringLiteral("CPF_CNPJ_FORMATADO"), QStringLiteral("CPF / CNPJ"), contribuinte, 125);
+    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger);
+    coluna(QStringLiteral("TIPO"), {}, contribuinte, 55);
+    coluna(QStringLiteral("CPF_CNPJ_FORMATADO"), QStringLiteral("CPF / CNPJ"), contribuinte, 145);
     coluna(QStringLiteral("NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 260);
     const QList<QPair<QString, QString>> ocultas = {
         {QStringLiteral("NOME_FANTASIA"), QStringLiteral("NOME FANTASIA")},
@@ -92,15 +92,15 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
                field == QStringLiteral("DATA_ABERTURA") ? TFieldKind::fkDate : TFieldKind::fkText, false);
 
     const int servico = AdicionarBanda(QStringLiteral("SERVIÇO CREDENCIADO"));
-    coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 55, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
     coluna(QStringLiteral("SERVICO"), QStringLiteral("SERVIÇO"), servico, 200);
     const int alvara = AdicionarBanda(QStringLiteral("ÚLTIMO ALVARÁ EMITIDO"));
-    coluna(QStringLiteral("ALV_DATA_LANCAMENTO"), QStringLiteral("DATA"), alvara, 80, TFieldKind::fkDate);
-    coluna(QStringLiteral("ALV_TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), alvara, 150);
+    coluna(QStringLiteral("ALV_DATA_LANCAMENTO"), QStringLiteral("DATA"), alvara, 90, TFieldKind::fkDate);
+    coluna(QStringLiteral("ALV_TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), alvara, 200);
     const int endereco = AdicionarBanda(QStringLiteral("ENDEREÇO"));
-    coluna(QStringLiteral("ID_LOGRADOURO"), QStringLiteral("CÓD. LOGR."), endereco, 60, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_LOGRADOURO"), QStringLiteral("CÓD. LOGR."), endereco, 95, TFieldKind::fkInteger);
     coluna(QStringLiteral("LOGRADOURO"), {}, endereco, 200);
-    coluna(QStringLiteral("ID_BAIRRO"), QStringLiteral("COD. BAIRRO"), endereco, 60, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_BAIRRO"), QStringLiteral("COD. BAIRRO"), endereco, 105, TFieldKind::fkInteger);
     coluna(QStringLiteral("BAIRRO"), {}, endereco, 130);
     coluna(QStringLiteral("CIDADE"), {}, endereco, 130);
     coluna(QStringLiteral("UF"), {}, endereco, 30);
@@ -129,6 +129,7 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
     view()->SetBandVisible(outras, false);
 
     DefinirOrdem({ROrderInfo(QStringLiteral("NOME"), odAscending)});
+    ContadoresAcimaDaGrade();
     AdicionarContador(QStringLiteral("lbContribuintesAtivos"), QStringLiteral("Contribuintes Ativos = %1"),
                       dmControles().Style(QStringLiteral("stContribuinteAtivo")).Color, [](const TListingSql &ALista) {
                           return GlobalContainer().Resolve<IContribuinteService>()->GetQtdContribuintesAtivos(ALista);

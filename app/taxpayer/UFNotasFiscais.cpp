@@ -89,20 +89,20 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
     const int nota = AdicionarBanda(QStringLiteral("NOTA FISCAL"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), nota, 85);
+                             QStringLiteral("SITUAÇÃO"), nota, 95);
         situacao.StyleRule = estiloSituacao;
         AdicionarColuna(situacao);
     }
-    coluna(QStringLiteral("NOTA_SERIE"), QStringLiteral("SÉRIE"), nota, 45);
+    coluna(QStringLiteral("NOTA_SERIE"), QStringLiteral("SÉRIE"), nota, 60);
     {
         TGridColumn codigo(QStringLiteral("viewCODIGO_AUTOMATICO"), QStringLiteral("CODIGO_AUTOMATICO"),
-                           QStringLiteral("CÓDIGO"), nota, 65, QString(), TFieldKind::fkInteger);
+                           QStringLiteral("CÓDIGO"), nota, 95, QString(), TFieldKind::fkInteger);
         codigo.ContentStyle = QStringLiteral("stTextColorRed");
         AdicionarColuna(codigo);
     }
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), nota, 85, TFieldKind::fkDate);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), nota, 85, TFieldKind::fkDate);
-    coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), nota, 95, TFieldKind::fkNumeric, dinheiro);
+    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), nota, 125, TFieldKind::fkDate);
+    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), nota, 105, TFieldKind::fkDate);
+    coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), nota, 110, TFieldKind::fkNumeric, dinheiro);
     coluna(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"), nota, 60, TFieldKind::fkInteger, {}, false);
     coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), nota, 50, TFieldKind::fkText, {}, false);
     coluna(QStringLiteral("QTD_EMITIDA"), QStringLiteral("QTD. EMISSÕES"), nota, 70, TFieldKind::fkInteger, {}, false);
@@ -119,31 +119,31 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
            false);
 
     const int prestador = AdicionarBanda(QStringLiteral("PRESTADOR DE SERVIÇO"));
-    coluna(QStringLiteral("ID_PRESTADOR"), QStringLiteral("CÓDIGO"), prestador, 55, TFieldKind::fkInteger);
-    coluna(QStringLiteral("PRESTADOR_TIPO"), QStringLiteral("TIPO"), prestador, 35);
-    coluna(QStringLiteral("PRESTADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), prestador, 120);
+    coluna(QStringLiteral("ID_PRESTADOR"), QStringLiteral("CÓDIGO"), prestador, 75, TFieldKind::fkInteger);
+    coluna(QStringLiteral("PRESTADOR_TIPO"), QStringLiteral("TIPO"), prestador, 55);
+    coluna(QStringLiteral("PRESTADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), prestador, 145);
     coluna(QStringLiteral("PRESTADOR_NOME"), QStringLiteral("NOME DO PRESTADOR"), prestador, 220);
     const int servico = AdicionarBanda(QStringLiteral("SERVIÇO"));
-    coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 55, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
     coluna(QStringLiteral("SERVICO"), QStringLiteral("NOME DA ATIVIDADE"), servico, 220);
     const int tomador = AdicionarBanda(QStringLiteral("TOMADOR DO SERVIÇO"));
-    coluna(QStringLiteral("ID_TOMADOR"), QStringLiteral("CÓDIGO"), tomador, 55, TFieldKind::fkInteger);
-    coluna(QStringLiteral("TOMADOR_TIPO"), QStringLiteral("TIPO"), tomador, 35);
-    coluna(QStringLiteral("TOMADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), tomador, 120);
+    coluna(QStringLiteral("ID_TOMADOR"), QStringLiteral("CÓDIGO"), tomador, 75, TFieldKind::fkInteger);
+    coluna(QStringLiteral("TOMADOR_TIPO"), QStringLiteral("TIPO"), tomador, 55);
+    coluna(QStringLiteral("TOMADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), tomador, 145);
     coluna(QStringLiteral("TOMADOR_NOME"), QStringLiteral("NOME DO TOMADOR"), tomador, 220);
-    coluna(QStringLiteral("TOMADOR_ORGAO_PUBLICO"), QStringLiteral("ÓRGÃO PÚBLICO"), tomador, 60);
+    coluna(QStringLiteral("TOMADOR_ORGAO_PUBLICO"), QStringLiteral("ÓRGÃO PÚBLICO"), tomador, 120);
     const auto imposto = [&](const QString &ABanda, const QString &APrefixo) {
         const int banda = AdicionarBanda(ABanda);
-        coluna(APrefixo + QStringLiteral("_BASE_CALCULO"), QStringLiteral("BASE"), banda, 85, TFieldKind::fkNumeric, dinheiro);
-        coluna(APrefixo + QStringLiteral("_TIPO_VALOR"), QStringLiteral("TIPO"), banda, 35);
-        coluna(APrefixo + QStringLiteral("_REFERENCIA"), QStringLiteral("REF."), banda, 60, TFieldKind::fkNumeric, dinheiro);
+        coluna(APrefixo + QStringLiteral("_BASE_CALCULO"), QStringLiteral("BASE"), banda, 90, TFieldKind::fkNumeric, dinheiro);
+        coluna(APrefixo + QStringLiteral("_TIPO_VALOR"), QStringLiteral("TIPO"), banda, 55);
+        coluna(APrefixo + QStringLiteral("_REFERENCIA"), QStringLiteral("REF."), banda, 65, TFieldKind::fkNumeric, dinheiro);
         coluna(APrefixo + QStringLiteral("_VALOR"), QStringLiteral("VALOR"), banda, 80, TFieldKind::fkNumeric, dinheiro);
         return banda;
     };
     imposto(QStringLiteral("ISSQN"), QStringLiteral("ISS"));
     imposto(QStringLiteral("IMPOSTO DE RENDA"), QStringLiteral("IR"));
     const int inss = imposto(QStringLiteral("INSS"), QStringLiteral("INSS"));
-    coluna(QStringLiteral("INSS_COMPLEMENTO"), QStringLiteral("COMPL."), inss, 50);
+    coluna(QStringLiteral("INSS_COMPLEMENTO"), QStringLiteral("COMPL."), inss, 70);
     imposto(QStringLiteral("TAXA DE EXPEDIENTE"), QStringLiteral("TAXA"));
 
     DefinirOrdem({ROrderInfo(QStringLiteral("DATA_LANCAMENTO"), odDescending),

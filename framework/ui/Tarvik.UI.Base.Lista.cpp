@@ -102,11 +102,11 @@ TFTarvikUIBaseLista::TFTarvikUIBaseLista(const QString &ATitulo, const QString &
     FContadoresLayout->setContentsMargins(4, 2, 4, 2);
     FContadoresLayout->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(barra);
-    layout->addWidget(FGrid, 1);
-    layout->addWidget(contadores);
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(4, 4, 4, 4);
+    FLayout->addLayout(barra);
+    FLayout->addWidget(FGrid, 1);
+    FLayout->addWidget(contadores);
 
     // Buttons follow the current row and the rows as they come.
     // (Not before the form shows: the derived form's buttons do not exist while it is built.)
@@ -135,6 +135,13 @@ TFTarvikUIBaseLista::~TFTarvikUIBaseLista()
     if (FLoader)
         FLoader->Stop();
     TcxGridManager::GetInstance().UnRegisterView(view());
+}
+
+void TFTarvikUIBaseLista::ContadoresAcimaDaGrade()
+{
+    QWidget *painel = FContadoresLayout->parentWidget();
+    FLayout->removeWidget(painel);
+    FLayout->insertWidget(1, painel);
 }
 
 void TFTarvikUIBaseLista::DefinirSQL(const QString &ASql) { FQuery->SQL() << ASql; }

@@ -25,6 +25,7 @@
 
 class QAction;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -86,6 +87,8 @@ protected:
     // A counter under the grid: its label (text "AFormato" with the count "#,0") beside a square.
     int AdicionarContador(const QString &ANome, const QString &AFormato, const QColor &ACor, TContagem AContagem);
     // The default order, by field names.
+    // The counters show between the buttons and the grid instead of under the grid.
+    void ContadoresAcimaDaGrade();
     void DefinirOrdem(const QList<ROrderInfo> &AOrdem) { FOrdem = AOrdem; }
     // The list opens on the database server's current month over this date field.
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }
@@ -132,6 +135,7 @@ private:
     QHBoxLayout *FOperacoes;
     QHBoxLayout *FServicos;
     QHBoxLayout *FContadoresLayout;
+    QVBoxLayout *FLayout;
     std::vector<TContador> FContadores;
     IQueryPtr FQuery;
     QString FCampoId;
