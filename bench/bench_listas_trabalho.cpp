@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -77,6 +78,7 @@ public:
         TearDown();
     }
     void TestBody() override {}
+    QSqlDatabase Banco() { return SqlConnection().Database(); }
 
     void exec(const QString &ASql)
     {
@@ -123,10 +125,10 @@ void BM_NotasFiscais(benchmark::State &state)
     const QDate hoje = QDate::currentDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
-    QSqlQuery pagina(db.SqlConnection().Database());
+    QSqlQuery pagina(db.Banco());
     pagina.prepare(QStringLiteral("select first 100 * from tb_nota_fiscal where data_lancamento between ? and ? "
                                   "order by data_lancamento desc, codigo_automatico desc"));
-    QSqlQuery contagem(db.SqlConnection().Database());
+    QSqlQuery contagem(db.Banco());
     contagem.prepare(QStringLiteral("select count(*) from tb_nota_fiscal where status = ? and data_lancamento between ? and ?"));
     std::vector<double> hand, lista;
     for (auto _ : state) {
@@ -159,9 +161,9 @@ void BM_CadastroEconomico(benchmark::State &state)
     form.show();
     while (form.Carregando())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QSqlQuery pagina(db.SqlConnection().Database());
+    QSqlQuery pagina(db.Banco());
     pagina.prepare(QStringLiteral("select first 100 * from tb_contribuinte order by nome"));
-    QSqlQuery contagem(db.SqlConnection().Database());
+    QSqlQuery contagem(db.Banco());
     contagem.prepare(QStringLiteral("select count(*) from tb_contribuinte where status = '02'"));
     std::vector<double> hand, lista;
     for (auto _ : state) {

@@ -73,7 +73,7 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
     }
     coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger);
     coluna(QStringLiteral("TIPO"), {}, contribuinte, 55);
-    coluna(QStringLiteral("CPF_CNPJ_FORMATADO"), QStringLiteral("CPF / CNPJ"), contribuinte, 145);
+    coluna(QStringLiteral("CPF_CNPJ_FORMATADO"), QStringLiteral("CPF / CNPJ"), contribuinte, 165);
     coluna(QStringLiteral("NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 260);
     const QList<QPair<QString, QString>> ocultas = {
         {QStringLiteral("NOME_FANTASIA"), QStringLiteral("NOME FANTASIA")},

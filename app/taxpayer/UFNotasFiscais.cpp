@@ -121,7 +121,7 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
     const int prestador = AdicionarBanda(QStringLiteral("PRESTADOR DE SERVIÇO"));
     coluna(QStringLiteral("ID_PRESTADOR"), QStringLiteral("CÓDIGO"), prestador, 75, TFieldKind::fkInteger);
     coluna(QStringLiteral("PRESTADOR_TIPO"), QStringLiteral("TIPO"), prestador, 55);
-    coluna(QStringLiteral("PRESTADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), prestador, 145);
+    coluna(QStringLiteral("PRESTADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), prestador, 165);
     coluna(QStringLiteral("PRESTADOR_NOME"), QStringLiteral("NOME DO PRESTADOR"), prestador, 220);
     const int servico = AdicionarBanda(QStringLiteral("SERVIÇO"));
     coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
@@ -129,7 +129,7 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
     const int tomador = AdicionarBanda(QStringLiteral("TOMADOR DO SERVIÇO"));
     coluna(QStringLiteral("ID_TOMADOR"), QStringLiteral("CÓDIGO"), tomador, 75, TFieldKind::fkInteger);
     coluna(QStringLiteral("TOMADOR_TIPO"), QStringLiteral("TIPO"), tomador, 55);
-    coluna(QStringLiteral("TOMADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), tomador, 145);
+    coluna(QStringLiteral("TOMADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), tomador, 165);
     coluna(QStringLiteral("TOMADOR_NOME"), QStringLiteral("NOME DO TOMADOR"), tomador, 220);
     coluna(QStringLiteral("TOMADOR_ORGAO_PUBLICO"), QStringLiteral("ÓRGÃO PÚBLICO"), tomador, 120);
     const auto imposto = [&](const QString &ABanda, const QString &APrefixo) {
