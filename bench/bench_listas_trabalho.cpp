@@ -10,6 +10,7 @@
 #include "TestDesktopDatabase.h"
 
 #include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.FormManager.h"
@@ -37,6 +38,13 @@ namespace {
 constexpr int Notas = 100000;
 constexpr int Contribuintes = 20000;
 
+class TBenchListasControlador : public IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
+};
+
 class TBenchListasBanco : public KlvFixtureTest {
 public:
     TBenchListasBanco()
@@ -44,6 +52,8 @@ public:
         SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
+        GlobalContainer().RegisterFactory<IApplicationController>(
+            [] { return std::make_shared<TBenchListasControlador>(); }, TLifetime::Singleton);
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
         RegisterCollectionClasses();
