@@ -121,9 +121,11 @@ TFTarvikUIBaseLista::TFTarvikUIBaseLista(const QString &ATitulo, const QString &
             HabilitarBotoes();
     });
     connect(FGrid->Model(), &TListingModel::located, this, [this](int row) {
+        FLocalizando = false;
         if (row < 0 && PossuiRegistros())
             FGrid->SetCurrentRow(0);
     });
+    connect(FGrid->Model(), &TListingModel::loadFailed, this, [this] { FLocalizando = false; });
     connect(FGrid, &TGridView::chosen, this, [this] {
         if (PossuiRegistros())
             Executar([this] { Editar(); });
@@ -239,6 +241,7 @@ void TFTarvikUIBaseLista::AtualizarDados()
     ++FRecarga;
     FIrParaPrimeira = FIdDocumento == -1;
     FGrid->Open(FSqlAtual);
+    FLocalizando = !FIrParaPrimeira;
     if (!FIrParaPrimeira) {
         FGrid->Locate(FCampoId, FIdDocumento);
         FIdDocumento = -1;
@@ -293,7 +296,7 @@ void TFTarvikUIBaseLista::aposAbrir()
 bool TFTarvikUIBaseLista::Carregando() const
 {
     const TListingModel *model = FGrid->Model();
-    return FContagensPendentes > 0 || !model->CountKnown() ||
+    return FContagensPendentes > 0 || FLocalizando || !model->CountKnown() ||
            (model->rowCount() > 0 && model->LoadedRowCount() == 0);
 }
 

@@ -63,7 +63,7 @@ public:
     // The current row's value of a field (a hidden column's too); null without a row.
     QVariant ValorAtual(const QString &AFieldName) const;
     QLabel *Contador(int AIndice) const { return FContadores.at(AIndice).Label; }
-    // A counter's answer or a page of the listing is still to come.
+    // A counter's answer, a page of the listing or the reselected row is still to come.
     bool Carregando() const;
 
     void AbrirFiltro();
@@ -145,6 +145,7 @@ private:
     int FIdDocumento = -1;
     bool FInicializado = false;
     bool FIrParaPrimeira = false;
+    bool FLocalizando = false; // the row of IdDocumento is still being found
     quint64 FRecarga = 0; // the newest reload
     int FContagensPendentes = 0;
     TListingLoader *FLoader = nullptr; // the counters' worker
