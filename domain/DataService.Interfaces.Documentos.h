@@ -30,6 +30,9 @@ public:
     // copies). The dialog that offers them (printing of the document preset to AMostrarDocumento)
     // checks the emission permission first and calls this on confirmation.
     virtual void EmitirDocumento(int32_t AId, bool AImprimirDocumento, bool AImprimirDAM, bool AViasDamSeparadas) = 0;
+    // The emission from a workspace: the emit permission, then the document's print options
+    // dialog (printing of the document preset to AMostrarDocumento) and, on OK, the emission.
+    virtual void DialogoEmissao(int32_t AId, bool AMostrarDocumento) = 0;
 };
 
 template <class T> struct Tarvik::TInterfaceFamily<IDocumentoService<T>> {

@@ -2,7 +2,15 @@
 
 #include "UNotaFiscalInss.h"
 
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "UEditoresLetras.h"
+#include "UFImprimirNotaFiscal.h"
+
+#include <QApplication>
+
+#include <memory>
 
 using namespace Tarvik;
 
@@ -141,6 +149,23 @@ void TNotaFiscalService::deletarServicos(int32_t _id_nota_fiscal)
 }
 
 // ---- Emission and cancellation: not in this version ----
+
+void TNotaFiscalService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
+{
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(QStringLiteral("LAN_NF_EMI"));
+    const auto nota = Find(QVariant(AId));
+    auto dialogo = std::make_unique<TFImprimirNotaFiscal>(QApplication::activeWindow());
+    dialogo->NotaId = AId;
+    const QString escolha = AMostrarDocumento ? QStringLiteral("S") : QStringLiteral("N");
+    dialogo->ed_nota->SetLetra(escolha);
+    dialogo->ed_op->SetLetra(escolha);
+    if (nota)
+        dialogo->ed_tipo_recibo->SetLetra(nota->TipoRecibo);
+    if (dialogo->exec() != QDialog::Accepted)
+        return;
+    EmitirNotaFiscal(AId, dialogo->ImprimirNota, dialogo->ImprimirOp, dialogo->ImprimirDam, dialogo->DamFolhaSeparada,
+                     dialogo->ImprimirTipoRecibo);
+}
 
 void TNotaFiscalService::EmitirDocumento(int32_t, bool, bool, bool) { throw EBusinessException(EmissaoIndisponivelMsg); }
 

@@ -46,6 +46,9 @@ public:
     // Deletes every service line of the invoice, inside the caller's transaction (none is opened).
     void deletarServicos(int32_t _id_nota_fiscal) override;
 
+    // "LAN_NF_EMI", then the print options dialog "Opções de Impressão" for the invoice and, on OK,
+    // EmitirNotaFiscal with its answers.
+    void DialogoEmissao(int32_t AId, bool AMostrarDocumento) override;
     // Not in this version: EBusinessException with EmissaoIndisponivelMsg.
     void EmitirDocumento(int32_t AId, bool AImprimirDocumento, bool AImprimirDAM, bool AViasDamSeparadas) override;
     void EmitirNotaFiscal(int32_t _id_nota, bool _imprimir_nota, bool _imprimir_op, bool _imprimir_dam,
