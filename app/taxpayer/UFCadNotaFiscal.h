@@ -39,6 +39,8 @@ struct TLinhaServicoNota {
 
 class TFCadNotaFiscal : public Tarvik::TFTarvikUIBaseCadastro {
     Q_OBJECT
+    // The invoice workspace names the invoice to duplicate through this property.
+    Q_PROPERTY(int id_nota_fiscal_para_duplicar MEMBER id_nota_fiscal_para_duplicar)
 public:
     explicit TFCadNotaFiscal(QWidget *AParent = nullptr);
     ~TFCadNotaFiscal() override;
