@@ -79,7 +79,8 @@ TSlotRef LinhaReceitaSlot(TLinhasReceitaDocumento &r, int n)
 
 } // namespace
 
-double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas)
+double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas,
+                             double (*AArredondar)(double, int))
 {
     if (ALinhas.size() > static_cast<std::size_t>(Quantidade))
         throw std::length_error("more revenue lines than slots");
@@ -99,9 +100,9 @@ double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vect
         s.Id = linha.IdReceita;
         s.TipoReceita = linha.TipoImposto;
         s.TipoValor = linha.TipoValor;
-        s.BaseCalculo = TMoney::Round(linha.BaseCalculo);
-        s.Referencia = TMoney::Round(linha.Referencia);
-        s.Valor = TMoney::Round(linha.Valor);
+        s.BaseCalculo = AArredondar(linha.BaseCalculo, 2);
+        s.Referencia = AArredondar(linha.Referencia, 2);
+        s.Valor = AArredondar(linha.Valor, 2);
         total += linha.Valor;
     }
     return total;

@@ -3,6 +3,8 @@
 // ITBI) and the arithmetic that gives its base, value and the two texts shown beside them. The
 // forms hold the lines and render them; nothing here touches a widget or the database.
 
+#include "Tarvik.Utils.Money.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -60,8 +62,10 @@ public:
     static constexpr int Quantidade = 5;
 
     // Writes the lines into slots 1.. in order, after emptying all five, and answers their total.
-    // Amounts go in with two decimals. More lines than slots is a caller's fault (std::length_error).
-    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas);
+    // Amounts go in with two decimals, rounded by AArredondar. More lines than slots is a caller's
+    // fault (std::length_error).
+    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas,
+                         double (*AArredondar)(double, int) = &Tarvik::TMoney::Round);
     // The lines of the filled slots whose revenue still exists (AReceita answers null for one that
     // does not), texts written plain; nothing is recomputed.
     static std::vector<TLinhaReceita> Ler(const TLinhasReceitaDocumento &ARegistro,
