@@ -12,7 +12,7 @@ TFCadCartorios::TFCadCartorios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
 {
     setObjectName(QStringLiteral("FCadCartorios"));
     SetSQLQuery(QStringLiteral("select * from tb_cartorio"));
-    Coluna<&TCartorio::IdCartorio>(QStringLiteral("CÓDIGO"), 80);
+    Coluna<&TCartorio::IdCartorio>(QStringLiteral("CÓDIGO"), 90);
     Coluna<&TCartorio::Nome>(QStringLiteral("NOME"), 520);
     AddOrder(QStringLiteral("viewID_CARTORIO"), odAscending);
 

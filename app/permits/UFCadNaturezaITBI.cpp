@@ -32,7 +32,7 @@ TFCadNaturezaITBI::TFCadNaturezaITBI(QWidget *AParent)
 {
     setObjectName(QStringLiteral("FCadNaturezaITBI"));
     SetSQLQuery(QStringLiteral("select * from tb_natureza_itbi"));
-    Coluna<&TNaturezaItbi::Codigo>(QStringLiteral("CÓDIGO"), 70);
+    Coluna<&TNaturezaItbi::Codigo>(QStringLiteral("CÓDIGO"), 90);
     Coluna<&TNaturezaItbi::Descricao>(QStringLiteral("DESCRIÇÃO"), 480);
     const int transmitente = Coluna<&TNaturezaItbi::PermitirTransmitente>(QStringLiteral("PERMITIR TRANSMITENTE"), 150);
     view->SetColumnVisible(transmitente, false);
