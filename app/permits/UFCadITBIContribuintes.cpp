@@ -1,5 +1,6 @@
 #include "UFCadITBIContribuintes.h"
 
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.Editors.h"
 #include "Tarvik.Utils.Format.h"
 #include "UDialogUtils.h"
@@ -94,12 +95,13 @@ TFCadITBIContribuintes::TFCadITBIContribuintes(const QString &ATipo, QWidget *AP
     btSair = ContribuintesItbiBotao(barra, "btSair", QStringLiteral("Sair [ESC]"));
     principal->addLayout(barra);
 
-    connect(btNovo, &QPushButton::clicked, this, [this] { btNovoClick(); });
-    connect(btEditar, &QPushButton::clicked, this, [this] { btEditarClick(); });
-    connect(btDeletar, &QPushButton::clicked, this, [this] { btDeletarClick(); });
-    connect(btSalvar, &QPushButton::clicked, this, [this] { btSalvarClick(); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-    connect(btSair, &QPushButton::clicked, this, [this] { btSairClick(); });
+    // What a handler raises (an amount that is no number) goes to the exception handler.
+    connect(btNovo, &QPushButton::clicked, this, [this] { RunGuarded([this] { btNovoClick(); }); });
+    connect(btEditar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btEditarClick(); }); });
+    connect(btDeletar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btDeletarClick(); }); });
+    connect(btSalvar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btSalvarClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btCancelarClick(); }); });
+    connect(btSair, &QPushButton::clicked, this, [this] { RunGuarded([this] { btSairClick(); }); });
     connect(ed_tipo_pessoa, &QComboBox::currentTextChanged, this, [this] { ed_tipo_pessoaPropertiesChange(); });
     connect(gridBusca, &QTableWidget::currentCellChanged, this, [this](int ALinha) {
         if (FMostrando || FContribuintes.Digitando() || ALinha < 0)
@@ -338,16 +340,16 @@ void TFCadITBIContribuintes::keyPressEvent(QKeyEvent *AEvent)
     switch (AEvent->key()) {
     case Qt::Key_Escape:
         if (btCancelar->isEnabled())
-            btCancelarClick();
+            btCancelar->click();
         else if (btSair->isEnabled())
-            btSairClick();
+            btSair->click();
         return;
-    case Qt::Key_Insert: btNovoClick(); return;
-    case Qt::Key_F2: btEditarClick(); return;
-    case Qt::Key_F4: btSalvarClick(); return;
+    case Qt::Key_Insert: btNovo->click(); return;
+    case Qt::Key_F2: btEditar->click(); return;
+    case Qt::Key_F4: btSalvar->click(); return;
     case Qt::Key_Delete:
         if (!FContribuintes.Digitando()) {
-            btDeletarClick();
+            btDeletar->click();
             return;
         }
         break;
