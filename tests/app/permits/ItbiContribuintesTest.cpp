@@ -174,6 +174,7 @@ TEST_F(ItbiContribuintesDialogTest, ExitKeepsSavedRowsAndDropsTheRowBeingTyped)
     d->ed_tipo_pessoa->SetLetra(QStringLiteral("J"));
     d->ed_cpf_cnpj->setText(ItbiPartesCnpj);
     d->ed_nome->setText(QStringLiteral("NUNCA SALVO"));
+    Fotografar(*d, QStringLiteral("itbi-contribuintes-digitando"));
     UI->Clear();
     UI->AnswerQuestion(true);
     QTest::keyClick(d.get(), Qt::Key_Escape);
