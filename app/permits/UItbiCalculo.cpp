@@ -10,32 +10,8 @@ const QString TItbiCalculo::MsgInformeNatureza = QStringLiteral("Informe a natur
 const QString TItbiCalculo::MsgInformeValor = QStringLiteral("Informe o valor da transação!");
 
 TItbiCalculo::TItbiCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas)
-    : Mensagem([](TTipoMensagem ATipo, const QString &ATexto) { TMensagemUsuario::Enviar(ATipo, ATexto); }),
-      FConsultas(std::move(AConsultas))
+    : FConsultas(std::move(AConsultas))
 {
-}
-
-double TItbiCalculo::Total() const
-{
-    double total = 0;
-    for (const TLinhaReceita &l : FLinhas)
-        total += l.Valor;
-    return total;
-}
-
-int TItbiCalculo::localizar(int32_t AIdReceita) const
-{
-    for (std::size_t i = 0; i < FLinhas.size(); ++i)
-        if (FLinhas[i].IdReceita == AIdReceita)
-            return static_cast<int>(i);
-    return -1;
-}
-
-void TItbiCalculo::renumerar()
-{
-    int32_t ordem = 1;
-    for (TLinhaReceita &l : FLinhas)
-        l.Ordem = ordem++;
 }
 
 double TItbiCalculo::valorUfm(const QString &ATipoValor)
@@ -121,42 +97,18 @@ void TItbiCalculo::AtualizarCalculo()
         RecalcularImpostos();
 }
 
-bool TItbiCalculo::PodeAdicionar() const
-{
-    if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        Mensagem(TTipoMensagem::Informacao, TAlvaraCalculo::MsgMaximoImpostos);
-        return false;
-    }
-    return true;
-}
-
-bool TItbiCalculo::Remover(int ALinha)
-{
-    if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
-        return false;
-    const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
-    if (l.Automatica()) {
-        Mensagem(TTipoMensagem::Informacao, TAlvaraCalculo::MsgNaoPodeRemover(l.Descricao));
-        return false;
-    }
-    FLinhas.erase(FLinhas.begin() + ALinha);
-    renumerar();
-    return true;
-}
-
 void TItbiCalculo::CarregarImpostos(const TItbi &AItbi)
 {
-    FLinhas = TSlotsReceita::Ler(AItbi, [this](int32_t id) { return FConsultas->Receita(id); });
+    carregar(AItbi, [this](int32_t id) { return FConsultas->Receita(id); });
 }
 
 bool TItbiCalculo::GravarImpostos(TItbi &AItbi) const
 {
-    if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        Mensagem(TTipoMensagem::Informacao, TAlvaraCalculo::MsgMaximoImpostos);
-        return false;
-    }
     // Stored amounts: a half cent goes away from zero.
-    AItbi.ValorTotalReceitas = TMoney::RoundHalfAway(TSlotsReceita::Gravar(AItbi, FLinhas, &TMoney::RoundHalfAway));
+    const std::optional<double> total = gravar(AItbi, &TMoney::RoundHalfAway);
+    if (!total)
+        return false;
+    AItbi.ValorTotalReceitas = TMoney::RoundHalfAway(*total);
     AItbi.BaseCalculo = TMoney::RoundHalfAway(BaseCalculo());
     return true;
 }

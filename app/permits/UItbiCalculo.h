@@ -18,7 +18,7 @@
 
 struct TItbi;
 
-class TItbiCalculo {
+class TItbiCalculo : public TTabelaImpostos {
 public:
     static const QString TipoImpostoItbi; // "ITBI": the line the form adds
     static const QString MsgInformeNatureza;
@@ -28,9 +28,6 @@ public:
     enum class TFalta { Nenhuma, Natureza, Valor };
 
     explicit TItbiCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas);
-
-    // Where the messages go (information boxes of the form).
-    std::function<void(TTipoMensagem, const QString &)> Mensagem;
 
     // What the form holds when a calculation runs.
     double ValorTransacao = 0;
@@ -45,8 +42,6 @@ public:
     // Transaction value times the nature's fraction, without any ceiling.
     double BaseCalculo() const { return ValorTransacao * Fracao / 100.0; }
 
-    const std::vector<TLinhaReceita> &Linhas() const { return FLinhas; }
-    double Total() const;
     TFalta Falta() const { return FFalta; }
 
     // The line of the parameters' ITBI revenue: updated in place, or a new one first. False when
@@ -60,11 +55,6 @@ public:
     // After a change of value, date or nature.
     void AtualizarCalculo();
 
-    // A new user line may be added (fewer than five); otherwise the message is shown.
-    bool PodeAdicionar() const;
-    // Takes a user line out; the ITBI line stays, with the message. True when removed.
-    bool Remover(int ALinha);
-
     // The stored lines of the record, as they were saved (nothing recomputed).
     void CarregarImpostos(const TItbi &AItbi);
     // The lines into the five slots, ValorTotalReceitas and BaseCalculo of the record, money with
@@ -73,11 +63,8 @@ public:
     bool GravarImpostos(TItbi &AItbi) const;
 
 private:
-    int localizar(int32_t AIdReceita) const;
-    void renumerar();
     double valorUfm(const QString &ATipoValor);
 
     std::shared_ptr<IAlvaraConsultas> FConsultas;
-    std::vector<TLinhaReceita> FLinhas;
     TFalta FFalta = TFalta::Nenhuma;
 };

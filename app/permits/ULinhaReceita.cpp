@@ -135,3 +135,78 @@ std::vector<TLinhaReceita> TSlotsReceita::Ler(const TLinhasReceitaDocumento &ARe
     }
     return linhas;
 }
+
+const QString TTabelaImpostos::MsgMaximoImpostos = QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!");
+
+QString TTabelaImpostos::MsgNaoPodeRemover(const QString &ADescricao)
+{
+    return QStringLiteral("O imposto/taxa ") + ADescricao +
+           QStringLiteral(" não pode ser removido, pois foi adicionado automaticamente pelo sistema!");
+}
+
+TTabelaImpostos::TTabelaImpostos()
+    : Mensagem([](TTipoMensagem ATipo, const QString &ATexto) { TMensagemUsuario::Enviar(ATipo, ATexto); })
+{
+}
+
+double TTabelaImpostos::Total() const
+{
+    double total = 0;
+    for (const TLinhaReceita &l : FLinhas)
+        total += l.Valor;
+    return total;
+}
+
+bool TTabelaImpostos::PodeAdicionar() const
+{
+    if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
+        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
+        return false;
+    }
+    return true;
+}
+
+bool TTabelaImpostos::Remover(int ALinha)
+{
+    if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
+        return false;
+    const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
+    if (l.Automatica()) {
+        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeRemover(l.Descricao));
+        return false;
+    }
+    FLinhas.erase(FLinhas.begin() + ALinha);
+    renumerar();
+    return true;
+}
+
+int TTabelaImpostos::localizar(int32_t AIdReceita) const
+{
+    for (std::size_t i = 0; i < FLinhas.size(); ++i)
+        if (FLinhas[i].IdReceita == AIdReceita)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TTabelaImpostos::renumerar()
+{
+    int32_t ordem = 1;
+    for (TLinhaReceita &l : FLinhas)
+        l.Ordem = ordem++;
+}
+
+void TTabelaImpostos::carregar(const TLinhasReceitaDocumento &ARegistro,
+                               const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita)
+{
+    FLinhas = TSlotsReceita::Ler(ARegistro, AReceita);
+}
+
+std::optional<double> TTabelaImpostos::gravar(TLinhasReceitaDocumento &ARegistro, double (*AArredondar)(double, int)) const
+{
+    // The document's own lines come in without the limit, so a sixth line is refused here.
+    if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
+        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
+        return std::nullopt;
+    }
+    return TSlotsReceita::Gravar(ARegistro, FLinhas, AArredondar);
+}

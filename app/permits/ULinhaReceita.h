@@ -4,6 +4,7 @@
 // forms hold the lines and render them; nothing here touches a widget or the database.
 
 #include "Tarvik.Utils.Money.h"
+#include "UMensagemUsuario.h"
 
 #include <QString>
 
@@ -70,4 +71,38 @@ public:
     // does not), texts written plain; nothing is recomputed.
     static std::vector<TLinhaReceita> Ler(const TLinhasReceitaDocumento &ARegistro,
                                           const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
+};
+
+// The tax table of a document: at most one line per revenue, numbered in table order, at most
+// five lines typed by the user, the document's own lines never removed by the user. The permit's
+// and the ITBI's calculations derive from it and add their own lines.
+class TTabelaImpostos {
+public:
+    static const QString MsgMaximoImpostos;
+    static QString MsgNaoPodeRemover(const QString &ADescricao);
+
+    // Where the table's messages go: TMensagemUsuario unless a screen shows them itself.
+    std::function<void(TTipoMensagem, const QString &)> Mensagem;
+
+    const std::vector<TLinhaReceita> &Linhas() const { return FLinhas; }
+    double Total() const;
+    // A new line may be added (fewer than five); otherwise the message is shown.
+    bool PodeAdicionar() const;
+    // Takes a user line out; a line the document added stays, with the message. True when removed.
+    bool Remover(int ALinha);
+
+protected:
+    TTabelaImpostos();
+
+    // The line of the revenue, -1 when the table has none.
+    int localizar(int32_t AIdReceita) const;
+    void renumerar();
+    // The stored lines of the record's slots, as they were saved.
+    void carregar(const TLinhasReceitaDocumento &ARegistro,
+                  const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
+    // The lines into the record's slots; their total, or none (after the five-line message) when
+    // more than five lines are held, the record left as it was.
+    std::optional<double> gravar(TLinhasReceitaDocumento &ARegistro, double (*AArredondar)(double, int)) const;
+
+    std::vector<TLinhaReceita> FLinhas;
 };
