@@ -1,7 +1,8 @@
 #pragma once
 // One revenue line of a document that charges taxes or fees (business permit, occupancy permit,
-// ITBI) and the arithmetic that gives its base, value and the two texts shown beside them. The
-// forms hold the lines and render them; nothing here touches a widget or the database.
+// ITBI), the arithmetic that gives its base, value and the two texts shown beside them, and the
+// table of such lines that each document's calculation builds on. The forms render the lines;
+// nothing here touches a widget or the database.
 
 #include "Tarvik.Utils.Money.h"
 #include "UMensagemUsuario.h"
