@@ -12,18 +12,11 @@
 using namespace Tarvik;
 
 const QString TAlvaraCalculo::MsgTllNaoDefinida = QStringLiteral("TLL não definida na tabela de parametros!");
-const QString TAlvaraCalculo::MsgMaximoImpostos = QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!");
 
 QString TAlvaraCalculo::MsgNaoPodeEditar(const QString &ADescricao)
 {
     return QStringLiteral("O imposto/taxa ") + ADescricao +
            QStringLiteral(" não pode ser editado, pois foi adicionado automaticamente pelo sistema!");
-}
-
-QString TAlvaraCalculo::MsgNaoPodeRemover(const QString &ADescricao)
-{
-    return QStringLiteral("O imposto/taxa ") + ADescricao +
-           QStringLiteral(" não pode ser removido, pois foi adicionado automaticamente pelo sistema!");
 }
 
 namespace {
@@ -46,35 +39,11 @@ public:
 std::shared_ptr<IAlvaraConsultas> AlvaraConsultasDosServicos() { return std::make_shared<TAlvaraConsultasServicos>(); }
 
 TAlvaraCalculo::TAlvaraCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas)
-    : Mensagem([](TTipoMensagem ATipo, const QString &ATexto) { TMensagemUsuario::Enviar(ATipo, ATexto); }),
-      FConsultas(std::move(AConsultas))
+    : FConsultas(std::move(AConsultas))
 {
-}
-
-double TAlvaraCalculo::Total() const
-{
-    double total = 0;
-    for (const TLinhaReceita &l : FLinhas)
-        total += l.Valor;
-    return total;
 }
 
 std::shared_ptr<TParametro> TAlvaraCalculo::parametros() { return FConsultas->Parametros(); }
-
-int TAlvaraCalculo::localizar(int32_t AIdReceita) const
-{
-    for (std::size_t i = 0; i < FLinhas.size(); ++i)
-        if (FLinhas[i].IdReceita == AIdReceita)
-            return static_cast<int>(i);
-    return -1;
-}
-
-void TAlvaraCalculo::renumerar()
-{
-    int32_t ordem = 1;
-    for (TLinhaReceita &l : FLinhas)
-        l.Ordem = ordem++;
-}
 
 bool TAlvaraCalculo::escreverAutomatica(int32_t AIdReceita, const QString &ATipo, bool ANoInicio)
 {
@@ -174,15 +143,6 @@ void TAlvaraCalculo::AtualizarCalculo()
     }
 }
 
-bool TAlvaraCalculo::PodeAdicionar() const
-{
-    if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
-        return false;
-    }
-    return true;
-}
-
 bool TAlvaraCalculo::PodeEditar(int ALinha) const
 {
     if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
@@ -195,32 +155,17 @@ bool TAlvaraCalculo::PodeEditar(int ALinha) const
     return true;
 }
 
-bool TAlvaraCalculo::Remover(int ALinha)
-{
-    if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
-        return false;
-    const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
-    if (l.Automatica()) {
-        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeRemover(l.Descricao));
-        return false;
-    }
-    FLinhas.erase(FLinhas.begin() + ALinha);
-    renumerar();
-    return true;
-}
-
 void TAlvaraCalculo::CarregarImpostos(const TAlvara &AAlvara)
 {
-    FLinhas = TSlotsReceita::Ler(AAlvara, [this](int32_t id) { return FConsultas->Receita(id); });
+    carregar(AAlvara, [this](int32_t id) { return FConsultas->Receita(id); });
 }
 
 bool TAlvaraCalculo::GravarImpostos(TAlvara &AAlvara)
 {
-    if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
+    const std::optional<double> total = gravar(AAlvara, &TMoney::Round);
+    if (!total)
         return false;
-    }
-    AAlvara.ValorTotalReceitas = TMoney::Round(TSlotsReceita::Gravar(AAlvara, FLinhas));
+    AAlvara.ValorTotalReceitas = TMoney::Round(*total);
     return true;
 }
 

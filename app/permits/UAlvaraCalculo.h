@@ -35,17 +35,12 @@ public:
 // The same through the services of the container (IReceitaService, IParametroService).
 std::shared_ptr<IAlvaraConsultas> AlvaraConsultasDosServicos();
 
-class TAlvaraCalculo {
+class TAlvaraCalculo : public TTabelaImpostos {
 public:
     static const QString MsgTllNaoDefinida;
-    static const QString MsgMaximoImpostos;
     static QString MsgNaoPodeEditar(const QString &ADescricao);
-    static QString MsgNaoPodeRemover(const QString &ADescricao);
 
     explicit TAlvaraCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas);
-
-    // Where the calculation's messages go: TMensagemUsuario unless a screen shows them itself.
-    std::function<void(TTipoMensagem, const QString &)> Mensagem;
 
     // What the form holds when a calculation runs.
     double Base = 0;
@@ -55,8 +50,6 @@ public:
     bool TipoInformado = false;
     bool ContribuinteInformado = false;
 
-    const std::vector<TLinhaReceita> &Linhas() const { return FLinhas; }
-    double Total() const;
     bool Recalculavel() const { return Inserindo || Status == QLatin1String("L"); }
 
     // The licence-fee line from the parameters' TLL revenue, a new one first in the table; false
@@ -71,12 +64,8 @@ public:
     // After a change of base, type, taxpayer or issue date.
     void AtualizarCalculo();
 
-    // A new line may be added (fewer than five); otherwise the message is shown.
-    bool PodeAdicionar() const;
     // The line may be edited (not an automatic line with a value); otherwise the message.
     bool PodeEditar(int ALinha) const;
-    // Takes a user line out; an automatic line stays, with the message. True when removed.
-    bool Remover(int ALinha);
 
     void CarregarImpostos(const TAlvara &AAlvara);
     // The lines into the five slots and their total into ValorTotalReceitas. More than five lines
@@ -87,11 +76,8 @@ public:
 private:
     std::shared_ptr<TParametro> parametros();
     bool escreverAutomatica(int32_t AIdReceita, const QString &ATipo, bool ANoInicio);
-    int localizar(int32_t AIdReceita) const;
-    void renumerar();
 
     std::shared_ptr<IAlvaraConsultas> FConsultas;
-    std::vector<TLinhaReceita> FLinhas;
 };
 
 // The dates of a new permit: issue and due on the server's date, validity the whole year.

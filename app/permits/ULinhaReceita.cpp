@@ -79,7 +79,8 @@ TSlotRef LinhaReceitaSlot(TLinhasReceitaDocumento &r, int n)
 
 } // namespace
 
-double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas)
+double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas,
+                             double (*AArredondar)(double, int))
 {
     if (ALinhas.size() > static_cast<std::size_t>(Quantidade))
         throw std::length_error("more revenue lines than slots");
@@ -99,9 +100,9 @@ double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vect
         s.Id = linha.IdReceita;
         s.TipoReceita = linha.TipoImposto;
         s.TipoValor = linha.TipoValor;
-        s.BaseCalculo = TMoney::Round(linha.BaseCalculo);
-        s.Referencia = TMoney::Round(linha.Referencia);
-        s.Valor = TMoney::Round(linha.Valor);
+        s.BaseCalculo = AArredondar(linha.BaseCalculo, 2);
+        s.Referencia = AArredondar(linha.Referencia, 2);
+        s.Valor = AArredondar(linha.Valor, 2);
         total += linha.Valor;
     }
     return total;
@@ -133,4 +134,79 @@ std::vector<TLinhaReceita> TSlotsReceita::Ler(const TLinhasReceitaDocumento &ARe
         linhas.push_back(std::move(linha));
     }
     return linhas;
+}
+
+const QString TTabelaImpostos::MsgMaximoImpostos = QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!");
+
+QString TTabelaImpostos::MsgNaoPodeRemover(const QString &ADescricao)
+{
+    return QStringLiteral("O imposto/taxa ") + ADescricao +
+           QStringLiteral(" não pode ser removido, pois foi adicionado automaticamente pelo sistema!");
+}
+
+TTabelaImpostos::TTabelaImpostos()
+    : Mensagem([](TTipoMensagem ATipo, const QString &ATexto) { TMensagemUsuario::Enviar(ATipo, ATexto); })
+{
+}
+
+double TTabelaImpostos::Total() const
+{
+    double total = 0;
+    for (const TLinhaReceita &l : FLinhas)
+        total += l.Valor;
+    return total;
+}
+
+bool TTabelaImpostos::PodeAdicionar() const
+{
+    if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
+        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
+        return false;
+    }
+    return true;
+}
+
+bool TTabelaImpostos::Remover(int ALinha)
+{
+    if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
+        return false;
+    const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
+    if (l.Automatica()) {
+        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeRemover(l.Descricao));
+        return false;
+    }
+    FLinhas.erase(FLinhas.begin() + ALinha);
+    renumerar();
+    return true;
+}
+
+int TTabelaImpostos::localizar(int32_t AIdReceita) const
+{
+    for (std::size_t i = 0; i < FLinhas.size(); ++i)
+        if (FLinhas[i].IdReceita == AIdReceita)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TTabelaImpostos::renumerar()
+{
+    int32_t ordem = 1;
+    for (TLinhaReceita &l : FLinhas)
+        l.Ordem = ordem++;
+}
+
+void TTabelaImpostos::carregar(const TLinhasReceitaDocumento &ARegistro,
+                               const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita)
+{
+    FLinhas = TSlotsReceita::Ler(ARegistro, AReceita);
+}
+
+std::optional<double> TTabelaImpostos::gravar(TLinhasReceitaDocumento &ARegistro, double (*AArredondar)(double, int)) const
+{
+    // The document's own lines come in without the limit, so a sixth line is refused here.
+    if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
+        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
+        return std::nullopt;
+    }
+    return TSlotsReceita::Gravar(ARegistro, FLinhas, AArredondar);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // One revenue line of a document that charges taxes or fees (business permit, occupancy permit,
-// ITBI) and the arithmetic that gives its base, value and the two texts shown beside them. The
-// forms hold the lines and render them; nothing here touches a widget or the database.
+// ITBI), the arithmetic that gives its base, value and the two texts shown beside them, and the
+// table of such lines that each document's calculation builds on. The forms render the lines;
+// nothing here touches a widget or the database.
+
+#include "Tarvik.Utils.Money.h"
+#include "UMensagemUsuario.h"
 
 #include <QString>
 
@@ -60,10 +64,46 @@ public:
     static constexpr int Quantidade = 5;
 
     // Writes the lines into slots 1.. in order, after emptying all five, and answers their total.
-    // Amounts go in with two decimals. More lines than slots is a caller's fault (std::length_error).
-    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas);
+    // Amounts go in with two decimals, rounded by AArredondar. More lines than slots is a caller's
+    // fault (std::length_error).
+    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas,
+                         double (*AArredondar)(double, int) = &Tarvik::TMoney::Round);
     // The lines of the filled slots whose revenue still exists (AReceita answers null for one that
     // does not), texts written plain; nothing is recomputed.
     static std::vector<TLinhaReceita> Ler(const TLinhasReceitaDocumento &ARegistro,
                                           const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
+};
+
+// The tax table of a document: at most one line per revenue, numbered in table order, at most
+// five lines typed by the user, the document's own lines never removed by the user. The permit's
+// and the ITBI's calculations derive from it and add their own lines.
+class TTabelaImpostos {
+public:
+    static const QString MsgMaximoImpostos;
+    static QString MsgNaoPodeRemover(const QString &ADescricao);
+
+    // Where the table's messages go: TMensagemUsuario unless a screen shows them itself.
+    std::function<void(TTipoMensagem, const QString &)> Mensagem;
+
+    const std::vector<TLinhaReceita> &Linhas() const { return FLinhas; }
+    double Total() const;
+    // A new line may be added (fewer than five); otherwise the message is shown.
+    bool PodeAdicionar() const;
+    // Takes a user line out; a line the document added stays, with the message. True when removed.
+    bool Remover(int ALinha);
+
+protected:
+    TTabelaImpostos();
+
+    // The line of the revenue, -1 when the table has none.
+    int localizar(int32_t AIdReceita) const;
+    void renumerar();
+    // The stored lines of the record's slots, as they were saved.
+    void carregar(const TLinhasReceitaDocumento &ARegistro,
+                  const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
+    // The lines into the record's slots; their total, or none (after the five-line message) when
+    // more than five lines are held, the record left as it was.
+    std::optional<double> gravar(TLinhasReceitaDocumento &ARegistro, double (*AArredondar)(double, int)) const;
+
+    std::vector<TLinhaReceita> FLinhas;
 };
