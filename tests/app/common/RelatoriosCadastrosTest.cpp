@@ -170,7 +170,7 @@ TEST_F(RelatoriosCadastros, IssuedPermitsGroupTheirRevenueLinesAndCountAPermitWi
     const QStringList totais = [&] {
         QStringList linhas;
         for (const QString &linha : texto.split(QLatin1Char('\n')))
-            if (linha.contains(QStringLiteral("Total  ==>")))
+            if (linha.simplified().startsWith(QStringLiteral("Total ==>")))
                 linhas << linha.simplified();
         return linhas;
     }();
@@ -224,8 +224,9 @@ TEST_F(RelatoriosCadastros, IssuedItbiListsRecordsWhoseAcquirerTransmitterOrNatu
     EXPECT_TRUE(texto.contains(QStringLiteral("2,00 %")));
     EXPECT_TRUE(texto.contains(QStringLiteral("3.000,00")));
     // ITBI 3: listed, its parties and nature empty.
-    EXPECT_EQ(RelCadLinha(texto, QStringLiteral("20/03/2024 ")).left(11), QStringLiteral("20/03/2024 "));
-    EXPECT_EQ(texto.count(QStringLiteral("Natureza:")), 2);
+    EXPECT_TRUE(RelCadLinha(texto, QStringLiteral("30/03/2024")).startsWith(QStringLiteral("20/03/2024 3 3 30/03/2024 500,00")))
+        << qPrintable(RelCadLinha(texto, QStringLiteral("30/03/2024")));
+    EXPECT_EQ(texto.count(QStringLiteral("Natureza:")), 2) << qPrintable(texto);
     EXPECT_EQ(texto.count(QStringLiteral("Transmitente:")), 2);
     EXPECT_EQ(RelCadLinha(texto, QStringLiteral("VALOR TOTAL DAS ITBIs EMITIDOS:")), QStringLiteral("VALOR TOTAL DAS ITBIs EMITIDOS: 3.500,00"));
     EXPECT_EQ(RelCadLinha(texto, QStringLiteral("QUANTIDADE DE ITBIs EMITIDOS:")), QStringLiteral("QUANTIDADE DE ITBIs EMITIDOS: 2"));
@@ -254,7 +255,7 @@ TEST_F(RelatoriosCadastros, OccupancyPermitsLeaveOutARecordWhoseDistrictIsGone)
 
     const QString canceladas = Texto([this] { TFuncoesRelatorios::ImprimirHabiteSeCancelados(Marco1, Marco31); });
     EXPECT_TRUE(canceladas.contains(QStringLiteral("Relatório de Habite-se Cancelados: 01/03/2024 a 31/03/2024"))) << qPrintable(canceladas);
-    EXPECT_TRUE(canceladas.contains(QStringLiteral("GALPÃO")));
+    EXPECT_TRUE(canceladas.contains(QStringLiteral("GALPÃO"))) << qPrintable(canceladas);
     EXPECT_TRUE(canceladas.contains(QStringLiteral("Data de Cancelamento: 09/03/2024")));
     EXPECT_TRUE(canceladas.contains(QStringLiteral("Motivo: ÁREA INFORMADA ERRADA")));
     EXPECT_EQ(RelCadLinha(canceladas, QStringLiteral("QUANTIDADE DE HABITE-SE CANCELADOS:")),

@@ -210,7 +210,7 @@ TEST_F(RelCadMenuTest, StreetsAndDistrictsOfTheMunicipalityInTwoColumns)
             menorX = std::min(menorX, t->Origin.x());
             maiorX = std::max(maiorX, t->Origin.x());
         }
-    EXPECT_GT(maiorX - menorX, 80.0) << "uma coluna só";
+    EXPECT_GT((maiorX - menorX) / ReportUnitsPerMm, 80.0) << "uma coluna só";
     RelCadDesenhar(QStringLiteral("logradouros_duas_colunas"));
 
     TFuncoesRelatorios::ImprimirBairros();
