@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -203,15 +204,19 @@ TEST_F(RelCadMenuTest, StreetsAndDistrictsOfTheMunicipalityInTwoColumns)
                                                        .arg(i));
     TFuncoesRelatorios::ImprimirLogradouros();
     ASSERT_EQ(FPrevias.size(), 2u);
-    const TPreparedPage &pagina = FPrevias.back()->Report().Pages.front();
-    double menorX = 1e9, maiorX = -1;
-    for (const TDrawItem &item : pagina.Items)
-        if (const auto *t = std::get_if<TDrawText>(&item); t && t->Text.startsWith(QStringLiteral("RUA TRAVESSA"))) {
-            menorX = std::min(menorX, t->Origin.x());
-            maiorX = std::max(maiorX, t->Origin.x());
-        }
-    EXPECT_GT((maiorX - menorX) / ReportUnitsPerMm, 80.0) << "uma coluna só";
     RelCadDesenhar(QStringLiteral("logradouros_duas_colunas"));
+    // The second column runs beside the first: street 10 shares its line with a later one.
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), FDir.filePath(QStringLiteral("logradouros_duas_colunas.pdf")),
+                                                  QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString layout = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QString linha10;
+    for (const QString &linha : layout.split(QLatin1Char('\n')))
+        if (linha.contains(QStringLiteral("RUA TRAVESSA 10 ")))
+            linha10 = linha.simplified();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^10 RUA TRAVESSA 10 \\d+ RUA TRAVESSA \\d+$")).match(linha10).hasMatch())
+        << qPrintable(linha10);
 
     TFuncoesRelatorios::ImprimirBairros();
     ASSERT_EQ(FPrevias.size(), 3u);
