@@ -154,7 +154,8 @@ private:
 
 TEST_F(RelatoriosCadastros, IssuedPermitsGroupTheirRevenueLinesAndCountAPermitWithoutLinesOnce)
 {
-    const QString texto = Texto([this] { TFuncoesRelatorios::ImprimirAlvarasEmitidos(Marco1, Marco31); });
+    const QString texto = Texto([this] { TFuncoesRelatorios::ImprimirAlvarasEmitidos(Marco1, Marco31); },
+                                QStringLiteral("alvaras_emitidos.png"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de Alvarás Emitidos: 01/03/2024 a 31/03/2024"))) << qPrintable(texto);
     EXPECT_TRUE(texto.contains(QStringLiteral("Alvará: 000002")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Alvará: 000003")));
@@ -186,7 +187,8 @@ TEST_F(RelatoriosCadastros, CancelledPermitsGoByCancellationDateAndCancelledItbi
     EXPECT_FALSE(alvarasMarco.contains(QStringLiteral("000004"))) << qPrintable(alvarasMarco);
     EXPECT_EQ(RelCadLinha(alvarasMarco, QStringLiteral("QUANTIDADE DE ALVARÁS CANCELADOS:")),
               QStringLiteral("QUANTIDADE DE ALVARÁS CANCELADOS: 0"));
-    const QString alvarasAbril = Texto([this] { TFuncoesRelatorios::ImprimirAlvarasCancelados(Abril1, Abril30); });
+    const QString alvarasAbril = Texto([this] { TFuncoesRelatorios::ImprimirAlvarasCancelados(Abril1, Abril30); },
+                                      QStringLiteral("alvaras_cancelados.png"));
     EXPECT_TRUE(alvarasAbril.contains(QStringLiteral("Relatório de Alvarás Cancelados: 01/04/2024 a 30/04/2024")));
     EXPECT_TRUE(alvarasAbril.contains(QStringLiteral("000004"))) << qPrintable(alvarasAbril);
     EXPECT_TRUE(alvarasAbril.contains(QStringLiteral("Data de Cancelamento: 02/04/2024")));
@@ -215,7 +217,7 @@ TEST_F(RelatoriosCadastros, IssuedItbiListsRecordsWhoseAcquirerTransmitterOrNatu
     Executar("INSERT INTO TB_ITBI (ID_ITBI, DATA_TRANSACAO, DATA_VENCIMENTO, ID_IMOVEL, ID_ADQUIRENTE, NATUREZA_TRANSACAO, FINANCIADO, "
              "TIPO_INSTRUMENTO, TRANSMITIDA_TOTALIDADE, HOUVE_CORRETAGEM, ID_CARTORIO, VALOR_TOTAL_RECEITAS, STATUS) VALUES (3, "
              "DATE '2024-03-20', DATE '2024-03-30', 3, 999, '99', 'N', 1, 'S', 'N', 1, 500, 'E')");
-    const QString texto = Texto([this] { TFuncoesRelatorios::ImprimirITBIsEmitidos(Marco1, Marco31); });
+    const QString texto = Texto([this] { TFuncoesRelatorios::ImprimirITBIsEmitidos(Marco1, Marco31); }, QStringLiteral("itbi_emitidos.png"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de ITBIs Emitidos: 01/03/2024 a 31/03/2024"))) << qPrintable(texto);
     // ITBI 1 with its parties, nature and revenue line.
     EXPECT_TRUE(texto.contains(QStringLiteral("MARIA DA SILVA")));
@@ -253,7 +255,8 @@ TEST_F(RelatoriosCadastros, OccupancyPermitsLeaveOutARecordWhoseDistrictIsGone)
               QStringLiteral("VALOR TOTAL DAS HABITE-SE EMITIDOS: 95,50"));
     EXPECT_EQ(RelCadLinha(texto, QStringLiteral("QUANTIDADE DE HABITE-SE EMITIDOS:")), QStringLiteral("QUANTIDADE DE HABITE-SE EMITIDOS: 1"));
 
-    const QString canceladas = Texto([this] { TFuncoesRelatorios::ImprimirHabiteSeCancelados(Marco1, Marco31); });
+    const QString canceladas = Texto([this] { TFuncoesRelatorios::ImprimirHabiteSeCancelados(Marco1, Marco31); },
+                                   QStringLiteral("habite_cancelados.png"));
     EXPECT_TRUE(canceladas.contains(QStringLiteral("Relatório de Habite-se Cancelados: 01/03/2024 a 31/03/2024"))) << qPrintable(canceladas);
     EXPECT_TRUE(canceladas.contains(QStringLiteral("GALPÃO"))) << qPrintable(canceladas);
     EXPECT_TRUE(canceladas.contains(QStringLiteral("Data de Cancelamento: 09/03/2024")));
