@@ -4,3 +4,7 @@
 
 // Registers the items' actions with the main menu (they show enabled from then on).
 void RegistrarRelatoriosNotasTributos();
+
+// The items of the permit, ITBI, occupancy-permit, taxpayer and property reports
+// (URelatoriosMenu.Cadastros.cpp).
+void RegistrarRelatoriosCadastros();

@@ -48,6 +48,32 @@ public:
     static void ImprimirNotasServicos(const QDate &_D1, const QDate &_D2);
     static void ImprimirNotasCanceladas(const QDate &_D1, const QDate &_D2);
 
+    // Permits, ITBI records and occupancy permits of a period (UFuncoes.Relatorios.Cadastros.cpp).
+    static void ImprimirAlvarasEmitidos(const QDate &_D1, const QDate &_D2);
+    static void ImprimirAlvarasCancelados(const QDate &_D1, const QDate &_D2);
+    // Both by transaction date, the cancelled ones too.
+    static void ImprimirITBIsEmitidos(const QDate &_D1, const QDate &_D2);
+    static void ImprimirITBIsCancelados(const QDate &_D1, const QDate &_D2);
+    static void ImprimirHabiteSeEmitidos(const QDate &_D1, const QDate &_D2);
+    static void ImprimirHabiteSeCancelados(const QDate &_D1, const QDate &_D2);
+    // Empty: taxpayers that never answered the option; "S" or "N": that answer; anything else:
+    // every taxpayer.
+    static void ImprimirContribuinteTipoRegime(const QString &_simples_nacional);
+    static void ImprimirCadastroEconomico(int _contribuinte_id);
+    static void ImprimirInscricaoMunicipal(int _contribuinte_id);
+    // The streets and districts of the municipality's city; keys "REL_IMO_LOGR", "REL_IMO_BAIR".
+    static void ImprimirLogradouros();
+    static void ImprimirBairros();
+    // Key "REL_IMO_FAT".
+    static void ImprimirImovelFator();
+
+    // The revenue lines of a permit, ITBI or occupancy-permit table: one row per slot in use
+    // (ID_DOCUMENTO, SLOT, CODIGO, DESCRICAO, BASE_CALCULO, TIPO_VALOR, REFERENCIA, VALOR). ATabela
+    // and AChave are this program's names; ACondicao, over the document "d", binds its values.
+    static QString SqlReceitasDocumento(const QString &ATabela, const QString &AChave, const QString &ACondicao);
+    // The taxpayer select of the taxpayer reports, without order; ACondicao as above, over "c".
+    static QString SqlContribuinte(const QString &ACondicao);
+
     // The common launch sequence; answers the preview shown.
     static Tarvik::TReportPreview *Lancar(const TLancamentoRelatorio &ALancamento);
     // Its steps up to the preparation, for callers that write the pages elsewhere.
