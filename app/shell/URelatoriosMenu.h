@@ -4,3 +4,6 @@
 
 // Registers the items' actions with the main menu (they show enabled from then on).
 void RegistrarRelatoriosNotasTributos();
+
+// The DAM lists of "Relatórios" (issued, paid, cancelled, per taxpayer, IPTU).
+void RegistrarRelatoriosDAMs();

@@ -70,6 +70,7 @@ void RegisterShellForms()
     Tarvik::TFormManager::RegisterFormClass<TFAlterarSenha>(QStringLiteral("TFAlterarSenha"));
     Tarvik::TFormManager::RegisterFormClass<TFPermissoesGrupos>(QStringLiteral("TFPermissoesGrupos"));
     RegistrarRelatoriosNotasTributos();
+    RegistrarRelatoriosDAMs();
     TTelasLogin telas = TUserManager::Telas();
     // A password change due at login opens the dialog for the user being checked.
     telas.AlterarSenha = [](const Tarvik::IUserPtr &AUsuario) {
