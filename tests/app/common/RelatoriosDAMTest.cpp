@@ -1,6 +1,6 @@
 // The DAM lists through their launchers on the shared test database (DAMs 1 "L", 2 "P", 3 "C" of
 // the bakery) plus an ITBI DAM with three revenue lines, a fee DAM with one line, and IPTU DAMs of
-// an emitted lot (single quota and instalments, and one of a property without location factor):
+// an emitted lot (single quota and instalments, and one of a property without occupation item):
 // each report written to PDF and read back with pdftotext.
 
 #include "KlvFixture.h"
@@ -35,8 +35,9 @@ const char *const RelDAMDados[] = {
     "PARCELA_QTD, BASE_CALCULO_VALOR, BASE_CALCULO_ALIQUOTA, REC1_ID, REC1_TIPO_VALOR, REC1_VALOR, VALOR_PARCELA, VALOR_TOTAL, STATUS, "
     "PIX) VALUES (5, 5, 1, 1, 0, DATE '2024-04-06', DATE '2024-04-20', 0, 1, 0, 0, 7, 'V', 25, 25, 25, 'L', 'N')",
     // An emitted IPTU lot of 2024; launches of property 1001 (version 2) and of 1002
-    "UPDATE TB_IMOVEL SET FATOR_OCUPACAO = 1 WHERE ID IN (2, 3)",
-    "UPDATE TB_IMOVEL SET ID_FATOR_LOCALIZACAO = NULL WHERE ID = 3",
+    // The schema requires a location factor; 1002 lacks the occupation item instead, which
+    // leaves it out through the same inner joins.
+    "UPDATE TB_IMOVEL SET FATOR_OCUPACAO = 1 WHERE ID = 2",
     "INSERT INTO TB_IPTU_LOTES (ID_LOTE, DESCRICAO, DATA_EXERCICIO, DATA_LANCAMENTO, DATA_VENCIMENTO_COTA_UNICA, FAIXA_INICIAL_DISTRITO, "
     "FAIXA_FINAL_DISTRITO, STATUS, STATUS_DATAHORA, STATUS_USUARIO) VALUES (1, 'LOTE 2024', DATE '2024-01-01', DATE '2024-02-01', "
     "DATE '2024-03-10', 1, 1, 'E', TIMESTAMP '2024-02-01 08:00:00', 'admin')",
@@ -139,21 +140,16 @@ TEST_F(RelatoriosDAM, IssuedDamsPrintOneGroupPerDamAndCountDamsNotLines)
     // No document: the DAM's own id; document 0 likewise.
     EXPECT_TRUE(texto.contains(QStringLiteral("Documento Associado: ITBI: 4"))) << qPrintable(texto);
     EXPECT_TRUE(texto.contains(QStringLiteral("Documento Associado: DAM/TAXAS: 5")));
-    EXPECT_EQ(RelDAMLinha(texto, QStringLiteral("1113.05.00")).left(0), QString());
-    EXPECT_TRUE(texto.contains(QStringLiteral("1113.05.00 ISS 1.000,00 2,00 % 20,00"))
-                || RelDAMLinha(texto, QStringLiteral("1113.05.00")).contains(QStringLiteral("2,00 % 20,00")))
-        << qPrintable(texto);
-    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("TAXA DE LICENÇA 80,00")).isEmpty() == false
-                || texto.contains(QStringLiteral("80,00")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Total ==> 111,50")) || texto.contains(QStringLiteral("Total  ==>  111,50"))
-                || RelDAMLinha(texto, QStringLiteral("111,50")).contains(QStringLiteral("Total")))
-        << qPrintable(texto);
-    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("QUANTIDADE TOTAL DE DAMs EMITIDOS:")).endsWith(QStringLiteral(": 3")))
-        << qPrintable(RelDAMLinha(texto, QStringLiteral("QUANTIDADE TOTAL")));
+    // DAM 4's three lines, once each, and its total.
+    EXPECT_EQ(texto.count(QStringLiteral("TAXA DE LICENÇA")), 2); // DAMs 4 and 5
+    EXPECT_EQ(RelDAMLinha(texto, QStringLiteral("2,00 %")), QStringLiteral("1113.05.00 ISS 1.000,00 2,00 % 20,00"));
+    EXPECT_EQ(RelDAMLinha(texto, QStringLiteral("80,00")), QStringLiteral("1121.01.00 TAXA DE LICENÇA ---- 80,00"));
+    EXPECT_EQ(RelDAMLinha(texto, QStringLiteral("111,50")), QStringLiteral("Total ==> 111,50"));
+    // DAMs 1, 4, 5 and the IPTU DAM 12 (no revenue lines): four groups, six lines.
+    EXPECT_EQ(RelDAMLinha(texto, QStringLiteral("QUANTIDADE TOTAL DE DAMs EMITIDOS:")), QStringLiteral("QUANTIDADE TOTAL DE DAMs EMITIDOS: 4"));
     // 100 + 20 + 80 + 11,50 + 25
-    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("VALOR TOTAL EM RECEITAS:")).endsWith(QStringLiteral(" 236,50")))
-        << qPrintable(RelDAMLinha(texto, QStringLiteral("VALOR TOTAL EM")));
-    // DAM 2 (paid) and DAM 3 (cancelled) are no issued DAMs; IPTU DAM 12 is.
+    EXPECT_EQ(RelDAMLinha(texto, QStringLiteral("VALOR TOTAL EM RECEITAS:")), QStringLiteral("VALOR TOTAL EM RECEITAS: 236,50"));
+    // DAM 2 (paid) and DAM 3 (cancelled) are no issued DAMs.
     EXPECT_FALSE(texto.contains(QStringLiteral("DAM: 000002")));
     EXPECT_FALSE(texto.contains(QStringLiteral("DAM: 000003")));
 }
@@ -252,7 +248,7 @@ TEST_F(RelatoriosDAM, IptuDamsOfPaidStatusListOnlyPaidInstalmentsOfListedPropert
     EXPECT_FALSE(lista.contains(QStringLiteral("2a COTA")));
     EXPECT_TRUE(lista.contains(QStringLiteral("RUA CHILE")));
     EXPECT_TRUE(lista.contains(QStringLiteral("0001.0001.0010.0005.0000")));
-    // 1002 has no location factor: its DAM 13 (200,00) is not listed.
+    // 1002 has no occupation item: its DAM 13 (200,00) is not listed.
     EXPECT_FALSE(lista.contains(QStringLiteral("1002")));
     EXPECT_FALSE(lista.contains(QStringLiteral("200,00")));
     EXPECT_TRUE(RelDAMLinha(lista, QStringLiteral("TOTAL PAGO")).contains(QStringLiteral("493,33")))
