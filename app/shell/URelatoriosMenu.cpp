@@ -1,7 +1,10 @@
 #include "URelatoriosMenu.h"
 
 #include "UFEscolherPeriodo.h"
+#include "UFEscolherPeriodoIPTU.h"
 #include "UFEscolherPeriodoNotasEmitidas.h"
+#include "UFEscolherPeriodoReceita.h"
+#include "UFEscolherPeriodoStatusContribuinte.h"
 #include "UFEscolherPeriodoValorNotasEmitidas.h"
 #include "UFImprimirDIRF.h"
 #include "UFuncoes.Relatorios.h"
@@ -77,4 +80,40 @@ void RegistrarRelatoriosNotasTributos()
     TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelNotaFiscalEmitidasValor"), &imprimirPorValor);
     TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelNotaFiscalCanceladas"),
                                        porPeriodo(&TFuncoesRelatorios::ImprimirNotasCanceladas));
+}
+
+namespace {
+
+void imprimirDAMsEmitidos()
+{
+    TFEscolherPeriodoReceita dialogo(QApplication::activeWindow());
+    if (dialogo.exec() == QDialog::Accepted)
+        TFuncoesRelatorios::ImprimirDAMsEmitidosReceita(dialogo.data1, dialogo.data2, dialogo.list_receita);
+}
+
+void imprimirDAMsContribuinte()
+{
+    TFEscolherPeriodoStatusContribuinte dialogo(QApplication::activeWindow());
+    if (dialogo.exec() == QDialog::Accepted)
+        TFuncoesRelatorios::ImprimirDAMsStatusContribuinte(dialogo.data1, dialogo.data2, dialogo.contribuinte, dialogo.status);
+}
+
+void imprimirDAMsIPTU()
+{
+    TFEscolherPeriodoIPTU dialogo(QApplication::activeWindow());
+    if (dialogo.exec() == QDialog::Accepted)
+        TFuncoesRelatorios::ImprimirDAMsIPTUEscolha(dialogo.data1, dialogo.data2, dialogo.imovel, dialogo.contribuinte,
+                                                    dialogo.status_dam);
+}
+
+} // namespace
+
+void RegistrarRelatoriosDAMs()
+{
+    TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelDAMsEmitidos"), &imprimirDAMsEmitidos);
+    TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelDAMsPagos"), porPeriodo(&TFuncoesRelatorios::ImprimirDAMsPagos));
+    TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelDAMsCancelados"),
+                                       porPeriodo(&TFuncoesRelatorios::ImprimirDAMsCancelados));
+    TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelDAMsContribuinte"), &imprimirDAMsContribuinte);
+    TMenuPrincipal::RegistrarRelatorio(QStringLiteral("MenuRelIPTUImovel"), &imprimirDAMsIPTU);
 }

@@ -8,3 +8,5 @@ void RegistrarRelatoriosNotasTributos();
 // The items of the permit, ITBI, occupancy-permit, taxpayer and property reports
 // (URelatoriosMenu.Cadastros.cpp).
 void RegistrarRelatoriosCadastros();
+// The DAM lists of "Relatórios" (issued, paid, cancelled, per taxpayer, IPTU).
+void RegistrarRelatoriosDAMs();

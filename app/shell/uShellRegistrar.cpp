@@ -71,6 +71,7 @@ void RegisterShellForms()
     Tarvik::TFormManager::RegisterFormClass<TFPermissoesGrupos>(QStringLiteral("TFPermissoesGrupos"));
     RegistrarRelatoriosNotasTributos();
     RegistrarRelatoriosCadastros();
+    RegistrarRelatoriosDAMs();
     TTelasLogin telas = TUserManager::Telas();
     // A password change due at login opens the dialog for the user being checked.
     telas.AlterarSenha = [](const Tarvik::IUserPtr &AUsuario) {

@@ -173,6 +173,8 @@ std::shared_ptr<const TPreparedReport> TFuncoesRelatorios::Preparar(const TLanca
         documento.Variaveis.insert(QStringLiteral("data2"), ALancamento.Data2);
     for (auto it = ALancamento.Variaveis.begin(); it != ALancamento.Variaveis.end(); ++it)
         documento.Variaveis.insert(it.key(), it.value());
+    for (auto it = ALancamento.Visiveis.begin(); it != ALancamento.Visiveis.end(); ++it)
+        documento.Visiveis.insert(it.key(), it.value());
     // A value, never spliced into an expression: a quote in the login prints as typed.
     documento.Variaveis.insert(QStringLiteral("usuario"), TUsuarioLogado::Login());
     documento.Variaveis.insert(QStringLiteral("data_hora_atual"), TFuncoes::getDataHoraCliente());

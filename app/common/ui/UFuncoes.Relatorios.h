@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -29,6 +30,7 @@ struct TLancamentoRelatorio {
     QVariantHash Parametros;           // by parameter name, on every data set that takes it
     QHash<QString, QString> Consultas; // statements built here, by data set
     QVariantHash Variaveis;            // the launcher's own variables
+    QHash<QString, bool> Visiveis;     // objects shown or hidden, by name
 };
 
 class TFuncoesRelatorios {
@@ -73,6 +75,34 @@ public:
     static QString SqlReceitasDocumento(const QString &ATabela, const QString &AChave, const QString &ACondicao);
     // The taxpayer select of the taxpayer reports, without order; ACondicao as above, over "c".
     static QString SqlContribuinte(const QString &ACondicao);
+
+    // DAM lists. The kinds are the descriptions of ti_dam_tipo, bound one parameter each; none
+    // chosen gives an empty list.
+    static void ImprimirDAMsEmitidosReceita(const QDate &_D1, const QDate &_D2, const QStringList &_ListReceita);
+    static void ImprimirDAMsEmitidos(const QDate &_D1, const QDate &_D2);
+    static void ImprimirDAMsPagos(const QDate &_D1, const QDate &_D2);
+    static void ImprimirDAMsCancelados(const QDate &_D1, const QDate &_D2);
+    // _status "L", "P" or "C" picks the list; any other prints nothing. An empty taxpayer code
+    // lists every taxpayer's DAMs.
+    static void ImprimirDAMsStatusContribuinte(const QDate &_D1, const QDate &_D2, const QString &_contribuinte,
+                                               const QString &_status);
+    // IPTU DAMs by the fiscal year of their lot; codes are digits (the dialog's mask), anything
+    // else raises EBusinessException before any statement runs.
+    static void ImprimirDAMsIPTU(const QDate &_D1, const QDate &_D2, const QString &_status_dam);
+    static void ImprimirDAMsIPTUContribuinte(const QDate &_D1, const QDate &_D2, const QString &_contribuinte_id,
+                                             const QString &_status_dam);
+    static void ImprimirDAMsIPTUImovel(const QDate &_D1, const QDate &_D2, const QString &_imovel_id,
+                                       const QString &_status_dam);
+    // The IPTU choice of the filter dialog: a property wins over a taxpayer, neither lists all.
+    static void ImprimirDAMsIPTUEscolha(const QDate &_D1, const QDate &_D2, const QString &_imovel_id,
+                                        const QString &_contribuinte_id, const QString &_status_dam);
+    // The launch of each DAM list, for callers that write the pages elsewhere; the status list
+    // answers no launch (Relatorio empty) for an unknown status.
+    static TLancamentoRelatorio LancamentoDAMsEmitidosReceita(const QDate &_D1, const QDate &_D2, const QStringList &_ListReceita);
+    static TLancamentoRelatorio LancamentoDAMsStatusContribuinte(const QDate &_D1, const QDate &_D2, const QString &_contribuinte,
+                                                                 const QString &_status);
+    static TLancamentoRelatorio LancamentoDAMsIPTU(const QDate &_D1, const QDate &_D2, const QString &_imovel_id,
+                                                   const QString &_contribuinte_id, const QString &_status_dam);
 
     // The common launch sequence; answers the preview shown.
     static Tarvik::TReportPreview *Lancar(const TLancamentoRelatorio &ALancamento);
