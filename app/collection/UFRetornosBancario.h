@@ -34,3 +34,50 @@ public:
     // any of its lines paid a DAM off.
     static void Excluir(Tarvik::TSqlConnection &conexao, int32_t idRetorno);
 };
+
+// ------------------------------------------------------------------------------------------------
+// "Retornos Bancários - Baixa Automática de DAMs": the imported files, newest first, from which a
+// new file is imported, a stored one reopened in the return form, and a file that paid no DAM
+// deleted.
+
+#include "Tarvik.Persistence.Drivers.Interfaces.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+class TFArquivoRetorno;
+namespace Tarvik {
+class TGridView;
+}
+
+class TFRetornosBancario : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFRetornosBancario(QWidget *AParent = nullptr);
+    ~TFRetornosBancario() override;
+
+    void Carregar();
+    void AtualizarBotoes();
+    void bt_importarClick();
+    void bt_editarClick();
+    void bt_excluirClick();
+    void FiltrarRetorno();
+    void LocalizarRetorno();
+    // The current row as the return form reopens it.
+    TLinhaRetornoBancario LinhaAtual() const;
+    // Called with each return form before it shows modally (tests drive it there).
+    std::function<void(TFArquivoRetorno &)> AoAbrirRetorno;
+
+    Tarvik::TGridView *grid;
+    QPushButton *bt_importar, *bt_editar, *bt_excluir, *bt_filtrar;
+
+protected:
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+private:
+    void abrirRetorno(TFArquivoRetorno &AForm);
+    int coluna(const QString &ACampo) const;
+    Tarvik::IQueryPtr FQuery;
+};

@@ -8,6 +8,9 @@
 #include "UFBaixarDAM.h"
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
+#include "UFCadDAM.h"
+#include "UFArquivoRetorno.h"
+#include "UFRetornosBancario.h"
 #include "UFCadReceitas.h"
 #include "UFCadTISegmentos.h"
 #include "UFCadTIValores.h"
@@ -30,6 +33,9 @@ void RegisterCollectionForms()
     TFormManager::RegisterCadastroClass<TBanco, TFCadBancos>(QStringLiteral("TFCadBancos"));
     TFormManager::RegisterCadastroClass<TSegmento, TFCadTISegmentos>(QStringLiteral("TFCadTISegmentos"));
     TFormManager::RegisterCadastroClass<TValor, TFCadTIValores>(QStringLiteral("TFCadTIValores"));
+    TFormManager::RegisterCadastroClass<TDam, TFCadDAM>(QStringLiteral("TFCadDAM"));
+    TFormManager::RegisterFormClass<TFArquivoRetorno>(QStringLiteral("TFArquivoRetorno"));
+    TFormManager::RegisterFormClass<TFRetornosBancario>(QStringLiteral("TFRetornosBancario"));
     TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));

@@ -28,6 +28,7 @@
 #include "uGroupManager.h"
 #include "uPermissoes.h"
 #include "uUserManager.h"
+#include "URelatoriosMenu.h"
 #include "uUIConfig.h"
 #include "uXDataConfig.h"
 
@@ -68,6 +69,9 @@ void RegisterShellForms()
     Tarvik::TFormManager::RegisterCadastroClass<TGrupo, TFCadGrupos>(QStringLiteral("TFCadGrupos"));
     Tarvik::TFormManager::RegisterFormClass<TFAlterarSenha>(QStringLiteral("TFAlterarSenha"));
     Tarvik::TFormManager::RegisterFormClass<TFPermissoesGrupos>(QStringLiteral("TFPermissoesGrupos"));
+    RegistrarRelatoriosNotasTributos();
+    RegistrarRelatoriosCadastros();
+    RegistrarRelatoriosDAMs();
     TTelasLogin telas = TUserManager::Telas();
     // A password change due at login opens the dialog for the user being checked.
     telas.AlterarSenha = [](const Tarvik::IUserPtr &AUsuario) {

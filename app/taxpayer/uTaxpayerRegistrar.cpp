@@ -10,6 +10,7 @@
 #include "UFCadINSS.h"
 #include "UFCadIR.h"
 #include "UFCadModelosCertidaoNegativa.h"
+#include "UFCadNotaFiscal.h"
 #include "UFCadSELIC.h"
 #include "UFCadServicos.h"
 #include "UFCadTICNAE.h"
@@ -20,6 +21,10 @@
 #include "UFCadTISituacaoCadastral.h"
 #include "UFCadTomadores.h"
 #include "UFCadUFIR.h"
+#include "UFCadastroEconomico.h"
+#include "UFNotasFiscais.h"
+#include "UDialogUtils.h"
+#include "Tarvik.Core.Container.h"
 
 void RegisterTaxpayerClasses()
 {
@@ -53,4 +58,14 @@ void RegisterTaxpayerForms()
     Tarvik::TFormManager::RegisterCadastroClass<TContribuinte, TFCadContribuintes>(QStringLiteral("TFCadContribuintes"));
     Tarvik::TFormManager::RegisterCadastroClass<TModeloCertidaoNegativa, TFCadModelosCertidaoNegativa>(
         QStringLiteral("TFCadModelosCertidaoNegativa"));
+    Tarvik::TFormManager::RegisterCadastroClass<TNotaFiscal, TFCadNotaFiscal>(QStringLiteral("TFCadNotaFiscal"));
+    Tarvik::TFormManager::RegisterFormClass<TFNotasFiscais>(QStringLiteral("TFNotasFiscais"));
+    Tarvik::TFormManager::RegisterFormClass<TFCadastroEconomico>(QStringLiteral("TFCadastroEconomico"));
+    // The list workspaces export under their title and the municipality's name.
+    Tarvik::TFTarvikUIBaseLista::DefinirExportador(
+        [](Tarvik::TGridView *AGrid, const QString &ANome) { TGridUtils::ExportarParaXLSX(AGrid, ANome); },
+        [] {
+            const auto parametro = Tarvik::GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
+            return parametro ? parametro->Nome : QString();
+        });
 }

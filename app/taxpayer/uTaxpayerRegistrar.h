@@ -4,6 +4,6 @@
 
 void RegisterTaxpayerClasses();
 
-// Enters the area's forms (the IR, INSS, UFM and SELIC tables, the invoice numbering modes) in the
+// Enters the area's forms (the tables, the invoice and economic registry lists) in the
 // form manager, which turns their menu items on. Called once by the program.
 void RegisterTaxpayerForms();

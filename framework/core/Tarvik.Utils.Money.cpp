@@ -19,6 +19,11 @@ double adjusted(double value, int places, TRoundMode mode)
 
 double TMoney::Round(double value, int places) { return adjusted(value, places, TRoundMode::HalfEven); }
 
+double TMoney::RoundHalfAway(double value, int places)
+{
+    return adjusted(value, places, TRoundMode::HalfAwayFromZero);
+}
+
 double TMoney::Truncate(double value, int places) { return adjusted(value, places, TRoundMode::TowardZero); }
 
 } // namespace Tarvik

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,6 +164,27 @@ private:
         return readText(QStringLiteral(":/reports/") + relative, found);
     }
 
+    // A named query may hold "{{other}}": the text of sql/other.sql, so that queries share
+    // their common parts.
+    QString expandIncludes(const QString &sql, int depth) const
+    {
+        static const QRegularExpression include(QStringLiteral("\\{\\{\\s*([A-Za-z0-9_]+)\\s*\\}\\}"));
+        if (depth > 8)
+            fail(QStringLiteral("inclusões de consulta em excesso"));
+        QString result;
+        qsizetype from = 0;
+        for (auto it = include.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            bool found = false;
+            const QString part = findFile(QStringLiteral("sql/%1.sql").arg(match.captured(1)), found);
+            if (!found)
+                fail(QStringLiteral("consulta \"%1\" não encontrada").arg(match.captured(1)));
+            result += sql.mid(from, match.capturedStart() - from) + expandIncludes(part.trimmed(), depth + 1);
+            from = match.capturedEnd();
+        }
+        return result + sql.mid(from);
+    }
+
     void loadDataSet(const QJsonObject &json)
     {
         TReportDataSetDef def;
@@ -179,6 +201,7 @@ private:
             def.Sql = findFile(QStringLiteral("sql/%1.sql").arg(query), found);
             if (query.isEmpty() || !found)
                 fail(QStringLiteral("consulta \"%1\" não encontrada").arg(query));
+            def.Sql = expandIncludes(def.Sql, 0);
         } else if (source == QLatin1String("sql")) {
             def.Source = TReportDataSetDef::TSource::Sql;
         } else if (source == QLatin1String("memory")) {

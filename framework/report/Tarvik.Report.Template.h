@@ -8,7 +8,7 @@
 //   { "format": 1, "name": "...", "title": "...",
 //     "variables": { "usuario": "", "data1": null },
 //     "datasets": [ { "name": "Notas", "source": "query" | "sql" | "memory",
-//                     "query": "<file under reports/sql, without .sql>",
+//                     "query": "<file under reports/sql, without .sql; {{name}} in it includes another>",
 //                     "fields": [ ... ], "params": [ ... ],
 //                     "calculated": { "FIELD": "<registered hook>" } } ],
 //     "pages": [ { "name", "paper": "A4" | "A3" | "Letter" | "Legal", "width", "height",

@@ -354,7 +354,7 @@ QVariant TGroupModel::data(const QModelIndex &index, int role) const
             return n->Values.value(index.column());
         if (role == NodeKindRole)
             return int(nkRow);
-        return CellStyleData(*FView, index.column(), n->Row, role);
+        return CellStyleData(*FView, index.column(), n->Row, role, n->Values.value(index.column()));
     }
     return {};
 }

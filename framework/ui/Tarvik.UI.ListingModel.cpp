@@ -416,11 +416,12 @@ QVariant TListingModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return Value(index.row(), index.column());
     default:
-        return CellStyleData(*FView, index.column(), index.row(), role);
+        return CellStyleData(*FView, index.column(), index.row(), role,
+                             column.StyleRule ? Value(index.row(), index.column()) : QVariant());
     }
 }
 
-QVariant CellStyleData(const TListingView &view, int column, int row, int role)
+QVariant CellStyleData(const TListingView &view, int column, int row, int role, const QVariant &value)
 {
     const TGridColumn &c = view.Column(column);
     if (role == Qt::TextAlignmentRole)
@@ -430,7 +431,8 @@ QVariant CellStyleData(const TListingView &view, int column, int row, int role)
     const TViewStyles &styles = view.Styles();
     const QString &content = row % 2 == 1 && !styles.ContentOdd.isEmpty() ? styles.ContentOdd : styles.Content;
     const TdmControles &dm = dmControles();
-    const TGridStyle *own = dm.HasStyle(c.ContentStyle) ? &dm.Style(c.ContentStyle) : nullptr;
+    const QString ownStyle = c.StyleRule ? c.StyleRule(value) : c.ContentStyle;
+    const TGridStyle *own = dm.HasStyle(ownStyle) ? &dm.Style(ownStyle) : nullptr;
     const TGridStyle *base = dm.HasStyle(content) ? &dm.Style(content) : nullptr;
     switch (role) {
     case Qt::FontRole:

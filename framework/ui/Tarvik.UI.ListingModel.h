@@ -29,7 +29,8 @@ TPageRows ReadRows(TDataSet &rows);
 
 // Font, colours and alignment of a data cell: the column's own style, else the view's content
 // style (odd rows: its odd-row style), from the controls data module.
-QVariant CellStyleData(const TListingView &view, int column, int row, int role);
+// A column's StyleRule chooses its style by the cell's value.
+QVariant CellStyleData(const TListingView &view, int column, int row, int role, const QVariant &value = {});
 
 // The worker: runs queued requests one after another on its own thread and connection.
 class TListingLoader : public QThread {

@@ -40,6 +40,8 @@ struct TGridColumn {
     TFieldKind Kind = TFieldKind::fkText;
     bool Visible = true;
     QString ContentStyle; // a style of the controls data module for the cells, or none
+    // The style of a cell by its value (empty: ContentStyle), such as a status cell's colour.
+    std::function<QString(const QVariant &value)> StyleRule;
     Qt::Alignment HeaderAlignment = Qt::AlignLeft;
     bool Groupable = true;
 };

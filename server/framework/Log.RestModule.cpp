@@ -6,6 +6,9 @@
 #include "Tarvik.XData.Server.Settings.h"
 #include "Tarvik.XData.Server.UserClaimOperation.h"
 
+#include <QJsonArray>
+#include <QRegularExpression>
+
 namespace Tarvik {
 
 TLogGlobalModule::TLogGlobalModule(IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders)
@@ -58,6 +61,89 @@ TLogModule::TLogModule(const QString &ASlug, IDBConnectionPoolPtr AConnectionPoo
     UseRejectAnonymousAccess();
     UseRejectExpiredJwt();
     UseUsuarioCredenciadoNaEmpresa(ASlug);
+}
+
+namespace {
+
+QString logRecordSetName(TLogType type)
+{
+    switch (type) {
+    case TLogType::HttpRequest:
+        return QStringLiteral("HttpRequestLog");
+    case TLogType::HttpResponse:
+        return QStringLiteral("HttpResponseLog");
+    case TLogType::SQL:
+        return QStringLiteral("SQLLog");
+    case TLogType::AuditData:
+        return QStringLiteral("AuditDataLog");
+    default:
+        return {};
+    }
+}
+
+int pageOption(const THttpRequest &request, const QString &name, int fallback)
+{
+    const QString text = request.QueryParam(name);
+    if (text.isNull())
+        return fallback;
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0)
+        throw EXDataHttpError(400, QStringLiteral("Valor inválido para %1.").arg(name));
+    return value;
+}
+
+} // namespace
+
+void TLogModule::ProcessRequest(THttpContext &context)
+{
+    static const QRegularExpression setPattern(QStringLiteral("^/([A-Za-z]+)(?:\\('((?:[^']|'')*)'\\))?$"));
+    const THttpRequest &request = context.Request;
+    const QRegularExpressionMatch match = setPattern.match(RelativePath(request));
+    const TLogTable *table = nullptr;
+    if (match.hasMatch())
+        for (const TLogTable *candidate : TLog::Tables())
+            if (logRecordSetName(candidate->Type).compare(match.captured(1), Qt::CaseInsensitive) == 0)
+                table = candidate;
+    if (!table || request.Method == QLatin1String("OPTIONS")) {
+        TTarvikXDataServerModule::ProcessRequest(context);
+        return;
+    }
+    const bool hasKey = match.capturedLength(2) > 0 || match.captured(0).endsWith(QLatin1Char(')'));
+    // Records are written by the server alone: writes are refused as on any entity set.
+    const QString &method = request.Method;
+    if (method != QLatin1String("GET")) {
+        if (method == QLatin1String("POST") && !hasKey)
+            throw EXDataHttpError(403, QStringLiteral("CreateEntity not implemented"));
+        if (method == QLatin1String("PUT") && hasKey)
+            throw EXDataHttpError(403, QStringLiteral("UpdateEntity not implemented"));
+        if (method == QLatin1String("PATCH") && hasKey)
+            throw EXDataHttpError(403, QStringLiteral("MergeEntity not implemented"));
+        if (method == QLatin1String("DELETE") && hasKey)
+            throw EXDataHttpError(403, QStringLiteral("DeleteEntity not implemented"));
+        throw EXDataHttpError(403, QStringLiteral("UpsertEntity not implemented"));
+    }
+    const IDBConnectionPtr connection = GetConnectionPool()->GetConnection();
+    if (!connection->IsConnected())
+        connection->Connect();
+    if (hasKey) {
+        const QString id = match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        const std::unique_ptr<TLog> record = id.isEmpty() ? nullptr : TLogStore::Load(connection, id);
+        if (!record || record->LogType() != table->Type)
+            throw EXDataHttpError(404, QStringLiteral("Registro não localizado"));
+        WriteValue(context.Response, TJsonText(QJsonValue(record->ToJson())));
+        return;
+    }
+    for (const auto &[name, value] : request.QueryItems())
+        if (name.startsWith(QLatin1Char('$')) && name != QLatin1String("$top") && name != QLatin1String("$skip"))
+            throw EXDataHttpError(400, QStringLiteral("A opção %1 não é aceita nos registros de log.").arg(name));
+    constexpr int pageCap = 1000;
+    const int top = std::min(pageOption(request, QStringLiteral("$top"), pageCap), pageCap);
+    const int skip = pageOption(request, QStringLiteral("$skip"), 0);
+    QJsonArray records;
+    for (const std::unique_ptr<TLog> &record : TLogStore::List(connection, *table, top, skip))
+        records.append(record->ToJson());
+    WriteValue(context.Response, TJsonText(QJsonValue(records)));
 }
 
 } // namespace Tarvik

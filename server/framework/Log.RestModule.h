@@ -27,6 +27,12 @@ public:
 class TLogModule : public TTarvikXDataServerModule {
 public:
     TLogModule(const QString &ASlug, IDBConnectionPoolPtr AConnectionPool, const TTkLogAppenderList &ALogAppenders);
+
+protected:
+    // The record sets HttpRequestLog, HttpResponseLog, SQLLog and AuditDataLog: GET of a page
+    // ($top at most 1000, $skip), newest first, or of one record by key. The records are kept by
+    // their own store, not by the model's mapping, so they are read here.
+    void ProcessRequest(THttpContext &context) override;
 };
 
 } // namespace Tarvik

@@ -275,4 +275,35 @@ std::unique_ptr<TLog> TLogStore::Load(const IDBConnectionPtr &AConnection, const
     return record;
 }
 
+std::vector<std::unique_ptr<TLog>> TLogStore::List(const IDBConnectionPtr &AConnection, const TLogTable &ATable, int ATop,
+                                                   int ASkip)
+{
+    QStringList names;
+    for (const TBaseColumn &column : baseColumns)
+        names << QStringLiteral("l.") + QLatin1String(column.Name);
+    for (const TLogColumn &column : ATable.Columns)
+        names << QStringLiteral("t.") + column.Name;
+    QSqlQuery query = run(AConnection,
+                          QStringLiteral("SELECT %1 FROM log.log l JOIN %2 t ON t.LOG_ID = l.ID ORDER BY l.DATETIME DESC, l.ID DESC "
+                                         "LIMIT ? OFFSET ?")
+                              .arg(names.join(QStringLiteral(", ")), qualified(ATable)),
+                          {ATop, ASkip});
+    const int baseCount = int(std::size(baseColumns));
+    std::vector<std::unique_ptr<TLog>> records;
+    while (query.next()) {
+        std::unique_ptr<TLog> record = ATable.CreateEmpty();
+        record->FId = query.value(0).toString();
+        record->FDateTime = query.value(1).toDateTime();
+        record->FEmpresaSlug = query.value(2).toString();
+        record->FLoggerName = query.value(3).toString();
+        record->FLogType = ATable.Type;
+        record->FLevel = LogLevelFromName(query.value(5).toString());
+        record->FMessage = query.value(6).toString();
+        for (int i = 0; i < int(ATable.Columns.size()); ++i)
+            ATable.Columns[std::size_t(i)].Set(*record, query.value(baseCount + i));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 } // namespace Tarvik

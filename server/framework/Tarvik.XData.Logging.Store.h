@@ -25,6 +25,9 @@ public:
     static void Save(const IDBConnectionPtr &AConnection, TLog &ARecord);
     // The stored record with that key, or null.
     static std::unique_ptr<TLog> Load(const IDBConnectionPtr &AConnection, const QString &AId);
+    // The records of one class, newest first, a page of at most ATop from ASkip on.
+    static std::vector<std::unique_ptr<TLog>> List(const IDBConnectionPtr &AConnection, const TLogTable &ATable, int ATop,
+                                                   int ASkip);
     // A text as it can be bound into PostgreSQL: without NUL characters.
     static QString Storable(const QString &AText);
 };

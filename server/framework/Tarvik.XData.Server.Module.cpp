@@ -16,12 +16,17 @@
 #include "Tarvik.XData.Query.h"
 #include "Tarvik.XData.Reflection.h"
 #include "Tarvik.XData.Server.Settings.h"
+#include "Tarvik.Utils.Encryption.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QStringDecoder>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <map>
@@ -190,6 +195,46 @@ QStringList secretMembersOf(const TEntityDescriptor &descriptor)
     return members;
 }
 
+// A script file's text: a byte-order mark names the encoding (UTF-8, UTF-16 LE or BE); without
+// one, UTF-8 when the bytes are valid UTF-8, else Windows-1252 (files saved by Windows editors).
+QString DecodeScriptText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? FromWindows1252(bytes) : text;
+}
+
+// Runs a text of several statements as one command, which PostgreSQL runs as one implicit
+// transaction. Not through QSqlQuery: its driver reads the first statement's result only, so a
+// later statement's error (the whole text rolled back) would look like success.
+void ExecutePostgresScript(TSqlConnection &connection, const QString &text)
+{
+    if (SqlDialectFromName(connection.SqlDialect()) != TSqlDialect::PostgreSQL) {
+        TFireDacQuery::ExecuteRaw(connection, text);
+        return;
+    }
+    const QVariant handle = connection.Database().driver()->handle();
+    // The driver hands out its PGconn* (as "PGconn*" or, named by the compiler, "pg_conn*").
+    const QByteArray type = handle.isValid() ? QByteArray(handle.typeName()) : QByteArray();
+    PGconn *pg = type == "PGconn*" || type == "pg_conn*" ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+    if (!pg)
+        throw Exception(QStringLiteral("A conexão não dá acesso ao PostgreSQL para executar o script (%1).")
+                            .arg(QString::fromLatin1(type)));
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(pg, text.toUtf8().constData()), &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+        const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(pg)).trimmed();
+        const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        throw ESqlError(message, QString::fromLatin1(state ? state : ""), text);
+    }
+}
+
 QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
 {
     const QJsonValue id = args.value(QStringLiteral("Id"));
@@ -311,9 +356,10 @@ TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const Q
     }
     try {
         FLogger = TTkLogger::Create(FSlug, FModuleName, false);
-        FLogger->Debug(QStringLiteral("Criando módulo %1...").arg(FModuleName));
         for (const ITkLogAppenderPtr &appender : ALogAppenders)
             FLogger->AddAppender(appender);
+        // Logged once the appenders are there, or the line may reach none of them.
+        FLogger->Debug(QStringLiteral("Criando módulo %1...").arg(FModuleName));
         FExplorer = std::make_shared<TMappingExplorer>(QStringList{AModelName}, std::vector<const TEntityDescriptor *>{},
                                                        FModuleName);
         FSqlSubscription =
@@ -569,21 +615,21 @@ void TTarvikXDataServerModule::UpdateDatabase()
 void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
 {
     FLogger->Debug(QStringLiteral("Executing script ") + AFileName + QStringLiteral("..."));
-    QFile file(AFileName);
+    // Names may be written with Windows separators ("carga_inicial\empresa\..."); they are
+    // logged as given.
+    QFile file(QString(AFileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (!file.exists()) {
         FLogger->Warn(QStringLiteral("File ") + AFileName + QStringLiteral(" not found!"));
         return;
     }
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(AFileName, file.errorString()));
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF))) // a byte-order mark is not SQL
-        text.remove(0, 1);
+    QString text = DecodeScriptText(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const IDBConnectionPtr connection = FConnectionPool->GetConnection();
     if (!connection->IsConnected())
         connection->Connect();
-    TFireDacQuery::ExecuteRaw(RequireFireDacAdapter(connection).Connection(), text);
+    ExecutePostgresScript(RequireFireDacAdapter(connection).Connection(), text);
     FLogger->Debug(QStringLiteral("Script ") + AFileName + QStringLiteral(" executed."));
 }
 

@@ -186,8 +186,9 @@ protected:
     void CreateSchemaIfNotExists(const QString &ASchemaName);
     // Adds the tables, columns and sequences of the module's model that the database lacks.
     void UpdateDatabase();
-    // Runs a file (relative to the working directory) as one SQL command; a missing file is
-    // logged and skipped.
+    // Runs a file (relative to the working directory, "\" read as "/") as one SQL command, which
+    // PostgreSQL runs as one implicit transaction; a missing file is logged and skipped. A
+    // byte-order mark decides the encoding, else UTF-8 when valid, else Windows-1252.
     void ExecuteScriptFile(const QString &AFileName);
     // Gives every entity set of the model these permissions (all five after construction).
     void SetAllEntitySetPermissions(TEntitySetPermissions APermissions);

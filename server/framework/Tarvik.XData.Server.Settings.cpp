@@ -90,6 +90,7 @@ const std::vector<TKey> &keys()
         {"SmtpSender", [](TServerSettings &s, const QString &v) { s.SmtpSender = v.trimmed(); }},
         {"WebAppBaseUrl", [](TServerSettings &s, const QString &v) { s.WebAppBaseUrl = v.trimmed(); }},
         {"EmailTemplateFolder", [](TServerSettings &s, const QString &v) { s.EmailTemplateFolder = v; }},
+        {"TenantPasswordKey", [](TServerSettings &s, const QString &v) { s.TenantPasswordKey = v.trimmed(); }},
     };
     return all;
 }

@@ -75,6 +75,9 @@ struct TServerSettings {
     QString WebAppBaseUrl;
     // The e-mail templates, relative to the working directory.
     QString EmailTemplateFolder = QStringLiteral("email");
+    // The key of the tenant database passwords (AES-256-GCM), 64 hexadecimal characters. No
+    // default: without it no tenant server is built.
+    QString TenantPasswordKey;
 
     static constexpr int MinJwtSecretBytes = 32;
 

@@ -5,6 +5,7 @@
 #include "Acesso.RestService.h"
 #include "Acesso.TentativasLogin.h"
 #include "Config.DataService.h"
+#include "Config.Tenants.h"
 #include "Tarvik.Core.Settings.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
@@ -13,10 +14,13 @@
 #include "Log.RestService.h"
 #include "Util.RestModule.h"
 #include "uAuditDataLogger.h"
+#include "Tarvik.Persistence.Utils.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
+
+#include <mutex>
 
 namespace Tarvik {
 
@@ -132,6 +136,42 @@ TTenantServer::TTenantServer(const TTkLogAppenderList &ALogAppenders, bool AUseQ
 {
 }
 
+// ---- TTenantModuleRegistry ----
+
+namespace {
+std::mutex tenantModulesMutex;
+std::vector<std::pair<QString, TTenantModuleFactory>> &tenantModules()
+{
+    static std::vector<std::pair<QString, TTenantModuleFactory>> factories;
+    return factories;
+}
+} // namespace
+
+void TTenantModuleRegistry::Register(const QString &AName, TTenantModuleFactory AFactory)
+{
+    std::lock_guard lock(tenantModulesMutex);
+    for (auto &entry : tenantModules())
+        if (entry.first == AName) {
+            entry.second = std::move(AFactory);
+            return;
+        }
+    tenantModules().emplace_back(AName, std::move(AFactory));
+}
+
+void TTenantModuleRegistry::Unregister(const QString &AName)
+{
+    std::lock_guard lock(tenantModulesMutex);
+    auto &factories = tenantModules();
+    factories.erase(std::remove_if(factories.begin(), factories.end(), [&](const auto &entry) { return entry.first == AName; }),
+                    factories.end());
+}
+
+std::vector<std::pair<QString, TTenantModuleFactory>> TTenantModuleRegistry::Factories()
+{
+    std::lock_guard lock(tenantModulesMutex);
+    return tenantModules();
+}
+
 // ---- TXDataServerManager ----
 
 TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const IDBConnectionPtr &AConfigGlobalConnection,
@@ -142,10 +182,6 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
       FConfigGlobalConnection(AConfigGlobalConnection), FLogGlobalConnection(ALogGlobalConnection), FUseQueue(AUseQueue)
 {
     SetServerSettings(FSettings);
-    RegisterAuditDataLogger();
-    // Every audited change of every module is written by the back end's audit writer, a new one
-    // per change.
-    GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAuditDataLogger)), TLifetime::Transient, true);
     TCoreSettings core = CoreSettings();
     core.EventLogSocket = FSettings.EventLogSocket;
     SetCoreSettings(core);
@@ -154,30 +190,21 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
     CreateAppenders(ALogAppenders);
     for (const ITkLogAppenderPtr &appender : ALogAppenders)
         FLogger->AddAppender(appender);
-    // The tenant configuration is read outside any module: its statements go to the host's log,
-    // the database password as "***".
-    FConfigSqlSubscription = Config::ConfigExplorer()->Events().SqlExecuting.Subscribe([logger = FLogger](const TSqlExecutingArgs &args) {
-        const QStringList names = SqlParameterNames(args.Sql, int(args.Params.size()));
-        QSet<QString> hidden;
-        for (const TEntityDescriptor *descriptor : Config::ConfigExplorer()->Descriptors())
-            for (const TColumnInfo &column : descriptor->Columns)
-                if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
-                    hidden.insert(column.Name.toUpper());
-        LogRecord(*logger, TLogLevel::Debug,
-                  std::make_unique<TSQLLog>(logger->GetSlug(), logger->GetLoggerName(), args.Sql,
-                                            TTarvikXDataServerModule::RenderSqlParams(args.Params, names, hidden)));
-    });
 }
 
 TXDataServerManager::~TXDataServerManager()
 {
-    Config::ConfigExplorer()->Events().SqlExecuting.Unsubscribe(FConfigSqlSubscription);
     if (FIsRunning) {
         try {
             Stop();
         } catch (...) {
         }
     }
+    if (FConfigSqlSubscription != 0)
+        Config::ConfigExplorer()->Events().SqlExecuting.Unsubscribe(FConfigSqlSubscription);
+    // Tenant servers go before the global one, as they stop before it.
+    FTenantServers.clear();
+    FGlobalServer.reset();
 }
 
 void TXDataServerManager::CreateAppenders(const TTkLogAppenderList &ALogAppenders)
@@ -198,8 +225,115 @@ void TXDataServerManager::CreateAppenders(const TTkLogAppenderList &ALogAppender
 
 void TXDataServerManager::CreateGlobalServer()
 {
+    RegisterAuditDataLogger();
+    // Every audited change of every module is written by the back end's audit writer, a new one
+    // per change.
+    GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAuditDataLogger)), TLifetime::Transient, true);
+    SubscribeExplorerEvents();
+    {
+        // No module builds these; the login reads them on the access-control database.
+        const TDBConnectionPoolPtr pool =
+            TDBConnectionPool::Create(RequireFireDacAdapter(FAcessoGlobalConnection).Connection(), 1, FSettings.PoolWaitMs);
+        const IDBConnectionPtr acesso = pool->GetConnection();
+        Config::CreateConfigSchema(acesso);
+        Acesso::TTentativasLogin::CreateSchema(acesso);
+    }
+    // Built whole or not at all: what a failed construction made goes with it.
     FGlobalServer = std::make_shared<TGlobalServer>(FAcessoGlobalConnection, FLogGlobalConnection, FLogger->Appenders(),
                                                     FUseQueue);
+}
+
+void TXDataServerManager::SubscribeExplorerEvents()
+{
+    if (FConfigSqlSubscription != 0)
+        return;
+    // The tenant configuration is read outside any module: its statements go to the host's log,
+    // the database password as "***".
+    FConfigSqlSubscription = Config::ConfigExplorer()->Events().SqlExecuting.Subscribe([logger = FLogger](const TSqlExecutingArgs &args) {
+        const QStringList names = SqlParameterNames(args.Sql, int(args.Params.size()));
+        QSet<QString> hidden;
+        for (const TEntityDescriptor *descriptor : Config::ConfigExplorer()->Descriptors())
+            for (const TColumnInfo &column : descriptor->Columns)
+                if (column.Secret && args.Sql.contains(descriptor->QualifiedTable(), Qt::CaseInsensitive))
+                    hidden.insert(column.Name.toUpper());
+        LogRecord(*logger, TLogLevel::Debug,
+                  std::make_unique<TSQLLog>(logger->GetSlug(), logger->GetLoggerName(), args.Sql,
+                                            TTarvikXDataServerModule::RenderSqlParams(args.Params, names, hidden)));
+    });
+}
+
+void TXDataServerManager::CreateTenantServers()
+{
+    const TDBConnectionPoolPtr configPool =
+        TDBConnectionPool::Create(RequireFireDacAdapter(FConfigGlobalConnection).Connection(), 1, FSettings.PoolWaitMs);
+    const IDBConnectionPtr configConnection = configPool->GetConnection();
+    Config::CreateConfigSchema(configConnection);
+    struct TRecord {
+        QString Slug, DatabaseName, DatabaseUser, DatabasePassword;
+    };
+    std::vector<TRecord> records;
+    {
+        Config::TEmpresaLicenciadaConfigDataService configuracoes(configConnection);
+        for (const auto &config : configuracoes.FindAll())
+            records.push_back({config->Slug, config->DatabaseName, config->DatabaseUser, config->DatabasePassword});
+    }
+    if (records.empty())
+        return;
+    QByteArray key;
+    try {
+        key = Config::TenantPasswordKey(FSettings.TenantPasswordKey);
+    } catch (const std::exception &e) {
+        FLogger->Error(QStringLiteral("Servidores das empresas não criados: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    for (const TRecord &record : records) {
+        try {
+            FTenantServers.push_back(
+                CreateTenantServer(record.Slug, record.DatabaseName, record.DatabaseUser, record.DatabasePassword, key));
+        } catch (const std::exception &e) {
+            FLogger->Error(QStringLiteral("Servidor da empresa \"%1\" não criado: %2").arg(record.Slug, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+IXDataServerPtr TXDataServerManager::CreateTenantServer(const QString &ASlug, const QString &ADatabaseName,
+                                                        const QString &ADatabaseUser, const QString &AStoredPassword,
+                                                        const QByteArray &AKey)
+{
+    if (!Config::IsValidTenantSlug(ASlug))
+        throw Config::ETenantConfigError(QStringLiteral("slug inválido."));
+    const QString password = Config::DecryptDatabasePassword(AStoredPassword, AKey);
+    try {
+        // The tenant's database lives on the access-control database's server.
+        std::unique_ptr<TSqlConnection> connection =
+            TPersistenceUtils::CloneConnection(RequireFireDacAdapter(FAcessoGlobalConnection).Connection());
+        connection->SetParam(QStringLiteral("Database"), ADatabaseName);
+        connection->SetParam(QStringLiteral("User_Name"), ADatabaseUser);
+        connection->SetParam(QStringLiteral("Password"), password);
+        const TDBConnectionPoolPtr pool = TDBConnectionPool::Create(*connection, FSettings.PoolSize, FSettings.PoolWaitMs);
+        {
+            // A database that cannot be reached keeps the tenant out now, not at its first request.
+            const IDBConnectionPtr probe = pool->GetConnection();
+            if (!probe->IsConnected())
+                probe->Connect();
+        }
+        auto server = std::make_shared<TTenantServer>(FLogger->Appenders(), FUseQueue);
+        const TTkLogAppenderList appenders = server->Logger()->Appenders();
+        server->AddModule(TTarvikXDataServerModule::Make<TLogModule>(ASlug, pool, appenders));
+        for (const auto &[name, factory] : TTenantModuleRegistry::Factories()) {
+            THttpServerModulePtr module = factory(ASlug, pool, appenders);
+            if (!module)
+                throw Config::ETenantConfigError(QStringLiteral("o módulo %1 não foi criado.").arg(name));
+            server->AddModule(module);
+        }
+        return server;
+    } catch (const std::exception &e) {
+        // A driver's message never carries the password on to the log.
+        QString reason = QString::fromUtf8(e.what());
+        if (!password.isEmpty())
+            reason.replace(password, QStringLiteral("***"));
+        throw Config::ETenantConfigError(reason);
+    }
 }
 
 void TXDataServerManager::Start()
@@ -208,16 +342,13 @@ void TXDataServerManager::Start()
     try {
         FSettings.Validate();
         TLogStore::UpdateSchema(FAppenderPool->GetConnection());
-        if (!FGlobalServer) {
-            // No module builds these; the login reads them on the access-control database.
-            const TDBConnectionPoolPtr pool =
-                TDBConnectionPool::Create(RequireFireDacAdapter(FAcessoGlobalConnection).Connection(), 1, FSettings.PoolWaitMs);
-            const IDBConnectionPtr acesso = pool->GetConnection();
-            Config::CreateConfigSchema(acesso);
-            Acesso::TTentativasLogin::CreateSchema(acesso);
+        if (!FGlobalServer)
             CreateGlobalServer();
-        }
         FGlobalServer->Start();
+        if (!FTenantServersBuilt) {
+            CreateTenantServers();
+            FTenantServersBuilt = true;
+        }
         for (const IXDataServerPtr &server : FTenantServers)
             server->Start();
     } catch (const std::exception &e) {

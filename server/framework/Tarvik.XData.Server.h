@@ -7,7 +7,9 @@
 #include "Tarvik.XData.Http.h"
 #include "Tarvik.XData.Server.Settings.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tarvik {
@@ -70,6 +72,20 @@ public:
     TTenantServer(const TTkLogAppenderList &ALogAppenders, bool AUseQueue);
 };
 
+// Builds one of a tenant's modules from the tenant's slug, its database pool and the appenders.
+using TTenantModuleFactory =
+    std::function<THttpServerModulePtr(const QString &ASlug, const IDBConnectionPoolPtr &APool, const TTkLogAppenderList &ALogAppenders)>;
+
+// The modules every tenant server holds besides its log module, filled by registrar functions
+// before the host starts. Registering a name again replaces its factory.
+class TTenantModuleRegistry {
+public:
+    static void Register(const QString &AName, TTenantModuleFactory AFactory);
+    static void Unregister(const QString &AName);
+    // In registration order.
+    static std::vector<std::pair<QString, TTenantModuleFactory>> Factories();
+};
+
 class TXDataServerManager {
 public:
     // The settings become the process's (ServerSettings()); the connections are templates that
@@ -90,10 +106,17 @@ public:
     bool IsRunning() const { return FIsRunning; }
     ITkLoggerPtr Logger() const { return FLogger; }
     IXDataServerPtr GlobalServer() const { return FGlobalServer; }
+    const std::vector<IXDataServerPtr> &TenantServers() const { return FTenantServers; }
 
 private:
     void CreateAppenders(const TTkLogAppenderList &ALogAppenders);
     void CreateGlobalServer();
+    void SubscribeExplorerEvents();
+    // One tenant server per configuration record; a record that cannot be served is logged at
+    // Error and skipped.
+    void CreateTenantServers();
+    IXDataServerPtr CreateTenantServer(const QString &ASlug, const QString &ADatabaseName, const QString &ADatabaseUser,
+                                       const QString &AStoredPassword, const QByteArray &AKey);
     void DrainLogs();
 
     TServerSettings FSettings;
@@ -107,6 +130,7 @@ private:
     std::vector<IXDataServerPtr> FTenantServers;
     ITkLoggerPtr FLogger;
     bool FUseQueue;
+    bool FTenantServersBuilt = false;
     int FConfigSqlSubscription = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "Config.Tenants.h"
 #include "Modulos.Registro.h"
 #include "Tarvik.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Appenders.h"
@@ -8,6 +9,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using namespace Tarvik;
 
@@ -28,6 +31,51 @@ IDBConnectionPtr templateConnection(const QString &key, const QString &url)
     return std::make_shared<TFireDacConnectionAdapter>(TServerSettings::ConnectionFromUrl(key, url));
 }
 
+// The value after an option, or empty.
+QString optionValue(const QStringList &arguments, const QString &option)
+{
+    const int index = arguments.indexOf(option);
+    return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
+}
+
+// --add-tenant: writes a company's tenant configuration; the password comes from standard input
+// so that it never shows in the process list or the shell history.
+int addTenant(const QStringList &arguments)
+{
+    Config::TTenantConfigInput input;
+    input.EmpresaId = optionValue(arguments, QStringLiteral("--company"));
+    input.Slug = optionValue(arguments, QStringLiteral("--slug"));
+    input.DatabaseName = optionValue(arguments, QStringLiteral("--database"));
+    input.DatabaseUser = optionValue(arguments, QStringLiteral("--user"));
+    if (input.EmpresaId.isEmpty() || input.Slug.isEmpty() || input.DatabaseName.isEmpty() || input.DatabaseUser.isEmpty()) {
+        std::fprintf(stderr, "tarvik_server: uso: tarvik_server [--config ARQUIVO] --add-tenant --company ID --slug SLUG "
+                             "--database BANCO --user USUARIO (a senha é lida da entrada padrão)\n");
+        return 2;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    input.Password = QString::fromStdString(line);
+    try {
+        const TServerSettings settings = TServerSettings::Load(configFileName(arguments));
+        const QByteArray key = Config::TenantPasswordKey(settings.TenantPasswordKey);
+        const IDBConnectionPtr connection = std::make_shared<TFireDacConnectionAdapter>(
+            TServerSettings::ConnectionFromUrl(QStringLiteral("ConfigDatabase"), settings.ConfigDatabase));
+        connection->Connect();
+        Config::WriteTenantConfig(connection, input, key);
+    } catch (const std::exception &e) {
+        QString message = QString::fromUtf8(e.what());
+        if (!input.Password.isEmpty())
+            message.replace(input.Password, QStringLiteral("***"));
+        std::fprintf(stderr, "tarvik_server: %s\n", message.toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stdout, "Configuração da empresa %s gravada com o slug %s.\n", input.EmpresaId.toUtf8().constData(),
+                 input.Slug.toUtf8().constData());
+    return 0;
+}
+
 } // namespace
 
 // The REST back end as a console daemon: reads its settings, starts the servers, serves until
@@ -42,6 +90,8 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--add-tenant")))
+        return addTenant(app.arguments());
     int exitCode = 0;
     try {
         const TServerSettings settings = TServerSettings::Load(configFileName(app.arguments()));

@@ -68,9 +68,9 @@ protected:
     {
         KlvFixtureTest::SetUp();
         RegisterKlvEntities();
-        if (!GlobalContainer().HasRegistration<IAccessControl>())
-            GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TImprimirDamAcesso>(); },
-                                                              TLifetime::Transient);
+        // Always its own: a registry-form test before it may have granted every key.
+        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TImprimirDamAcesso>(); },
+                                                          TLifetime::Transient);
         ImprimirDamPermissoes() = {QStringLiteral("LAN_DAM_EMI")};
         FAnteriores = PixSettings();
         TPixSettings settings;

@@ -64,6 +64,24 @@ TEST(Money, RoundGoesToNearestWithTiesToEven)
         EXPECT_EQ(TMoney::Round(c.value, c.places), c.expected) << c.value << " to " << c.places;
 }
 
+TEST(Money, RoundHalfAwayGoesToNearestWithTiesAwayFromZero)
+{
+    const TCase cases[] = {
+        {0.125, 2, 0.13},
+        {-0.125, 2, -0.13},
+        {10.125, 2, 10.13},
+        {2.675, 2, 2.68},  // the decimal tie of 2.67499999999999982
+        {1.005, 2, 1.01},
+        {2.5, 0, 3},
+        {-2.5, 0, -3},
+        {0.124, 2, 0.12},
+        {999.995, 2, 1000},
+        {1.15 * 3, 2, 3.45},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(TMoney::RoundHalfAway(c.value, c.places), c.expected) << c.value << " to " << c.places;
+}
+
 TEST(Money, NonFiniteValuesPassThrough)
 {
     EXPECT_TRUE(std::isnan(TMoney::Round(std::numeric_limits<double>::quiet_NaN())));

@@ -6,6 +6,12 @@
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvik;
@@ -68,4 +74,37 @@ TEST_F(ReportQueryTest, QueryFaultsStopPreparationWithTheDataSetName)
                     .contains(QStringLiteral("\"Notas\" não trouxe o campo \"VALOR\"")));
     EXPECT_TRUE(messageOf<EReportRunError>([&] { r->SetParameter(QStringLiteral("Nomes"), QStringLiteral("x"), 1); })
                     .contains(QStringLiteral("\"x\"")));
+}
+
+// A named query takes the text of another through "{{name}}"; an unknown one refuses the template.
+TEST_F(ReportQueryTest, NamedQueriesIncludeSharedParts)
+{
+    QTemporaryDir pasta;
+    QDir(pasta.path()).mkpath(QStringLiteral("sql"));
+    const auto gravar = [&](const QString &ANome, const QByteArray &ATexto) {
+        QFile arquivo(pasta.filePath(QStringLiteral("sql/%1.sql").arg(ANome)));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(ATexto);
+    };
+    gravar(QStringLiteral("colunas_t"), "t.ID, t.NOME\n");
+    gravar(QStringLiteral("origem_t"), "T t {{filtro_t}}\n");
+    gravar(QStringLiteral("filtro_t"), "where t.NOME = :nome");
+    gravar(QStringLiteral("nomes_incluidos"), "select {{colunas_t}} from {{ origem_t }} order by t.ID");
+    gravar(QStringLiteral("nomes_quebrados"), "select {{colunas_t}} from {{nao_existe}}");
+    const auto modelo = [](const QString &AConsulta) {
+        return QJsonDocument::fromJson(QStringLiteral(R"({"format": 1, "name": "inclusao",
+            "datasets": [{"name": "Nomes", "source": "query", "query": "%1", "fields": ["ID", "NOME"], "params": ["nome"]}],
+            "pages": [{"name": "P", "data": [{"name": "Nome", "dataset": "Nomes", "height": 5, "objects": [
+              {"name": "NomeTexto", "left": 0, "top": 0, "width": 100, "height": 5, "text": "[Nomes.ID] [Nomes.NOME]"}]}]}]})")
+                                           .arg(AConsulta)
+                                           .toUtf8())
+            .object();
+    };
+    TReport r(TReportTemplate::FromJson(modelo(QStringLiteral("nomes_incluidos")), QStringLiteral("inclusao"), pasta.path()));
+    r.SetConnection(Connection());
+    r.SetParameter(QStringLiteral("Nomes"), QStringLiteral("nome"), QStringLiteral("Bruno"));
+    EXPECT_EQ(AllTexts(*r.Prepare()), QStringList{QStringLiteral("2 Bruno")});
+    EXPECT_TRUE(messageOf<EReportTemplateError>([&] {
+                    TReportTemplate::FromJson(modelo(QStringLiteral("nomes_quebrados")), QStringLiteral("inclusao"), pasta.path());
+                }).contains(QStringLiteral("\"nao_existe\" não encontrada")));
 }

@@ -356,10 +356,12 @@ TEST_F(LoginServiceTest, OnlyTheOwnOperationsArePublishedAndNoSecretIsLogged)
     EXPECT_EQ(Rows(QStringLiteral("SELECT '[' || r.content || ']' FROM log.log_http_response r JOIN log.log l ON l.id = r.log_id "
                                   "WHERE l.logger_name = 'Login' AND r.status_code = 200")),
               QStringList{QStringLiteral("[]")});
-    // The tenant configuration's lookup is logged by the host, with its parameter.
+    // The tenant configuration's lookup is logged by the host, with its parameter (after the
+    // host's own read of every record at start, which has none).
     EXPECT_EQ(Rows(QStringLiteral("SELECT s.params FROM log.log_sql s JOIN log.log l ON l.id = s.log_id "
-                                  "WHERE l.logger_name = 'ServerManager' AND s.command LIKE '%TB_EMPRESA_LICENCIADA_CONFIG%'")),
-              QStringList{QStringLiteral("EMPRESA_LICENCIADA_ID = \"%1\" (ftString)\r\n").arg(loginEmpresaB)});
+                                  "WHERE l.logger_name = 'ServerManager' AND s.command LIKE '%TB_EMPRESA_LICENCIADA_CONFIG%' "
+                                  "ORDER BY l.datetime, l.id")),
+              (QStringList{QString(), QStringLiteral("EMPRESA_LICENCIADA_ID = \"%1\" (ftString)\r\n").arg(loginEmpresaB)}));
     const QString jti = TJwt::Verify(token.toLatin1(), Settings.JwtSecret.toUtf8()).value(QStringLiteral("jti")).toString();
     for (const QString &table : {QStringLiteral("log"), QStringLiteral("log_http_request"), QStringLiteral("log_http_response"),
                                  QStringLiteral("log_sql"), QStringLiteral("log_audit_data")})

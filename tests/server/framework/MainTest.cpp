@@ -41,7 +41,7 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              QString::number(settings.PoolSize),
                              QString::number(settings.PoolWaitMs),
                              QString::number(settings.Workers),
-                             QStringLiteral("false"),
+                             settings.UseQueue ? QStringLiteral("true") : QStringLiteral("false"),
                              settings.JwtSecret,
                              QString::number(settings.MaxBodyBytes),
                              QString::number(settings.LoggedContentBytes),
@@ -65,7 +65,8 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              settings.SmtpPassword,
                              settings.SmtpSender,
                              settings.WebAppBaseUrl,
-                             settings.EmailTemplateFolder};
+                             settings.EmailTemplateFolder,
+                             settings.TenantPasswordKey};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)
@@ -134,9 +135,20 @@ TEST(ServerSettingsTest, KeysHaveEnvironmentNamesAndTheSecretIsChecked)
     EXPECT_EQ(connection->Param(QStringLiteral("Database")), QStringLiteral("logs"));
 }
 
+// The lines of the file that are among the wanted ones, in file order.
+QStringList mainTestLinesAmong(const QStringList &messages, const QStringList &wanted)
+{
+    QStringList found;
+    for (const QString &message : messages)
+        if (wanted.contains(message))
+            found << message;
+    return found;
+}
+
 TEST_F(MainTest, RunsUntilSigtermThenStopsAndExitsZero)
 {
-    const TServerSettings settings = TestServerSettings(*Pg, Certificate);
+    TServerSettings settings = TestServerSettings(*Pg, Certificate);
+    settings.UseQueue = true; // one queue: the file holds the lines in the order they were logged
     const QString logFile = Dir.filePath(QStringLiteral("server.log"));
     QProcess server;
     ASSERT_NO_FATAL_FAILURE(StartServer(server, settings, logFile));
@@ -145,6 +157,22 @@ TEST_F(MainTest, RunsUntilSigtermThenStopsAndExitsZero)
 
     ::kill(pid_t(server.processId()), SIGTERM);
     ExpectStoppedInOrder(server, logFile);
+    const QStringList expected{QStringLiteral("Iniciando servidores..."),
+                               QStringLiteral("Servidor GlobalServer criado."),
+                               QStringLiteral("FAcessoGlobalConnectionPool criado."),
+                               QStringLiteral("FLogGlobalConnectionPool criado."),
+                               QStringLiteral("Criando módulo LogGlobal..."),
+                               QStringLiteral("Criando módulo Login..."),
+                               QStringLiteral("Criando módulo Acesso..."),
+                               QStringLiteral("Criando módulo Util..."),
+                               QStringLiteral("Criando módulo LogServiceGlobal-SSL..."),
+                               QStringLiteral("Criando módulo LogServiceGlobal..."),
+                               QStringLiteral("Servidor GlobalServer iniciado."),
+                               QStringLiteral("Servidores iniciados."),
+                               QStringLiteral("Parando servidores..."),
+                               QStringLiteral("Servidor GlobalServer parado."),
+                               QStringLiteral("Servidores parados.")};
+    EXPECT_EQ(mainTestLinesAmong(messagesOf(logFile), expected), expected);
 }
 
 TEST_F(MainTest, SigtermStoresEveryQueuedRecordBeforeTheStopLines)

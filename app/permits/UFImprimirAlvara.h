@@ -1,0 +1,42 @@
+#pragma once
+// "Opções de Impressão" of a business permit's emission: print the permit, print the DAM, DAM
+// copies on separate sheets. The emission may preset ed_alvara before showing it modally; on OK it
+// reads the three answers.
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TComboLetras;
+
+class TFImprimirAlvara : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFImprimirAlvara(QWidget *AParent = nullptr);
+
+    // The choices, set by "Emitir Alvará".
+    bool ImprimirAlvara = false;
+    bool ImprimirDam = false;
+    bool DamFolhaSeparada = false;
+
+    QGroupBox *gb_imprimir;
+    QLabel *lb_alvara, *lb_dam;
+    TComboLetras *ed_alvara, *ed_dam;
+    QCheckBox *ck_vias_dam;
+    QPushButton *RzBitBtn1; // "Emitir Alvará"
+    QPushButton *RzBitBtn2; // "Cancelar"
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void FormShow();
+    void RzBitBtn1Click();
+    void AvancarFoco(QObject *ADe);
+
+    bool FMostrado = false;
+};

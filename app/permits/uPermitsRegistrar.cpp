@@ -1,0 +1,16 @@
+#include "uPermitsRegistrar.h"
+
+#include "Entidades.Klv.h"
+#include "Tarvik.UI.FormManager.h"
+#include "UFCadAlvara.h"
+#include "UFCadCartorios.h"
+#include "UFCadNaturezaITBI.h"
+#include "UFCadTipoAlvara.h"
+
+void RegisterPermitsForms()
+{
+    Tarvik::TFormManager::RegisterCadastroClass<TAlvaraTipo, TFCadTipoAlvara>(QStringLiteral("TFCadTipoAlvara"));
+    Tarvik::TFormManager::RegisterCadastroClass<TAlvara, TFCadAlvara>(QStringLiteral("TFCadAlvara"));
+    Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
+    Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
+}

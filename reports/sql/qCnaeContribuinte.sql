@@ -1,0 +1,1 @@
+select c.id, c.cnae, c.denominacao, case c.principal when 'S' then 'SIM' when 'N' then 'NÃO' end as principal from tb_contribuinte_cnae c where c.contribuinte_id = :contribuinte_id order by c.principal desc, c.cnae

@@ -1,0 +1,1 @@
+select l.id_logradouro, upper(iif(coalesce(trim(lt.descricao), '') = '', l.descricao, lt.descricao || ' ' || l.descricao)) as logradouro from tb_logradouro l left join tb_logradouro_tipo lt on (lt.id_tipo_logradouro = l.id_logradouro_tipo) where l.id_cidade = :id_cidade order by 2

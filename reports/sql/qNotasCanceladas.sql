@@ -1,0 +1,1 @@
+select n.*, c.tipo as prestador_tipo, c.cpf_cnpj as prestador_cpf_cnpj, c.nome as prestador_nome, s.descricao as servico from tb_nota_fiscal n join tb_contribuinte c on (c.id_contribuinte = n.id_prestador) left join tb_servico s on (s.id_servico = n.id_servico) where n.status = 'C' and n.data_lancamento between :data1 and :data2 order by n.data_lancamento, n.codigo_automatico

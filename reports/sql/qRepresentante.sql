@@ -1,0 +1,1 @@
+select r.id, r.cpf_cnpj, r.nome_razao_social, case r.tipo when 'S' then 'SÓCIO' when 'R' then 'REPRESENTANTE LEGAL' end as tipo, iif(char_length(r.cpf_cnpj) = 11, 'F', 'J') as tipo_pessoa from tb_contribuinte_representante r where r.contribuinte_id = :contribuinte_id order by r.tipo, r.nome_razao_social

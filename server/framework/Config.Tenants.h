@@ -1,0 +1,43 @@
+#pragma once
+// The tenant configuration records as the host uses them: the slug rule, the database password
+// kept encrypted (AES-256-GCM under a key of the settings) and the writer of a company's record.
+
+#include "Tarvik.Exceptions.h"
+#include "Tarvik.Persistence.Connection.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Tarvik::Config {
+
+// A record that cannot be written or read as asked; the message is Portuguese and never holds
+// the password.
+TARVIK_EXCEPTION(ETenantConfigError, EBusinessException)
+
+// The slug becomes a URL segment and a log field: lower-case letters, digits, "_" and "-",
+// starting with a letter or digit, at most 30 characters.
+bool IsValidTenantSlug(const QString &ASlug);
+
+// The key of the setting TenantPasswordKey: 64 hexadecimal characters, 32 bytes. Raises naming
+// the setting when it is empty or malformed.
+QByteArray TenantPasswordKey(const QString &AHex);
+
+// "aes256gcm$" + Base64 nonce + "$" + Base64 ciphertext followed by its tag.
+QString EncryptDatabasePassword(const QString &APassword, const QByteArray &AKey);
+// Raises ETenantConfigError when the text is not of that form or the key does not open it.
+QString DecryptDatabasePassword(const QString &AStored, const QByteArray &AKey);
+
+struct TTenantConfigInput {
+    QString EmpresaId;
+    QString Slug;
+    QString DatabaseName;
+    QString DatabaseUser;
+    QString Password;
+};
+
+// Creates the schema "$config" and its table when missing, then inserts the company's record or
+// replaces the one it has, with the password encrypted. Raises ETenantConfigError for an unknown
+// company, a bad slug, or a slug, database name or user that another company's record holds.
+void WriteTenantConfig(const IDBConnectionPtr &AConnection, const TTenantConfigInput &AInput, const QByteArray &AKey);
+
+} // namespace Tarvik::Config

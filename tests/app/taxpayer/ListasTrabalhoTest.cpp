@@ -1,0 +1,347 @@
+// The invoice workspace and the economic registry list on copies of the shared fixture, opened from
+// their menu items with the shell's real access control: buttons by the current row, counters over
+// the filtered listing, the invoice form registered for TNotaFiscal (a small stand-in here), the
+// emission's print options at once after a save, the taxpayer deletion and the permission error.
+
+#include "ShellMenuTest.h"
+#include "TestPictures.h"
+
+#include "Entidades.Klv.h"
+#include "Tarvik.Core.Guard.h"
+#include "Tarvik.Exceptions.h"
+#include "Tarvik.UI.Base.Cadastro.h"
+#include "UFCadastroEconomico.h"
+#include "UFFiltroSimples.h"
+#include "UFImprimirNotaFiscal.h"
+#include "UFNotasFiscais.h"
+#include "uCollectionRegistrar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvik;
+
+namespace {
+
+// Stands in for the invoice registry form: "saves" by inserting a row for its entity when told to.
+class TFListaNotaFormTeste : public TFTarvikUIBaseCadastro {
+public:
+    explicit TFListaNotaFormTeste(QWidget *AParent = nullptr) : TFTarvikUIBaseCadastro(QStringLiteral("Nota Fiscal"), AParent)
+    {
+        setObjectName(QStringLiteral("FCadNotaFiscal"));
+    }
+};
+
+class ListasTrabalhoTest : public TShellMenuTest {
+protected:
+    void SetUp() override
+    {
+        TShellMenuTest::SetUp();
+        RegisterCollectionClasses();
+        Janela.resize(1280, 720);
+        FHandlerAnterior = SetExceptionHandler([this](std::exception_ptr AErro) {
+            try {
+                std::rethrow_exception(AErro);
+            } catch (const Tarvik::Exception &e) {
+                Erros << e.Message();
+            } catch (const std::exception &e) {
+                Erros << QString::fromUtf8(e.what());
+            }
+        });
+    }
+    void TearDown() override
+    {
+        SetExceptionHandler(FHandlerAnterior);
+        TShellMenuTest::TearDown();
+    }
+    void RegistrarFormularios() override
+    {
+        RegisterTaxpayerForms();
+        TFormManager::RegisterCadastroClass<TNotaFiscal, TFListaNotaFormTeste>(TFNotasFiscais::FormularioNota);
+    }
+
+    static void Esperar(TFTarvikUIBaseLista &AForm)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !AForm.Carregando(); }, 15000));
+        QCoreApplication::processEvents();
+    }
+    // An invoice of the server's current month, launched unless told otherwise.
+    void NovaNotaDoMes(int AId, int APrestador, const QString &AStatus)
+    {
+        ExecutarSql(
+            QStringLiteral("INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_AUTOMATICO, NOTA_SERIE, DATA_LANCAMENTO, "
+                           "DATA_VENCIMENTO, ID_PRESTADOR, ID_TOMADOR, ID_SERVICO, QTD_EMITIDA, TIPO_RECIBO, VALOR_TOTAL, "
+                           "VALOR_BASE_CALCULO, ISS_ID, ISS_TIPO_VALOR, ISS_BASE_CALCULO, ISS_REFERENCIA, ISS_VALOR, STATUS) "
+                           "VALUES (%1, %1, '001', CURRENT_DATE, CURRENT_DATE + 10, %2, 1, 1, 0, 'B', 1234.5, 1234.5, 6, "
+                           "'P', 1234.5, 5, 61.73, '%3')")
+                .arg(AId)
+                .arg(APrestador)
+                .arg(AStatus));
+    }
+    void ExecutarSql(const QString &ASql)
+    {
+        QSqlQuery sql(SqlConnection().Database());
+        ASSERT_TRUE(sql.exec(ASql)) << sql.lastError().text().toStdString();
+    }
+    QString StatusDaNota(int AId)
+    {
+        return Value(QStringLiteral("select status from tb_nota_fiscal where id_nota_fiscal = %1").arg(AId)).toString();
+    }
+    static void SelecionarId(TFTarvikUIBaseLista &AForm, const QString &ACampo, int AId)
+    {
+        AForm.grid()->Locate(ACampo, AId);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return AForm.ValorAtual(ACampo).toInt() == AId; }, 10000));
+    }
+    // The invoice form the workspace opened last.
+    static TFTarvikUIBaseCadastro *FormNota()
+    {
+        TFTarvikUIBaseCadastro *ultimo = nullptr;
+        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+            if (auto *f = dynamic_cast<TFListaNotaFormTeste *>(aberto))
+                ultimo = f;
+        return ultimo;
+    }
+    // Closes it and waits until the workspace took it back.
+    void FecharNota(TFTarvikUIBaseCadastro *ANota, bool AInsercao = false)
+    {
+        if (AInsercao)
+            Ui.AnswerQuestion(true); // "Cancelar a inserção de dados?"
+        ANota->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FormNota() == nullptr; }, 10000));
+    }
+    static QStringList Contadores(const TFTarvikUIBaseLista &AForm, int AQuantos)
+    {
+        QStringList textos;
+        for (int i = 0; i < AQuantos; ++i)
+            textos << AForm.Contador(i)->text();
+        return textos;
+    }
+
+    QStringList Erros;
+
+private:
+    TExceptionHandler FHandlerAnterior;
+};
+
+} // namespace
+
+TEST_F(ListasTrabalhoTest, TheInvoiceWorkspaceFollowsTheCurrentRowAndCountsTheFilteredList)
+{
+    TMenuPrincipal menu;
+    ASSERT_TRUE(menu.Disponivel(QStringLiteral("MenuNotaFiscal")));
+    Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+
+    // The fixture's only invoice is of 2024: the current month's list is empty.
+    TFNotasFiscais *form = AbrirPeloMenu<TFNotasFiscais>(menu, QStringLiteral("MenuNotaFiscal"));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Notas Fiscais"));
+    EXPECT_EQ(form->grid()->Model()->rowCount(), 0);
+    EXPECT_TRUE(form->bt_inserir->isEnabled());
+    for (QPushButton *botao : {form->bt_duplicar, form->bt_editar, form->bt_cancelar, form->bt_emitir})
+        EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString();
+    EXPECT_EQ(Contadores(*form, 3), (QStringList{QStringLiteral("Notas Canceladas = 0"), QStringLiteral("Notas Emitidas = 0"),
+                                                 QStringLiteral("Notas Lançadas = 0")}));
+    form->PopupMenu1()->popup(QPoint(10, 10));
+    EXPECT_TRUE(form->MenuIncluir->isEnabled());
+    EXPECT_FALSE(form->MenuEditar->isEnabled());
+    form->PopupMenu1()->hide();
+
+    NovaNotaDoMes(10, 2, QStringLiteral("C"));
+    NovaNotaDoMes(11, 2, QStringLiteral("E"));
+    NovaNotaDoMes(12, 1, QStringLiteral("L"));
+    NovaNotaDoMes(13, 2, QStringLiteral("L"));
+    form->AtualizarDados();
+    Esperar(*form);
+    EXPECT_EQ(form->grid()->Model()->rowCount(), 4);
+    EXPECT_EQ(Contadores(*form, 3), (QStringList{QStringLiteral("Notas Canceladas = 1"), QStringLiteral("Notas Emitidas = 1"),
+                                                 QStringLiteral("Notas Lançadas = 2")}));
+    // Newest number first on the same day; the first row is current.
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 13);
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("PRESTADOR_CPF_CNPJ")).toString(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("TOMADOR_CPF_CNPJ")).toString(), QStringLiteral("529.982.247-25"));
+
+    // A cancelled invoice: no emission, the cancel button undoes, the edit opens it read-only.
+    SelecionarId(*form, QStringLiteral("ID_NOTA_FISCAL"), 10);
+    EXPECT_FALSE(form->bt_emitir->isEnabled());
+    EXPECT_TRUE(form->bt_editar->isEnabled());
+    EXPECT_EQ(form->bt_cancelar->text(), QStringLiteral("Desfazer Cancelamento"));
+    const QModelIndex situacao = form->grid()->Model()->index(form->grid()->CurrentRow(), 0);
+    EXPECT_EQ(situacao.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    form->PopupMenu1()->popup(QPoint(10, 10));
+    EXPECT_FALSE(form->MenuCancelar->isEnabled());
+    EXPECT_FALSE(form->MenuEditar->isEnabled());
+    EXPECT_TRUE(form->MenuDuplicar->isEnabled());
+    form->PopupMenu1()->hide();
+    ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_notas_fiscais.png"))));
+
+    form->bt_editar->click();
+    QCoreApplication::processEvents();
+    auto *nota = FormNota();
+    ASSERT_TRUE(nota);
+    EXPECT_EQ(nota->windowTitle(), QStringLiteral("Visualização de Nota Fiscal   [NOTA CANCELADA]"));
+    EXPECT_TRUE(nota->Modo().testFlag(modoVisualizacao));
+    EXPECT_FALSE(nota->Modo().testFlag(pnlBotoes));
+    EXPECT_EQ(std::static_pointer_cast<TNotaFiscal>(nota->Objeto())->IdNotaFiscal, 10);
+    FecharNota(nota);
+    Esperar(*form);
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 10) << "the edited invoice stays selected";
+
+    SelecionarId(*form, QStringLiteral("ID_NOTA_FISCAL"), 12);
+    EXPECT_TRUE(form->bt_emitir->isEnabled());
+    EXPECT_EQ(form->bt_cancelar->text(), QStringLiteral("&Cancelar Nota"));
+
+    // A filter on one provider: the three counters count only its invoices.
+    TcxGridManager::GetInstance().AddFilter(form->view(), QStringLiteral("ID_PRESTADOR"), 2, toIgual);
+    form->AtualizarDados();
+    Esperar(*form);
+    EXPECT_EQ(form->grid()->Model()->rowCount(), 3);
+    EXPECT_EQ(Contadores(*form, 3), (QStringList{QStringLiteral("Notas Canceladas = 1"), QStringLiteral("Notas Emitidas = 1"),
+                                                 QStringLiteral("Notas Lançadas = 1")}));
+    EXPECT_EQ(form->NomeExportacao(), QStringLiteral("NOTAS FISCAIS - ") +
+                                          Value(QStringLiteral("select nome from tb_parametros")).toString());
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ListasTrabalhoTest, SavingANewInvoiceOpensItsPrintOptionsAndClosingUnsavedGoesToTheFirstRow)
+{
+    TMenuPrincipal menu;
+    Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+    NovaNotaDoMes(10, 2, QStringLiteral("E"));
+    NovaNotaDoMes(11, 2, QStringLiteral("L"));
+    TFNotasFiscais *form = AbrirPeloMenu<TFNotasFiscais>(menu, QStringLiteral("MenuNotaFiscal"));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    SelecionarId(*form, QStringLiteral("ID_NOTA_FISCAL"), 10);
+
+    // Closed without saving: back on the first row.
+    form->bt_inserir->click();
+    QCoreApplication::processEvents();
+    auto *nota = FormNota();
+    ASSERT_TRUE(nota);
+    EXPECT_TRUE(nota->Modo().testFlag(modoInsercao));
+    FecharNota(nota, true);
+    Esperar(*form);
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 11);
+
+    // Saved: the print options of that invoice at once.
+    form->bt_inserir->click();
+    QCoreApplication::processEvents();
+    nota = FormNota();
+    ASSERT_TRUE(nota);
+    NovaNotaDoMes(5, 1, QStringLiteral("L"));
+    std::static_pointer_cast<TNotaFiscal>(nota->Objeto())->IdNotaFiscal = 5;
+    int opcoesDaNota = 0;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (auto *opcoes = qobject_cast<TFImprimirNotaFiscal *>(QApplication::activeModalWidget())) {
+            opcoesDaNota = opcoes->NotaId;
+            opcoes->reject();
+        }
+    });
+    fechar.start(50);
+    FecharNota(nota, true);
+    fechar.stop();
+    EXPECT_EQ(opcoesDaNota, 5);
+    Esperar(*form);
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 5) << "the saved invoice is selected";
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ListasTrabalhoTest, AUserWithoutTheCancelKeyGetsThePermissionErrorAndTheInvoiceStays)
+{
+    NovaNotaDoMes(10, 2, QStringLiteral("L"));
+    Usuarios()->SetUsuarioLogado(QStringLiteral("caixa"));
+    auto *form = qobject_cast<TFNotasFiscais *>(TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFNotasFiscais")));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    ASSERT_EQ(form->ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(), 10);
+    for (QPushButton *botao : {form->bt_cancelar, form->bt_emitir, form->bt_editar, form->bt_duplicar, form->bt_inserir}) {
+        Erros.clear();
+        botao->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Erros.size(), 1) << botao->objectName().toStdString();
+        EXPECT_TRUE(Erros.at(0).startsWith(QStringLiteral("Você não tem permissão para executar essa ação!")))
+            << Erros.at(0).toStdString();
+    }
+    EXPECT_EQ(StatusDaNota(10), QStringLiteral("L"));
+    EXPECT_EQ(FormNota(), nullptr) << "no invoice form opened";
+}
+
+TEST_F(ListasTrabalhoTest, TheEconomicListCountsTheActiveAndDeletesOnlyWhenConfirmed)
+{
+    TMenuPrincipal menu;
+    ASSERT_TRUE(menu.Disponivel(QStringLiteral("MenuCadastroEconomico")));
+    Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+    ExecutarSql(QStringLiteral("update tb_contribuinte set status = '03' where id_contribuinte = 1"));
+    ExecutarSql(QStringLiteral(
+        "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, INSCRICAO_MUNICIPAL, ID_LOGRADOURO, "
+        "ENDERECO_NUMERO, ID_BAIRRO, CEP, ID_SERVICO, STATUS, REGIME_TRIBUTACAO, SIMPLES_NACIONAL) VALUES (3, 'F', "
+        "'11144477735', 'ANTONIO SEM VINCULOS', '00000003', 1, '5', 1, '40020000', 1, '02', 7, 'N')"));
+    TFCadastroEconomico *form = AbrirPeloMenu<TFCadastroEconomico>(menu, QStringLiteral("MenuCadastroEconomico"));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Cadastro Econômico"));
+    ASSERT_EQ(form->grid()->Model()->rowCount(), 3);
+    const int nome = form->view()->ColumnByField(QStringLiteral("NOME"));
+    QStringList nomes;
+    for (int i = 0; i < 3; ++i)
+        nomes << form->grid()->Model()->Value(i, nome).toString();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ANTONIO SEM VINCULOS"), QStringLiteral("MARIA DA SILVA"),
+                                  QStringLiteral("PADARIA BOM PÃO LTDA")}));
+    EXPECT_EQ(form->Contador(0)->text(), QStringLiteral("Contribuintes Ativos = 2"));
+    // The suspended taxpayer's situation in red, the active ones in green; the permit of taxpayer 2.
+    SelecionarId(*form, QStringLiteral("ID_CONTRIBUINTE"), 1);
+    EXPECT_EQ(form->grid()->Model()->index(form->grid()->CurrentRow(), 0).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(Qt::red));
+    EXPECT_TRUE(form->ValorAtual(QStringLiteral("ALV_DATA_LANCAMENTO")).isNull());
+    SelecionarId(*form, QStringLiteral("ID_CONTRIBUINTE"), 2);
+    EXPECT_EQ(form->grid()->Model()->index(form->grid()->CurrentRow(), 0).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(0, 128, 0));
+    EXPECT_FALSE(form->ValorAtual(QStringLiteral("ALV_DATA_LANCAMENTO")).isNull());
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("CPF_CNPJ_FORMATADO")).toString(), QStringLiteral("11.222.333/0001-81"));
+    ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_cadastro_economico.png"))));
+
+    // A filter counts the active ones of the filtered list only.
+    TcxGridManager::GetInstance().AddFilter(form->view(), QStringLiteral("TIPO"), QStringLiteral("F"), toIgual);
+    form->AtualizarDados();
+    Esperar(*form);
+    EXPECT_EQ(form->grid()->Model()->rowCount(), 2);
+    EXPECT_EQ(form->Contador(0)->text(), QStringLiteral("Contribuintes Ativos = 1"));
+
+    // No changes nothing; Yes deletes, reloads and tells.
+    SelecionarId(*form, QStringLiteral("ID_CONTRIBUINTE"), 3);
+    Ui.AnswerQuestion(false);
+    form->bt_excluir->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question).size(), 1u);
+    EXPECT_EQ(Ui.Shown().at(0).Title, QStringLiteral("Confirmação"));
+    EXPECT_EQ(Ui.Shown().at(0).Text, QStringLiteral("Excluir o contribuinte selecionado?"));
+    EXPECT_EQ(Ui.Shown().at(0).Default, bYes);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from tb_contribuinte")).toInt(), 3);
+    Ui.AnswerQuestion(true);
+    form->bt_excluir->click();
+    QCoreApplication::processEvents();
+    Esperar(*form);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from tb_contribuinte where id_contribuinte = 3")).toInt(), 0);
+    EXPECT_EQ(form->grid()->Model()->rowCount(), 1);
+    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Contribuinte excluído!")});
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+
+    // The locate dialog offers the list's four items.
+    auto localizar = form->CriarLocalizador();
+    QStringList itens;
+    for (const auto &item : localizar->FiltroSQL()->Items())
+        itens << item.Caption;
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("Código"), QStringLiteral("Tipo"), QStringLiteral("CPF / CNPJ"),
+                                  QStringLiteral("Nome do Contribuinte")}));
+}
