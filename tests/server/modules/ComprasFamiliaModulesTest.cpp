@@ -11,11 +11,15 @@
 #include "Compras.RestModule.h"
 #include "Modulos.Registro.h"
 #include "Pux.RestModule.h"
+#include "Tarvik.Core.ClassRegistry.h"
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Logging.Appenders.h"
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.XData.ConnectionPool.h"
 #include "Tarvik.XData.Server.h"
+#include "uAuditDataLogger.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -24,9 +28,35 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace Tarvik;
 
 namespace {
+
+// Keeps what went wrong inside a request (500 answers) for the failure's message.
+class TComprasFamiliaErrorAppender : public TTkLogAppenderBase {
+public:
+    QString Errors()
+    {
+        flushLogs();
+        std::lock_guard lock(FMutex);
+        return FErrors;
+    }
+
+protected:
+    void DoSend(const TLogEvent &event) override
+    {
+        if (event.Level < TLogLevel::Error)
+            return;
+        std::lock_guard lock(FMutex);
+        FErrors += event.Msg + QLatin1Char(' ') + event.ExceptionMessage + QLatin1Char('\n');
+    }
+
+private:
+    std::mutex FMutex;
+    QString FErrors;
+};
 
 class ComprasFamiliaModulesTest : public PostgresTest {
 protected:
@@ -34,6 +64,9 @@ protected:
     {
         PostgresTest::SetUp();
         RegisterProductModules();
+        // Writes are audited by the back end's writer, as the server host registers it.
+        RegisterAuditDataLogger();
+        GlobalContainer().RegisterClass(*TClassRegistry::Find(typeid(TAuditDataLogger)), TLifetime::Transient, true);
         Settings = TestServerSettings(*Pg, certificate());
         SetServerSettings(Settings);
         Pool = TDBConnectionPool::Create(Pg->SqlConnection(), 3, 2000);
@@ -57,7 +90,7 @@ protected:
 
     template <class M> std::shared_ptr<M> Make()
     {
-        return TTarvikXDataServerModule::Make<M>(QStringLiteral("acme"), Pool, TTkLogAppenderList{});
+        return TTarvikXDataServerModule::Make<M>(QStringLiteral("acme"), Pool, TTkLogAppenderList{Errors});
     }
 
     template <class M> void Serve()
@@ -90,6 +123,7 @@ protected:
     QString Token;
     QString SupportToken;
     std::unique_ptr<TXDataServer> Server;
+    std::shared_ptr<TComprasFamiliaErrorAppender> Errors = std::make_shared<TComprasFamiliaErrorAppender>();
 };
 
 TEST_F(ComprasFamiliaModulesTest, PuxModuleOnAFreshDatabaseMakesItsSchemasAndReachesComum)
@@ -98,7 +132,7 @@ TEST_F(ComprasFamiliaModulesTest, PuxModuleOnAFreshDatabaseMakesItsSchemasAndRea
     EXPECT_EQ(module->ModuleName(), QStringLiteral("Pux"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT string_agg(schema_name, ',' ORDER BY schema_name) FROM information_schema.schemata "
                                   "WHERE schema_name IN ('administracao', 'compras', 'qen', 'pux', 'comum')")),
-              QStringList{QStringLiteral("administracao,comum,compras,pux,qen")});
+              QStringList{QStringLiteral("administracao,compras,comum,pux,qen")});
     EXPECT_EQ(Rows(QStringLiteral("SELECT column_name || ' ' || data_type || COALESCE('(' || character_maximum_length || ')', '') "
                                   "|| ' ' || is_nullable FROM information_schema.columns WHERE table_schema = 'pux' "
                                   "AND table_name = 'tb_material' ORDER BY ordinal_position")),
@@ -142,7 +176,7 @@ TEST_F(ComprasFamiliaModulesTest, MaterialServiceStoresCodesFreelyAndAnswersMiss
     const QString base = QStringLiteral("/acme/pux/MaterialService/");
     const THttpReply first = Call(QStringLiteral("POST"), base + QStringLiteral("Post"), Token,
                                   R"({"Entity":{"Codigo":10,"Descricao":"Papel A4","Complemento":"75 g","Und":"RESMA"}})");
-    ASSERT_EQ(first.Status, 200) << first.Body.toStdString();
+    ASSERT_EQ(first.Status, 200) << first.Body.toStdString() << Errors->Errors().toStdString();
     const THttpReply second =
         Call(QStringLiteral("POST"), base + QStringLiteral("Post"), Token, R"({"Entity":{"Codigo":10,"Descricao":"Caneta azul"}})");
     ASSERT_EQ(second.Status, 200) << second.Body.toStdString();
@@ -177,7 +211,7 @@ TEST_F(ComprasFamiliaModulesTest, LevelServiceRefusesATakenGradeAndGetsByKeyOnly
     const QString base = QStringLiteral("/acme/administracao/NivelService/");
     const QByteArray nivel = R"({"Entity":{"Descricao":"N1","QtdDigito":2,"GrauNivel":1}})";
     const THttpReply stored = Call(QStringLiteral("POST"), base + QStringLiteral("Post"), Token, nivel);
-    ASSERT_EQ(stored.Status, 200) << stored.Body.toStdString();
+    ASSERT_EQ(stored.Status, 200) << stored.Body.toStdString() << Errors->Errors().toStdString();
     const QString id = stored.Json().value(QStringLiteral("Id")).toString();
     EXPECT_EQ(id.size(), 36);
 
@@ -221,7 +255,7 @@ TEST_F(ComprasFamiliaModulesTest, AdministrationContractsWithoutAServiceOfTheirO
     Serve<Administracao::TAdministracaoModule>();
     const THttpReply tipo = Call(QStringLiteral("POST"), QStringLiteral("/acme/administracao/TipoLegislacaoService/Post"), Token,
                                  R"({"Entity":{"Nome":"Lei ordinária"}})");
-    ASSERT_EQ(tipo.Status, 200) << tipo.Body.toStdString();
+    ASSERT_EQ(tipo.Status, 200) << tipo.Body.toStdString() << Errors->Errors().toStdString();
     const QString tipoId = tipo.Json().value(QStringLiteral("Id")).toString();
     const THttpReply lei = Call(QStringLiteral("POST"), QStringLiteral("/acme/administracao/LegislacaoService/Post"), Token,
                                 QStringLiteral(R"({"Entity":{"Nome":"Código Tributário","Numero":"%1","Ementa":"Institui o código",)"
@@ -336,7 +370,8 @@ TEST_F(ComprasFornecedorTest, SuppliersShareCompanyTypeAndSizeAndKeepCapitalToTh
     EXPECT_EQ(Rows(QStringLiteral("SELECT capital_registrado || ' ' || patrimonio_liquido FROM compras.tb_fornecedor "
                                   "WHERE inscricao_municpal = '1001'")),
               QStringList{QStringLiteral("150000.00 12345678901.23")});
-    auto lido = NewManager()->Find<Compras::TFornecedor>(primeiro->Id);
+    auto manager = NewManager();
+    auto lido = manager->Find<Compras::TFornecedor>(primeiro->Id);
     ASSERT_TRUE(lido);
     EXPECT_EQ(lido->CapitalRegistrado, std::optional<double>(150000.00));
     EXPECT_EQ(lido->IndiceLiquidez, std::optional<double>(1.25));
