@@ -2,12 +2,24 @@
 
 #include "Comum.Entidades.h"
 #include "Comum.Interfaces.h"
+#include "Pux.Entidades.h"
+#include "Pux.Interfaces.h"
+#include "Administracao.Entidades.h"
+#include "Administracao.Interfaces.h"
+#include "Compras.Entidades.h"
+#include "Compras.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
 
 void RegisterProductModules()
 {
     Comum::RegisterComumEntities();
     Comum::RegisterComumContracts();
+    Pux::RegisterPuxEntities();
+    Pux::RegisterPuxContracts();
+    Administracao::RegisterAdministracaoEntities();
+    Administracao::RegisterAdministracaoContracts();
+    Compras::RegisterComprasEntities();
+    Compras::RegisterComprasContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
