@@ -3,11 +3,15 @@
 #include "Comum.Entidades.h"
 #include "Comum.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
+#include "YelSync.Entidades.h"
+#include "YelSync.Interfaces.h"
 
 void RegisterProductModules()
 {
     Comum::RegisterComumEntities();
     Comum::RegisterComumContracts();
+    YelSync::RegisterYelSyncEntities();
+    YelSync::RegisterYelSyncContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
