@@ -12,7 +12,11 @@ namespace YelSync {
 
 // What the synchronisation raises with a message of its own; answered 500 with the code
 // "YelSyncException".
-TARVIK_EXCEPTION(EYelSyncException, Tarvik::Exception)
+class EYelSyncException : public Tarvik::Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EYelSyncException"); }
+};
 
 template <class E> class TYelSyncRestDataService : public Tarvik::TAbstractRestDataService<E> {};
 

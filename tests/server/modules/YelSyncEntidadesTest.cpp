@@ -118,7 +118,7 @@ TEST_F(YelSyncEntidadesTest, ProvisioningLaysOutTheThirteenTablesWithTheirSpelli
         {"tb_sindicato", "aliquota_valor", "numeric(5,2)"},
         {"tb_funcionario", "nascimento_data", "date"},
         {"tb_funcionario_financeiro", "periodo_fim", "boolean"},
-        {"tb_cargo", "horas_semanais", "integer"},
+        {"tb_cargo", "horas_semanais", "integer(32,0)"},
     };
     for (const auto &t : types)
         EXPECT_EQ(Rows(type.arg(QLatin1String(t.Table), QLatin1String(t.Column))), QStringList{QLatin1String(t.Type)})
@@ -432,7 +432,7 @@ TEST(YelSyncContracts, OperationsReadTheirParametersAndAnswerTheResponsesInOrder
     call(QStringLiteral("EnviarFuncionarios"),
          R"({"Cnpj": "1", "Competencia": "202603", "Periodo": 2, "PeriodoFim": true, "Funcionarios": [{"Matricula": "1|2"}]})");
     call(QStringLiteral("EnviarLogs"), R"({"Cnpj": "1"})");
-    EXPECT_EQ(probe->Calls, (QStringList{"Filiais 12345678000190 Filial Centro", "Funcionarios 1 202603 2 true", "Logs 1"}));
+    EXPECT_EQ(probe->Calls, (QStringList{"Filiais 12345678000190 Filial Centro", "Funcionarios 1 202603 2 1", "Logs 1"}));
 
     EXPECT_EQ(yelSyncRefusal([&] { call(QStringLiteral("EnviarFuncionarios"), R"({"Cnpj": "1", "PeriodoFim": "S"})"); }),
               QStringLiteral("400 Valor inválido para EnviarFuncionarios.PeriodoFim: esperado true ou false."));

@@ -1,6 +1,7 @@
 // The payroll synchronisation's module of a tenant: what its construction does to the database and
 // logs, what it serves over https on loopback, and the employee service's Get inside a request.
 
+#include "AcessoTestSupport.h"
 #include "ServerTestSupport.h"
 #include "TestPostgres.h"
 
@@ -165,6 +166,7 @@ TEST_F(YelSyncModuleTest, TheEntityServicesRefuseEveryCallerAndTheUnservedContra
 
 TEST_F(YelSyncModuleTest, TheEmployeeServiceGetBringsTheThreeLists)
 {
+    RegisterAuditWriter(); // the flush below is audited, as on the server
     ProvisionModel(Pool, QStringLiteral("YelSync"));
     auto module = MakeModule();
     Pg->Exec(QStringLiteral(
