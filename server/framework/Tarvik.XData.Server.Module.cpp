@@ -638,7 +638,7 @@ void TTarvikXDataServerModule::AddContractOperations()
 {
     for (const TRestDataContract *contract : TTarvikXDataReflection::ContractsOfModel(FModelName)) {
         // A contract that no class implements yet is not served: its routes are not found.
-        if (contract->ImplementationName.isEmpty())
+        if (contract->ImplementationName.isEmpty() && !contract->Create)
             continue;
         // A service that publishes only its own operations needs no entity class.
         const bool withoutEntity = contract->OwnOperationsOnly && contract->EntityClass == std::type_index(typeid(void));
