@@ -782,7 +782,11 @@ void TObjectManager::FlushEntity(const TEntityDescriptor &descriptor, TEntity &e
     if (!busy.Entered())
         return;
     CascadeAssociations(descriptor, entity);
+    // Cascading may have flushed the owner of a list this entity was taken out of, which deleted
+    // it: nothing is left to write.
     entry = EntryOf(entity);
+    if (!entry)
+        return;
 
     // The UPDATE addresses the row by the key it was read with; a changed key would silently
     // write the other columns to the old row and drop the change.

@@ -638,8 +638,13 @@ void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
 void TTarvikXDataServerModule::AddContractOperations()
 {
     for (const TRestDataContract *contract : TTarvikXDataReflection::ContractsOfModel(FModelName)) {
-        const TEntityDescriptor *found = FExplorer->Find(contract->EntityClass);
-        if (!found)
+        // A contract that no class implements yet is not served: its routes are not found.
+        if (contract->ImplementationName.isEmpty() && !contract->Create)
+            continue;
+        // A service that publishes only its own operations needs no entity class.
+        const bool withoutEntity = contract->OwnOperationsOnly && contract->EntityClass == std::type_index(typeid(void));
+        const TEntityDescriptor *found = withoutEntity ? nullptr : FExplorer->Find(contract->EntityClass);
+        if (!found && !withoutEntity)
             throw Exception(QStringLiteral("O contrato %1 é do modelo %2, que não mapeia a classe %3.")
                                 .arg(contract->Name, FModelName, contract->EntityClassName));
         // The platform makes one implementation per request.
@@ -654,9 +659,9 @@ void TTarvikXDataServerModule::AddContractOperations()
                                  readsBody, rateLimited});
         };
         // A written entity's secrets, and those of the entities it may carry, never reach the log.
-        const TRouteMarks entityMarks{false, false, secretMembersOf(*found)};
         auto body = [] { return argumentsOf(currentRequest(), currentRequest().Method); };
         if (!contract->OwnOperationsOnly) {
+            const TRouteMarks entityMarks{false, false, secretMembersOf(*found)};
             // Each generic operation is refused outside the mark before the class runs.
             add(QStringLiteral("List"), QStringLiteral("GET"), [service](const TOperationArgs &) {
                 const IRestDataServicePtr implementation = service();

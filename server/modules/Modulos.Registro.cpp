@@ -9,6 +9,8 @@
 #include "Compras.Entidades.h"
 #include "Compras.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
+#include "YelSync.Entidades.h"
+#include "YelSync.Interfaces.h"
 
 void RegisterProductModules()
 {
@@ -20,6 +22,8 @@ void RegisterProductModules()
     Administracao::RegisterAdministracaoContracts();
     Compras::RegisterComprasEntities();
     Compras::RegisterComprasContracts();
+    YelSync::RegisterYelSyncEntities();
+    YelSync::RegisterYelSyncContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
