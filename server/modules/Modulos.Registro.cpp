@@ -3,11 +3,13 @@
 #include "Comum.Entidades.h"
 #include "Comum.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
+#include "Zar.Interfaces.h"
 
 void RegisterProductModules()
 {
     Comum::RegisterComumEntities();
     Comum::RegisterComumContracts();
+    Zar::RegisterZarContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
