@@ -63,8 +63,8 @@ struct TCredorContaBancaria : Comum::TContaBancaria {
     static void Map(Tarvik::TEntityMap<TCredorContaBancaria> &m);
 };
 
-// A person the body pays. Its own required ID column is CredorId (the person's key stays Id,
-// which routes use); a new creditor gets a fresh one, which a client may replace.
+// A person the body pays. Its own required id is CredorId, column CREDOR_ID (the person's key
+// stays Id, which routes use); a new creditor gets a fresh one, which a client may replace.
 struct TCredor : Comum::TPessoa {
     TCredor();
     QString CredorId;

@@ -178,7 +178,8 @@ void TCredor::Map(TEntityMap<TCredor> &m)
 {
     MapTable(m, QStringLiteral("TB_CREDOR"));
     m.Joined<Comum::TPessoa>(QStringLiteral("PESSOA_ID"));
-    m.Column<&TCredor::CredorId>(QStringLiteral("ID")).Length(36).Required();
+    // Not "ID": the joined row already reads the person's key under that name.
+    m.Column<&TCredor::CredorId>(QStringLiteral("CREDOR_ID")).Length(36).Required();
     m.Column<&TCredor::FolhaPagamento>(QStringLiteral("FOLHA_PAGAMENTO")).Required();
     MapOptionalAssociation<&TCredor::ContaBancariaPagamento>(m, QStringLiteral("CONTA_BANCARIA_PAGAMENTO_ID"));
 }
