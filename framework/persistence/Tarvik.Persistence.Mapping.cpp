@@ -55,6 +55,12 @@ template <class Info> const Info *findMember(const std::vector<Info> &items, con
 
 // ---- enumerations
 
+void Internal::RaiseAbstractClass(std::string_view className)
+{
+    throw ETarvikPersistenceException(
+        QStringLiteral("Abstract error: a classe %1 é abstrata e não pode ser criada.").arg(QString::fromUtf8(className.data(), qsizetype(className.size()))));
+}
+
 QVariant Internal::TEnumCodes::Store(int ordinal) const
 {
     if (ordinal < 0 || ordinal >= Count)

@@ -160,6 +160,8 @@ struct TEnumCodes {
     QString ClassName;
     QString Where;
     QVariant Store(int ordinal) const;
+    // The NULL of the column's kind (an optional member without a value).
+    QVariant Null() const { return Codes.isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(QMetaType::fromType<QString>()); }
     // Raises ETarvikPersistenceException naming the class, the column and the value when no value
     // of the enumeration is stored as it.
     int Ordinal(const QVariant &stored) const;
@@ -405,6 +407,9 @@ QString NamespaceText(std::string_view space);
 
 // Accessors of an enum class member (stored through its TEnumCodes).
 struct TColumnAccess;
+template <class V> struct EnumOf;
+// An abstract class's object is never made: only those of its derived classes.
+[[noreturn]] void RaiseAbstractClass(std::string_view className);
 template <class E> const TColumnAccess &EnumColumnAccess();
 
 constexpr bool IsIdentifier(std::string_view name)
@@ -634,7 +639,8 @@ private:
         using Member = Internal::MemberPointer<M>;
         using Value = typename Member::Value;
         static_assert(std::is_base_of_v<typename Member::Class, E>, "member of another class");
-        static_assert(std::is_enum_v<Value>, "an enumeration member is an enum class");
+        static_assert(std::is_enum_v<typename Internal::EnumOf<Value>::Type>,
+                      "an enumeration member is an enum class or a std::optional of one");
         constexpr std::string_view name = Internal::MemberName<M>();
         static_assert(Internal::IsIdentifier(name));
         return AddEnumeration(name, column, Internal::EnumColumnAccess<Value>(), Internal::MemberRefOf<E, M>(), codes,
@@ -684,7 +690,10 @@ public:
         descriptor->ClassName = QString::fromUtf8(name.data(), qsizetype(name.size()));
         constexpr std::string_view space = Internal::NamespaceName<E>();
         descriptor->Namespace = Internal::NamespaceText(space);
-        descriptor->Create = [] { return std::static_pointer_cast<TEntity>(std::make_shared<E>()); };
+        if constexpr (std::is_abstract_v<E>)
+            descriptor->Create = [] () -> std::shared_ptr<TEntity> { Internal::RaiseAbstractClass(Internal::TypeName<E>()); };
+        else
+            descriptor->Create = [] { return std::static_pointer_cast<TEntity>(std::make_shared<E>()); };
         TEntityMap<E> map(*descriptor);
         E::Map(map);
         return Add(std::move(descriptor));
@@ -711,21 +720,45 @@ template <class E> template <class B> TEntityMap<E> &TEntityMap<E>::Joined(const
 
 namespace Internal {
 
-template <class E> QVariant getEnum(const TMemberRef &member, const TEntity &entity)
+// An enumeration member is E, or std::optional<E> where the column admits NULL.
+template <class V> struct EnumOf {
+    using Type = V;
+    static constexpr bool Optional = false;
+};
+template <class V> struct EnumOf<std::optional<V>> {
+    using Type = V;
+    static constexpr bool Optional = true;
+};
+
+template <class V> QVariant getEnum(const TMemberRef &member, const TEntity &entity)
 {
-    return member.EnumCodes()->Store(int(member.Of<E>(entity)));
+    const V &value = member.Of<V>(entity);
+    if constexpr (EnumOf<V>::Optional)
+        return value ? member.EnumCodes()->Store(int(*value)) : member.EnumCodes()->Null();
+    else
+        return member.EnumCodes()->Store(int(value));
 }
-template <class E> void setEnum(const TMemberRef &member, TEntity &entity, const QVariant &value)
+template <class V> void setEnum(const TMemberRef &member, TEntity &entity, const QVariant &value)
 {
-    member.Of<E>(entity) = E(member.EnumCodes()->Ordinal(value));
+    using Enum = typename EnumOf<V>::Type;
+    if constexpr (EnumOf<V>::Optional) {
+        if (value.isNull()) {
+            member.Of<V>(entity).reset();
+            return;
+        }
+    }
+    member.Of<V>(entity) = Enum(member.EnumCodes()->Ordinal(value));
 }
-template <class E> QVariant normalizeEnum(const TMemberRef &member, const QVariant &value)
+template <class V> QVariant normalizeEnum(const TMemberRef &member, const QVariant &value)
 {
+    if (EnumOf<V>::Optional && value.isNull())
+        return member.EnumCodes()->Null();
     return member.EnumCodes()->Store(member.EnumCodes()->Ordinal(value));
 }
-template <class E> const TColumnAccess &EnumColumnAccess()
+template <class V> const TColumnAccess &EnumColumnAccess()
 {
-    static const TColumnAccess access{TFieldType::String, false, &getEnum<E>, &setEnum<E>, &normalizeEnum<E>, nullptr};
+    static const TColumnAccess access{TFieldType::String, EnumOf<V>::Optional, &getEnum<V>, &setEnum<V>, &normalizeEnum<V>,
+                                      nullptr};
     return access;
 }
 

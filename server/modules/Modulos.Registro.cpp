@@ -11,6 +11,7 @@
 #include "Tarvik.Persistence.Explorer.h"
 #include "YelSync.Entidades.h"
 #include "YelSync.Interfaces.h"
+#include "Zar.Interfaces.h"
 
 void RegisterProductModules()
 {
@@ -24,6 +25,7 @@ void RegisterProductModules()
     Compras::RegisterComprasContracts();
     YelSync::RegisterYelSyncEntities();
     YelSync::RegisterYelSyncContracts();
+    Zar::RegisterZarContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;

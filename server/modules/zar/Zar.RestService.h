@@ -1,0 +1,27 @@
+#pragma once
+// The fiscal-year and preference services of the accounting module.
+
+#include "Tarvik.XData.Server.Service.h"
+#include "Zar.DataService.h"
+#include "Zar.Interfaces.h"
+
+namespace Zar {
+
+class TExercicioService : public Tarvik::TAbstractRestDataService<TExercicio, IExercicioDataService>,
+                          public virtual IExercicioService {
+public:
+    Tarvik::TCriteria<> List() override;
+    std::shared_ptr<Tarvik::TEntity> Get(const QVariant &Id) override;
+    // Checks no permission; a year that exists answers 400 with the refusal's text.
+    void AbrirNovoExercicio(int32_t Ano) override;
+};
+
+// Always the caller's own row: the user id comes from the token, never from the request.
+class TUsuarioPreferenciaService : public Tarvik::TAbstractRestDataService<TUsuarioPreferencia>,
+                                   public virtual IUsuarioPreferenciaService {
+public:
+    std::shared_ptr<TUsuarioPreferencia> MinhasPreferencias() override;
+    void AlterarCompetencia(int32_t Mes, int32_t Ano) override;
+};
+
+} // namespace Zar
