@@ -12,6 +12,8 @@ struct TExplorerRegistry {
     std::mutex Mutex;
     std::shared_ptr<TMappingExplorer> Default;
     QHash<QString, std::shared_ptr<TMappingExplorer>> ByModel;
+    // Models whose classes are declared by list (RegisterModelClasses), by upper-case name.
+    QHash<QString, std::vector<const TEntityDescriptor *>> ModelClasses;
 };
 
 TExplorerRegistry &registry()
@@ -27,8 +29,20 @@ TMappingExplorer::TMappingExplorer(const QStringList &models, const std::vector<
     : FName(name.isEmpty() ? models.join(QLatin1Char(',')) : name)
 {
     std::vector<const TEntityDescriptor *> all;
+    QStringList swept;
+    {
+        TExplorerRegistry &data = registry();
+        std::lock_guard lock(data.Mutex);
+        for (const QString &model : models) {
+            const auto declared = data.ModelClasses.constFind(model.toUpper());
+            if (declared == data.ModelClasses.constEnd())
+                swept << model;
+            else
+                all.insert(all.end(), declared->begin(), declared->end());
+        }
+    }
     for (const TEntityDescriptor *descriptor : TEntityCatalog::All())
-        for (const QString &model : models)
+        for (const QString &model : swept)
             if (descriptor->InModel(model)) {
                 all.push_back(descriptor);
                 break;
@@ -97,6 +111,14 @@ std::shared_ptr<TMappingExplorer> TMappingExplorer::ForModel(const QString &mode
     if (!explorer)
         explorer = std::make_shared<TMappingExplorer>(QStringList{model});
     return explorer;
+}
+
+void TMappingExplorer::RegisterModelClasses(const QString &model, std::vector<const TEntityDescriptor *> classes)
+{
+    TExplorerRegistry &data = registry();
+    std::lock_guard lock(data.Mutex);
+    data.ModelClasses.insert(model.toUpper(), std::move(classes));
+    data.ByModel.remove(model.toUpper());
 }
 
 const TEntityDescriptor *TMappingExplorer::Find(std::type_index type) const
