@@ -12,7 +12,9 @@ struct TExplorerRegistry {
     std::mutex Mutex;
     std::shared_ptr<TMappingExplorer> Default;
     QHash<QString, std::shared_ptr<TMappingExplorer>> ByModel;
-    // Models whose classes are declared by list (RegisterModelClasses), by upper-case name.
+    // Models whose classes are declared by list (RegisterModelClasses), by upper-case name;
+    // guarded apart, since ForModel builds explorers while holding Mutex.
+    std::mutex ModelClassesMutex;
     QHash<QString, std::vector<const TEntityDescriptor *>> ModelClasses;
 };
 
@@ -32,7 +34,7 @@ TMappingExplorer::TMappingExplorer(const QStringList &models, const std::vector<
     QStringList swept;
     {
         TExplorerRegistry &data = registry();
-        std::lock_guard lock(data.Mutex);
+        std::lock_guard lock(data.ModelClassesMutex);
         for (const QString &model : models) {
             const auto declared = data.ModelClasses.constFind(model.toUpper());
             if (declared == data.ModelClasses.constEnd())
@@ -116,8 +118,11 @@ std::shared_ptr<TMappingExplorer> TMappingExplorer::ForModel(const QString &mode
 void TMappingExplorer::RegisterModelClasses(const QString &model, std::vector<const TEntityDescriptor *> classes)
 {
     TExplorerRegistry &data = registry();
+    {
+        std::lock_guard lock(data.ModelClassesMutex);
+        data.ModelClasses.insert(model.toUpper(), std::move(classes));
+    }
     std::lock_guard lock(data.Mutex);
-    data.ModelClasses.insert(model.toUpper(), std::move(classes));
     data.ByModel.remove(model.toUpper());
 }
 
