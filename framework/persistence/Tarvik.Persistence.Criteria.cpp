@@ -168,6 +168,31 @@ TObjectManager &TCriteriaBase::Manager() const
     return *FManager;
 }
 
+namespace {
+
+// The association of an eager fetch and its target's descriptor (resolved by the explorer).
+const TAssociationInfo &eagerAssociation(const TEntityDescriptor &descriptor, const QString &member)
+{
+    const TAssociationInfo *association = descriptor.FindAssociation(member);
+    if (!association)
+        throw ETarvikPersistenceException(
+            QStringLiteral("Associação \"%1\" não mapeada na classe \"%2\".").arg(member, descriptor.ClassName));
+    if (!association->Target)
+        TEntityCatalog::Resolve(descriptor);
+    return *association;
+}
+
+// The eager target's columns and join, its rows aliased F (the owner's are A).
+const QString EagerAlias = QStringLiteral("F");
+
+} // namespace
+
+void TCriteriaBase::SetEagerAssociation(const QString &member)
+{
+    eagerAssociation(*FDescriptor, member);
+    FEagerAssociation = member;
+}
+
 TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
 {
     const TEntitySql &sql = FDescriptor->Sql(dialect);
@@ -175,7 +200,21 @@ TSqlCommand TCriteriaBase::Sql(TSqlDialect dialect) const
     QString &text = command.Text;
     const TDialect &paging = TDialect::Of(dialect);
     text = QStringLiteral("SELECT ") + paging.PagingAfterSelect(FTake, FSkip);
-    text += (FProjection ? FProjection->Render(*FDescriptor) : sql.SelectList) + QStringLiteral(" FROM ") + sql.From;
+    if (FProjection || FEagerAssociation.isEmpty()) {
+        text += (FProjection ? FProjection->Render(*FDescriptor) : sql.SelectList) + QStringLiteral(" FROM ") + sql.From;
+    } else {
+        const TAssociationInfo &association = eagerAssociation(*FDescriptor, FEagerAssociation);
+        const TEntityDescriptor &target = *association.Target;
+        QStringList select{sql.SelectList};
+        for (int slot : target.SelectSlots)
+            select << EagerAlias + QLatin1Char('.') + target.SlotColumn(slot);
+        // The target's FROM ends with its alias A.
+        QString targetFrom = target.Sql(dialect).From;
+        targetFrom.chop(1);
+        text += select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + sql.From + QStringLiteral(" LEFT JOIN ") +
+                targetFrom + EagerAlias + QStringLiteral(" ON ") + EagerAlias + QLatin1Char('.') + target.Key().Name +
+                QStringLiteral(" = A.") + association.Column;
+    }
     QStringList where;
     for (const TCondition &condition : FConditions)
         where << condition.Render(*FDescriptor, command.Params, dialect);
@@ -198,7 +237,26 @@ std::vector<std::shared_ptr<TEntity>> TCriteriaBase::ListEntities() const
         throw ETarvikPersistenceException(
             QStringLiteral("Uma consulta com projeção devolve um valor (UniqueValue), não objetos."));
     TObjectManager &manager = Manager();
-    return manager.Run(*FDescriptor, Sql(manager.Dialect()));
+    if (FEagerAssociation.isEmpty())
+        return manager.Run(*FDescriptor, Sql(manager.Dialect()));
+    const TAssociationInfo &association = eagerAssociation(*FDescriptor, FEagerAssociation);
+    const TEntityDescriptor &target = manager.Explorer().Descriptor(association.TargetType);
+    const TSqlCommand command = Sql(manager.Dialect());
+    const int ownerWidth = int(FDescriptor->SelectSlots.size());
+    const int width = ownerWidth + int(target.SelectSlots.size());
+    const std::vector<QVariant> rows = manager.FetchRows(command.Text, command.Params, width);
+    std::vector<std::shared_ptr<TEntity>> entities;
+    entities.reserve(rows.size() / std::size_t(width));
+    for (std::size_t row = 0; row < rows.size(); row += std::size_t(width)) {
+        std::shared_ptr<TEntity> owner = manager.Materialize(*FDescriptor, rows.data() + row, false);
+        const QVariant *targetRow = rows.data() + row + ownerWidth;
+        TLazyBase &lazy = association.Lazy(*owner);
+        // The key comes first in the target's row; NULL when the join found nothing.
+        if (!lazy.Loaded() && !targetRow[0].isNull())
+            lazy.SetTargetEntity(manager.Materialize(target, targetRow, false));
+        entities.push_back(std::move(owner));
+    }
+    return entities;
 }
 
 std::shared_ptr<TEntity> TCriteriaBase::UniqueEntity() const

@@ -140,12 +140,17 @@ public:
     void SelectMembers(const QStringList &members) { FSelectedMembers = members; }
     const QStringList &SelectedMembers() const { return FSelectedMembers; }
 
+    // The association whose targets the same query reads (FetchEager); empty for none.
+    const QString &EagerAssociation() const { return FEagerAssociation; }
+
 protected:
     void AddCondition(const TCondition &condition) { FConditions.push_back(condition); }
     void AddOrderBy(const QString &member, TSortOrder order) { FOrders.push_back({member, order}); }
     void SetTake(int count) { FTake = count; }
     void SetSkip(int count) { FSkip = count; }
     void SetProjection(const TProjection &projection) { FProjection = std::make_shared<TProjection>(projection); }
+    // Raises when the class has no such association.
+    void SetEagerAssociation(const QString &member);
     std::vector<std::shared_ptr<TEntity>> ListEntities() const;
     // The single match; null when none; raises when several rows match.
     std::shared_ptr<TEntity> UniqueEntity() const;
@@ -164,6 +169,7 @@ private:
     int FSkip = 0;
     std::shared_ptr<const TProjection> FProjection;
     QStringList FSelectedMembers;
+    QString FEagerAssociation;
 };
 
 // A forward cursor over the entities a criteria selects.
@@ -230,6 +236,14 @@ public:
         SetSkip(count);
         return *this;
     }
+    // Reads the targets of one single association in the same query (a LEFT JOIN): each target
+    // enters the manager once and its owners hold it loaded; a NULL join column gives none.
+    TCriteria &FetchEager(const QString &association)
+    {
+        SetEagerAssociation(association);
+        return *this;
+    }
+    template <auto M> TCriteria &FetchEager() { return FetchEager(Internal::MemberText<M>()); }
     TCriteria &Select(const TProjection &projection)
     {
         SetProjection(projection);

@@ -12,6 +12,10 @@ struct TExplorerRegistry {
     std::mutex Mutex;
     std::shared_ptr<TMappingExplorer> Default;
     QHash<QString, std::shared_ptr<TMappingExplorer>> ByModel;
+    // Models whose classes are declared by list (RegisterModelClasses), by upper-case name;
+    // guarded apart, since ForModel builds explorers while holding Mutex.
+    std::mutex ModelClassesMutex;
+    QHash<QString, std::vector<const TEntityDescriptor *>> ModelClasses;
 };
 
 TExplorerRegistry &registry()
@@ -27,8 +31,20 @@ TMappingExplorer::TMappingExplorer(const QStringList &models, const std::vector<
     : FName(name.isEmpty() ? models.join(QLatin1Char(',')) : name)
 {
     std::vector<const TEntityDescriptor *> all;
+    QStringList swept;
+    {
+        TExplorerRegistry &data = registry();
+        std::lock_guard lock(data.ModelClassesMutex);
+        for (const QString &model : models) {
+            const auto declared = data.ModelClasses.constFind(model.toUpper());
+            if (declared == data.ModelClasses.constEnd())
+                swept << model;
+            else
+                all.insert(all.end(), declared->begin(), declared->end());
+        }
+    }
     for (const TEntityDescriptor *descriptor : TEntityCatalog::All())
-        for (const QString &model : models)
+        for (const QString &model : swept)
             if (descriptor->InModel(model)) {
                 all.push_back(descriptor);
                 break;
@@ -97,6 +113,17 @@ std::shared_ptr<TMappingExplorer> TMappingExplorer::ForModel(const QString &mode
     if (!explorer)
         explorer = std::make_shared<TMappingExplorer>(QStringList{model});
     return explorer;
+}
+
+void TMappingExplorer::RegisterModelClasses(const QString &model, std::vector<const TEntityDescriptor *> classes)
+{
+    TExplorerRegistry &data = registry();
+    {
+        std::lock_guard lock(data.ModelClassesMutex);
+        data.ModelClasses.insert(model.toUpper(), std::move(classes));
+    }
+    std::lock_guard lock(data.Mutex);
+    data.ByModel.remove(model.toUpper());
 }
 
 const TEntityDescriptor *TMappingExplorer::Find(std::type_index type) const

@@ -125,6 +125,10 @@ public:
     // "Default" gives the default explorer; another model name an explorer of that model alone
     // (built on first request).
     static std::shared_ptr<TMappingExplorer> ForModel(const QString &model);
+    // From now on the model is exactly these classes, whatever else carries its name: two sets
+    // of classes of one model name (a desktop model and its server twin) linked into one process
+    // stay apart. Registered at start-up, before any explorer of the model is built.
+    static void RegisterModelClasses(const QString &model, std::vector<const TEntityDescriptor *> classes);
 
     const QString &Name() const { return FName; }
     const std::vector<const TEntityDescriptor *> &Descriptors() const { return FDescriptors; }

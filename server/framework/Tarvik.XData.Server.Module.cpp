@@ -147,7 +147,7 @@ QJsonObject entityArgument(const TOperationArgs &args)
 
 TJsonText entityList(const std::vector<std::shared_ptr<TEntity>> &entities)
 {
-    const int expandLevel = TRequestHeaders::XDataExpandLevel();
+    const int expandLevel = TRequestHeaders::ReplyExpandLevel();
     TJsonArrayWriter items;
     for (const std::shared_ptr<TEntity> &entity : entities)
         items.Add(EntityToJson(*entity, expandLevel));
@@ -156,7 +156,7 @@ TJsonText entityList(const std::vector<std::shared_ptr<TEntity>> &entities)
 
 TJsonText entityReply(const std::shared_ptr<TEntity> &entity)
 {
-    return entity ? EntityToJson(*entity, TRequestHeaders::XDataExpandLevel()) : TJsonText();
+    return entity ? EntityToJson(*entity, TRequestHeaders::ReplyExpandLevel()) : TJsonText();
 }
 
 // A received change: the stored entity of the body's key with the body's members over it.
@@ -328,6 +328,12 @@ TObjectManager &TXDataOperationContext::GetManager()
         FManager = std::make_unique<TObjectManager>(FConnection, FModule.Explorer(), true);
     }
     return *FManager;
+}
+
+int TRequestHeaders::ReplyExpandLevel()
+{
+    const TXDataOperationContext *context = TXDataOperationContext::Current();
+    return context ? std::max(XDataExpandLevel(), context->ReplyExpandLevelFloor()) : XDataExpandLevel();
 }
 
 int TRequestHeaders::XDataExpandLevel()

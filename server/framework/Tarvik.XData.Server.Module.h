@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,9 +87,14 @@ public:
     // raises when the module has no database.
     TObjectManager &GetManager();
     bool HasManager() const { return FManager != nullptr; }
+    // A service that loaded what its reply must show whole asks for at least this expand level,
+    // whatever the request's header says.
+    void ExpandReplyAtLeast(int level) { FReplyExpandLevel = std::max(FReplyExpandLevel, level); }
+    int ReplyExpandLevelFloor() const { return FReplyExpandLevel; }
 
 private:
     TTarvikXDataServerModule &FModule;
+    int FReplyExpandLevel = 0;
     THttpContext &FContext;
     TXDataOperationContext *FOuter;
     IDBConnectionPtr FConnection;
@@ -100,6 +106,8 @@ public:
     // The integer in the header "XData-ExpandLevel" of the current request; 0 when absent or not
     // an integer.
     static int XDataExpandLevel();
+    // The level a reply is written with: the header's, raised by ExpandReplyAtLeast.
+    static int ReplyExpandLevel();
 };
 
 // Parameters of one operation call, by name.

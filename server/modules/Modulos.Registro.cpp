@@ -8,6 +8,8 @@
 #include "Administracao.Interfaces.h"
 #include "Compras.Entidades.h"
 #include "Compras.Interfaces.h"
+#include "Klv.Entidades.h"
+#include "Klv.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
 #include "YelSync.Entidades.h"
 #include "YelSync.Interfaces.h"
@@ -26,6 +28,8 @@ void RegisterProductModules()
     YelSync::RegisterYelSyncEntities();
     YelSync::RegisterYelSyncContracts();
     Zar::RegisterZarContracts();
+    Klv::RegisterKlvEntities();
+    Klv::RegisterKlvContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
