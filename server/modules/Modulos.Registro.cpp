@@ -8,6 +8,14 @@
 #include "Administracao.Interfaces.h"
 #include "Compras.Entidades.h"
 #include "Compras.Interfaces.h"
+#include "Qen.Entidades.h"
+#include "Qen.Interfaces.h"
+#include "Legislacao.Entidades.h"
+#include "Legislacao.Interfaces.h"
+#include "Protocolo.Entidades.h"
+#include "Protocolo.Interfaces.h"
+#include "Censo.Entidades.h"
+#include "Censo.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
 
 void RegisterProductModules()
@@ -20,6 +28,14 @@ void RegisterProductModules()
     Administracao::RegisterAdministracaoContracts();
     Compras::RegisterComprasEntities();
     Compras::RegisterComprasContracts();
+    Qen::RegisterQenEntities();
+    Qen::RegisterQenContracts();
+    Legislacao::RegisterLegislacaoEntities();
+    Legislacao::RegisterLegislacaoContracts();
+    Protocolo::RegisterProtocoloEntities();
+    Protocolo::RegisterProtocoloContracts();
+    Censo::RegisterCensoEntities();
+    Censo::RegisterCensoContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
