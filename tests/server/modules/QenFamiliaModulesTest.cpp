@@ -171,6 +171,17 @@ TEST_F(QenFamiliaModulesTest, QenModuleOnAFreshDatabaseMakesItsTablesOnce)
                                   "WHERE table_schema = 'qen' AND table_name = 'tb_contrato' AND column_name = 'numero'")),
               QStringList{QStringLiteral("numero NO")});
 
+    // Participants and members are unique per bid and per commission, not across them.
+    for (const char *table : {"tb_licitacao_fornecedor", "tb_colaborador_comissao"})
+        EXPECT_EQ(Rows(QStringLiteral("SELECT string_agg(a.attname, ',' ORDER BY a.attname) FROM pg_index i JOIN pg_attribute a "
+                                      "ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indrelid = 'qen.%1'::regclass "
+                                      "AND i.indisunique AND NOT i.indisprimary GROUP BY i.indexrelid")
+                           .arg(QLatin1String(table))),
+                  QStringList{QString::fromLatin1(table) == QLatin1String("tb_licitacao_fornecedor")
+                                  ? QStringLiteral("fornecedor_id,licitacao_id")
+                                  : QStringLiteral("comissao_id,pessoa_id")})
+            << table;
+
     ASSERT_NO_THROW(Make<Qen::TQenModule>());
     EXPECT_EQ(Rows(tables), first);
 }
@@ -352,6 +363,39 @@ TEST_F(QenFamiliaModulesTest, AProcessDefaultsItsNumbersAndNeedsANature)
 
     EXPECT_ANY_THROW(NewManager(QStringLiteral("Protocolo"))->Save(processo(false)));
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM protocolo.tb_processo")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(QenFamiliaModulesTest, AContractNeedsAUniqueNumberThoughTheMemberIsOptional)
+{
+    Make<Qen::TQenModule>();
+    auto contrato = [](std::optional<QString> numero) {
+        auto item = std::make_shared<Qen::TContrato>();
+        item->Numero = std::move(numero);
+        item->Objeto = QStringLiteral("Manutenção predial");
+        item->ValorGlobal = 123456789.99;
+        return item;
+    };
+    auto primeiro = contrato(QStringLiteral("001/2026"));
+    ASSERT_NO_THROW(NewManager(QStringLiteral("Qen"))->Save(primeiro));
+    EXPECT_ANY_THROW(NewManager(QStringLiteral("Qen"))->Save(contrato(std::nullopt)));
+    EXPECT_ANY_THROW(NewManager(QStringLiteral("Qen"))->Save(contrato(QStringLiteral("001/2026"))));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT numero || ' ' || valor_global FROM qen.tb_contrato")),
+              QStringList{QStringLiteral("001/2026 123456789.99")});
+
+    // An occurrence's text is kept whole and read on first use.
+    Pg->Exec(QStringLiteral("INSERT INTO qen.tb_tipo_ocorrencia (id, descricao) VALUES ('t1', 'Atraso')"));
+    auto ocorrencia = std::make_shared<Qen::TOcorrencia>();
+    ocorrencia->DataOcorrencia = QDate(2026, 4, 1);
+    ocorrencia->TextoOcorrencia = QStringLiteral("Entrega atrasada em dez dias úteis.").toUtf8();
+    ocorrencia->Contrato.SetKey(primeiro->Id);
+    ocorrencia->TipoOcorrencia.SetKey(QStringLiteral("t1"));
+    ASSERT_NO_THROW(NewManager(QStringLiteral("Qen"))->Save(ocorrencia));
+    auto manager = NewManager(QStringLiteral("Qen"));
+    auto lida = manager->Find<Qen::TOcorrencia>(ocorrencia->Id);
+    ASSERT_TRUE(lida);
+    EXPECT_FALSE(lida->TextoOcorrencia.Loaded());
+    EXPECT_EQ(QString::fromUtf8(lida->TextoOcorrencia.Data()), QStringLiteral("Entrega atrasada em dez dias úteis."));
+    EXPECT_EQ(lida->Contrato->Numero, std::optional<QString>(QStringLiteral("001/2026")));
 }
 
 } // namespace
