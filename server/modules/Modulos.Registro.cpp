@@ -10,6 +10,14 @@
 #include "Compras.Interfaces.h"
 #include "Klv.Entidades.h"
 #include "Klv.Interfaces.h"
+#include "Qen.Entidades.h"
+#include "Qen.Interfaces.h"
+#include "Legislacao.Entidades.h"
+#include "Legislacao.Interfaces.h"
+#include "Protocolo.Entidades.h"
+#include "Protocolo.Interfaces.h"
+#include "Censo.Entidades.h"
+#include "Censo.Interfaces.h"
 #include "Tarvik.Persistence.Explorer.h"
 #include "YelSync.Entidades.h"
 #include "YelSync.Interfaces.h"
@@ -30,6 +38,14 @@ void RegisterProductModules()
     Zar::RegisterZarContracts();
     Klv::RegisterKlvEntities();
     Klv::RegisterKlvContracts();
+    Qen::RegisterQenEntities();
+    Qen::RegisterQenContracts();
+    Legislacao::RegisterLegislacaoEntities();
+    Legislacao::RegisterLegislacaoContracts();
+    Protocolo::RegisterProtocoloEntities();
+    Protocolo::RegisterProtocoloContracts();
+    Censo::RegisterCensoEntities();
+    Censo::RegisterCensoContracts();
     // Every model is built once now (and let go): a class that refers outside its model stops the
     // start.
     QStringList models;
