@@ -22,6 +22,7 @@
 #include "uCollectionRegistrar.h"
 #include "uConnectionManager.h"
 #include "uDirfRegistrar.h"
+#include "uPermitsRegistrar.h"
 #include "uDMConnection.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -51,6 +52,7 @@ void RegistrarClassesDoPrograma()
     RegisterCollectionForms();
     RegisterShellForms();
     RegisterDirfForms();
+    RegisterPermitsForms();
     RegisterDefaultAuditDataLogger();
     RegisterKlvMigrations();
     RegisterApplicationController();

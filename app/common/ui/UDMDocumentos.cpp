@@ -160,6 +160,31 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam
     return Preparar(documento);
 }
 
+namespace {
+QString &rodapeCertidao()
+{
+    static QString texto;
+    return texto;
+}
+} // namespace
+
+void TdmDocumentos::DefinirRodapeCertidao(const QString &ATexto) { rodapeCertidao() = ATexto; }
+
+std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararCertidaoNegativa(int32_t AIdCertidao)
+{
+    IQueryPtr existe = TFireDacQuery::New(FConnection);
+    existe->SetSQL(QStringList{QStringLiteral("select count(*) from tb_certidao_negativa where id_certidao = :id_certidao")});
+    existe->setParamValue(QStringLiteral("id_certidao"), AIdCertidao);
+    existe->Open();
+    if (existe->Fields()[0].AsInteger() == 0)
+        throw EBusinessException(QStringLiteral("Certidão não encontrada!"));
+    TDocumentoImpressao documento;
+    documento.Relatorio = QStringLiteral("frxCertidaoNegativa");
+    documento.Parametros.insert(QStringLiteral("id_certidao"), AIdCertidao);
+    documento.Textos.insert(QStringLiteral("RodapeCertidao"), rodapeCertidao());
+    return Preparar(documento);
+}
+
 TReportPreview *TdmDocumentos::Mostrar(std::shared_ptr<const TPreparedReport> APreparado)
 {
     TReportPreview *preview = TReportPreview::Show(std::move(APreparado));

@@ -69,6 +69,13 @@ public:
     std::shared_ptr<const Tarvik::TPreparedReport> PrepararDAM(int32_t AIdDam, bool AViasSeparadas,
                                                                const TNomeReceita &ANomeReceita);
 
+    // Fills and prepares a clearance certificate (frxCertidaoNegativa). Raises
+    // EBusinessException "Certidão não encontrada!" when there is no such certificate.
+    std::shared_ptr<const Tarvik::TPreparedReport> PrepararCertidaoNegativa(int32_t AIdCertidao);
+    // The right-aligned caption at the foot of the certificate (an installation setting; empty by
+    // default).
+    static void DefinirRodapeCertidao(const QString &ATexto);
+
     // Step two: the non-modal preview tab at page width.
     static Tarvik::TReportPreview *Mostrar(std::shared_ptr<const Tarvik::TPreparedReport> APreparado);
     // Or the same pages written to a PDF file.
