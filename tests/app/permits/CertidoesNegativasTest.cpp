@@ -287,7 +287,7 @@ TEST_F(CertidoesNegativasTest, TheCertificatePrintsItsTextValidityAndGroupedCode
     for (const char *esperado :
          {"A PREFEITURA MUNICIPAL DE SALVADOR, no uso de suas atribuições legais", "foi verificado que o contribuinte PADARIA BOM PÃO "
           "LTDA, inscrito no CNPJ sob o Nº 11.222.333/0001-81, encontra-se em REGULARIDADE para com os tributos municipais.",
-          "Lei 1/2000.", "Certidão nº: 7/2020", "Código de Autenticidade: 0123-4567-89ab-cdef", "Salvador (BA), 01 de janeiro de 2020."})
+          "Lei 1/2000.", "Certidão nº: 7/2020", "Código de Autenticidade: 0123-4567-89ab-cdef", "SALVADOR (BA), 01 de janeiro de 2020."})
         EXPECT_TRUE(antigo.contains(QString::fromUtf8(esperado))) << esperado << "\n" << antigo.toStdString();
     try {
         dmDocumentos().PrepararCertidaoNegativa(901);
@@ -321,7 +321,10 @@ TEST_F(CertidoesNegativasTest, TheDialogIssuesForTheTypedTaxpayerAndPrints)
     Ui.Clear();
     Ui.AnswerQuestion(false);
     dialogo.bt_emitir->click();
-    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Emitir Certidão para o contribuinte abaixo?\rMARIA DA SILVA")});
+    const auto perguntas = Ui.Shown(TScriptedUserInteraction::TKind::Question);
+    ASSERT_EQ(perguntas.size(), 1u);
+    EXPECT_EQ(perguntas[0].Title, QStringLiteral("Confirmação"));
+    EXPECT_EQ(perguntas[0].Text, QStringLiteral("Emitir Certidão para o contribuinte abaixo?\rMARIA DA SILVA"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from tb_certidao_negativa")).toInt(), 0);
     Ui.AnswerQuestion(true);
     QTest::keyClick(dialogo.ed_contribuinte, Qt::Key_Return);
