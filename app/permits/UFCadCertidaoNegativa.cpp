@@ -95,7 +95,7 @@ void TFCadCertidaoNegativa::showEvent(QShowEvent *AEvent)
 
 void TFCadCertidaoNegativa::FormShow()
 {
-    auto *manager = TButtonEditManager::GetInstance();
+    const auto manager = TButtonEditManager::GetInstance();
     manager->RegistrarButtonEdit<TModeloCertidaoNegativa, TFCadModelosCertidaoNegativa>(
         ed_modelo_certidao, lb_modelo_certidao, true, ModoPadraoBusca, QStringLiteral("Escolha o Modelo de Certidão Negativa"),
         QStringLiteral("Modelo de Certidão Negativa não encontrado!"), QString(), QStringLiteral("Titulo"));
@@ -140,7 +140,7 @@ void TFCadCertidaoNegativa::bt_emitirClick() { RunGuarded([this] { emitir(); });
 void TFCadCertidaoNegativa::emitir()
 {
     if (ed_contribuinte->text().trimmed().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o contribuinte!"), mtWarning);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o contribuinte!"), mtWarning);
         ed_contribuinte->setFocus();
         return;
     }
@@ -148,7 +148,7 @@ void TFCadCertidaoNegativa::emitir()
     const int32_t modelo = certidaoCodigoDigitado(ed_modelo_certidao);
     // An unknown code is refused here, before the question and before any number is taken.
     TEmissaoCertidaoNegativa::Validar(contribuinte, modelo);
-    if (!TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
+    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
                                     QStringLiteral("Emitir Certidão para o contribuinte abaixo?") + QLatin1Char('\r') +
                                         lb_contribuinte->text(),
                                     bSim))

@@ -19,7 +19,7 @@ void TFuncoesCertidaoNegativa::ImprimirCertidaoNegativa(int32_t _id_certidao)
     if (query->getDataset().Eof())
         ERecusa::Aviso(QStringLiteral("Certidão não encontrada!"));
     if (query->Fields()[0].AsString() == QLatin1String("P")) {
-        TDialogUtils::ShowMessage(QStringLiteral("Não é possível imprimir certidão positiva de débitos."), mtWarning);
+        ::TDialogUtils::ShowMessage(QStringLiteral("Não é possível imprimir certidão positiva de débitos."), mtWarning);
         return;
     }
     TdmDocumentos::Mostrar(dmDocumentos().PrepararCertidaoNegativa(_id_certidao));
