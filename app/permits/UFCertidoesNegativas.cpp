@@ -25,7 +25,7 @@ QString TFCertidoesNegativas::SqlCertidoes()
         "when c.tipo = 'J' then substring(c.cpf_cnpj from 1 for 2) || '.' || substring(c.cpf_cnpj from 3 for 3) || '.' || "
         "substring(c.cpf_cnpj from 6 for 3) || '/' || substring(c.cpf_cnpj from 9 for 4) || '-' || substring(c.cpf_cnpj from 13 for 2) "
         "else null end as CONTRIBUINTE_CPF_CNPJ, c.NOME as CONTRIBUINTE_NOME, "
-        "case cert.resultado when 'N' then 'NEGATIVA' when 'P' then 'POSITIVA' end as RESULTADO_DESCRICAO\n"
+        "cast(case cert.resultado when 'N' then 'NEGATIVA' when 'P' then 'POSITIVA' end as varchar(8)) as RESULTADO_DESCRICAO\n"
         "from tb_certidao_negativa cert\n"
         "  join tb_contribuinte c on (c.id_contribuinte = cert.id_contribuinte)");
 }

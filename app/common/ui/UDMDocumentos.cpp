@@ -25,6 +25,13 @@ QString referenciaReceita(const QString &ATipoValor, const QVariant &AReferencia
     return QString();
 }
 
+QString textoDoBlob(const QVariant &AValor)
+{
+    if (AValor.isNull())
+        return QString();
+    return AValor.typeId() == QMetaType::QByteArray ? QString::fromUtf8(AValor.toByteArray()) : AValor.toString();
+}
+
 std::unique_ptr<TdmDocumentos> &instancia()
 {
     static std::unique_ptr<TdmDocumentos> modulo;
@@ -45,6 +52,12 @@ void RegistrarCamposCalculadosDocumentos()
     });
     TReportCalculatedFields::Register(QStringLiteral("CertidaoCpfCnpjDescricao"), [](const TReportRowReader &row) {
         return QVariant(CpfCnpjDescricao(texto(row(QStringLiteral("CONTRIBUINTE_TIPO"))), texto(row(QStringLiteral("CONTRIBUINTE_CPF_CNPJ")))));
+    });
+    // Text blobs reach the report as bytes, which it does not print.
+    TReportCalculatedFields::Register(QStringLiteral("CertidaoTitulo"),
+                                      [](const TReportRowReader &row) { return QVariant(textoDoBlob(row(QStringLiteral("TITULO")))); });
+    TReportCalculatedFields::Register(QStringLiteral("CertidaoLegislacao"), [](const TReportRowReader &row) {
+        return QVariant(textoDoBlob(row(QStringLiteral("LEGISLACAO"))));
     });
     TReportCalculatedFields::Register(QStringLiteral("CertidaoValidadeComplemento"), [](const TReportRowReader &row) {
         const QVariant emissao = row(QStringLiteral("DATA_HORA_EMISSAO"));

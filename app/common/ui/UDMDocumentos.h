@@ -89,7 +89,8 @@ private:
 
 // The calculated fields of the documents' queries, registered with the report engine under the
 // names the templates use: "UfDescricao" (UF), "NotaUfDescricao" (T_UF), "NotaValorTotalExtenso"
-// (NOTA_VALOR_TOTAL), "CertidaoCpfCnpjDescricao" (CONTRIBUINTE_TIPO, CONTRIBUINTE_CPF_CNPJ) and
+// (NOTA_VALOR_TOTAL), "CertidaoCpfCnpjDescricao" (CONTRIBUINTE_TIPO, CONTRIBUINTE_CPF_CNPJ), "CertidaoTitulo" (TITULO),
+// "CertidaoLegislacao" (LEGISLACAO) and
 // "CertidaoValidadeComplemento" (DATA_HORA_EMISSAO, VALIDADE). A second call changes nothing.
 void RegistrarCamposCalculadosDocumentos();
 

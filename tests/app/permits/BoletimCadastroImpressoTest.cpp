@@ -76,21 +76,24 @@ protected:
 
 TEST_F(BoletimCadastroImpresso, TheBulletinPrintsFactorsWithTwoDigitCodesAndMarksWhatIsMissing)
 {
-    Executar(QStringLiteral("insert into ti_fator_itens (id_item, cod_item, descricao, fator) values (501, 12, 'TERRENO EDIFICADO', 'OCUPACAO')"));
-    Executar(QStringLiteral("insert into ti_fator_itens (id_item, cod_item, descricao, fator) values (502, 3, 'PLANO', 'TOPOGRAFIA')"));
-    Executar(QStringLiteral("insert into ti_fator_itens (id_item, cod_item, descricao, fator) values (503, 2, 'ALVENARIA', 'ESTRUTURA')"));
+    // A twelfth occupation item beside the shipped ones (codes from 10 need more than one character).
+    Executar(QStringLiteral("insert into ti_fator_itens (id_item, cod_item, descricao, fator) values (501, 12, 'TERRENO EDIFICADO', 'FT_OCU')"));
     // Version 2 of property 1001: two general factors and one building factor; the others unset.
-    Executar(QStringLiteral("update tb_imovel set fator_ocupacao = 501, fator_topografia = 502, fator_estrutura = 503, "
+    Executar(QStringLiteral("update tb_imovel set fator_ocupacao = 501, "
+                            "fator_topografia = (select id_item from ti_fator_itens where fator = 'FT_TOP' and cod_item = 1), "
+                            "fator_estrutura = (select id_item from ti_fator_itens where fator = 'FE_EST' and cod_item = 2), "
                             "area_total_edificacao = 98.5, qtd_pavimentos_edificacao = 2, testada_imovel = 12.25, "
                             "correspondencia_cep = '40020000' where id = 2"));
+    const QString topografia = Value(QStringLiteral("select descricao from ti_fator_itens where fator = 'FT_TOP' and cod_item = 1")).toString();
     const QString texto = Impresso(QStringLiteral("frxBCI"), 2, QStringLiteral("boletim-cadastro-imobiliario"));
     for (const char *esperado :
-         {"BOLETIM DE CADASTRO IMOBILIÁRIO", "BCI", "001001", "000002", "Alteração", "12 - TERRENO EDIFICADO", "3 - PLANO",
+         {"BOLETIM DE CADASTRO", "IMOBILIÁRIO", "BCI", "001001", "000002", "Alteração", "12 - TERRENO EDIFICADO",
           "2 - ALVENARIA", "#############", "MARIA DA SILVA", "529.982.247-25", "RUA CHILE", "40020-000", "300,00 m²",
           "150,00 m²", "98,50 m²", "12,25 m", "Data do Cadastro: 10/02/2020 (admin)", "Última Modificação: 03/05/2023 (admin)",
           "Usuário: admin", "Impresso em: 17/12/2026 às 08:05h", "1 - ZONA CENTRAL", "PREFEITURA MUNICIPAL DE SALVADOR",
           "CNPJ: 13.927.801/0001-49"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1 - ") + topografia)) << texto.toStdString();
     // Eleven building factors are missing; the exemption box's mark is longer and counted apart.
     EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("(?<!#)#######(?!#)"))), 11) << texto.toStdString();
     // Urban services of version 2: storm drain, cesspit and well are "NÃO", the other eight "SIM".

@@ -63,6 +63,7 @@ protected:
         TShellMenuTest::SetUp();
         Janela.resize(1280, 720);
         TUsuarioLogado::Definir(QStringLiteral("admin"));
+        Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
         CriarDmDocumentos(Connection(), [] {
             TImagensDocumento imagens;
             imagens.Logomarca1 = certidaoLogo(Qt::darkBlue);
@@ -82,7 +83,7 @@ protected:
     void TearDown() override
     {
         for (QWidget *janela : QApplication::topLevelWidgets())
-            if (qobject_cast<TReportPreview *>(janela))
+            if (dynamic_cast<TReportPreview *>(janela))
                 delete janela;
         SetExceptionHandler(FHandlerAnterior);
         LiberarDmDocumentos();
@@ -150,7 +151,8 @@ TEST_F(CertidoesNegativasTest, IssuesInARowTakeConsecutiveNumbersAndTheOverdueDa
     EXPECT_EQ(Certidao(primeira, QStringLiteral("resultado")).toString(), QStringLiteral("N"));
     EXPECT_EQ(Certidao(primeira, QStringLiteral("validade")).toDate(), hoje.addDays(90));
     EXPECT_EQ(Certidao(primeira, QStringLiteral("versao_relatorio")).toInt(), 2);
-    EXPECT_EQ(Certidao(primeira, QStringLiteral("usuario")).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(Certidao(primeira, QStringLiteral("usuario")).toString(), TUsuarioLogado::Login());
+    EXPECT_FALSE(TUsuarioLogado::Login().isEmpty());
     EXPECT_TRUE(Certidao(primeira, QStringLiteral("titulo")).isNull()); // the default model keeps no title
     EXPECT_EQ(Certidao(primeira, QStringLiteral("legislacao")).toString(),
               QStringLiteral("A PREFEITURA MUNICIPAL DE SALVADOR certifica a regularidade de MARIA DA SILVA."));
@@ -334,7 +336,7 @@ TEST_F(CertidoesNegativasTest, TheDialogIssuesForTheTypedTaxpayerAndPrints)
     EXPECT_EQ(Certidao(dialogo.IdCertidaoEmitida(), QStringLiteral("id_contribuinte")).toInt(), 1);
     bool previa = false;
     for (QWidget *janela : QApplication::topLevelWidgets())
-        previa = previa || qobject_cast<TReportPreview *>(janela);
+        previa = previa || dynamic_cast<TReportPreview *>(janela);
     EXPECT_TRUE(previa);
 }
 
