@@ -47,14 +47,14 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
     };
     const int certidao = AdicionarBanda(QStringLiteral("CERTIDÃO"));
     coluna(QStringLiteral("ID_CERTIDAO"), QStringLiteral("CÓDIGO CERTIDÃO"), certidao, 80, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("NUMERO_CERTIDAO"), QStringLiteral("NÚMERO CERTIDÃO"), certidao, 120, TFieldKind::fkInteger,
+    coluna(QStringLiteral("NUMERO_CERTIDAO"), QStringLiteral("NÚMERO CERTIDÃO"), certidao, 160, TFieldKind::fkInteger,
            QStringLiteral("stTextColorRed"));
     coluna(QStringLiteral("VALIDADE"), QStringLiteral("VALIDADE"), certidao, 90, TFieldKind::fkDate);
-    coluna(QStringLiteral("CODIGO_AUTENTICIDADE_DESCRICAO"), QStringLiteral("CÓDIGO DE AUTENTICIDADE"), certidao, 185,
+    coluna(QStringLiteral("CODIGO_AUTENTICIDADE_DESCRICAO"), QStringLiteral("CÓDIGO DE AUTENTICIDADE"), certidao, 230,
            TFieldKind::fkText, QStringLiteral("stTextColorPurple"));
     coluna(QStringLiteral("CODIGO_AUTENTICIDADE"), QStringLiteral("CÓDIGO DE AUTENTICIDADE (SEM FORMATAÇÃO)"), certidao, 150,
            TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("DATA_HORA_EMISSAO"), QStringLiteral("DATA/HORA EMISSÃO"), certidao, 150, TFieldKind::fkDateTime);
+    coluna(QStringLiteral("DATA_HORA_EMISSAO"), QStringLiteral("DATA/HORA EMISSÃO"), certidao, 200, TFieldKind::fkDateTime);
     coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), certidao, 90, TFieldKind::fkText, QStringLiteral("stTextColorGray"));
     {
         TGridColumn resultado(QStringLiteral("viewRESULTADO_DESCRICAO"), QStringLiteral("RESULTADO_DESCRICAO"),
@@ -69,7 +69,7 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
     coluna(QStringLiteral("LEGISLACAO"), QStringLiteral("LEGISLAÇÃO"), certidao, 200, TFieldKind::fkText, {}, false);
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
     coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 50, TFieldKind::fkText,
+    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 65, TFieldKind::fkText,
            QStringLiteral("stTextColorTeal"));
     coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150, TFieldKind::fkText);
     coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME"), contribuinte, 300, TFieldKind::fkText,
