@@ -18,6 +18,8 @@ struct TProductSettings {
     QString CentralDownloads = QStringLiteral("https://www.tarvik.com.br/downloads");
     // The update server's base address (https); none by default: no update check is made.
     QString ServidorAtualizacoes;
+    // The caption printed at the right of a clearance certificate's foot; none by default.
+    QString RodapeCertidao;
 };
 
 // The settings in force (a copy; safe from any thread).
