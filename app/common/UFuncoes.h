@@ -283,4 +283,7 @@ public:
     static bool ProxNumeroValido(int32_t prox_numero);
     // 16 lower-case hexadecimal characters.
     static QString getCodigoAutenticidade();
+    // Checks "LAN_CERT_EMI", refuses a positive certificate with a warning box, else shows the
+    // certificate's preview. Defined with the desktop's functions (app_common_ui).
+    static void ImprimirCertidaoNegativa(int32_t _id_certidao);
 };

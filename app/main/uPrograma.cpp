@@ -173,6 +173,7 @@ int ExecutarPrograma()
         // Printed listings take the municipality, its logo and the logged user from here on.
         InstalarCabecalhoImpressao();
         CriarDmDocumentos(GlobalConfig().DBConnection(), &imagensDocumentos);
+        TdmDocumentos::DefinirRodapeCertidao(ProductSettings().RodapeCertidao);
         const auto liberarDocumentos = qScopeGuard(&LiberarDmDocumentos);
         const auto principal = std::make_unique<TFPrincipal>();
         QObject::connect(principal.get(), &TFPrincipal::Fechada, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

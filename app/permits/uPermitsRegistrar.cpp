@@ -6,6 +6,7 @@
 #include "UFCadCartorios.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
+#include "UFCertidoesNegativas.h"
 
 void RegisterPermitsForms()
 {
@@ -13,4 +14,5 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TAlvara, TFCadAlvara>(QStringLiteral("TFCadAlvara"));
     Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
+    Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Enters the permits area's forms (permit types, business permits, ITBI natures, registry
-// offices) in the form manager, which turns their menu items on. Called once by the program (and
-// by tests); a second call changes nothing.
+// offices, the clearance certificates' list) in the form manager, which turns their menu items on.
+// Called once by the program (and by tests); a second call changes nothing.
 
 void RegisterPermitsForms();

@@ -21,6 +21,8 @@ struct TProductSettings {
     // The web address printed in the footer lines of the service invoice and its payment order;
     // none by default.
     QString EnderecoWebRodapeDocumentos;
+    // The caption printed at the right of a clearance certificate's foot; none by default.
+    QString RodapeCertidao;
 };
 
 // The settings in force (a copy; safe from any thread).

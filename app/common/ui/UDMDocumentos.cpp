@@ -25,6 +25,13 @@ QString referenciaReceita(const QString &ATipoValor, const QVariant &AReferencia
     return QString();
 }
 
+QString textoDoBlob(const QVariant &AValor)
+{
+    if (AValor.isNull())
+        return QString();
+    return AValor.typeId() == QMetaType::QByteArray ? QString::fromUtf8(AValor.toByteArray()) : AValor.toString();
+}
+
 std::unique_ptr<TdmDocumentos> &instancia()
 {
     static std::unique_ptr<TdmDocumentos> modulo;
@@ -45,6 +52,12 @@ void RegistrarCamposCalculadosDocumentos()
     });
     TReportCalculatedFields::Register(QStringLiteral("CertidaoCpfCnpjDescricao"), [](const TReportRowReader &row) {
         return QVariant(CpfCnpjDescricao(texto(row(QStringLiteral("CONTRIBUINTE_TIPO"))), texto(row(QStringLiteral("CONTRIBUINTE_CPF_CNPJ")))));
+    });
+    // Text blobs reach the report as bytes, which it does not print.
+    TReportCalculatedFields::Register(QStringLiteral("CertidaoTitulo"),
+                                      [](const TReportRowReader &row) { return QVariant(textoDoBlob(row(QStringLiteral("TITULO")))); });
+    TReportCalculatedFields::Register(QStringLiteral("CertidaoLegislacao"), [](const TReportRowReader &row) {
+        return QVariant(textoDoBlob(row(QStringLiteral("LEGISLACAO"))));
     });
     TReportCalculatedFields::Register(QStringLiteral("CertidaoValidadeComplemento"), [](const TReportRowReader &row) {
         const QVariant emissao = row(QStringLiteral("DATA_HORA_EMISSAO"));
@@ -167,6 +180,31 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam
     documento.Visiveis.insert(QStringLiteral("PixLabel"), temPix);
     documento.Visiveis.insert(QStringLiteral("PixQRCode"), temPix);
     documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
+    return Preparar(documento);
+}
+
+namespace {
+QString &rodapeCertidao()
+{
+    static QString texto;
+    return texto;
+}
+} // namespace
+
+void TdmDocumentos::DefinirRodapeCertidao(const QString &ATexto) { rodapeCertidao() = ATexto; }
+
+std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararCertidaoNegativa(int32_t AIdCertidao)
+{
+    IQueryPtr existe = TFireDacQuery::New(FConnection);
+    existe->SetSQL(QStringList{QStringLiteral("select count(*) from tb_certidao_negativa where id_certidao = :id_certidao")});
+    existe->setParamValue(QStringLiteral("id_certidao"), AIdCertidao);
+    existe->Open();
+    if (existe->Fields()[0].AsInteger() == 0)
+        throw EBusinessException(QStringLiteral("Certidão não encontrada!"));
+    TDocumentoImpressao documento;
+    documento.Relatorio = QStringLiteral("frxCertidaoNegativa");
+    documento.Parametros.insert(QStringLiteral("id_certidao"), AIdCertidao);
+    documento.Textos.insert(QStringLiteral("RodapeCertidao"), rodapeCertidao());
     return Preparar(documento);
 }
 

@@ -76,6 +76,13 @@ public:
     std::shared_ptr<const Tarvik::TPreparedReport> PrepararDAM(int32_t AIdDam, bool AViasSeparadas,
                                                                const TNomeReceita &ANomeReceita);
 
+    // Fills and prepares a clearance certificate (frxCertidaoNegativa). Raises
+    // EBusinessException "Certidão não encontrada!" when there is no such certificate.
+    std::shared_ptr<const Tarvik::TPreparedReport> PrepararCertidaoNegativa(int32_t AIdCertidao);
+    // The right-aligned caption at the foot of the certificate (an installation setting; empty by
+    // default).
+    static void DefinirRodapeCertidao(const QString &ATexto);
+
     // Step two: the non-modal preview tab at page width.
     static Tarvik::TReportPreview *Mostrar(std::shared_ptr<const Tarvik::TPreparedReport> APreparado);
     // Or the same pages written to a PDF file.
@@ -89,7 +96,8 @@ private:
 
 // The calculated fields of the documents' queries, registered with the report engine under the
 // names the templates use: "UfDescricao" (UF), "NotaUfDescricao" (T_UF), "NotaValorTotalExtenso"
-// (NOTA_VALOR_TOTAL), "CertidaoCpfCnpjDescricao" (CONTRIBUINTE_TIPO, CONTRIBUINTE_CPF_CNPJ) and
+// (NOTA_VALOR_TOTAL), "CertidaoCpfCnpjDescricao" (CONTRIBUINTE_TIPO, CONTRIBUINTE_CPF_CNPJ), "CertidaoTitulo" (TITULO),
+// "CertidaoLegislacao" (LEGISLACAO) and
 // "CertidaoValidadeComplemento" (DATA_HORA_EMISSAO, VALIDADE). A second call changes nothing.
 void RegistrarCamposCalculadosDocumentos();
 
