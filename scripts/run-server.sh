@@ -42,6 +42,7 @@ ini_value() { # key file
 PG_STARTED=""
 PG_BIN=""
 PG_DIR=""
+PG_OWNER=""
 as_cluster_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
@@ -70,15 +71,14 @@ start_cluster() {
   PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
   [ -n "$PG_BIN" ] || { echo "run-server.sh: PostgreSQL não encontrado" >&2; exit 1; }
   PG_DIR="$HOME_DIR/postgres"
-  local owner
-  owner=$(id -un)
-  if [ "$(id -u)" -eq 0 ]; then owner=postgres; fi
+  PG_OWNER=$(id -un)
+  if [ "$(id -u)" -eq 0 ]; then PG_OWNER=postgres; fi
   if [ ! -f "$PG_DIR/data/PG_VERSION" ]; then
     rm -rf "$PG_DIR"
     mkdir -p "$PG_DIR"
     [ "$(id -u)" -ne 0 ] || chown postgres: "$PG_DIR"
     # Peer login on the folder's socket for the owner, passwords on the loopback address.
-    as_cluster_owner "$PG_BIN/initdb" -D "$PG_DIR/data" -U "$owner" --auth-local=peer \
+    as_cluster_owner "$PG_BIN/initdb" -D "$PG_DIR/data" -U "$PG_OWNER" --auth-local=peer \
       --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
   fi
   if [ -s "$PG_DIR/port" ]; then
@@ -97,7 +97,7 @@ start_cluster() {
     exit 1
   fi
   # Its own session: the Ctrl+C meant for the server does not reach the database.
-  if ! as_cluster_owner setsid "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \
+  if ! as_cluster_owner setsid -w "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \
        -o "-p $PG_PORT -k $PG_DIR -c listen_addresses=127.0.0.1" start >/dev/null; then
     echo "run-server.sh: o banco de dados não iniciou; fim do seu log:" >&2
     tail -n 20 "$PG_DIR/server.log" >&2 || true
@@ -108,7 +108,7 @@ start_cluster() {
 }
 
 psql_admin() { # database; SQL on standard input
-  as_cluster_owner "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PG_DIR" -p "$PG_PORT" -d "$1" >/dev/null
+  as_cluster_owner "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PG_DIR" -p "$PG_PORT" -U "$PG_OWNER" -d "$1" >/dev/null
 }
 
 # The server's role and databases; the password is set again each run from its file.
@@ -123,7 +123,7 @@ SET password_encryption = 'scram-sha-256';
 ALTER ROLE tarvik PASSWORD '%s';\n" "$password" | psql_admin postgres
   local db
   for db in tarvik_acesso tarvik_log; do
-    if ! as_cluster_owner "$PG_BIN/psql" -X -tA -h "$PG_DIR" -p "$PG_PORT" -d postgres \
+    if ! as_cluster_owner "$PG_BIN/psql" -X -tA -h "$PG_DIR" -p "$PG_PORT" -U "$PG_OWNER" -d postgres \
          -c "SELECT 1 FROM pg_database WHERE datname = '$db'" | grep -q 1; then
       echo "CREATE DATABASE $db OWNER tarvik;" | psql_admin postgres
     fi
@@ -162,7 +162,6 @@ write_ini() {
     echo "TenantPasswordKey=$tenant"
     echo "LogFile=$HOME_DIR/tarvik-server.log"
     echo "EmailTemplateFolder=email"
-    echo "WebAppBaseUrl=https://localhost"
   } > "$ini"
   chmod 600 "$ini"
 }
