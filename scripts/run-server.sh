@@ -206,6 +206,9 @@ echo "Ctrl+C para parar."
 # The server runs as a background job so that Ctrl+C reaches this script, which stops it with
 # SIGTERM and waits for its orderly stop.
 cd "$WORK_DIR"
+# Only this run's lines of the log file are looked at after a failed start.
+LOG_OFFSET=0
+if [ -n "$LOG_FILE" ] && [ -f "$LOG_FILE" ]; then LOG_OFFSET=$(stat -c %s "$LOG_FILE"); fi
 "$SERVER" --config "$CONFIG" &
 SERVER_PID=$!
 trap 'kill -TERM "$SERVER_PID" 2>/dev/null || true' INT TERM
@@ -218,7 +221,7 @@ trap - INT TERM
 if [ "$status" -ne 0 ]; then
   echo "run-server.sh: o servidor terminou com o código $status." >&2
   if [ -n "$LOG_FILE" ] && [ -r "$LOG_FILE" ]; then
-    grep -F '"level":"FATAL"' "$LOG_FILE" | tail -n 1 | sed 's/.*"message":"\(\([^"\\]\|\\.\)*\)".*/Fatal: \1/' >&2 || true
+    tail -c +"$((LOG_OFFSET + 1))" "$LOG_FILE" | grep -F '"level":"FATAL"' | tail -n 1 | sed 's/.*"message":"\(\([^"\\]\|\\.\)*\)".*/Fatal: \1/' >&2 || true
   fi
 fi
 exit "$status"
