@@ -292,7 +292,7 @@ TEST_F(DeployExampleTest, AnswersPingAndLoginThenStopsOnSigterm)
                                       R"({"Login":"x","Senha":"y","Sistema":"Z"})", {}, &Certificate);
     EXPECT_EQ(login.Status, 400);
     const QString message = login.Json().value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
-    EXPECT_FALSE(message.isEmpty()) << login.Body.constData();
+    EXPECT_EQ(message, QStringLiteral("O usuário informado não corresponde a nenhuma conta.")) << login.Body.constData();
 
     ::kill(pid_t(server.processId()), SIGTERM);
     ASSERT_TRUE(server.waitForFinished(30000));
