@@ -114,6 +114,7 @@ int main(int argc, char *argv[])
             int received = 0;
             sigwait(&stopSignals, &received);
             manager.Stop();
+            std::fprintf(stderr, "tarvik_server: servidores parados.\n");
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tarvik_server: %s\n", e.what());
