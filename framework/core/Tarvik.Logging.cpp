@@ -26,9 +26,10 @@ template <typename F> void runContained(F &proc) noexcept
     }
 }
 
-// Events on their way to the global thread pool. A few pool tasks deliver them in turn, each
-// taking what waits, instead of one task per event: a request logs several records, and starting
-// and waking a pool thread for each costs more than delivering it.
+// Events on their way to the global thread pool. One pool task at a time delivers them, taking
+// what waits, instead of one task per event: a request logs several records, and starting and
+// waking a pool thread for each costs more than delivering it. One at a time keeps a logger's
+// events in the order they were logged (a second task could overtake the first).
 class TPoolDelivery {
 public:
     static TPoolDelivery &Instance()
@@ -53,7 +54,7 @@ public:
     }
 
 private:
-    static constexpr int MaxRunning = 2;
+    static constexpr int MaxRunning = 1;
     static constexpr std::size_t Batch = 64;
 
     void Deliver()
