@@ -70,17 +70,18 @@ void TThreadMonitorarBase::run()
 TThreadMonitorarInternet::TThreadMonitorarInternet(QObject *AParent)
     : TThreadMonitorarInternet(ProductSettings().MonitorInternetHost, ProductSettings().MonitorInternetHostAlternativo,
                                ProductSettings().MonitorInternetPorta, ProductSettings().MonitorInternetIntervaloMs,
-                               ProductSettings().MonitorInternetTimeoutMs, AParent)
+                               ProductSettings().MonitorInternetTimeoutMs, false, AParent)
 {
 }
 
 TThreadMonitorarInternet::TThreadMonitorarInternet(const QString &AHost, const QString &AHostAlternativo, int APorta,
-                                                   int AIntervaloMs, int ATimeoutMs, QObject *AParent)
+                                                   int AIntervaloMs, int ATimeoutMs, bool ASuspenso, QObject *AParent)
     : TThreadMonitorarBase(AIntervaloMs, AParent), FHost(AHost), FHostAlternativo(AHostAlternativo), FPorta(APorta),
       FTimeoutMs(ATimeoutMs), FEvents(std::make_unique<TInternetMonitorEvents>())
 {
     setObjectName(QStringLiteral("TThreadMonitorarInternet"));
-    start();
+    if (!ASuspenso)
+        start();
 }
 
 TThreadMonitorarInternet::~TThreadMonitorarInternet()
@@ -132,11 +133,12 @@ void TThreadMonitorarInternet::Reportar(int AStatus, int APingTime)
 
 // ---------------------------------------------------------------------------------------------
 
-TThreadMonitorarXData::TThreadMonitorarXData(std::function<QString()> APing, int AIntervaloMs, QObject *AParent)
+TThreadMonitorarXData::TThreadMonitorarXData(std::function<QString()> APing, int AIntervaloMs, bool ASuspenso, QObject *AParent)
     : TThreadMonitorarBase(AIntervaloMs, AParent), FPing(std::move(APing)), FEvents(std::make_unique<TXDataMonitorEvents>())
 {
     setObjectName(QStringLiteral("TThreadMonitorarXData"));
-    start();
+    if (!ASuspenso)
+        start();
 }
 
 TThreadMonitorarXData::~TThreadMonitorarXData()

@@ -136,9 +136,9 @@ class TThreadMonitorarInternet : public TThreadMonitorarBase {
 public:
     // The hosts, port, pause and timeout of the product settings; started at once.
     explicit TThreadMonitorarInternet(QObject *AParent = nullptr);
-    // The given values (the tests' loopback peers); started at once.
+    // The given values; started at once unless ASuspenso (then start() after subscribing).
     TThreadMonitorarInternet(const QString &AHost, const QString &AHostAlternativo, int APorta, int AIntervaloMs,
-                             int ATimeoutMs, QObject *AParent = nullptr);
+                             int ATimeoutMs, bool ASuspenso = false, QObject *AParent = nullptr);
     ~TThreadMonitorarInternet() override;
 
     TInternetMonitorEvents &Events() { return *FEvents; }
@@ -165,7 +165,8 @@ class TThreadMonitorarXData : public TThreadMonitorarBase {
 public:
     // APing: the utility service's Ping, synchronously; a non-empty answer counts as reachable.
     // Without one, the REST client's (TXUtilService::PingSincrono).
-    explicit TThreadMonitorarXData(std::function<QString()> APing = {}, int AIntervaloMs = 3000, QObject *AParent = nullptr);
+    explicit TThreadMonitorarXData(std::function<QString()> APing = {}, int AIntervaloMs = 3000, bool ASuspenso = false,
+                                   QObject *AParent = nullptr);
     ~TThreadMonitorarXData() override;
 
     TXDataMonitorEvents &Events() { return *FEvents; }
