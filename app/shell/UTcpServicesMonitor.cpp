@@ -1,5 +1,6 @@
 #include "UTcpServicesMonitor.h"
 
+#include "Tarvik.XData.Client.Service.Util.h"
 #include "uProductSettings.h"
 
 #include <QTcpSocket>
@@ -134,7 +135,7 @@ void TThreadMonitorarInternet::Reportar(int AStatus, int APingTime)
 // ---------------------------------------------------------------------------------------------
 
 TThreadMonitorarXData::TThreadMonitorarXData(std::function<QString()> APing, int AIntervaloMs, bool ASuspenso, QObject *AParent)
-    : TThreadMonitorarBase(AIntervaloMs, AParent), FPing(std::move(APing)), FEvents(std::make_unique<TXDataMonitorEvents>())
+    : TThreadMonitorarBase(AIntervaloMs, AParent), FPing(APing ? std::move(APing) : std::function<QString()>(&TXUtilService::PingSincrono)), FEvents(std::make_unique<TXDataMonitorEvents>())
 {
     setObjectName(QStringLiteral("TThreadMonitorarXData"));
     if (!ASuspenso)
@@ -150,7 +151,7 @@ bool TThreadMonitorarXData::Sondar(qint64 &APingMs)
 {
     QElapsedTimer cronometro;
     cronometro.start();
-    const QString resposta = FPing ? FPing() : QString();
+    const QString resposta = FPing();
     APingMs = cronometro.elapsed();
     return !resposta.isEmpty();
 }
