@@ -82,23 +82,34 @@ QJsonValue TXDataServiceProxy::Post(const QString &AOperacao, const QByteArray &
     return FClient.Chamar("POST", FContrato.Contrato + QLatin1Char('/') + AOperacao, {}, ACorpo);
 }
 
-QString TXDataService::BaseUrl(const TXDataContrato &AContrato)
+bool TXDataService::Servidor(QString &AServidor, int &APorta)
 {
-    std::shared_ptr<Tarvik::IApplicationConfig> aplicacao;
     std::shared_ptr<Tarvik::IXDataConfig> config;
     try {
-        aplicacao = GlobalConfig().ApplicationConfig();
         config = GlobalConfig().XDataConfig();
     } catch (const std::exception &) {
-        // Not registered: no central server.
+        return false; // not registered: no central server
+    }
+    bool producao = true;
+    try {
+        if (const auto aplicacao = GlobalConfig().ApplicationConfig())
+            producao = aplicacao->InProduction();
+    } catch (const std::exception &) {
     }
     if (!config)
+        return false;
+    AServidor = producao ? config->ProdServer() : config->TestServer();
+    APorta = producao ? config->ProdPort() : config->TestPort();
+    return !AServidor.isEmpty();
+}
+
+QString TXDataService::BaseUrl(const TXDataContrato &AContrato)
+{
+    QString servidor;
+    int porta = 0;
+    if (!Servidor(servidor, porta))
         return {};
-    const bool producao = !aplicacao || aplicacao->InProduction();
-    const QString servidor = producao ? config->ProdServer() : config->TestServer();
-    if (servidor.isEmpty())
-        return {};
-    return QStringLiteral("%1:%2/%3").arg(servidor).arg(producao ? config->ProdPort() : config->TestPort()).arg(AContrato.Base);
+    return QStringLiteral("%1:%2/%3").arg(servidor).arg(porta).arg(AContrato.Base);
 }
 
 void TXDataService::InvokeService(const TXDataContrato &AContrato, const std::function<void(const TXServiceArgs &)> &AProc,

@@ -74,6 +74,8 @@ struct TXServiceArgs : TXDataClientArgs {
 
 class TXDataService {
 public:
+    // The server and port in force (production pair while InProduction); false without a host.
+    static bool Servidor(QString &AServidor, int &APorta);
     // The base address of a contract from the configuration ("%s:%d/%s"); empty without a host.
     static QString BaseUrl(const TXDataContrato &AContrato);
     // Runs AProc with a client and the contract's proxy, on a new thread when AWithThread or on

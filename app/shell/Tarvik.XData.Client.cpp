@@ -1,7 +1,5 @@
 #include "Tarvik.XData.Client.h"
 
-#include "Tarvik.Config.Interfaces.h"
-#include "uGlobalConfig.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -9,19 +7,11 @@
 namespace {
 QString xdataClientUrl()
 {
-    try {
-        const auto aplicacao = GlobalConfig().ApplicationConfig();
-        const auto config = GlobalConfig().XDataConfig();
-        if (!config)
-            return {};
-        const bool producao = !aplicacao || aplicacao->InProduction();
-        const QString servidor = producao ? config->ProdServer() : config->TestServer();
-        if (servidor.isEmpty())
-            return {};
-        return QStringLiteral("http://%1:%2/zar").arg(servidor).arg(producao ? config->ProdPort() : config->TestPort());
-    } catch (const std::exception &) {
+    QString servidor;
+    int porta = 0;
+    if (!TXDataService::Servidor(servidor, porta))
         return {};
-    }
+    return QStringLiteral("http://%1:%2/zar").arg(servidor).arg(porta);
 }
 
 QByteArray xdataClientCorpo(const QJsonObject &AEntity)
