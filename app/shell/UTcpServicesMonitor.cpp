@@ -37,6 +37,9 @@ void TThreadMonitorarBase::run()
         try {
             qint64 pingMs = 0;
             const bool alcancou = Sondar(pingMs);
+            // A probe cut short by the stop request reports nothing.
+            if (PararSolicitado())
+                break;
             if (!alcancou) {
                 if (FCiclo.loadRelaxed() == 1)
                     Reportar(1, 0);
