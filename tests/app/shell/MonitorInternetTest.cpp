@@ -391,8 +391,8 @@ TEST_F(MonitorInternetPrincipalTest, PainelSegueOMonitorDoShowAoFim)
     EXPECT_EQ(Janela->ThreadMonitorarInternet(), nullptr);
     EXPECT_EQ(Painel->Texto(), QStringLiteral("Internet"));
     EXPECT_EQ(Painel->IndiceIcone(), TFPrincipal::circuloCinza);
-    Janela->show();
     Foto(QStringLiteral("inicio"));
+    Janela->show();
     ASSERT_NE(Janela->ThreadMonitorarInternet(), nullptr);
 
     // Nothing answers: red circle.
