@@ -184,6 +184,7 @@ TFPrincipal::TFPrincipal(QWidget *AParent) : TFTarvikUIBase(AParent)
 
 TFPrincipal::~TFPrincipal()
 {
+    PararMonitorInternet();
     qApp->removeEventFilter(this);
     TReportPreview::SetShowHook({});
     if (FAtualizacao)
@@ -411,7 +412,65 @@ void TFPrincipal::showEvent(QShowEvent *AEvent)
     CarregarTraducao();
     RunGuarded([this] { AtualizarBarraStatus(); });
     RunGuarded([this] { VerificarBackupAutomatico(); });
+    RunGuarded([this] { IniciarMonitorInternet(); });
     TMemoryUtils::Clean();
+}
+
+void TFPrincipal::IniciarMonitorInternet()
+{
+    if (FThreadMonitorarInternet || !ProductSettings().MonitorInternetAtivo)
+        return;
+    FThreadMonitorarInternet = std::make_unique<TThreadMonitorarInternet>();
+    // Reports come on the monitor's thread: each goes to the window's thread, queued, so that
+    // stopping the monitor from there never waits on a report in flight.
+    const QPointer<TFPrincipal> janela(this);
+    FInscricaoMonitor = FThreadMonitorarInternet->Events().FOnStatus.Attach([janela](TInternetStatus AStatus, int APingTime) {
+        if (!janela)
+            return;
+        QMetaObject::invokeMethod(
+            janela.data(),
+            [janela, AStatus, APingTime] {
+                if (janela)
+                    janela->OnInternetStatus(AStatus, APingTime);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFPrincipal::PararMonitorInternet()
+{
+    if (!FThreadMonitorarInternet)
+        return;
+    try {
+        FThreadMonitorarInternet->Events().FOnStatus.Detach(FInscricaoMonitor);
+        FThreadMonitorarInternet.reset();
+    } catch (...) {
+    }
+}
+
+void TFPrincipal::OnInternetStatus(TInternetStatus AStatus, int APingTime)
+{
+    const auto legenda = [APingTime] {
+        return QStringLiteral("Internet (%1ms)").arg(FormatFloat(QStringLiteral("#,0"), APingTime));
+    };
+    switch (AStatus) {
+    case isConnected:
+        spStatusInternet->SetIcone(Circulo(circuloVerde), circuloVerde);
+        spStatusInternet->SetTexto(legenda());
+        spIpLocal->SetTexto(TTextosBarraStatus::IpLocal(TFuncoesEstacao::getIP()));
+        // Atualizar skips the check while the updater downloads.
+        RunGuarded([this] { Atualizar(true); });
+        break;
+    case isDisconnected:
+        spStatusInternet->SetIcone(Circulo(circuloVermelho), circuloVermelho);
+        spStatusInternet->SetTexto(QStringLiteral("Internet"));
+        spIpLocal->SetTexto(TTextosBarraStatus::IpLocal(TFuncoesEstacao::getIP()));
+        spIpExterno->hide();
+        break;
+    case isPing:
+        spStatusInternet->SetTexto(legenda());
+        break;
+    }
 }
 
 void TFPrincipal::VerificarBackupAutomatico()

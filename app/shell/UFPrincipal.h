@@ -9,6 +9,7 @@
 
 #include "Tarvik.UI.Base.h"
 #include "UBackupRestore.h"
+#include "UTcpServicesMonitor.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -99,6 +100,16 @@ public:
     TAtualizacao *Atualizacao();
     void SetAtualizacao(TAtualizacao *AAtualizacao);
 
+    // The connectivity monitor's reports, on the main thread: the internet pane, the local
+    // address and, on becoming reachable, the silent update check.
+    void OnInternetStatus(TInternetStatus AStatus, int APingTime);
+    // The running monitor (none before the show, or when switched off in the settings).
+    TThreadMonitorarInternet *ThreadMonitorarInternet() const { return FThreadMonitorarInternet.get(); }
+    // Starts the monitor and subscribes the window (at show).
+    void IniciarMonitorInternet();
+    // Unsubscribes, stops and joins the monitor.
+    void PararMonitorInternet();
+
 signals:
     // The window closed (the program ends).
     void Fechada();
@@ -165,4 +176,6 @@ private:
     bool FMostrada = false;
     std::unique_ptr<TObservadorDownloadPrincipal> FObservadorAtualizacao;
     QPointer<TAtualizacao> FAtualizacao;
+    std::unique_ptr<TThreadMonitorarInternet> FThreadMonitorarInternet;
+    int FInscricaoMonitor = 0;
 };

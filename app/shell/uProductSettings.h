@@ -23,6 +23,14 @@ struct TProductSettings {
     QString EnderecoWebRodapeDocumentos;
     // The caption printed at the right of a clearance certificate's foot; none by default.
     QString RodapeCertidao;
+    // The connectivity monitor of the main window: on/off, the web host it probes first and the
+    // fallback, their port, the pause between two probes and the connect timeout.
+    bool MonitorInternetAtivo = true;
+    QString MonitorInternetHost = QStringLiteral("www.tarvik.com.br");
+    QString MonitorInternetHostAlternativo = QStringLiteral("tarvik.com.br");
+    int MonitorInternetPorta = 80;
+    int MonitorInternetIntervaloMs = 3000;
+    int MonitorInternetTimeoutMs = 1500;
 };
 
 // The settings in force (a copy; safe from any thread).

@@ -21,6 +21,7 @@
 #include "UMenuPrincipal.h"
 #include "uAccessControl.h"
 #include "uConnectionManager.h"
+#include "uProductSettings.h"
 #include "uShellRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 #include "uUserManager.h"
@@ -40,6 +41,10 @@ protected:
     {
         using namespace Tarvik;
         TFormManagerWindowTestOf<KlvFixtureTest>::SetUp();
+        // The main window's connectivity monitor would probe public hosts: the tests stay local.
+        TProductSettings produto = ProductSettings();
+        produto.MonitorInternetAtivo = false;
+        SetProductSettings(produto);
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
         if (!GlobalContainer().HasRegistration<IApplicationController>())

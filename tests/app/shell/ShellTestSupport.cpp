@@ -8,6 +8,7 @@
 #include "TestDesktopDatabase.h"
 #include "UArquivoINI.h"
 #include "uConnectionManager.h"
+#include "uProductSettings.h"
 #include "uDMConnection.h"
 #include "uGlobalConfig.h"
 #include "uShellRegistrar.h"
@@ -27,8 +28,16 @@ public:
 };
 } // namespace
 
+void SemMonitorInternet()
+{
+    TProductSettings produto = ProductSettings();
+    produto.MonitorInternetAtivo = false;
+    SetProductSettings(produto);
+}
+
 void ShellDatabaseTest::SetUp()
 {
+    SemMonitorInternet();
     if (!GlobalContainer().HasRegistration<IApplicationController>())
         GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TTestApplicationController>(); },
                                                                   TLifetime::Singleton);

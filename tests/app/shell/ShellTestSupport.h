@@ -61,6 +61,9 @@ protected:
     TInstallFolderGuard Home;
 };
 
+// Switches the main window's connectivity monitor off: the tests never probe public hosts.
+void SemMonitorInternet();
+
 // An install folder whose config.ini (the defaults) names a database file "dados/klv.fdb", the
 // shell's services registered and the connection module loaded from that file. The database is
 // the desktop schema (DesktopSchema true) or an empty one.

@@ -12,6 +12,7 @@
 #include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.XData.EntityJson.h"
+#include "Tarvik.XData.Server.Module.h"
 #include "Zar.DataService.h"
 #include "Zar.Entidades.h"
 
