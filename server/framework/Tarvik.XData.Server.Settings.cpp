@@ -90,6 +90,7 @@ const std::vector<TKey> &keys()
         {"SmtpSender", [](TServerSettings &s, const QString &v) { s.SmtpSender = v.trimmed(); }},
         {"WebAppBaseUrl", [](TServerSettings &s, const QString &v) { s.WebAppBaseUrl = v.trimmed(); }},
         {"EmailTemplateFolder", [](TServerSettings &s, const QString &v) { s.EmailTemplateFolder = v; }},
+        {"YelSyncMaxRecords", [](TServerSettings &s, const QString &v) { s.YelSyncMaxRecords = toInt("YelSyncMaxRecords", v); }},
     };
     return all;
 }
@@ -165,6 +166,7 @@ void TServerSettings::Validate() const
     positive("AccountRequestsAddressMinutes", AccountRequestsAddressMinutes);
     positive("AccountRequestsPerEmail", AccountRequestsPerEmail);
     positive("AccountRequestsEmailMinutes", AccountRequestsEmailMinutes);
+    positive("YelSyncMaxRecords", YelSyncMaxRecords);
     if (OpenRequestsPerMinute < 0)
         throw EServerSettingsError(QStringLiteral("A configuração OpenRequestsPerMinute não pode ser negativa."));
     if (LogDrainSeconds < 0)

@@ -75,6 +75,8 @@ struct TServerSettings {
     QString WebAppBaseUrl;
     // The e-mail templates, relative to the working directory.
     QString EmailTemplateFolder = QStringLiteral("email");
+    // Records one payroll synchronisation call may carry; beyond, 400 and nothing written.
+    int YelSyncMaxRecords = 5000;
 
     static constexpr int MinJwtSecretBytes = 32;
 

@@ -65,7 +65,8 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              settings.SmtpPassword,
                              settings.SmtpSender,
                              settings.WebAppBaseUrl,
-                             settings.EmailTemplateFolder};
+                             settings.EmailTemplateFolder,
+                             QString::number(settings.YelSyncMaxRecords)};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)
