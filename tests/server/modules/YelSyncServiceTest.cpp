@@ -105,9 +105,9 @@ protected:
 
     void InsertVerbas()
     {
-        Pg->Exec(QStringLiteral("INSERT INTO yelsync.tb_verba (codigo, descricao, incide, tipovd, ativo, empresa_id) VALUES "
-                                "('001', 'Salario', 'S', 'V', true, 1), ('002', 'Adicional', 'S', 'V', false, 1), "
-                                "('003', 'Vale', 'N', 'D', true, 2)"));
+        Pg->Exec(QStringLiteral("INSERT INTO yelsync.tb_verba (id, codigo, descricao, incide, tipovd, ativo, empresa_id) VALUES "
+                                "(901, '001', 'Salario', 'S', 'V', true, 1), (902, '002', 'Adicional', 'S', 'V', false, 1), "
+                                "(903, '003', 'Vale', 'N', 'D', true, 2)"));
     }
 
     TServerSettings Settings;
