@@ -2,6 +2,7 @@
 // employees with their financial items, dependants, instalment plans and the change log; the
 // batch stored whole or not at all, always in the company of the CNPJ.
 
+#include "AcessoTestSupport.h"
 #include "ServerTestSupport.h"
 #include "TestPostgres.h"
 
