@@ -118,6 +118,15 @@ QVariantMap valoresLog(const TYelSyncLogDTO &ADto)
             {QStringLiteral("OutrasInformacoes"), ADto.OutrasInformacoes}};
 }
 
+// Merges the record and writes it at once; only that record (and what it cascades to) is
+// flushed, so a batch does not rewrite everything it has loaded so far after each record.
+std::shared_ptr<TEntity> mesclar(IDAO<> &ADao, const TEntity &ARegistro)
+{
+    std::shared_ptr<TEntity> gerenciado = ADao.Merge(ARegistro);
+    ADao.Manager().Flush(*gerenciado);
+    return gerenciado;
+}
+
 TSyncFlag flag(bool AEncontrado)
 {
     return AEncontrado ? TSyncFlag::sfAlterado : TSyncFlag::sfIncluido;
@@ -179,8 +188,7 @@ TYelSyncResponses TYelSyncService::SincronizarPorChave(const QString &Cnpj, cons
             objeto->Ativo = true;
             if (gravado) {
                 objeto->Id = gravado->Id;
-                dao.Merge(*objeto);
-                dao.Flush();
+                mesclar(dao, *objeto);
             } else {
                 objeto->Id = 0;
                 dao.Save(objeto);
@@ -245,8 +253,7 @@ TYelSyncResponses TYelSyncService::EnviarFuncionarios(const QString &Cnpj, const
             funcionario->MatriculaDv = matricula.Dv;
             funcionario->Ativo = true;
             if (encontrado) {
-                funcionario = std::static_pointer_cast<TYelSyncFuncionario>(dao.Merge(*funcionario));
-                dao.Flush();
+                funcionario = std::static_pointer_cast<TYelSyncFuncionario>(mesclar(dao, *funcionario));
             } else {
                 funcionario->Empresa = empresa;
                 dao.Save(funcionario);
@@ -268,8 +275,7 @@ TYelSyncResponses TYelSyncService::EnviarFuncionarios(const QString &Cnpj, const
                           {QStringLiteral("PeriodoFim"), PeriodoFim}});
                 if (financeiro) {
                     CopiarValores(valoresFinanceiro(item), *financeiro);
-                    dao.Merge(*financeiro);
-                    dao.Flush();
+                    mesclar(dao, *financeiro);
                 } else {
                     // Financial items are kept inactive, as the payroll system expects them.
                     financeiro = std::make_shared<TYelSyncFuncionarioFinanceiro>();
@@ -304,8 +310,7 @@ TYelSyncResponses TYelSyncService::EnviarDependentes(const QString &Cnpj, const 
             const bool encontrado = bool(dependente);
             if (encontrado) {
                 CopiarValores(valoresDependente(dto), *dependente);
-                dao.Merge(*dependente);
-                dao.Flush();
+                mesclar(dao, *dependente);
             } else {
                 dependente = std::make_shared<TYelSyncFuncionarioDependente>();
                 CopiarValores(valoresDependente(dto), *dependente);
@@ -344,8 +349,7 @@ TYelSyncResponses TYelSyncService::EnviarParcelamentos(const QString &Cnpj,
             if (encontrado) {
                 CopiarValores(valoresParcelamento(dto), *parcelamento);
                 parcelamento->Ativo = true;
-                dao.Merge(*parcelamento);
-                dao.Flush();
+                mesclar(dao, *parcelamento);
             } else {
                 parcelamento = std::make_shared<TYelSyncFuncionarioParcelamento>();
                 CopiarValores(valoresParcelamento(dto), *parcelamento);
