@@ -91,6 +91,7 @@ const std::vector<TKey> &keys()
         {"WebAppBaseUrl", [](TServerSettings &s, const QString &v) { s.WebAppBaseUrl = v.trimmed(); }},
         {"EmailTemplateFolder", [](TServerSettings &s, const QString &v) { s.EmailTemplateFolder = v; }},
         {"TenantPasswordKey", [](TServerSettings &s, const QString &v) { s.TenantPasswordKey = v.trimmed(); }},
+        {"YelSyncMaxRecords", [](TServerSettings &s, const QString &v) { s.YelSyncMaxRecords = toInt("YelSyncMaxRecords", v); }},
     };
     return all;
 }
@@ -166,6 +167,7 @@ void TServerSettings::Validate() const
     positive("AccountRequestsAddressMinutes", AccountRequestsAddressMinutes);
     positive("AccountRequestsPerEmail", AccountRequestsPerEmail);
     positive("AccountRequestsEmailMinutes", AccountRequestsEmailMinutes);
+    positive("YelSyncMaxRecords", YelSyncMaxRecords);
     if (OpenRequestsPerMinute < 0)
         throw EServerSettingsError(QStringLiteral("A configuração OpenRequestsPerMinute não pode ser negativa."));
     if (LogDrainSeconds < 0)

@@ -78,6 +78,8 @@ struct TServerSettings {
     // The key of the tenant database passwords (AES-256-GCM), 64 hexadecimal characters. No
     // default: without it no tenant server is built.
     QString TenantPasswordKey;
+    // Records one payroll synchronisation call may carry; beyond, 400 and nothing written.
+    int YelSyncMaxRecords = 5000;
 
     static constexpr int MinJwtSecretBytes = 32;
 

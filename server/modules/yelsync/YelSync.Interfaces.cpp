@@ -132,7 +132,8 @@ TRestDataContract YelSyncServiceContract(const QString &AImplementationName, std
 
 void RegisterYelSyncContracts()
 {
-    TTarvikXDataReflection::RegisterContract(YelSyncServiceContract());
+    TTarvikXDataReflection::RegisterContract(YelSyncServiceContract(
+        QStringLiteral("TYelSyncService"), [] { return IRestDataServicePtr(std::make_shared<TYelSyncService>()); }));
     registerEntityContract<TYelSyncEmpresa, TYelSyncEmpresaService>(QStringLiteral("IYelSyncEmpresaService"), yelSyncModel);
     registerEntityContract<TYelSyncFilial, TYelSyncFilialService>(QStringLiteral("IYelSyncFilialService"), yelSyncModel);
     registerEntityContract<TYelSyncLotacao, TYelSyncLotacaoService>(QStringLiteral("IYelSyncLotacaoService"), yelSyncModel);

@@ -66,7 +66,8 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              settings.SmtpSender,
                              settings.WebAppBaseUrl,
                              settings.EmailTemplateFolder,
-                             settings.TenantPasswordKey};
+                             settings.TenantPasswordKey,
+                             QString::number(settings.YelSyncMaxRecords)};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)

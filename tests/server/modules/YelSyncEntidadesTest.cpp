@@ -373,7 +373,7 @@ private:
     }
 };
 
-TEST(YelSyncContracts, TheSynchronisationContractHasElevenPostOperationsAndNoImplementationYet)
+TEST(YelSyncContracts, TheSynchronisationContractHasElevenPostOperationsServedByTheService)
 {
     RegisterProductModules();
     const TRestDataContract *contract = nullptr;
@@ -387,7 +387,9 @@ TEST(YelSyncContracts, TheSynchronisationContractHasElevenPostOperationsAndNoImp
     }
     ASSERT_TRUE(contract);
     EXPECT_EQ(contract->RouteName(), QStringLiteral("YelSyncService"));
-    EXPECT_TRUE(contract->ImplementationName.isEmpty());
+    EXPECT_EQ(contract->ImplementationName, QStringLiteral("TYelSyncService"));
+    ASSERT_TRUE(contract->Create);
+    EXPECT_TRUE(std::dynamic_pointer_cast<IYelSyncService>(contract->Create()));
     QStringList operations;
     for (const TContractOperation &operation : contract->Operations)
         operations << operation.Method + QLatin1Char(' ') + operation.Name;

@@ -155,13 +155,12 @@ TEST_F(YelSyncModuleTest, TheEntityServicesRefuseEveryCallerAndTheUnservedContra
     EXPECT_EQ(posted.Status, 403);
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM yelsync.tb_filial")), QStringList{QStringLiteral("0")});
 
-    // The employee's contract belongs to no model of this module; the synchronisation has no
-    // implementation yet.
+    // The employee's contract belongs to no model of this module; the synchronisation is served.
     EXPECT_EQ(Call(QStringLiteral("GET"), QStringLiteral("/acme/yelsync/YelSyncFuncionarioService/Get?Id=1")).Status, 404);
     EXPECT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/acme/yelsync/YelSyncService/EnviarFiliais"),
                    R"({"Cnpj":"12345678000190","Filiais":[]})")
                   .Status,
-              404);
+              200);
 }
 
 TEST_F(YelSyncModuleTest, TheEmployeeServiceGetBringsTheThreeLists)
