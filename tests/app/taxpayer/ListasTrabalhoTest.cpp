@@ -65,6 +65,10 @@ protected:
     }
     void RegistrarFormularios() override
     {
+        // The workspace resolves the revenue service: its class joins the container here, since
+        // a test run alone has no earlier test that registered it.
+        RegisterCollectionClasses();
+        RegisterDataAccessClasses();
         RegisterTaxpayerForms();
         TFormManager::RegisterCadastroClass<TNotaFiscal, TFListaNotaFormTeste>(TFNotasFiscais::FormularioNota);
     }
