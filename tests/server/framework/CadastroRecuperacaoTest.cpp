@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -428,8 +430,10 @@ TEST_F(CadastroRecuperacaoTest, RegistrationRefusesTheUserNameButNeverTellsTheAd
     }
     EXPECT_EQ(Rows(QStringLiteral("SELECT usuario FROM acesso.tb_usuario_solicitacao_cadastro ORDER BY usuario")),
               (QStringList{QStringLiteral("joao_silva"), QStringLiteral("pedro_novo")}));
-    const std::vector<TCadastroMail> mails = Mails(2);
+    std::vector<TCadastroMail> mails = Mails(2);
     ASSERT_EQ(mails.size(), 2u);
+    // Each mail leaves on a pool thread of its own: they may arrive in either order.
+    std::sort(mails.begin(), mails.end(), [](const TCadastroMail &a, const TCadastroMail &b) { return a.Recipient < b.Recipient; });
     EXPECT_EQ(mails[0].Recipient, QStringLiteral("joao@example.test"));
     EXPECT_EQ(mails[1].Recipient, QStringLiteral("pedro@example.test"));
     // Logged at Info, without the address.
