@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 TFImprimirAlvara::TFImprimirAlvara(QWidget *AParent)
-    : QDialog(AParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : TFOpcoesImpressao(AParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FImprimirAlvara"));
@@ -119,34 +119,9 @@ void TFImprimirAlvara::RzBitBtn1Click()
     accept();
 }
 
-void TFImprimirAlvara::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape) {
-        RzBitBtn2->click();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
-}
-
-bool TFImprimirAlvara::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    if (AEvent->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent *>(AEvent)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            AvancarFoco(AWatched);
-            return true;
-        }
-        if (tecla == Qt::Key_Escape) {
-            RzBitBtn2->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(AWatched, AEvent);
-}
-
 void TFImprimirAlvara::AvancarFoco(QObject *ADe)
 {
-    const auto de = [&](TComboLetras *c) { return ADe == c || ADe == c->lineEdit(); };
+    const auto de = [&](const TComboLetras *c) { return De(ADe, c); };
     QWidget *proximo = nullptr;
     if (de(ed_alvara))
         proximo = ed_dam->isEnabled() ? static_cast<QWidget *>(ed_dam) : RzBitBtn1;

@@ -3,7 +3,7 @@
 // copies on separate sheets. The emission may preset ed_alvara before showing it modally; on OK it
 // reads the three answers.
 
-#include <QDialog>
+#include "UFOpcoesImpressao.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 class TComboLetras;
 
-class TFImprimirAlvara : public QDialog {
+class TFImprimirAlvara : public TFOpcoesImpressao {
     Q_OBJECT
 public:
     explicit TFImprimirAlvara(QWidget *AParent = nullptr);
@@ -30,13 +30,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    QPushButton *BotaoCancelar() const override { return RzBitBtn2; }
 
 private:
     void FormShow();
     void RzBitBtn1Click();
-    void AvancarFoco(QObject *ADe);
+    void AvancarFoco(QObject *ADe) override;
 
     bool FMostrado = false;
 };

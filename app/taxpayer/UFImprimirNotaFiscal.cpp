@@ -30,7 +30,7 @@ const QStringList OpcoesRecibo = {QStringLiteral("B - Recibo no bruto"), QString
 } // namespace
 
 TFImprimirNotaFiscal::TFImprimirNotaFiscal(QWidget *AParent)
-    : QDialog(AParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : TFOpcoesImpressao(AParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FImprimirNotaFiscal"));
@@ -154,34 +154,9 @@ void TFImprimirNotaFiscal::RzBitBtn1Click()
     accept();
 }
 
-void TFImprimirNotaFiscal::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape) {
-        RzBitBtn2->click();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
-}
-
-bool TFImprimirNotaFiscal::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    if (AEvent->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent *>(AEvent)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            AvancarFoco(AWatched);
-            return true;
-        }
-        if (tecla == Qt::Key_Escape) {
-            RzBitBtn2->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(AWatched, AEvent);
-}
-
 void TFImprimirNotaFiscal::AvancarFoco(QObject *ADe)
 {
-    const auto de = [&](TComboLetras *c) { return ADe == c || ADe == c->lineEdit(); };
+    const auto de = [&](const TComboLetras *c) { return De(ADe, c); };
     QWidget *proximo = nullptr;
     if (de(ed_nota))
         proximo = ed_op->isEnabled() ? static_cast<QWidget *>(ed_op) : ed_dam;

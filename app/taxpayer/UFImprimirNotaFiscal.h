@@ -5,7 +5,7 @@
 // reads the five results. The payment order is offered only when the invoice's taker is a public
 // body.
 
-#include <QDialog>
+#include "UFOpcoesImpressao.h"
 #include <QString>
 
 #include <cstdint>
@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class TComboLetras;
 
-class TFImprimirNotaFiscal : public QDialog {
+class TFImprimirNotaFiscal : public TFOpcoesImpressao {
     Q_OBJECT
 public:
     explicit TFImprimirNotaFiscal(QWidget *AParent = nullptr);
@@ -38,14 +38,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    QPushButton *BotaoCancelar() const override { return RzBitBtn2; }
 
 private:
     void FormShow();
     void RzBitBtn1Click();
-    // Enter in an editor: the next one of the walk, or the button.
-    void AvancarFoco(QObject *ADe);
+    void AvancarFoco(QObject *ADe) override;
 
     bool FMostrado = false;
 };
