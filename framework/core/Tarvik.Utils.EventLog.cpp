@@ -5,13 +5,16 @@
 
 #include <QByteArray>
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace Tarvik {
 
@@ -57,6 +60,21 @@ int openSystemLog(const QString &path)
         return -1;
     }
     return fd;
+}
+
+// The process id of every entry, asked of the kernel once (glibc does not cache it, and a server
+// writes some entries for each request); a forked child asks again.
+pid_t processId()
+{
+    static std::atomic<pid_t> cached{0};
+    static std::once_flag watched;
+    std::call_once(watched, [] { pthread_atfork(nullptr, nullptr, [] { cached = 0; }); });
+    pid_t pid = cached.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = getpid();
+        cached.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
 }
 
 // "Mar  5 14:07:09", in English whatever the locale, as the syslog protocol expects.
@@ -111,7 +129,7 @@ void TEventLog::write(int severity, const QString &message)
         threadHandle.Source[source.size()] = '\0';
     }
     const QByteArray entry = '<' + QByteArray::number(LOG_USER | severity) + '>' + syslogTimestamp() + ' '
-                             + QByteArray(threadHandle.Source) + '[' + QByteArray::number(getpid()) + "]: "
+                             + QByteArray(threadHandle.Source) + '[' + QByteArray::number(processId()) + "]: "
                              + message.toUtf8();
     // As with the Windows event log, a refused entry is not the caller's failure, and a full
     // system log never blocks the caller.

@@ -13,6 +13,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -218,6 +219,23 @@ TEST_F(EventLogTest, AThreadWritesWithTheSourceOfItsFirstWriterUntilALogIsDestro
     EXPECT_TRUE(entries[1].endsWith("Primeiro[" + QString::number(getpid()) + "]: b"));
     EXPECT_TRUE(entries[2].endsWith("Primeiro[" + QString::number(getpid()) + "]: c"));
     EXPECT_TRUE(entries[3].endsWith("Outro[" + QString::number(getpid()) + "]: d"));
+}
+
+TEST_F(EventLogTest, AForkedChildWritesItsOwnProcessId)
+{
+    TEventLog(QStringLiteral("Pai")).WriteInfo(QStringLiteral("antes")); // the parent's id is known now
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TEventLog(QStringLiteral("Filho")).WriteInfo(QStringLiteral("depois"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const QStringList entries = Received();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0].endsWith("Pai[" + QString::number(getpid()) + "]: antes")) << entries[0].toStdString();
+    EXPECT_TRUE(entries[1].endsWith("Filho[" + QString::number(child) + "]: depois")) << entries[1].toStdString();
 }
 
 TEST_F(EventLogTest, UnreachableSystemLogRaises)
