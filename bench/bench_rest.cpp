@@ -153,6 +153,7 @@ struct TChainResult {
     int Requests = 0;
     double Seconds = 0;
     double P50Ms = 0, P99Ms = 0;
+    double StoredAfterMs = 0; // from the last answer until every record was stored
 };
 
 // Calls that did not answer 200, for the report.
@@ -232,7 +233,8 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QThreadPool::globalInstance()->waitForDone();
     server.Stop();
-    return {requests, seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
+    return {requests, seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99),
+            std::max(0.0, 1000 * (seconds - driven.Seconds))};
 }
 
 // The system log of a server: a datagram socket whose entries a thread reads and drops.
@@ -337,9 +339,10 @@ int main(int argc, char *argv[])
     for (const int threads : threadCounts) {
         if (chainOnly) {
             const TChainResult chain = runChain(database, certificate, true, threads);
-            std::printf("threads %d, failed calls %d: REST chain, records stored: %d in %.2f s = %.0f/s  p50 %.2f ms  p99 %.2f ms\n",
+            std::printf("threads %d, failed calls %d: REST chain, records stored: %d in %.2f s = %.0f/s  p50 %.2f ms  p99 %.2f ms"
+                        "  stored %.0f ms after the last answer\n",
                         threads, failures.load(), chain.Requests, chain.Seconds, chain.Requests / chain.Seconds, chain.P50Ms,
-                        chain.P99Ms);
+                        chain.P99Ms, chain.StoredAfterMs);
             continue;
         }
         const TChainResult bare = runBare(database, threads);
@@ -358,8 +361,10 @@ int main(int argc, char *argv[])
         std::printf("  QPSQL select prepared per call:%5d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
                     preparedPerCall.Requests, preparedPerCall.Seconds, preparedPerCall.Requests / preparedPerCall.Seconds,
                     preparedPerCall.P50Ms, preparedPerCall.P99Ms, 100 * preparedPerCall.Requests / preparedPerCall.Seconds / bareRate);
-        std::printf("  REST chain, records stored:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
-                    chain.Requests, chain.Seconds, chainRate, chain.P50Ms, chain.P99Ms, 100 * chainRate / bareRate);
+        std::printf("  REST chain, records stored:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%"
+                    "  (stored %.0f ms after the last answer)\n",
+                    chain.Requests, chain.Seconds, chainRate, chain.P50Ms, chain.P99Ms, 100 * chainRate / bareRate,
+                    chain.StoredAfterMs);
         std::printf("  REST chain, no db appender:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
                     noDatabaseLog.Requests, noDatabaseLog.Seconds, noLogRate, noDatabaseLog.P50Ms, noDatabaseLog.P99Ms,
                     100 * noLogRate / bareRate);
