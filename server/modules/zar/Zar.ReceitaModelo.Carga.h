@@ -21,7 +21,11 @@
 namespace Zar {
 
 // A file refused, naming the file and the first fault found; nothing was written.
-TARVIK_EXCEPTION(EReceitaModeloInvalido, Tarvik::Exception)
+class EReceitaModeloInvalido : public Tarvik::Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EReceitaModeloInvalido"); }
+};
 
 struct TReceitaModeloLinha {
     int Linha = 0; // in the file, from 1
