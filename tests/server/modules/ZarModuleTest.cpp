@@ -233,6 +233,34 @@ TEST_F(ZarModuleTest, EachEntityServiceAllowsWhatItsContractGrants)
     }
 }
 
+TEST_F(ZarModuleTest, ABudgetOrganIsWrittenThroughItsServiceAndPutAnswersTheStoredValues)
+{
+    StartServer();
+    ASSERT_EQ(Call(QStringLiteral("POST"), QStringLiteral("ExercicioService/AbrirNovoExercicio"), "u1", "{\"Ano\":2025}").Status, 204);
+    const QByteArray exercicio = Rows(QStringLiteral("SELECT id FROM zar.tb_exercicio")).value(0).toUtf8();
+    const QByteArray fields = "\"Codigo\":\"001\",\"Cnpj\":\"12345678000199\",\"TipoEntidade\":{\"Codigo\":1},"
+                              "\"Exercicio\":{\"Id\":\"" + exercicio + "\"}";
+    const THttpReply posted = Call(QStringLiteral("POST"), QStringLiteral("OrgaoOrcamentarioService/Post"), "u1",
+                                   "{\"Entity\":{" + fields + ",\"Titulo\":\"Prefeitura\"}}");
+    ASSERT_EQ(posted.Status, 200) << posted.Body.toStdString() << Log->Errors().join(QLatin1Char('\n')).toStdString();
+    const QByteArray id = posted.Json().value(QStringLiteral("Id")).toString().toUtf8();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT titulo || ' ' || tipo_entidade_codigo FROM zar.tb_orgao_orcamentario")),
+              QStringList{QStringLiteral("Prefeitura 1")});
+
+    for (const char *method : {"PUT", "PATCH"}) {
+        const QString titulo = QStringLiteral("Órgão ") + QLatin1String(method);
+        const THttpReply changed = Call(QLatin1String(method), QStringLiteral("OrgaoOrcamentarioService/") +
+                                            (QLatin1String(method) == QLatin1String("PUT") ? QStringLiteral("Put") : QStringLiteral("Patch")),
+                                        "u1", "{\"Entity\":{\"Id\":\"" + id + "\"," + fields + ",\"Titulo\":\"" + titulo.toUtf8() + "\"}}");
+        EXPECT_EQ(changed.Status, 200) << method << changed.Body.toStdString();
+        EXPECT_EQ(changed.Json().value(QStringLiteral("Titulo")).toString(), titulo) << method;
+        EXPECT_EQ(Rows(QStringLiteral("SELECT titulo FROM zar.tb_orgao_orcamentario")), QStringList{titulo}) << method;
+    }
+    EXPECT_EQ(Call(QStringLiteral("DELETE"), QStringLiteral("OrgaoOrcamentarioService/Delete?Id=") + QString::fromUtf8(id), "u1").Status, 204);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM zar.tb_orgao_orcamentario")), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(ZarModuleTest, TheGlobalModuleServesAnyCompanyWhileTheTenantsAreGuarded)
 {
     StartServer(true);
