@@ -92,6 +92,7 @@ const std::vector<TKey> &keys()
         {"EmailTemplateFolder", [](TServerSettings &s, const QString &v) { s.EmailTemplateFolder = v; }},
         {"TenantPasswordKey", [](TServerSettings &s, const QString &v) { s.TenantPasswordKey = v.trimmed(); }},
         {"YelSyncMaxRecords", [](TServerSettings &s, const QString &v) { s.YelSyncMaxRecords = toInt("YelSyncMaxRecords", v); }},
+        {"ReceitaModelo2016File", [](TServerSettings &s, const QString &v) { s.ReceitaModelo2016File = v.trimmed(); }},
     };
     return all;
 }

@@ -80,6 +80,9 @@ struct TServerSettings {
     QString TenantPasswordKey;
     // Records one payroll synchronisation call may carry; beyond, 400 and nothing written.
     int YelSyncMaxRecords = 5000;
+    // The 2016 revenue natures that the global accounting module loads into an empty table (UTF-8,
+    // tab-separated); empty: not loaded.
+    QString ReceitaModelo2016File;
 
     static constexpr int MinJwtSecretBytes = 32;
 

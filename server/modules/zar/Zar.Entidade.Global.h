@@ -1,6 +1,7 @@
 #pragma once
-// The charts of accounts that the states' audit courts prescribe (model "ZarGlobal"): one derived
-// class per state, which names its table and answers its state; the base is never made alone.
+// The reference models shared by every tenant (model "ZarGlobal"): the charts of accounts that the
+// states' audit courts prescribe, one derived class per state, and the revenue natures, one
+// derived class per fiscal year. The bases are never made alone.
 
 #include "Zar.Entidade.Orcamento.h"
 
@@ -43,6 +44,36 @@ struct TPlanoModelo_TCE_PI : TPlanoModelo {
     TPlanoModelo_TCE_PI() { Uf = UfDoPlano(); }
     QString UfDoPlano() const override { return QStringLiteral("PI"); }
     static void Map(Tarvik::TEntityMap<TPlanoModelo_TCE_PI> &m);
+};
+
+// A revenue nature of one fiscal year's model: code = category, origin, kind, heading (one digit
+// each), sub-heading and sub-sub-heading (two digits each); the six integers repeat the parts.
+struct TReceitaModelo : Tarvik::TEntity {
+    QString Id;
+    // The year, fixed at construction.
+    int32_t GetExercicio() const { return Exercicio; }
+    // The fiscal year whose model the class holds.
+    virtual int32_t ExercicioDoModelo() const = 0;
+    QString Codigo;
+    int32_t Categoria = 0;
+    int32_t Origem = 0;
+    int32_t Especie = 0;
+    int32_t Rubrica = 0;
+    int32_t Alinea = 0;
+    int32_t Subalinea = 0;
+    QString Especificacao;
+    std::optional<QString> Descricao;
+    static void Map(Tarvik::TEntityMap<TReceitaModelo> &m);
+
+protected:
+    TReceitaModelo() = default;
+    int32_t Exercicio = 0;
+};
+
+struct TReceitaModelo2016 : TReceitaModelo {
+    TReceitaModelo2016() { Exercicio = ExercicioDoModelo(); }
+    int32_t ExercicioDoModelo() const override { return 2016; }
+    static void Map(Tarvik::TEntityMap<TReceitaModelo2016> &m);
 };
 
 } // namespace Zar

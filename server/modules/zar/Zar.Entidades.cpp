@@ -376,6 +376,32 @@ void TPlanoModelo_TCE_PI::Map(TEntityMap<TPlanoModelo_TCE_PI> &m)
     m.Joined<TPlanoModelo>(QStringLiteral("ID"));
 }
 
+// The revenue-nature models
+
+void TReceitaModelo::Map(TEntityMap<TReceitaModelo> &m)
+{
+    MapTable(m, QStringLiteral("TB_RECEITA_MODELO"), GlobalModel);
+    m.InheritanceRoot();
+    m.Unique({QStringLiteral("EXERCICIO"), QStringLiteral("CODIGO")});
+    MapGuidKey(m);
+    m.Column<&TReceitaModelo::Exercicio>(QStringLiteral("EXERCICIO")).Required();
+    m.Column<&TReceitaModelo::Codigo>(QStringLiteral("CODIGO")).Length(8).Required();
+    m.Column<&TReceitaModelo::Categoria>(QStringLiteral("CATEGORIA")).Required();
+    m.Column<&TReceitaModelo::Origem>(QStringLiteral("ORIGEM")).Required();
+    m.Column<&TReceitaModelo::Especie>(QStringLiteral("ESPECIE")).Required();
+    m.Column<&TReceitaModelo::Rubrica>(QStringLiteral("RUBRICA")).Required();
+    m.Column<&TReceitaModelo::Alinea>(QStringLiteral("ALINEA")).Required();
+    m.Column<&TReceitaModelo::Subalinea>(QStringLiteral("SUBALINEA")).Required();
+    m.Column<&TReceitaModelo::Especificacao>(QStringLiteral("ESPECIFICACAO")).Required(); // a long text
+    m.Column<&TReceitaModelo::Descricao>(QStringLiteral("DESCRICAO")).Length(255);
+}
+
+void TReceitaModelo2016::Map(TEntityMap<TReceitaModelo2016> &m)
+{
+    MapTable(m, QStringLiteral("TB_RECEITA_MODELO_2016"), GlobalModel);
+    m.Joined<TReceitaModelo>(QStringLiteral("ID"));
+}
+
 void RegisterZarEntities()
 {
     TEntityCatalog::Register<TPeriodicidadeRelLrf>();
@@ -412,6 +438,8 @@ void RegisterZarEntities()
     TEntityCatalog::Register<TEmpenho>();
     TEntityCatalog::Register<TPlanoModelo>();
     TEntityCatalog::Register<TPlanoModelo_TCE_PI>();
+    TEntityCatalog::Register<TReceitaModelo>();
+    TEntityCatalog::Register<TReceitaModelo2016>();
 }
 
 } // namespace Zar

@@ -1,6 +1,6 @@
 #pragma once
 // Every class of the accounting models: "Zar" (the tenant's accounting, schema zar) and
-// "ZarGlobal" (the states' charts of accounts, also in schema zar).
+// "ZarGlobal" (the states' charts of accounts and the revenue natures, also in schema zar).
 
 #include "Zar.Entidade.Comum.h"
 #include "Zar.Entidade.Global.h"

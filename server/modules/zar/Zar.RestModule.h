@@ -1,7 +1,8 @@
 #pragma once
-// The accounting module of a tenant: https /{slug}/zar over model "Zar", schema zar (and comum,
-// which the model reaches) brought up to date, the classification tables filled, the tenant
-// chain in front.
+// The accounting modules: one per tenant, https /{slug}/zar over model "Zar", and one for the
+// whole server, https /zar over model "ZarGlobal" (the reference models every tenant shares).
+// Both make schema zar, bring their tables up to date and fill their standard tables that are
+// empty before the host serves them.
 
 #include "Modulos.Tenant.h"
 
@@ -17,8 +18,19 @@ public:
                const Tarvik::TTkLogAppenderList &ALogAppenders);
 
 private:
-    // Fills the classification tables that are empty; the rows come with the accounting REST
-    // services.
+    // Fills each of the ten classification tables that is empty, in one transaction per table,
+    // so a failure leaves that table empty for the next start to fill.
+    void PopularTabelas();
+};
+
+// No tenant and no accreditation: any company's valid, unexpired token reads the entity sets.
+class TZarGlobalModule : public Tarvik::TTarvikXDataServerModule {
+public:
+    // The classes of the model must be registered first (RegisterProductModules). The 2016
+    // revenue natures come from the file of the setting ReceitaModelo2016File.
+    TZarGlobalModule(Tarvik::IDBConnectionPoolPtr AConnectionPool, const Tarvik::TTkLogAppenderList &ALogAppenders);
+
+private:
     void PopularTabelas();
 };
 

@@ -65,6 +65,18 @@ int32_t inteiro(const QJsonObject &AArgs, const QString &name)
     return int32_t(number);
 }
 
+// A code table's contract: List and Get, no model, no implementation, so no request reaches it.
+template <class E> void registrarTabelaCodigo(const QString &name)
+{
+    TRestDataContract contract;
+    contract.Name = name;
+    contract.EntityClass = typeid(E);
+    constexpr std::string_view entity = Internal::TypeName<E>();
+    contract.EntityClassName = QString::fromUtf8(entity.data(), qsizetype(entity.size()));
+    contract.Permissions = EntitySetPermissions(TEntitySetPermission::List | TEntitySetPermission::Get);
+    TTarvikXDataReflection::RegisterContract(std::move(contract));
+}
+
 } // namespace
 
 void RegisterZarContracts()
@@ -74,6 +86,17 @@ void RegisterZarContracts()
         RegisterZarEntities();
         RegisterZarDataServices();
         const QString model = QStringLiteral("Zar");
+        registrarTabelaCodigo<TPeriodicidadeRelLrf>(QStringLiteral("IPeriodicidadeRelLrfService"));
+        registrarTabelaCodigo<TTipoAtoJuridico>(QStringLiteral("ITipoAtoJuridicoService"));
+        registrarTabelaCodigo<TFuncaoGoverno>(QStringLiteral("IFuncaoGovernoService"));
+        registrarTabelaCodigo<TSubFuncaoGoverno>(QStringLiteral("ISubFuncaoGovernoService"));
+        registrarTabelaCodigo<TTipoCredor>(QStringLiteral("ITipoCredorService"));
+        registrarTabelaCodigo<TTipoEntidade>(QStringLiteral("ITipoEntidadeService"));
+        registrarTabelaCodigo<TTipoAgentePolitico>(QStringLiteral("ITipoAgentePoliticoService"));
+        registrarTabelaCodigo<TDespesaCategoriaEconomica>(QStringLiteral("IDespesaCategoriaEconomicaService"));
+        registrarTabelaCodigo<TDespesaGrupoNatureza>(QStringLiteral("IDespesaGrupoNaturezaService"));
+        registrarTabelaCodigo<TDespesaModalidadeAplicacao>(QStringLiteral("IDespesaModalidadeAplicacaoService"));
+        registrarTabelaCodigo<TDespesaElemento>(QStringLiteral("IDespesaElementoService"));
         TTarvikXDataReflection::RegisterContract<TExercicio, TExercicioService>(
             QStringLiteral("IExercicioService"), model,
             EntitySetPermissions(TEntitySetPermission::List | TEntitySetPermission::Get),
@@ -111,6 +134,17 @@ void RegisterZarContracts()
              {}},
         };
         TTarvikXDataReflection::RegisterContract(std::move(preferencias));
+
+        const EntitySetPermissions leitura(TEntitySetPermission::List | TEntitySetPermission::Get);
+        const EntitySetPermissions todas(EntitySetPermissionsAll());
+        TTarvikXDataReflection::RegisterContract<TCompetencia, TCompetenciaService>(QStringLiteral("ICompetenciaService"), model, leitura);
+        TTarvikXDataReflection::RegisterContract<TOrcamento, TOrcamentoService>(QStringLiteral("IOrcamentoService"), model, leitura);
+        TTarvikXDataReflection::RegisterContract<TOrgaoOrcamentario, TOrgaoOrcamentarioService>(
+            QStringLiteral("IOrgaoOrcamentarioService"), model, todas);
+        TTarvikXDataReflection::RegisterContract<TUnidadeOrcamentaria, TUnidadeOrcamentariaService>(
+            QStringLiteral("IUnidadeOrcamentariaService"), model, todas);
+        TTarvikXDataReflection::RegisterContract<TParametro, TParametroService>(QStringLiteral("IParametroService"), model, leitura);
+        TTarvikXDataReflection::RegisterContract<TCredor, TCredorService>(QStringLiteral("ICredorService"), model, leitura);
     });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The fiscal-year and preference services of the accounting module.
+// The services of the accounting module: fiscal years and preferences with operations of their
+// own; six generic services whose contracts alone decide what they allow.
 
 #include "Tarvik.XData.Server.Service.h"
 #include "Zar.DataService.h"
+#include "Zar.Entidades.h"
 #include "Zar.Interfaces.h"
 
 namespace Zar {
@@ -23,5 +25,14 @@ public:
     std::shared_ptr<TUsuarioPreferencia> MinhasPreferencias() override;
     void AlterarCompetencia(int32_t Mes, int32_t Ano) override;
 };
+
+class TCompetenciaService : public Tarvik::TAbstractRestDataService<TCompetencia>, public virtual ICompetenciaService {};
+class TOrcamentoService : public Tarvik::TAbstractRestDataService<TOrcamento>, public virtual IOrcamentoService {};
+class TOrgaoOrcamentarioService : public Tarvik::TAbstractRestDataService<TOrgaoOrcamentario>,
+                                  public virtual IOrgaoOrcamentarioService {};
+class TUnidadeOrcamentariaService : public Tarvik::TAbstractRestDataService<TUnidadeOrcamentaria>,
+                                    public virtual IUnidadeOrcamentariaService {};
+class TParametroService : public Tarvik::TAbstractRestDataService<TParametro>, public virtual IParametroService {};
+class TCredorService : public Tarvik::TAbstractRestDataService<TCredor>, public virtual ICredorService {};
 
 } // namespace Zar

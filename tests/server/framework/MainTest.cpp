@@ -67,7 +67,8 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              settings.WebAppBaseUrl,
                              settings.EmailTemplateFolder,
                              settings.TenantPasswordKey,
-                             QString::number(settings.YelSyncMaxRecords)};
+                             QString::number(settings.YelSyncMaxRecords),
+                             settings.ReceitaModelo2016File};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)

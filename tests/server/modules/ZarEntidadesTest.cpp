@@ -92,11 +92,12 @@ TEST_F(ZarEntidadesTest, TheTenantModelLaysOutItsTablesInSchemaZar)
 {
     const QStringList tables = Column(QStringLiteral(
         "SELECT table_name FROM information_schema.tables WHERE table_schema = 'zar' ORDER BY 1"));
-    // 32 of the tenant's model and the 2 of the states' charts.
-    EXPECT_EQ(tables.size(), 34) << tables.join(QLatin1Char(' ')).toStdString();
+    // 32 of the tenant's model, the 2 of the states' charts and the 2 of the revenue natures.
+    EXPECT_EQ(tables.size(), 36) << tables.join(QLatin1Char(' ')).toStdString();
     for (const char *table : {"tb_exercicio", "tb_competencia", "tb_usuario_preferencia", "tb_parametro", "tb_parametro_endereco",
                               "tb_credor", "tb_credor_conta_bancaria", "ti_tipo_regime_previdenciario", "ti_despesa_subelemento",
-                              "tb_qdd_ficha", "tb_empenho", "tb_plano_modelo", "tb_plano_modelo_tce_pi"})
+                              "tb_qdd_ficha", "tb_empenho", "tb_plano_modelo", "tb_plano_modelo_tce_pi", "tb_receita_modelo",
+                              "tb_receita_modelo_2016"})
         EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
     EXPECT_EQ(Column(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = 'zar' "
                                     "AND table_name = 'tb_empenho' AND column_name IN ('acesso', 'numero_empenho') ORDER BY 1")),
