@@ -159,22 +159,26 @@ TEST_F(MainTest, RunsUntilSigtermThenStopsAndExitsZero)
 
     ::kill(pid_t(server.processId()), SIGTERM);
     ExpectStoppedInOrder(server, logFile);
-    const QStringList expected{QStringLiteral("Iniciando servidores..."),
-                               QStringLiteral("Servidor GlobalServer criado."),
-                               QStringLiteral("FAcessoGlobalConnectionPool criado."),
-                               QStringLiteral("FLogGlobalConnectionPool criado."),
-                               QStringLiteral("Criando módulo LogGlobal..."),
-                               QStringLiteral("Criando módulo Login..."),
-                               QStringLiteral("Criando módulo Acesso..."),
-                               QStringLiteral("Criando módulo Util..."),
-                               QStringLiteral("Criando módulo LogServiceGlobal-SSL..."),
-                               QStringLiteral("Criando módulo LogServiceGlobal..."),
-                               QStringLiteral("Servidor GlobalServer iniciado."),
-                               QStringLiteral("Servidores iniciados."),
-                               QStringLiteral("Parando servidores..."),
-                               QStringLiteral("Servidor GlobalServer parado."),
-                               QStringLiteral("Servidores parados.")};
-    EXPECT_EQ(mainTestLinesAmong(messagesOf(logFile), expected), expected);
+    // The servers' lines go through the queue, the modules' through the pool delivery: each stream
+    // keeps its own order, the two interleave as the threads run.
+    const QStringList serverLines{QStringLiteral("Iniciando servidores..."),
+                                  QStringLiteral("Servidor GlobalServer criado."),
+                                  QStringLiteral("FAcessoGlobalConnectionPool criado."),
+                                  QStringLiteral("FLogGlobalConnectionPool criado."),
+                                  QStringLiteral("Servidor GlobalServer iniciado."),
+                                  QStringLiteral("Servidores iniciados."),
+                                  QStringLiteral("Parando servidores..."),
+                                  QStringLiteral("Servidor GlobalServer parado."),
+                                  QStringLiteral("Servidores parados.")};
+    const QStringList moduleLines{QStringLiteral("Criando módulo LogGlobal..."),
+                                  QStringLiteral("Criando módulo Login..."),
+                                  QStringLiteral("Criando módulo Acesso..."),
+                                  QStringLiteral("Criando módulo Util..."),
+                                  QStringLiteral("Criando módulo LogServiceGlobal-SSL..."),
+                                  QStringLiteral("Criando módulo LogServiceGlobal...")};
+    const QStringList messages = messagesOf(logFile);
+    EXPECT_EQ(mainTestLinesAmong(messages, serverLines), serverLines);
+    EXPECT_EQ(mainTestLinesAmong(messages, moduleLines), moduleLines);
 }
 
 TEST_F(MainTest, SigtermStoresEveryQueuedRecordBeforeTheStopLines)
