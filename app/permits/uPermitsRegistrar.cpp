@@ -6,6 +6,7 @@
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
+#include "UFCadHabite.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
 #include "UFCertidoesNegativas.h"
@@ -16,6 +17,7 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TAlvara, TFCadAlvara>(QStringLiteral("TFCadAlvara"));
     Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
+    Tarvik::TFormManager::RegisterCadastroClass<THabite, TFCadHabite>(QStringLiteral("TFCadHabite"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
 }
 
