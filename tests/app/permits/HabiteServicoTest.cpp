@@ -18,8 +18,10 @@
 #include "uPermitsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
