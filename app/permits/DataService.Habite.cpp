@@ -15,7 +15,6 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.UI.Interaction.h"
 #include "Tarvik.Utils.Format.h"
 
 #include <QFile>
@@ -298,16 +297,11 @@ void THabiteService::SalvarDAM(int32_t _id_habite)
 
 // ---- Cancellation ----
 
-std::optional<QString> THabiteService::PedirMotivo()
-{
-    return UserInteraction().InputText(QStringLiteral("Cancelamento de Habite-se"),
-                                       QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
-}
-
 bool THabiteService::CancelarHabite(int32_t _id_habite)
 {
-    const std::optional<QString> motivo = PedirMotivo();
-    return CancelarHabite(_id_habite, motivo.value_or(QString()));
+    const std::optional<QString> motivo =
+        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: "));
+    return motivo && CancelarHabite(_id_habite, *motivo);
 }
 
 bool THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo)

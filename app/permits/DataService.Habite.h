@@ -55,7 +55,8 @@ public:
     void SalvarDAM(int32_t _id_habite) override;
 
     // ---- Cancellation ----
-    // Asks the reason ("Cancelamento de Habite-se", at most 255 characters), then cancels.
+    // Asks the reason ("Cancelamento de Habite-se", at most 255 characters; a short one is refused
+    // there with MotivoCurtoMsg), then cancels.
     bool CancelarHabite(int32_t _id_habite);
     // Refused with an information box and false when the reason, trimmed, is shorter than 15
     // characters or when a DAM of the permit is paid; otherwise the permit's unpaid DAMs and the
@@ -69,8 +70,6 @@ protected:
                                                                            bool AImprimirDam, bool AViasSeparadas);
     // Shows the emission dialog modally; true on "Emitir Habite-se".
     virtual bool ExecutarDialogoEmissao(TFImprimirHabite &ADialogo);
-    // Asks the cancellation reason; empty when the box is cancelled.
-    virtual std::optional<QString> PedirMotivo();
     // A DAM service on this service's connection.
     std::shared_ptr<IDamService> DamService();
 

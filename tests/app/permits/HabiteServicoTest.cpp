@@ -265,8 +265,8 @@ TEST_F(HabiteServicoTest, TheEmissionDialogIsPresetFromTheCaller)
     EXPECT_TRUE(Servico->Emissoes.empty());
     EXPECT_EQ(QtdDams(), 0);
     Servico->Dialogo = [](TFImprimirHabite &ADialogo) {
-        ADialogo.show();
         ADialogo.ed_dam->SetLetra(QStringLiteral("N"));
+        ADialogo.show();
         ADialogo.ck_vias_dam->setChecked(true);
         ADialogo.RzBitBtn1->click();
         return ADialogo.result() == QDialog::Accepted;
