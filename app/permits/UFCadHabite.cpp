@@ -100,7 +100,7 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     coluna("VALOR_TOTAL_RECEITAS", QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
     AddOrder(QStringLiteral("viewID_HABITE"), odDescending);
 
-    SetAlturaCadastro(700);
+    SetAlturaCadastro(760);
     PageControlCadastro->setTabText(0, QStringLiteral("Habite-se"));
     auto *principal = new QVBoxLayout(TabSheet1);
     principal->setContentsMargins(4, 4, 4, 4);
@@ -243,7 +243,8 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
         l->setContentsMargins(4, 4, 4, 4);
         auto *m = new QPlainTextEdit(AGrupo);
         m->setObjectName(QLatin1String(ANome));
-        m->setMinimumHeight(60);
+        m->setMinimumHeight(50);
+        m->setMaximumHeight(80);
         l->addWidget(m);
         textos->addWidget(AGrupo);
         return m;
@@ -285,7 +286,7 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     cdsImpostos->setColumnWidth(1, 330);
     cdsImpostos->setColumnWidth(2, 120);
     cdsImpostos->setColumnWidth(3, 110);
-    cdsImpostos->setMinimumHeight(110);
+    cdsImpostos->setMinimumHeight(120);
     lista->addWidget(cdsImpostos);
     lb_total_impostos = new QLabel(pagina_grid);
     lb_total_impostos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -323,6 +324,8 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     barraEditor->addStretch(1);
     editor->addRow(QString(), barraEditor);
     pcImpostos->addWidget(pagina_edicao);
+    // The lines keep their room: the grid with its five rows, or the line editor.
+    gbImpostos->setMinimumHeight(200);
     principal->addWidget(gbImpostos, 1);
 
     FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };

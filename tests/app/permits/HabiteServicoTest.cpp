@@ -287,8 +287,8 @@ TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsT
     };
     const std::vector<Caso> casos{
         {std::nullopt, false},                                 // the box cancelled
-        {QStringLiteral("   obra irregul   "), false},         // 14 characters between blanks
-        {QStringLiteral("  obra irregular  "), true},          // 15
+        {QStringLiteral("  obra irregular  "), false},         // 14 characters between blanks
+        {QStringLiteral("  obra irregular.  "), true},         // 15
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.Motivo.value_or(QStringLiteral("<cancelada>")).toStdString());
@@ -307,10 +307,10 @@ TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsT
         }
     }
     EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("C"));
-    EXPECT_EQ(Campo(QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("  obra irregular  "));
+    EXPECT_EQ(Campo(QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("  obra irregular.  "));
     EXPECT_EQ(Campo(QStringLiteral("CANCELAMENTO_DATA")).toDate(), TFuncoes::getDataCliente());
     EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("C"));
-    EXPECT_EQ(CampoDam(QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("  obra irregular  "));
+    EXPECT_EQ(CampoDam(QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("  obra irregular.  "));
 }
 
 TEST_F(HabiteServicoTest, APaidDamKeepsThePermit)
