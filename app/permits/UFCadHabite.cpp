@@ -261,8 +261,8 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     impostos->setContentsMargins(4, 4, 4, 4);
     pcImpostos = new QStackedWidget(gbImpostos);
     impostos->addWidget(pcImpostos);
+    // The two pages stay unnamed: the base form takes every named control of its sheets for an editor.
     pagina_grid = new QWidget;
-    pagina_grid->setObjectName(QStringLiteral("pagina_grid"));
     auto *lista = new QVBoxLayout(pagina_grid);
     lista->setContentsMargins(0, 0, 0, 0);
     auto *barra = new QHBoxLayout;
@@ -271,7 +271,6 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     btDeletarImposto = HabiteBotao(barra, QStringLiteral("Deletar Imposto/Taxa"));
     barra->addStretch(1);
     lista->addLayout(barra);
-    // Unnamed: the base form takes every named control of its sheets for an editor.
     cdsImpostos = new QTableWidget(0, 5, pagina_grid);
     cdsImpostos->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("IMPOSTO / TAXA"),
                                             QStringLiteral("BASE CÁLCULO"), QStringLiteral("REFERÊNCIA"),
@@ -304,7 +303,6 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
             [this](const QPoint &APos) { MenuImpostos->exec(cdsImpostos->viewport()->mapToGlobal(APos)); });
 
     pagina_edicao = new QWidget;
-    pagina_edicao->setObjectName(QStringLiteral("pagina_edicao"));
     auto *editor = formulario();
     pagina_edicao->setLayout(editor);
     const TCampoBusca imposto = CampoBusca(editor, "ed_imposto", QStringLiteral("Imposto/Taxa..:"), "lb_imposto", 7);
