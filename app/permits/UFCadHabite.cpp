@@ -64,6 +64,9 @@ struct THabiteCidadeFiltro {
 
 THabiteCidadeFiltro HabiteCidadeDosParametros()
 {
+    // The lookup is registered before any data service may be (a form built only to check it).
+    if (!GlobalContainer().HasRegistration<IParametroService>())
+        return {};
     const auto servico = GlobalContainer().Resolve<IParametroService>();
     const std::shared_ptr<TParametro> parametro = servico ? servico->getParametroFromDB() : nullptr;
     const TLogradouro *logradouro = parametro ? parametro->Logradouro.Get() : nullptr;
