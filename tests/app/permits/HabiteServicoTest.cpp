@@ -1,0 +1,342 @@
+// The occupancy permit service on copies of the shared fixture, extended with the permit's revenue
+// (HABITE, 2,50 per m²): the numbering by the sequence, the DAM of type 6 of an emission (and its
+// reuse), the Pix charge against a local Pix peer, the emission dialog's preset, the cancellation
+// reason and the paid-DAM refusal, and the status counts of a listing.
+
+#include "KlvCadastroTest.h"
+#include "TestHttpServer.h"
+
+#include "DataService.Habite.h"
+#include "DataService.Interfaces.Motivo.h"
+#include "Entidades.Klv.h"
+#include "UEditoresLetras.h"
+#include "UFImprimirHabite.h"
+#include "UFuncoesCodigoBarra.h"
+#include "UMensagemUsuario.h"
+#include "UPixService.h"
+#include "uCollectionRegistrar.h"
+#include "uPermitsRegistrar.h"
+#include "uTaxpayerRegistrar.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Tarvik;
+
+namespace {
+
+const QString HabiteServicoPix =
+    QStringLiteral("00020101021226890014br.gov.bcb.pix2567pix.exemplo.gov.br/qr/v2/cobv/88b1c2d35204000053039865802BR6304ABCD");
+
+// The service with its emission dialog answered by the test.
+class THabiteServicoTestavel : public THabiteService {
+public:
+    using THabiteService::THabiteService;
+    std::function<bool(TFImprimirHabite &)> Dialogo;
+    std::vector<std::tuple<int32_t, bool, bool, bool>> Emissoes;
+
+    void EmitirHabite(int32_t AId, bool AHabite, bool ADam, bool AVias) override
+    {
+        Emissoes.emplace_back(AId, AHabite, ADam, AVias);
+        THabiteService::EmitirHabite(AId, AHabite, ADam, AVias);
+    }
+
+protected:
+    bool ExecutarDialogoEmissao(TFImprimirHabite &ADialogo) override { return Dialogo ? Dialogo(ADialogo) : false; }
+};
+
+class HabiteServicoTest : public KlvCadastroTest {
+protected:
+    void SetUp() override
+    {
+        KlvCadastroTest::SetUp();
+        Preparar([] {
+            RegisterCollectionClasses();
+            RegisterTaxpayerClasses();
+            RegisterPermitsClasses();
+        });
+        FPixAnterior = PixSettings();
+        TPixSettings pix;
+        pix.EnderecoBase = Servidor.Url(QStringLiteral("/api/pix/"));
+        pix.Token = QStringLiteral("tok-habite");
+        pix.TimeoutMs = 5000;
+        SetPixSettings(pix);
+        Mensagens = std::make_unique<TGravadorMensagens>();
+        Executar(QStringLiteral("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, "
+                                "ID_CONVENIO) VALUES (9, '11210300', 'TAXA DE HABITE-SE', 2.5, 'V', 'N', 1)"));
+        Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_HABITE = 9"));
+        Servico = std::make_shared<THabiteServicoTestavel>(
+            std::make_shared<TGenericDAO<THabite>>(true, Connection(), DesktopMapping()));
+    }
+    void TearDown() override
+    {
+        Servico.reset();
+        Mensagens.reset();
+        SetPixSettings(FPixAnterior);
+        KlvCadastroTest::TearDown();
+    }
+
+    // Permit AId of the bakery (taxpayer 2): 120 m² at 2,50 and the 80,00 fee.
+    void Habite(int32_t AId, const QString &AStatus = QStringLiteral("L"))
+    {
+        Executar(QStringLiteral(
+                     "INSERT INTO TB_HABITE (ID_HABITE, TIPO, DATA_EMISSAO, DATA_VENCIMENTO, OBRA_NOME, OBRA_AREA_TOTAL, "
+                     "OBRA_QTD_UNIDADES, OBRA_DATA_INICIAL, NUMERO_ALVARA, ID_LOGRADOURO, ENDERECO_NUMERO, ID_BAIRRO, CEP, "
+                     "ID_CONTRIBUINTE, RESPONSAVEL_TECNICO, CREA_NUM, CREA_UF, ESPECIFICACAO, BASE_CALCULO, "
+                     "REC1_ID, REC1_TIPO_RECEITA, REC1_TIPO_VALOR, REC1_BASE_CALCULO, REC1_REFERENCIA, REC1_VALOR, "
+                     "REC2_ID, REC2_TIPO_RECEITA, REC2_TIPO_VALOR, REC2_BASE_CALCULO, REC2_REFERENCIA, REC2_VALOR, "
+                     "VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, STATUS) VALUES (:id, 'T', DATE '2024-05-02', DATE '2024-05-31', "
+                     "'EDIFÍCIO AURORA', 120, 4, DATE '2023-01-10', 'A-77', 1, '300', 1, '40020000', 2, 'JOÃO ENGENHEIRO', "
+                     "'12345', 'BA', 'Quatro apartamentos', 0, 9, 'HABITE', 'V', 0, 2.5, 300, 7, 'TAXA', 'V', 0, 80, 80, "
+                     "380, 0, :status)"),
+                 {{QStringLiteral("id"), AId}, {QStringLiteral("status"), AStatus}});
+    }
+    QVariant Campo(const QString &ACampo, int32_t AId = 1)
+    {
+        return Value(QStringLiteral("SELECT %1 FROM TB_HABITE WHERE ID_HABITE = %2").arg(ACampo).arg(AId));
+    }
+    int QtdDams(int32_t AId = 1)
+    {
+        return Value(QStringLiteral("SELECT COUNT(*) FROM TB_DAM WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = %1").arg(AId)).toInt();
+    }
+    QVariant CampoDam(const QString &ACampo, int32_t AId = 1)
+    {
+        return Value(QStringLiteral("SELECT FIRST 1 %1 FROM TB_DAM WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = %2 ORDER BY ID_DAM")
+                         .arg(ACampo)
+                         .arg(AId));
+    }
+    QStringList TextosMensagens()
+    {
+        QStringList textos;
+        for (const TMensagem &m : Mensagens->Mensagens())
+            textos << m.Texto;
+        return textos;
+    }
+
+    TTestHttpServer Servidor;
+    std::shared_ptr<THabiteServicoTestavel> Servico;
+    std::unique_ptr<TGravadorMensagens> Mensagens;
+
+private:
+    TPixSettings FPixAnterior;
+};
+
+} // namespace
+
+TEST_F(HabiteServicoTest, TheServiceIsTheContainersOccupancyPermitService)
+{
+    const auto servico = GlobalContainer().Resolve<IHabiteService>();
+    ASSERT_TRUE(servico);
+    EXPECT_TRUE(dynamic_cast<THabiteService *>(servico.get()));
+}
+
+TEST_F(HabiteServicoTest, NumberingMovesTheSequenceAndRefusesNumbersAlreadyUsed)
+{
+    EXPECT_FALSE(Servico->ProxNumeroValido(0));
+    EXPECT_FALSE(Servico->ProxNumeroValido(-3));
+    EXPECT_TRUE(Servico->ProxNumeroValido(1)); // no permit yet
+
+    // The parameters form moves the numbering to n with setIdAtual(n - 1): the next permit is n.
+    Servico->setIdAtual(9);
+    EXPECT_EQ(Servico->getIdAtual(), 9);
+    EXPECT_EQ(Servico->getIdAtual(), 9); // reading does not advance
+    auto habite = std::make_shared<THabite>();
+    habite->Tipo = QStringLiteral("P");
+    habite->DataEmissao = QDate(2024, 6, 3);
+    habite->DataVencimento = QDate(2024, 6, 30);
+    habite->ObraNome = QStringLiteral("GALPÃO");
+    habite->ObraAreaTotal = 50;
+    habite->ObraQtdUnidades = 1;
+    habite->ObraDataInicial = QDateTime(QDate(2024, 1, 2), QTime(0, 0));
+    habite->NumeroAlvara = QStringLiteral("9");
+    habite->EnderecoNumero = QStringLiteral("1");
+    habite->Cep = QStringLiteral("40020000");
+    habite->ResponsavelTecnico = QStringLiteral("ANA");
+    habite->CreaNum = QStringLiteral("1");
+    habite->CreaUf = QStringLiteral("BA");
+    habite->Contribuinte.SetKey(1);
+    habite->Logradouro.SetKey(1);
+    habite->Bairro.SetKey(1);
+    habite->Status = QStringLiteral("L");
+    Servico->StartTransaction();
+    Servico->Save(habite);
+    Servico->Flush();
+    Servico->Commit();
+    EXPECT_EQ(habite->IdHabite, 10);
+    EXPECT_EQ(Value(QStringLiteral("SELECT MAX(ID_HABITE) FROM TB_HABITE")).toInt(), 10);
+    EXPECT_EQ(Servico->getIdAtual(), 10);
+    EXPECT_FALSE(Servico->ProxNumeroValido(10));
+    EXPECT_TRUE(Servico->ProxNumeroValido(11));
+}
+
+TEST_F(HabiteServicoTest, EmissionWithNeitherPageMakesTheDamCountsAndEmits)
+{
+    Habite(1);
+    Servico->EmitirHabite(1, false, false, false);
+    ASSERT_EQ(QtdDams(), 1);
+    EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
+    EXPECT_EQ(Campo(QStringLiteral("QTD_IMPRESSAO")).toInt(), 1);
+    EXPECT_EQ(CampoDam(QStringLiteral("QTD_IMPRESSAO")).toInt(), 1);
+    EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("L"));
+    EXPECT_EQ(CampoDam(QStringLiteral("ID_CONTRIBUINTE")).toInt(), 2);
+    EXPECT_EQ(CampoDam(QStringLiteral("DATA_LANCAMENTO")).toDate(), QDate(2024, 5, 2));
+    EXPECT_EQ(CampoDam(QStringLiteral("DATA_VENCIMENTO")).toDate(), QDate(2024, 5, 31));
+    EXPECT_EQ(CampoDam(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).toDate(), QDate(2024, 5, 31));
+    EXPECT_DOUBLE_EQ(CampoDam(QStringLiteral("VALOR_TOTAL")).toDouble(), 380);
+    EXPECT_DOUBLE_EQ(CampoDam(QStringLiteral("VALOR_PARCELA")).toDouble(), 380);
+    EXPECT_DOUBLE_EQ(CampoDam(QStringLiteral("BASE_CALCULO_VALOR")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(CampoDam(QStringLiteral("BASE_CALCULO_ALIQUOTA")).toDouble(), 100);
+    EXPECT_EQ(CampoDam(QStringLiteral("PARCELA_NUM")).toInt(), 0);
+    EXPECT_EQ(CampoDam(QStringLiteral("PARCELA_QTD")).toInt(), 1);
+    EXPECT_EQ(CampoDam(QStringLiteral("REC1_ID || ':' || REC1_TIPO_VALOR || ':' || REC1_VALOR || ' ' || REC2_ID || ':' || "
+                                      "REC2_VALOR")).toString(),
+              QStringLiteral("9:V:300.00 7:80.00"));
+    EXPECT_TRUE(CampoDam(QStringLiteral("REC3_ID")).isNull());
+    EXPECT_EQ(CampoDam(QStringLiteral("ID_CONVENIO")).toInt(), 1);
+    EXPECT_EQ(CampoDam(QStringLiteral("PIX")).toString(), QStringLiteral("N"));
+    const QString codigo = CampoDam(QStringLiteral("CODIGO_BARRAS")).toString();
+    ASSERT_EQ(codigo.size(), 44);
+    const TCamposCodigoBarraFEBRABAN campos = TFuncoesCodigoBarra::LerCodigoBarraFEBRABAN(codigo);
+    EXPECT_EQ(campos.IdDam, CampoDam(QStringLiteral("ID_DAM")).toInt());
+    EXPECT_EQ(campos.ValorCentavos, 38000);
+    EXPECT_EQ(CampoDam(QStringLiteral("LINHA_DIGITAVEL")).toString(),
+              TFuncoesCodigoBarra::LinhaDigitavelFEBRABAN(codigo).replace(QLatin1Char(' '), QStringLiteral("  ")));
+
+    // A re-emission reuses the DAM, whatever its status, and counts again.
+    Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'C' WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = 1"));
+    Servico->EmitirHabite(1, true, true, false);
+    EXPECT_EQ(QtdDams(), 1);
+    EXPECT_EQ(Campo(QStringLiteral("QTD_IMPRESSAO")).toInt(), 2);
+    EXPECT_EQ(CampoDam(QStringLiteral("QTD_IMPRESSAO")).toInt(), 1); // a cancelled DAM is not counted
+    EXPECT_EQ(Servidor.QtdRequisicoes(), 0);
+}
+
+TEST_F(HabiteServicoTest, APermitWithoutLinesStillGetsItsDam)
+{
+    Habite(1);
+    Executar(QStringLiteral("UPDATE TB_HABITE SET REC1_ID = NULL, REC1_VALOR = NULL, REC2_ID = NULL, REC2_VALOR = NULL, "
+                            "VALOR_TOTAL_RECEITAS = 0"));
+    Servico->SalvarDAM(1);
+    EXPECT_EQ(QtdDams(), 1);
+    EXPECT_TRUE(CampoDam(QStringLiteral("ID_CONVENIO")).isNull());
+    EXPECT_DOUBLE_EQ(CampoDam(QStringLiteral("VALOR_TOTAL")).toDouble(), 0);
+    Servico->SalvarDAM(42); // no such permit: nothing
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_DAM WHERE ID_TIPO_DAM = 6")).toInt(), 1);
+}
+
+TEST_F(HabiteServicoTest, ThePixChargeIsAskedOnceAtTheLocalPeer)
+{
+    Executar(QStringLiteral("UPDATE TB_CONVENIO SET PIX = 'S' WHERE ID_CONVENIO = 1"));
+    Servidor.RespostaPadrao(TTestHttpAnswer::Json(
+        QJsonDocument(QJsonObject{{"EstadoSolicitacao", "ATIVA"}, {"CodigoConciliacaoSolicitante", "CONC-HAB"},
+                                  {"QrCode", HabiteServicoPix}, {"ValorPagamento", 0}, {"CpfPagador", 0}, {"CnpjPagador", 0}})
+            .toJson(QJsonDocument::Compact)));
+    Habite(1);
+    Servico->EmitirHabite(1, true, true, false);
+    EXPECT_EQ(CampoDam(QStringLiteral("PIX")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(CampoDam(QStringLiteral("PIX_REFERENCIA")).toString(), QStringLiteral("CONC-HAB"));
+    EXPECT_EQ(CampoDam(QStringLiteral("PIX_QRCODE")).toString(), HabiteServicoPix);
+    const int pedidos = Servidor.QtdRequisicoes();
+    EXPECT_GE(pedidos, 1);
+    Servico->EmitirHabite(1, true, true, false);
+    EXPECT_EQ(Servidor.QtdRequisicoes(), pedidos);
+    EXPECT_EQ(Campo(QStringLiteral("QTD_IMPRESSAO")).toInt(), 2);
+}
+
+TEST_F(HabiteServicoTest, TheEmissionDialogIsPresetFromTheCaller)
+{
+    Habite(1);
+    for (const bool mostrar : {true, false}) {
+        SCOPED_TRACE(mostrar);
+        QString presetHabite;
+        Servico->Dialogo = [&](TFImprimirHabite &ADialogo) {
+            presetHabite = ADialogo.ed_habite->Letra();
+            return false; // cancelled: nothing is emitted
+        };
+        Servico->EmitirDocumento(1, mostrar);
+        EXPECT_EQ(presetHabite, mostrar ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+    EXPECT_TRUE(Servico->Emissoes.empty());
+    EXPECT_EQ(QtdDams(), 0);
+    Servico->Dialogo = [](TFImprimirHabite &ADialogo) {
+        ADialogo.ed_dam->SetLetra(QStringLiteral("N"));
+        ADialogo.show();
+        ADialogo.ck_vias_dam->setChecked(true);
+        ADialogo.RzBitBtn1->click();
+        return ADialogo.result() == QDialog::Accepted;
+    };
+    Servico->EmitirDocumento(1, false);
+    ASSERT_EQ(Servico->Emissoes.size(), 1u);
+    EXPECT_EQ(Servico->Emissoes[0], std::make_tuple(1, false, true, true)); // "DAM" starts at "S" on show
+    EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
+}
+
+TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsTyped)
+{
+    Habite(1);
+    Servico->EmitirHabite(1, false, false, false);
+    struct Caso {
+        std::optional<QString> Motivo;
+        bool Cancela;
+    };
+    const std::vector<Caso> casos{
+        {std::nullopt, false},                                 // the box cancelled
+        {QStringLiteral("  obra irregular  "), false},         // 14 characters between blanks
+        {QStringLiteral("  obra irregular.  "), true},         // 15
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Motivo.value_or(QStringLiteral("<cancelada>")).toStdString());
+        Mensagens->Limpar();
+        UI->Clear();
+        UI->AnswerText(caso.Motivo);
+        EXPECT_EQ(Servico->CancelarHabite(1), caso.Cancela);
+        const auto caixas = UI->Shown(TScriptedUserInteraction::TKind::Text);
+        ASSERT_EQ(caixas.size(), 1u);
+        EXPECT_EQ(caixas[0].Title, QStringLiteral("Cancelamento de Habite-se"));
+        EXPECT_EQ(caixas[0].MaxLength, 255);
+        if (!caso.Cancela) {
+            EXPECT_EQ(TextosMensagens(), QStringList{QString::fromUtf16(MotivoCurtoMsg)});
+            EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
+            EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("L"));
+        }
+    }
+    EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(Campo(QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("  obra irregular.  "));
+    EXPECT_EQ(Campo(QStringLiteral("CANCELAMENTO_DATA")).toDate(), TFuncoes::getDataCliente());
+    EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(CampoDam(QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("  obra irregular.  "));
+}
+
+TEST_F(HabiteServicoTest, APaidDamKeepsThePermit)
+{
+    Habite(1);
+    Servico->EmitirHabite(1, false, false, false);
+    Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 380, DATA_PAGAMENTO = DATE '2024-05-20' "
+                            "WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = 1"));
+    EXPECT_FALSE(Servico->CancelarHabite(1, QStringLiteral("obra embargada pela fiscalização")));
+    EXPECT_EQ(TextosMensagens(), QStringList{THabiteService::HabiteComDamPagoMsg});
+    EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
+    EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("P"));
+}
+
+TEST_F(HabiteServicoTest, StatusCountsFollowTheListing)
+{
+    Habite(1);
+    Habite(2, QStringLiteral("E"));
+    Habite(3, QStringLiteral("E"));
+    Habite(4, QStringLiteral("C"));
+    const TListingSql todos = TListingSql::Of(QStringLiteral("select * from tb_habite"));
+    EXPECT_EQ(Servico->getQtdHabitesLancados(todos), 1);
+    EXPECT_EQ(Servico->getQtdHabitesEmitidos(todos), 2);
+    EXPECT_EQ(Servico->getQtdHabitesCancelados(todos), 1);
+    const TListingSql filtrada = TListingSql::Of(QStringLiteral("select * from tb_habite where id_habite > :minimo"),
+                                                 {{QStringLiteral("minimo"), 2}});
+    EXPECT_EQ(Servico->getQtdHabitesEmitidos(filtrada), 1);
+    EXPECT_EQ(Servico->getQtdHabitesLancados(filtrada), 0);
+}
