@@ -117,7 +117,7 @@ public:
     virtual bool CancelarHabite(int32_t _id_habite, const QString &AMotivo) = 0;
     virtual void IncrementarQtdEmissoes(int32_t _id_habite) = 0;
     virtual void AlterarStatus(const QString &status, int32_t _id_habite) = 0;
-    // Sets the generator TB_HABITE_PK so that the next permit gets prox_numero.
+    // Restarts the generator TB_HABITE_PK at prox_numero: the next permit saved gets prox_numero + 1.
     virtual void setIdAtual(int32_t prox_numero) = 0;
     // The current value of TB_HABITE_PK.
     virtual int32_t getIdAtual() = 0;

@@ -1,6 +1,8 @@
 #include "uPermitsRegistrar.h"
 
+#include "DataService.Habite.h"
 #include "Entidades.Klv.h"
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
@@ -15,4 +17,10 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
+}
+
+void RegisterPermitsClasses()
+{
+    Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
+        .Implements<IHabiteService>();
 }

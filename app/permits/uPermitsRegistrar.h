@@ -4,3 +4,6 @@
 // Called once by the program (and by tests); a second call changes nothing.
 
 void RegisterPermitsForms();
+
+// Enters the permits area's data services in the container, under their interfaces.
+void RegisterPermitsClasses();

@@ -1,0 +1,332 @@
+#include "DataService.Habite.h"
+
+#include "DataService.Dam.h"
+#include "DataService.Receita.h"
+#include "UCicloDocumento.h"
+#include "UDMDocumentos.h"
+#include "UEditoresLetras.h"
+#include "UFImprimirHabite.h"
+#include "UFuncoes.h"
+#include "UFuncoesCodigoBarra.h"
+#include "UMensagemUsuario.h"
+#include "uGlobalConfig.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Utils.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.h"
+#include "Tarvik.Utils.Format.h"
+
+#include <QFile>
+
+using namespace Tarvik;
+
+namespace {
+
+const QString StatusEmitido = QStringLiteral("E");
+const QString StatusLancado = QStringLiteral("L");
+const QString StatusCancelado = QStringLiteral("C");
+const QString FormatoValorHabite = QStringLiteral("###,###,##0.00");
+
+// The five revenue slots, 1 to 5, as the permit and its DAM both hold them.
+constexpr std::optional<int32_t> TLinhasReceita::*HabiteSlotId[] = {&TLinhasReceita::Rec1Id, &TLinhasReceita::Rec2Id,
+                                                                    &TLinhasReceita::Rec3Id, &TLinhasReceita::Rec4Id,
+                                                                    &TLinhasReceita::Rec5Id};
+constexpr std::optional<QString> TLinhasReceita::*HabiteSlotTipoValor[] = {
+    &TLinhasReceita::Rec1TipoValor, &TLinhasReceita::Rec2TipoValor, &TLinhasReceita::Rec3TipoValor,
+    &TLinhasReceita::Rec4TipoValor, &TLinhasReceita::Rec5TipoValor};
+constexpr std::optional<double> TLinhasReceita::*HabiteSlotBaseCalculo[] = {
+    &TLinhasReceita::Rec1BaseCalculo, &TLinhasReceita::Rec2BaseCalculo, &TLinhasReceita::Rec3BaseCalculo,
+    &TLinhasReceita::Rec4BaseCalculo, &TLinhasReceita::Rec5BaseCalculo};
+constexpr std::optional<double> TLinhasReceita::*HabiteSlotReferencia[] = {
+    &TLinhasReceita::Rec1Referencia, &TLinhasReceita::Rec2Referencia, &TLinhasReceita::Rec3Referencia,
+    &TLinhasReceita::Rec4Referencia, &TLinhasReceita::Rec5Referencia};
+constexpr std::optional<double> TLinhasReceita::*HabiteSlotValor[] = {
+    &TLinhasReceita::Rec1Valor, &TLinhasReceita::Rec2Valor, &TLinhasReceita::Rec3Valor, &TLinhasReceita::Rec4Valor,
+    &TLinhasReceita::Rec5Valor};
+
+// The taxpayer's key, whether the association was read or not; null for none.
+QVariant habiteChaveContribuinte(const TLazy<TContribuinte> &AContribuinte)
+{
+    if (!AContribuinte.Loaded())
+        return AContribuinte.Key();
+    const TContribuinte *contribuinte = AContribuinte.Get();
+    return contribuinte ? QVariant(contribuinte->IdContribuinte) : QVariant();
+}
+
+QString habiteTexto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
+
+} // namespace
+
+const QString THabiteService::SequenciaHabite = QStringLiteral("TB_HABITE_PK");
+const QString THabiteService::PermissaoEmitirHabite = QStringLiteral("LAN_HABITE_EMI");
+const QString THabiteService::HabiteNaoEncontradoMsg = QStringLiteral("Habite-se não encontrado!");
+const QString THabiteService::HabiteComDamPagoMsg =
+    QStringLiteral("Não é possível cancelar este Habite-se pois o DAM referente já foi pago!");
+const QString THabiteService::RelatorioHabite = QStringLiteral("frxHabite");
+
+THabiteService::THabiteService(std::shared_ptr<IDAO<THabite>> ADAO) : TGenericDataService<THabite>(std::move(ADAO)) {}
+
+IQueryPtr THabiteService::NovaQuery(const QString &ASql)
+{
+    IQueryPtr query = TFireDacQuery::New(Connection());
+    query->SQL() << ASql;
+    return query;
+}
+
+// ---- Numbering ----
+
+int32_t THabiteService::getIdAtual() { return TPersistenceUtils::SequenceValue(Connection(), SequenciaHabite, false); }
+
+void THabiteService::setIdAtual(int32_t prox_numero)
+{
+    TPersistenceUtils::SetSequenceValue(Connection(), SequenciaHabite, prox_numero);
+}
+
+bool THabiteService::ProxNumeroValido(int32_t prox_numero)
+{
+    if (prox_numero < 1)
+        return false;
+    IQueryPtr query = NovaQuery(QStringLiteral("select max(id_habite) from tb_habite"));
+    query->Open();
+    const int32_t maior =
+        query->getDataset().Eof() || query->Fields()[0].IsNull() ? 0 : query->Fields()[0].AsInteger();
+    return prox_numero > maior;
+}
+
+// ---- Status counts ----
+
+int32_t THabiteService::QtdHabitesDaLista(const TListingSql &ALista, const QString &AStatus)
+{
+    return CountListingRows(Connection(), ALista,
+                            TSqlCondition(QStringLiteral("status = :qtd_status_habite"),
+                                          {{QStringLiteral("qtd_status_habite"), AStatus}}));
+}
+
+int32_t THabiteService::getQtdHabitesEmitidos(const TListingSql &ALista) { return QtdHabitesDaLista(ALista, StatusEmitido); }
+int32_t THabiteService::getQtdHabitesLancados(const TListingSql &ALista) { return QtdHabitesDaLista(ALista, StatusLancado); }
+int32_t THabiteService::getQtdHabitesCancelados(const TListingSql &ALista)
+{
+    return QtdHabitesDaLista(ALista, StatusCancelado);
+}
+
+// ---- Emission ----
+
+template <class F> void THabiteService::EmTransacao(F &&AEscrita)
+{
+    StartTransaction();
+    try {
+        AEscrita();
+        Flush();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+std::shared_ptr<THabite> THabiteService::CarregarHabite(int32_t AId)
+{
+    const std::shared_ptr<THabite> habite = Find(QVariant(AId));
+    if (!habite)
+        throw EBusinessException(HabiteNaoEncontradoMsg);
+    // A rolled-back emission leaves its changes on the loaded object: start from the row.
+    Refresh(*habite);
+    return habite;
+}
+
+std::shared_ptr<IDamService> THabiteService::DamService()
+{
+    return std::make_shared<TDamService>(GlobalConfig().GenericDAO<TDam>(true, Connection()));
+}
+
+void THabiteService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
+
+bool THabiteService::ExecutarDialogoEmissao(TFImprimirHabite &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
+
+void THabiteService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
+{
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirHabite);
+    TFImprimirHabite dialogo;
+    dialogo.ed_habite->SetLetra(AMostrarDocumento ? QStringLiteral("S") : QStringLiteral("N"));
+    if (ExecutarDialogoEmissao(dialogo))
+        EmitirHabite(AId, dialogo.ImprimirHabite, dialogo.ImprimirDam, dialogo.DamFolhaSeparada);
+}
+
+std::shared_ptr<const TPreparedReport> THabiteService::PrepararImpressao(int32_t AIdHabite, bool AImprimirHabite,
+                                                                       bool AImprimirDam, bool AViasSeparadas)
+{
+    if (!QFile::exists(QStringLiteral(":/reports/%1.json").arg(RelatorioHabite)))
+        return nullptr;
+    TdmDocumentos &modulo = dmDocumentos();
+    const QVariantHash porHabite{{QStringLiteral("id_habite"), AIdHabite}};
+
+    TDocumentoImpressao documento;
+    documento.Relatorio = RelatorioHabite;
+    documento.Parametros = porHabite;
+
+    // The first DAM of the permit that is not cancelled; a permit whose DAM was cancelled prints
+    // its DAM page without DAM data.
+    IQueryPtr qDam = modulo.AbrirConsulta(RelatorioHabite, QStringLiteral("qHabiteDAM"), porHabite);
+    TDataSet &dam = qDam->getDataset();
+    const auto campoDam = [&dam](const QString &ANome) { return dam.IsEmpty() ? QVariant() : dam.FieldByName(ANome).Value(); };
+
+    if (AImprimirDam) {
+        TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
+        for (int k = 1; k <= 4; ++k)
+            for (const char *memo : {"imposto", "referencia", "valor"})
+                documento.Textos.insert(QLatin1String(memo) + QString::number(k), QString());
+        // Only four rows fit on the DAM page; they are packed from the top.
+        int linha = 0;
+        for (int slot = 1; slot <= 4; ++slot) {
+            const QVariant idReceita = campoDam(QStringLiteral("REC%1_ID").arg(slot));
+            if (idReceita.isNull())
+                continue;
+            ++linha;
+            const QString tipo = habiteTexto(campoDam(QStringLiteral("REC%1_TIPO_VALOR").arg(slot)));
+            const double referencia = campoDam(QStringLiteral("REC%1_REFERENCIA").arg(slot)).toDouble();
+            QString textoReferencia;
+            if (tipo == QLatin1String("I"))
+                textoReferencia = FormatFloat(QStringLiteral("##0.00 %"), referencia);
+            else if (tipo == QLatin1String("U"))
+                textoReferencia = FormatFloat(QStringLiteral("##0.00"), referencia);
+            else if (tipo == QLatin1String("V"))
+                textoReferencia = QStringLiteral("R$");
+            documento.Textos.insert(QStringLiteral("imposto%1").arg(linha), receitas.getNome(idReceita.toInt()));
+            documento.Textos.insert(QStringLiteral("referencia%1").arg(linha), textoReferencia);
+            documento.Textos.insert(QStringLiteral("valor%1").arg(linha),
+                                    FormatFloat(FormatoValorHabite, campoDam(QStringLiteral("REC%1_VALOR").arg(slot)).toDouble()));
+        }
+        documento.Textos.insert(QStringLiteral("valor_total_impostos"),
+                                FormatFloat(FormatoValorHabite, campoDam(QStringLiteral("VALOR_TOTAL")).toDouble()));
+        const bool comCodigoBarras = !habiteTexto(campoDam(QStringLiteral("CODIGO_BARRAS"))).isEmpty();
+        documento.Visiveis.insert(QStringLiteral("linha_digitavel"), comCodigoBarras);
+        documento.Visiveis.insert(QStringLiteral("barra"), comCodigoBarras);
+    }
+    documento.Paginas.insert(QStringLiteral("HABITE"), AImprimirHabite);
+    documento.Paginas.insert(QStringLiteral("DAM"), AImprimirDam);
+    const bool comPix = !habiteTexto(campoDam(QStringLiteral("PIX_QRCODE"))).isEmpty();
+    documento.Visiveis.insert(QStringLiteral("PixLabel"), comPix);
+    documento.Visiveis.insert(QStringLiteral("PixQRCode"), comPix);
+    documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
+    return modulo.Preparar(documento);
+}
+
+void THabiteService::EmitirHabite(int32_t _id_habite, bool _imprimir_habite, bool _imprimir_dam, bool _vias_dam_separadas)
+{
+    TEmissaoDocumento emissao;
+    emissao.Permissao = PermissaoEmitirHabite;
+    emissao.IdDocumento = _id_habite;
+    emissao.TipoDam = TDamTipo::Habite;
+    emissao.SalvarDAM = [&] { SalvarDAM(_id_habite); };
+    emissao.IncrementarQtdEmissoes = [&] { IncrementarQtdEmissoes(_id_habite); };
+    emissao.AlterarStatus = [&] { AlterarStatus(StatusEmitido, _id_habite); };
+    // The print's queries are read after the counters grew and before the status changes.
+    emissao.PrepararImpressao = [&] {
+        return PrepararImpressao(_id_habite, _imprimir_habite, _imprimir_dam, _vias_dam_separadas);
+    };
+    emissao.StatusAntesDaImpressao = false;
+    const std::shared_ptr<IDamService> dams = DamService();
+    EmitirDocumentoComDAM(Connection(), *dams, emissao);
+}
+
+void THabiteService::IncrementarQtdEmissoes(int32_t _id_habite)
+{
+    const std::shared_ptr<THabite> habite = CarregarHabite(_id_habite);
+    EmTransacao([&] { habite->QtdImpressao = habite->QtdImpressao.value_or(0) + 1; });
+}
+
+void THabiteService::AlterarStatus(const QString &status, int32_t _id_habite)
+{
+    const std::shared_ptr<THabite> habite = CarregarHabite(_id_habite);
+    EmTransacao([&] { habite->Status = status; });
+}
+
+void THabiteService::SalvarDAM(int32_t _id_habite)
+{
+    const std::shared_ptr<IDAO<TDam>> dao = GlobalConfig().GenericDAO<TDam>(true, Connection());
+    const std::shared_ptr<THabite> habite = dao->Manager().Find<THabite>(QVariant(_id_habite));
+    if (!habite)
+        return;
+    dao->StartTransaction();
+    try {
+        auto dam = std::make_shared<TDam>();
+        dam->DataLancamento = habite->DataEmissao;
+        dam->DataVencimento = habite->DataVencimento;
+        dam->DataVencimentoOriginal = habite->DataVencimento;
+        dam->TipoDam.SetKey(TDamTipo::Habite);
+        dam->IdDocumento = habite->IdHabite;
+        const QVariant idContribuinte = habiteChaveContribuinte(habite->Contribuinte);
+        if (!idContribuinte.isNull())
+            dam->Contribuinte.SetKey(idContribuinte);
+        dam->ParcelaNum = 0;
+        dam->ParcelaQtd = 1;
+        dam->BaseCalculoValor = habite->BaseCalculo.value_or(0);
+        dam->BaseCalculoAliquota = 100;
+        dam->ValorTotal = habite->ValorTotalReceitas;
+        dam->ValorParcela = habite->ValorTotalReceitas;
+        const TLinhasReceita &origem = *habite;
+        TLinhasReceita &destino = *dam;
+        for (int slot = 0; slot < 5; ++slot) {
+            if (!(origem.*HabiteSlotId[slot]))
+                continue;
+            destino.*HabiteSlotId[slot] = origem.*HabiteSlotId[slot];
+            destino.*HabiteSlotTipoValor[slot] = origem.*HabiteSlotTipoValor[slot];
+            destino.*HabiteSlotBaseCalculo[slot] = origem.*HabiteSlotBaseCalculo[slot];
+            destino.*HabiteSlotReferencia[slot] = origem.*HabiteSlotReferencia[slot];
+            destino.*HabiteSlotValor[slot] = origem.*HabiteSlotValor[slot];
+        }
+        dam->QtdImpressao = 0;
+        dam->Status = TDam::StatusLancado;
+        dam->Pix = TFlag::Nao;
+        if (const int32_t idConvenio = TFuncoesConvenio::id_convenio(*dao, *dam))
+            if (const auto convenio = dao->Manager().Find<TConvenio>(QVariant(idConvenio))) {
+                dam->Convenio.SetKey(convenio->IdConvenio);
+                dam->Pix = convenio->Pix;
+            }
+        dao->Save(dam);
+        dam->CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(*dam, *dao);
+        dam->LinhaDigitavel = TFuncoesCodigoBarra::LinhaDigitavel(*dam, QStringLiteral("  "), *dao);
+        dao->Flush();
+        dao->Commit();
+    } catch (...) {
+        dao->Rollback();
+        throw;
+    }
+}
+
+// ---- Cancellation ----
+
+std::optional<QString> THabiteService::PedirMotivo()
+{
+    return UserInteraction().InputText(QStringLiteral("Cancelamento de Habite-se"),
+                                       QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
+}
+
+bool THabiteService::CancelarHabite(int32_t _id_habite)
+{
+    const std::optional<QString> motivo = PedirMotivo();
+    return CancelarHabite(_id_habite, motivo.value_or(QString()));
+}
+
+bool THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo)
+{
+    if (AMotivo.trimmed().size() < 15) {
+        TMensagemUsuario::Informacao(QString::fromUtf16(MotivoCurtoMsg));
+        return false;
+    }
+    const std::shared_ptr<IDamService> dams = DamService();
+    if (dams->ExisteDAM(_id_habite, TDamTipo::Habite) && dams->DAMPago(_id_habite, TDamTipo::Habite)) {
+        TMensagemUsuario::Informacao(HabiteComDamPagoMsg);
+        return false;
+    }
+    const std::shared_ptr<THabite> habite = CarregarHabite(_id_habite);
+    EmTransacao([&] {
+        dams->CancelarDAM(_id_habite, TDamTipo::Habite, AMotivo);
+        habite->Status = StatusCancelado;
+        habite->CancelamentoMotivo = AMotivo;
+        habite->CancelamentoData = QDateTime(TPersistenceUtils::getData(TFireDacQuery::New(Connection())), QTime(0, 0));
+    });
+    return true;
+}
