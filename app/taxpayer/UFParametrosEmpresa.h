@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QLabel>
+#include <QPixmap>
 
 #include <optional>
 

@@ -4,11 +4,13 @@
 // numbers against a second connection, the images with their digests; every page rendered.
 
 #include "ShellMenuTest.h"
+#include "TestDatabaseCache.h"
 #include "TestPictures.h"
 
 #include "DataService.Interfaces.Documentos.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "UFParametrosEmpresa.h"
+#include "UMigrationSupport.h"
 #include "uCollectionRegistrar.h"
 #include "uPermitsRegistrar.h"
 
