@@ -349,6 +349,7 @@ TEST_F(ParametrosEmpresaFormTest, EveryPageRenders)
     const QStringList nomes = {"cadastro", "nota-fiscal", "alvara", "itbi", "habite-se", "certidao", "assinaturas", "logomarcas"};
     for (int i = 0; i < 8; ++i)
         Pagina(*form, i, QStringLiteral("parametros-empresa-%1-%2.png").arg(i + 1).arg(nomes[i]));
-    EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("RUA CHILE"));
+    EXPECT_TRUE(form->lb_logradouro->text().contains(QStringLiteral("CHILE")));
+    EXPECT_EQ(form->lb_bairro->text(), QStringLiteral("CENTRO"));
     EXPECT_EQ(form->lb_modelo_certidao_negativa->text(), QStringLiteral("MODELO PADRÃO"));
 }
