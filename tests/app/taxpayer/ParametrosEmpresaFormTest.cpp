@@ -44,6 +44,9 @@ protected:
         Janela.resize(900, 680);
         Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
         FMenu = std::make_unique<TMenuPrincipal>();
+        // What the form requires and the fixture's row leaves empty.
+        Executar(Connection(), QStringLiteral("update tb_parametros set gestor_nome = 'JOÃO DA SILVA', "
+                                              "gestor_cargo = 'PREFEITO MUNICIPAL', imprimir_op = 'S'"));
     }
     void RegistrarFormularios() override { RegisterTaxpayerForms(); }
 
@@ -193,6 +196,10 @@ TEST_F(ParametrosEmpresaFormTest, AnEmptyTableOpensInInsertionWithItsDefaultsAnd
     // Edit mode now; saving again registers no second taker.
     form = Abrir();
     ASSERT_TRUE(form);
+    QStringList faltando;
+    for (QWidget *w : form->CamposObrigatoriosInvalidos())
+        faltando << w->objectName();
+    EXPECT_EQ(faltando, QStringList());
     EXPECT_TRUE(form->Modo().testFlag(modoEdicao));
     EXPECT_EQ(form->ed_cnpj->text(), QStringLiteral("13.927.801/0001-49"));
     EXPECT_EQ(form->edNotaSerie->text(), QStringLiteral("007"));
