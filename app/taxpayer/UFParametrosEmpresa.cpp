@@ -94,7 +94,8 @@ TButtonEdit *ParametrosCampoBusca(QWidget *AParent, QFormLayout *ALayout, const 
     caixa->setContentsMargins(0, 0, 0, 0);
     auto *edit = new TButtonEdit(linha);
     edit->setObjectName(QLatin1String(AName));
-    edit->setMaximumWidth(80);
+    edit->setMinimumWidth(95);
+    edit->setMaximumWidth(95);
     edit->setMaxLength(7);
     ALabel = new QLabel(linha);
     ALabel->setObjectName(QStringLiteral("lb_") + QLatin1String(AName).mid(3));

@@ -330,7 +330,7 @@ TEST_F(ParametrosEmpresaFormTest, ImagesAreWrittenWithTheirDigestAndAClearedLogo
     EXPECT_EQ(form->ed_logomarca1->Bytes(), logo);
     Ui.AnswerFile(valido);
     form->btnAlterarAssinaturaNF->click();
-    Pagina(*form, 7, QStringLiteral("parametros-empresa-8-logomarcas.png"));
+    Pagina(*form, 7, QStringLiteral("parametros-empresa-logomarca-carregada.png"));
     EXPECT_EQ(Salvar(*form), QStringList());
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash(logo, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(Value(QStringLiteral("select logomarca1_hash from tb_parametros")).toString(), md5);
