@@ -18,7 +18,7 @@ using namespace Tarvik;
 
 void TBuscaEnderecoCidade::Registrar(QComboBox *AUf, TButtonEdit *ACidade, QLabel *ALbCidade, TButtonEdit *ALogradouro,
                                      QLabel *ALbLogradouro, TButtonEdit *ABairro, QLabel *ALbBairro,
-                                     std::function<void()> AAposCidade)
+                                     std::function<void()> AAposCidade, TModo AModoEndereco)
 {
     FCidade = ACidade;
     FLogradouro = ALogradouro;
@@ -38,17 +38,17 @@ void TBuscaEnderecoCidade::Registrar(QComboBox *AUf, TButtonEdit *ACidade, QLabe
             AWhere = TSqlCondition(QStringLiteral("(UF = :uf_cidade)"), {{QStringLiteral("uf_cidade"), AUf->currentText()}});
         },
         [this](const std::shared_ptr<TEntity> &, bool) { cidadeResolvida(); });
-    auto registrarEndereco = [this, manager](TButtonEdit *AEdit, QLabel *ALabel, const QString &ANome,
+    auto registrarEndereco = [this, manager, AModoEndereco](TButtonEdit *AEdit, QLabel *ALabel, const QString &ANome,
                                              const QString &AMensagem, auto *ATipo) {
         using TFormEndereco = std::remove_pointer_t<decltype(ATipo)>;
-        auto registro = [this, ALabel, ANome, AMensagem](QString &ATitulo, QString &AMsg, QString &ADescricao, QString &ARetorno,
+        auto registro = [this, ALabel, ANome, AMensagem, AModoEndereco](QString &ATitulo, QString &AMsg, QString &ADescricao, QString &ARetorno,
                                                          QLabel *&ALbl, TSqlCondition &AWhere, TModo &AModo) {
             ATitulo = QStringLiteral("Selecione o ") + ANome;
             AMsg = AMensagem;
             ADescricao = QStringLiteral("Descricao");
             ARetorno = QString();
             ALbl = ALabel;
-            AModo = ModoSomenteBuscaLista;
+            AModo = AModoEndereco;
             if (FIdCidade > 0) {
                 ATitulo += QStringLiteral("   [Filtro: Cidade = ") + FNomeCidade + QLatin1Char(']');
                 AWhere = TSqlCondition(QStringLiteral("(id_cidade = :id_cidade_filtro)"),

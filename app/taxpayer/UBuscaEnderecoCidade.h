@@ -3,6 +3,8 @@
 // cities, the city found filters the streets and districts (and names itself in their titles).
 // Shared by the taxpayer and service-taker forms; the form keeps one as a member.
 
+#include "Tarvik.UI.Base.Types.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,10 +20,11 @@ class TButtonEdit;
 class TBuscaEnderecoCidade {
 public:
     // Registers the three lookups. AAposCidade runs after the city editor resolved its code and
-    // the street and district were cleared (the form enables them from there).
+    // the street and district were cleared (the form enables them from there). AModoEndereco: the
+    // mode set of the street and district search windows (by default a list to pick from).
     void Registrar(QComboBox *AUf, Tarvik::TButtonEdit *ACidade, QLabel *ALbCidade, Tarvik::TButtonEdit *ALogradouro,
                    QLabel *ALbLogradouro, Tarvik::TButtonEdit *ABairro, QLabel *ALbBairro,
-                   std::function<void()> AAposCidade);
+                   std::function<void()> AAposCidade, Tarvik::TModo AModoEndereco = Tarvik::ModoSomenteBuscaLista);
 
     // The city the code resolved to; 0 and empty while none.
     int32_t IdCidade() const { return FIdCidade; }

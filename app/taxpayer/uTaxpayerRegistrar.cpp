@@ -23,6 +23,7 @@
 #include "UFCadUFIR.h"
 #include "UFCadastroEconomico.h"
 #include "UFNotasFiscais.h"
+#include "UFParametrosEmpresa.h"
 #include "UDialogUtils.h"
 #include "Tarvik.Core.Container.h"
 
@@ -61,6 +62,7 @@ void RegisterTaxpayerForms()
     Tarvik::TFormManager::RegisterCadastroClass<TNotaFiscal, TFCadNotaFiscal>(QStringLiteral("TFCadNotaFiscal"));
     Tarvik::TFormManager::RegisterFormClass<TFNotasFiscais>(QStringLiteral("TFNotasFiscais"));
     Tarvik::TFormManager::RegisterFormClass<TFCadastroEconomico>(QStringLiteral("TFCadastroEconomico"));
+    Tarvik::TFormManager::RegisterCadastroClass<TParametro, TFParametrosEmpresa>(QStringLiteral("TFParametrosEmpresa"));
     // The list workspaces export under their title and the municipality's name.
     Tarvik::TFTarvikUIBaseLista::DefinirExportador(
         [](Tarvik::TGridView *AGrid, const QString &ANome) { TGridUtils::ExportarParaXLSX(AGrid, ANome); },
