@@ -1,0 +1,5 @@
+select a.id_item, it.fator, it.cod_item, it.descricao as item_descricao, a.aliquota, a.valor_venal_minimo, a.valor_venal_maximo
+from tb_iptu_regra_aliquota a
+left join ti_fator_itens it on (it.id_item = a.id_item)
+where a.data = :data
+order by a.id_item, a.valor_venal_minimo
