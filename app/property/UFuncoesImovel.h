@@ -21,6 +21,7 @@
 #include "Tarvik.Persistence.SqlCondition.h"
 #include "uCxGridManager.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -76,4 +77,21 @@ public:
     // (Preparar) and the preview tab (Lancar).
     static std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TLancamentoRelatorio &ALancamento);
     static Tarvik::TReportPreview *Lancar(const TLancamentoRelatorio &ALancamento);
+
+    // The batch listings (UFuncoesImovel.Relatorios.cpp), each on LancamentoLote: the register
+    // listing and the launches by owner (launches not cancelled), the exempt launches (after the
+    // key, a batch without "Z" launches warns "O Lote n não possui lançamentos isentos!" and
+    // prints nothing), the delivery protocol (emitted launches, a page per block) and the
+    // write-off roll (the DAMs not cancelled of the emitted launches).
+    static void ImprimirCadastroImobiliario(int32_t id_lote);
+    static void ImprimirImoveisIsentos(int32_t id_lote);
+    static void ImprimirProtocoloEntrega(int32_t id_lote);
+    static void ImprimirRelatorioBaixas(int32_t id_lote);
+    static void ImprimirRelatorioProprietario(int32_t id_lote);
+    // The calculation memory of one launch; key "LAN_IPTU_LANC_IMP_MEMO".
+    static void ImprimirMemoriaCalculoIPTU(int32_t id_lancamento);
+    // The fiscal year's parameters ("PAR_IPTU_IMP") and the preview report ("LAN_IPTU_IMP_PREV")
+    // of the year of exercise date data.
+    static void ImprimirParametrosIPTU(const QDate &data);
+    static void ImprimirRelatorioPrevio(const QDate &data);
 };
