@@ -160,8 +160,9 @@ protected:
             RegisterCollectionClasses();
             RegisterDataAccessClasses();
         });
-        TFuncoes::SetConnectionProvider([adapter = Connection()] { return adapter; });
+        // The runs resolve a connection of their own on their threads.
         RegisterThreadConnections();
+        TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
         if (!GlobalContainer().HasRegistration<IAccessControl>())
             GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelIptuAcesso>(); },
                                                               TLifetime::Transient);
