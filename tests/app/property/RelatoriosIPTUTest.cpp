@@ -4,7 +4,9 @@
 // 0001.0002.0004 (raised to the minimum) and 1004 exempt in the first block. Each report is
 // written to PDF and read back with pdftotext (RELIPTU_PDF_DIR keeps a copy of each PDF).
 
+#include "KlvCadastroTest.h"
 #include "KlvFixture.h"
+#include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 
 #include "UDMDocumentos.h"
@@ -23,6 +25,7 @@
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.ReportPreview.h"
 #include "Tarvik.Utils.Format.h"
@@ -71,7 +74,7 @@ public:
 const QStringList RelIptuChaves = {"LAN_IPTU_LOTE_IMP_IMOB", "LAN_IPTU_LOTE_IMP_PROT", "LAN_IPTU_LOTE_IMP_BAIX",
                                    "LAN_IPTU_LOTE_IMP_PROP", "LAN_IPTU_LANC_IMP_MEMO", "PAR_IPTU_IMP", "LAN_IPTU_IMP_PREV"};
 
-// The year 2024 with formulas over the areas, a minimum of 50.00, two instalments from 55.00 on,
+// The year 2024 with formulas over the areas, a minimum of 50.00, two instalments from a total of 65.00 on,
 // the revenues of the fees, and the properties with every land factor item.
 const char *const RelIptuDados[] = {
     "UPDATE TB_PARAMETROS SET ID_RECEITA_TCL = 2, ID_RECEITA_TCC = 3, ID_RECEITA_TIP = 4, ID_RECEITA_TLP = 5",
@@ -82,12 +85,12 @@ const char *const RelIptuDados[] = {
     "FORMULA_IPTU = 'IPTU_VALOR := VVI * 0.01;', FORMULA_TCL = 'TCL_VALOR := 10;', FORMULA_TCC = 'TCC_VALOR := 0;', "
     "FORMULA_TIP = 'TIP_VALOR := 0;', FORMULA_TLP = 'TLP_VALOR := 0;' WHERE DATA_EXERCICIO = DATE '2024-01-01'",
     "INSERT INTO TB_IPTU_REGRA_PARCELAS (ID, DATA, QTD_PARCELAS, VALOR_IPTU_MINIMO, VALOR_IPTU_MAXIMO) "
-    "VALUES (GEN_ID(TB_IPTU_REGRA_PARCELAS_PK, 1), DATE '2024-01-01', 2, 55, 100000)",
+    "VALUES (GEN_ID(TB_IPTU_REGRA_PARCELAS_PK, 1), DATE '2024-01-01', 2, 65, 100000)",
     "INSERT INTO TB_IPTU_REGRA_PREVIO (ID, DATA, VALOR_IPTU1, VALOR_IPTU2) VALUES (GEN_ID(TB_IPTU_REGRA_PREVIO_PK, 1), "
     "DATE '2024-01-01', 0, 69.99)",
     "INSERT INTO TB_IPTU_REGRA_PREVIO (ID, DATA, VALOR_IPTU1, VALOR_IPTU2) VALUES (GEN_ID(TB_IPTU_REGRA_PREVIO_PK, 1), "
     "DATE '2024-01-01', 70, 1000)",
-    "INSERT INTO TB_ISENCAO (ID_ISENCAO, DESCRICAO) VALUES (1, 'TEMPLO RELIGIOSO')",
+    "INSERT INTO TB_ISENCAO (ID_ISENCAO, DESCRICAO) VALUES (90, 'TEMPLO RELIGIOSO')",
     // 1003 beside 1001, and 1004 exempt, both in block 0001.0001.0010
     "INSERT INTO TB_IMOVEL (ID, CODIGO, SEQUENCIAL, COMANDO, DATA, USUARIO, INSCRICAO_DISTRITO, INSCRICAO_SETOR, INSCRICAO_QUADRA, "
     "INSCRICAO_LOTE, INSCRICAO_UNIDADE, ID_FATOR_LOCALIZACAO, LOGRADOURO_ID, LOGRADOURO_ID_BAIRRO, LOGRADOURO_NUMERO, CORRESPONDENCIA_ID, "
@@ -100,7 +103,7 @@ const char *const RelIptuDados[] = {
     "CORRESPONDENCIA_ID_BAIRRO, PROPRIETARIO_TIPO, PROPRIETARIO_NOME, PROPRIETARIO_CPF_CNPJ, AREA_TERRENO, AREA_UNIDADE, "
     "SU_CALCAMENTO, SU_ILUMINACAO, SU_LIMPEZA, SU_AGUA, SU_COLETA_LIXO, SU_ESGOTO, SU_SARJETA, SU_GALERIA_PLUVIAL, SU_TELEFONE, SU_FOSSA, "
     "SU_POCO, GLEBA, ID_ISENCAO) VALUES (5, 1004, 1, 'I', TIMESTAMP '2022-01-11 10:00:00', 'admin', 1, 1, 10, 7, 0, 1, 1, 1, '16', 1, 1, "
-    "'J', 'PARÓQUIA SÃO JOSÉ', '11444777000161', 200, 0, 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'N', 'S', 'N', 'N', 'N', 1)",
+    "'J', 'PARÓQUIA SÃO JOSÉ', '11444777000161', 200, 0, 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'N', 'S', 'N', 'N', 'N', 90)",
     "SET GENERATOR TB_IMOVEL_PK TO 5",
     "SET GENERATOR SEQ_TB_IMOVEL_CODIGO TO 1004",
 };
@@ -154,6 +157,8 @@ protected:
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
+        RegisterKlvEntities();
+        TMappingExplorer::SetDefault(DesktopMapping());
         static std::once_flag registrado;
         std::call_once(registrado, [] {
             RegisterPropertyClasses();
@@ -163,6 +168,9 @@ protected:
         // The runs resolve a connection of their own on their threads.
         RegisterThreadConnections();
         TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
+        if (!GlobalContainer().HasRegistration<IApplicationController>())
+            GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TCadastroControladorDesktop>(); },
+                                                                      TLifetime::Singleton);
         if (!GlobalContainer().HasRegistration<IAccessControl>())
             GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelIptuAcesso>(); },
                                                               TLifetime::Transient);
@@ -200,7 +208,9 @@ protected:
     template <class TExecucao> void Rodar()
     {
         TExecucao run(FLote, 0);
-        run.setNotifyProc([](TProcessadorTipoMensagem, int32_t, const QString &, const TIptuLancamento *, int32_t) {});
+        run.setNotifyProc([this](TProcessadorTipoMensagem, int32_t, const QString &AMensagem, const TIptuLancamento *, int32_t) {
+            FEventos << AMensagem;
+        });
         run.start();
         run.wait();
     }
@@ -233,6 +243,7 @@ protected:
     size_t Previas() const { return FPreviews.size(); }
 
     int32_t FLote = 0;
+    QStringList FEventos; // what the runs reported
 
 private:
     QTemporaryDir FDir;
@@ -245,7 +256,8 @@ private:
 
 TEST_F(RelatoriosIPTU, TheRunsLeaveThreeEmittedLaunchesAndOneExempt)
 {
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_IPTU_LANCAMENTOS WHERE STATUS = 'E' AND ID_LOTE = %1").arg(FLote)).toInt(), 3);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_IPTU_LANCAMENTOS WHERE STATUS = 'E' AND ID_LOTE = %1").arg(FLote)).toInt(), 3)
+        << qPrintable(FEventos.join(QLatin1Char('\n')));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_IPTU_LANCAMENTOS WHERE STATUS = 'Z' AND ID_LOTE = %1").arg(FLote)).toInt(), 1);
 }
 
