@@ -4,7 +4,15 @@ select
 case l.status when 'E' then 'EMITIDO' when 'P' then 'PROCESSADO' when 'Z' then 'ISENTO' when 'I' then 'INCONSISTENTE'
   when 'C' then 'CANCELADO' when 'N' then 'SEM PROCESSAMENTO' end as status_descricao,
 l.sequencial_processamento,
-l.iptu_formula, l.iptu_variaveis, l.vvi_formula, l.vvi_variaveis, l.vvt_formula, l.vvt_variaveis, l.vve_formula, l.vve_variaveis,
+-- the run separates the memory's lines with a carriage return alone
+replace(l.iptu_formula, ascii_char(13), ascii_char(10)) as iptu_formula,
+replace(l.iptu_variaveis, ascii_char(13), ascii_char(10)) as iptu_variaveis,
+replace(l.vvi_formula, ascii_char(13), ascii_char(10)) as vvi_formula,
+replace(l.vvi_variaveis, ascii_char(13), ascii_char(10)) as vvi_variaveis,
+replace(l.vvt_formula, ascii_char(13), ascii_char(10)) as vvt_formula,
+replace(l.vvt_variaveis, ascii_char(13), ascii_char(10)) as vvt_variaveis,
+replace(l.vve_formula, ascii_char(13), ascii_char(10)) as vve_formula,
+replace(l.vve_variaveis, ascii_char(13), ascii_char(10)) as vve_variaveis,
 iif(coalesce(trim(tlc.descricao), '') = '', lgc.descricao, upper(tlc.descricao) || ' ' || lgc.descricao) as correspondencia_logradouro,
 i.correspondencia_numero, i.correspondencia_complemento, i.correspondencia_cep, bc.descricao as correspondencia_bairro,
 cidc.descricao as correspondencia_cidade, cidc.uf as correspondencia_uf,

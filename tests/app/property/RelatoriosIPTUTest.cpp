@@ -382,7 +382,7 @@ TEST_F(RelatoriosIPTU, TheMemoryPrintsTheFourFormulasWithTheirStoredMemories)
     EXPECT_TRUE(texto.contains(processado.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm:ss")))) << qPrintable(texto);
     const QString plano = texto.simplified();
     for (int i = 1; i < 9; ++i) {
-        const QString armazenado = linha[0][i].toString().simplified();
+        const QString armazenado = linha[0][i].toString().replace(QLatin1Char('\r'), QLatin1Char('\n')).simplified();
         EXPECT_FALSE(armazenado.isEmpty()) << i;
         EXPECT_TRUE(plano.contains(armazenado)) << qPrintable(armazenado);
     }
