@@ -4,6 +4,7 @@
 // nothing laid out. The summary gives both times and their ratio, best of the runs.
 #include "KlvFixture.h"
 #include "TestDatabase.h"
+#include "TestDesktopDatabase.h"
 
 #include "UDMDocumentos.h"
 #include "UFuncoes.Relatorios.h"
@@ -14,6 +15,9 @@
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.Persistence.Explorer.h"
+#include "Tarvik.Core.Interfaces.h"
+#include "Entidades.Klv.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Report.Engine.h"
 #include "Tarvik.Security.Interfaces.h"
@@ -60,6 +64,13 @@ public:
     QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
     QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
     int32_t QtdUsuariosLogados() override { return 0; }
+};
+
+class TBenchControlador : public IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
 };
 
 struct TBenchCadastro {
@@ -131,6 +142,10 @@ TBenchCadastro &Base()
         };
         GlobalContainer().RegisterFactory<IDBConnection>(connectionOfThread, TLifetime::Transient);
         GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TBenchAcesso>(); }, TLifetime::Transient);
+        GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TBenchControlador>(); },
+                                                                  TLifetime::Singleton);
+        RegisterKlvEntities();
+        TMappingExplorer::SetDefault(DesktopMapping());
         RegisterPropertyClasses();
         RegisterDataAccessClasses();
         TFuncoes::SetConnectionProvider(connectionOfThread);
