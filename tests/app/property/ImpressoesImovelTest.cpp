@@ -176,8 +176,8 @@ protected:
     }
 
     // An emitted IPTU batch of 2024 over a range, made by the batch creation and the emission run:
-    // property 1001 (1.1.10.5.0) in three instalments and a single quota, 1002 (1.2.4.18.0) in a
-    // single quota only. The launches are marked processed as the calculation run leaves them.
+    // properties 1001 (1.1.10.5.0) and 1002 (1.2.4.18.0) in the range, each in three instalments and
+    // a single quota. The launches are marked processed as the calculation run leaves them.
     int32_t LoteEmitido(int32_t ASetorInicial, int32_t ASetorFinal)
     {
         if (!FParametrosEmissao) {
@@ -195,7 +195,7 @@ protected:
                                 "vvi_valor = 54000, iptu_valor_original = 540, iptu_valor = 540, tcl_valor = 30, tcc_valor = 0, "
                                 "tip_valor = 12.5, tlp_valor = 20, iptu_valor_total = 602.5, isento_iptu = 'N', isento_tsu = 'N', "
                                 "iptu_id = 1, tcl_id = 2, tcc_id = 3, tip_id = 4, tlp_id = 5, "
-                                "qtd_parcelas = (select iif(i.codigo = 1001, 3, 0) from tb_imovel i where i.id = l.id_imovel) "
+                                "qtd_parcelas = 3 "
                                 "where id_lote = %1").arg(lote));
         TEmissorIPTU emissao(lote);
         emissao.setNotifyProc([](TProcessadorTipoMensagem tipo, int32_t, const QString &mensagem, const TIptuLancamento *, int32_t) {
@@ -395,12 +395,12 @@ TEST_F(ImpressoesImovel, DamsOfTwoBatchesOnlySingleQuotaWithPageBreakPerLocation
     EXPECT_EQ(quebradas.TextoPaginas[0].count(QStringLiteral("VIA DO BANCO")), 4);
     EXPECT_FALSE(quebradas.TextoPaginas[0].contains(QStringLiteral("Imóvel: 1002")));
     EXPECT_TRUE(quebradas.TextoPaginas[1].contains(QStringLiteral("Imóvel: 1002")));
-    EXPECT_EQ(quebradas.TextoPaginas[1].count(QStringLiteral("VIA DO BANCO")), 1);
+    EXPECT_EQ(quebradas.TextoPaginas[1].count(QStringLiteral("VIA DO BANCO")), 4);
 
     // Three a page; an unknown model prints nothing.
     const TImpImovelImpresso tres =
         Imprimir([&] { TFuncoesImovel::ImprimirDAMsIPTU({lote1, lote2}, false, false, 1); }, QStringLiteral("iptu-dams-tres"));
-    EXPECT_EQ(tres.Paginas, 2);
+    EXPECT_EQ(tres.Paginas, 3); // eight DAMs
     EXPECT_EQ(tres.TextoPaginas.value(0).count(QStringLiteral("VIA DO BANCO")), 3);
     EXPECT_EQ(Imprimir([&] { TFuncoesImovel::ImprimirDAMsIPTU({lote1, lote2}, false, false, 7); }, QStringLiteral("nada")).Paginas, 0);
 }
