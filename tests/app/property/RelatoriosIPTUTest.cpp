@@ -171,9 +171,9 @@ protected:
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TCadastroControladorDesktop>(); },
                                                                       TLifetime::Singleton);
-        if (!GlobalContainer().HasRegistration<IAccessControl>())
-            GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelIptuAcesso>(); },
-                                                              TLifetime::Transient);
+        // Ours even when another test of the program registered its own.
+        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelIptuAcesso>(); },
+                                                          TLifetime::Transient);
         RelIptuPermissoes() = QSet<QString>(RelIptuChaves.begin(), RelIptuChaves.end());
         for (const char *sql : RelIptuDados)
             TFireDacQuery::ExecuteRaw(SqlConnection(), QString::fromUtf8(sql));
