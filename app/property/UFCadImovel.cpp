@@ -550,13 +550,21 @@ void TFCadImovel::RegistrarButtonEdits()
 
 void TFCadImovel::showEvent(QShowEvent *AEvent)
 {
-    if (!FFatoresCarregados) {
+    const bool primeira = !FFatoresCarregados;
+    if (primeira) {
         FFatoresCarregados = true;
         RunGuarded([this] { CarregarFatores(); });
     }
+    // The base show starts the insertion or the edition (or the view) of its mode.
     TFTarvikUIBaseCadastro::showEvent(AEvent);
-    if (Comando == TRegrasCadImovel::Insercao)
-        RunGuarded([this] { lb_codigo->setText(QString::number(servicoImoveis()->getProxCodigoImovel())); });
+    if (!primeira || !Modo())
+        return;
+    RunGuarded([this] {
+        bt_extrato_iptu->setEnabled(Comando != TRegrasCadImovel::Insercao);
+        aposIniciarEdicao();
+        if (Comando == TRegrasCadImovel::Insercao)
+            lb_codigo->setText(QString::number(servicoImoveis()->getProxCodigoImovel()));
+    });
 }
 
 void TFCadImovel::CarregarFatores()
@@ -763,6 +771,11 @@ void TFCadImovel::ObjectToForm()
 
 // ---- Rules of the land and building pages ----
 
+void TFCadImovel::redesenharObrigatorios()
+{
+    DestacarCamposObrigatorios(Logica().State() == insert ? CorObrigatorioFalha() : CorObrigatorioNormal());
+}
+
 void TFCadImovel::definirObrigatorio(QWidget *AEditor, bool AObrigatorio) { SetTag(AEditor, AObrigatorio ? 1 : 0); }
 
 void TFCadImovel::mostrarAba(QWidget *AAba, bool AVisivel)
@@ -790,7 +803,7 @@ void TFCadImovel::AtualizarEdificacao()
         }
     }
     mostrarAba(TabEdificacao, construido);
-    DestacarCamposObrigatorios(CorObrigatorioNormal());
+    redesenharObrigatorios();
 }
 
 void TFCadImovel::AtualizarSituacaoTerreno()
@@ -816,7 +829,7 @@ void TFCadImovel::AtualizarTestadas()
     aplicar(ed_calcamento_testada, ed_calcamento_tipo->currentIndex() > 0);
     aplicar(ed_iluminacao_testada, ed_iluminacao->currentIndex() == 0 && !encravado);
     aplicar(ed_limpeza_testada, ed_limpeza->currentIndex() == 0 && !encravado);
-    DestacarCamposObrigatorios(CorObrigatorioNormal());
+    redesenharObrigatorios();
 }
 
 void TFCadImovel::AtualizarAbasTerreno()
@@ -838,7 +851,7 @@ bool TFCadImovel::VerificarIsencao()
     definirObrigatorio(ed_isencao, isento);
     if (!isento)
         ed_isencao->clear();
-    DestacarCamposObrigatorios(CorObrigatorioNormal());
+    redesenharObrigatorios();
     return isento;
 }
 
@@ -855,7 +868,7 @@ bool TFCadImovel::VerificarAforamento()
         else if (auto *linha = qobject_cast<QLineEdit *>(editor))
             linha->clear();
     }
-    DestacarCamposObrigatorios(CorObrigatorioNormal());
+    redesenharObrigatorios();
     return aforado;
 }
 

@@ -113,6 +113,7 @@ private:
     void RegistrarButtonEdits();
     void aposIniciarEdicao();
     void definirObrigatorio(QWidget *AEditor, bool AObrigatorio);
+    void redesenharObrigatorios();
     void mostrarAba(QWidget *AAba, bool AVisivel);
     QWidget *campoDaFalha(int ACampo) const;
     void atualizarCidadeCorrespondencia();
