@@ -453,8 +453,6 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
                                                        ed_proprietario_nome, ed_corresp_logradouro, cb_ft_ise_iptu,
                                                        cb_ft_ise_tsu, cb_ft_pat})
         w->installEventFilter(this);
-
-    RegistrarButtonEdits();
 }
 
 TImovel &TFCadImovel::imovel() const { return static_cast<TImovel &>(*Objeto()); }
@@ -553,7 +551,12 @@ void TFCadImovel::showEvent(QShowEvent *AEvent)
     const bool primeira = !FFatoresCarregados;
     if (primeira) {
         FFatoresCarregados = true;
-        RunGuarded([this] { CarregarFatores(); });
+        // The lookups read the municipality's city, and the combos the factor catalogue: when the
+        // form first shows, not when it is made.
+        RunGuarded([this] {
+            RegistrarButtonEdits();
+            CarregarFatores();
+        });
     }
     // The base show starts the insertion or the edition (or the view) of its mode.
     TFTarvikUIBaseCadastro::showEvent(AEvent);

@@ -17,6 +17,7 @@
 #include "UFCancelarImovel.h"
 #include "UFImoveis.h"
 #include "UFiltroSQL.h"
+#include "UFuncoes.h"
 #include "UFFiltroSimples.h"
 #include "UUsuarioLogado.h"
 #include "uCxGridManager.h"
@@ -188,6 +189,27 @@ protected:
                                  AForm.ed_sarjeta, AForm.ed_esgoto, AForm.ed_coleta_lixo, AForm.ed_agua})
             combo->setCurrentIndex(1);
     }
+    // What the fixture's versions leave empty and the form asks for.
+    static void CompletarObrigatorios(TFCadImovel &AForm)
+    {
+        for (TMaskEdit *cep : {AForm.ed_cep, AForm.ed_corresp_cep})
+            if (TFuncoes::getSomenteNumeros(cep->text()).isEmpty())
+                cep->setText(QStringLiteral("40020000"));
+        if (AForm.ed_corresp_numero->text().isEmpty())
+            AForm.ed_corresp_numero->setText(QStringLiteral("12"));
+        for (QComboBox *combo : AForm.CombosEdificacao())
+            if (combo->isEnabled() && combo->currentIndex() < 0)
+                combo->setCurrentIndex(0);
+        if (AForm.ed_area_unidade->isEnabled() && AForm.ed_area_unidade->Value() <= 0)
+            AForm.ed_area_unidade->SetValue(100);
+        if (AForm.ed_area_total_edificacao->isEnabled() &&
+            AForm.ed_area_total_edificacao->Value() < AForm.ed_area_unidade->Value())
+            AForm.ed_area_total_edificacao->SetValue(AForm.ed_area_unidade->Value());
+        if (AForm.ed_qtd_pavimentos->isEnabled() && AForm.ed_qtd_pavimentos->text().toInt() <= 0)
+            AForm.ed_qtd_pavimentos->setText(QStringLiteral("1"));
+        if (AForm.ed_calcamento_tipo->currentIndex() < 0)
+            AForm.ed_calcamento_tipo->setCurrentIndex(0);
+    }
     int HistoricosIsencao(int ACodigo)
     {
         return Inteiro(QStringLiteral("select count(*) from tb_imovel_historico where codigo_imovel = %1 and "
@@ -209,6 +231,8 @@ protected:
         QCoreApplication::processEvents();
         TFCadImovel *cad = FormImovel();
         EXPECT_TRUE(cad);
+        if (cad)
+            CompletarObrigatorios(*cad);
         return cad;
     }
     void FecharLista(TFImoveis *AForm)
@@ -444,12 +468,8 @@ TEST_F(ImoveisTest, AlterationsAddVersionsAndTheExemptionHistoryFollowsTheReason
     // The building page of a built property: its combos mandatory.
     EXPECT_TRUE(cad->PageControlCadastro->isTabVisible(cad->PageControlCadastro->indexOf(cad->TabEdificacao)));
     EXPECT_EQ(TagDe(cad->cb_fe_car), 1);
-    for (QComboBox *combo : cad->CombosEdificacao())
-        combo->setCurrentIndex(0);
-    cad->ed_area_unidade->SetValue(150);
+    EXPECT_EQ(cad->CombosEdificacao().front()->currentIndex(), 0);
     cad->ed_area_total_edificacao->SetValue(150);
-    cad->ed_qtd_pavimentos->setText(QStringLiteral("1"));
-    cad->ed_calcamento_tipo->setCurrentIndex(0);
     // Exempt from IPTU: the exemption page with its mandatory reason.
     cad->cb_ft_ise_iptu->setCurrentIndex(0);
     EXPECT_TRUE(cad->PageControlDetalhes->isVisible());
@@ -533,6 +553,7 @@ TEST_F(ImoveisTest, KeepingTheVersionUpdatesTheLoadedRow)
     TFCadImovel *cad = FormImovel();
     ASSERT_TRUE(cad);
     EXPECT_TRUE(cad->ManterSequencial);
+    CompletarObrigatorios(*cad);
     cad->ed_numero->setText(QStringLiteral("301"));
     EXPECT_TRUE(Salvar(*cad).isEmpty()) << Ui.Messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
