@@ -352,7 +352,12 @@ TEST_F(ImoveisTest, APropertyWithDebtsIsNotCancelledAndACancelledOneOpensOnlyFor
     EXPECT_FALSE(cad->PanelBotoes->isVisible());
     EXPECT_FALSE(cad->ed_distrito->isEnabled());
     EXPECT_EQ(cad->ed_quadra->text(), QStringLiteral("4"));
-    Fotografar(*cad, QStringLiteral("imovel-visualizacao-cancelado"));
+    for (int i = 0; i < cad->PageControlCadastro->count(); ++i) {
+        if (!cad->PageControlCadastro->isTabVisible(i))
+            continue;
+        cad->PageControlCadastro->setCurrentIndex(i);
+        Fotografar(*cad, QStringLiteral("imovel-visualizacao-aba%1").arg(i + 1));
+    }
     cad->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
