@@ -98,7 +98,7 @@ QString TFImoveis::SqlImoveis()
                        QStringLiteral(".id_item = i.") + QLatin1String(f.Coluna) + QStringLiteral(")");
     }
     return QStringLiteral(
-               "select case when i.comando = 'C' then 'CANCELADO' else 'ATIVO' end as STATUS_DESCRICAO, "
+               "select trim(case when i.comando = 'C' then 'CANCELADO' else 'ATIVO' end) as STATUS_DESCRICAO, "
                "i.ID, i.CODIGO, i.SEQUENCIAL, "
                "(select * from localizacao_cartografica(i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, "
                "i.inscricao_lote, i.inscricao_unidade)) as LOCALIZACAO_CARTOGRAFICA, "

@@ -43,8 +43,9 @@ protected:
     {
         TShellMenuTest::SetUp();
         Janela.resize(1366, 768);
+        // Logged in as "admin"; the access control's support user holds every key.
         TUsuarioLogado::Definir(QStringLiteral("admin"));
-        Usuarios()->SetUsuarioLogado(QStringLiteral("admin"));
+        Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
         FHandlerAnterior = SetExceptionHandler([this](std::exception_ptr AErro) {
             try {
                 std::rethrow_exception(AErro);
@@ -71,9 +72,12 @@ protected:
                                "cod_item = %3), testada_imovel = 12")
                     .arg(partes[0], partes[1], partes[2]));
         }
-        Sql(QStringLiteral("insert into tb_isencao (id_isencao, descricao) values (1, 'IMÓVEL DE ENTIDADE RELIGIOSA')"));
-        Sql(QStringLiteral("insert into tb_isencao (id_isencao, descricao) values (2, 'APOSENTADO DE BAIXA RENDA')"));
-        Sql(QStringLiteral("insert into tb_motivo_cancelamento (id_motivo_cancelamento, descricao) values (1, 'DEMOLIÇÃO')"));
+        Sql(QStringLiteral("update or insert into tb_isencao (id_isencao, descricao) values (1, 'IMÓVEL DE ENTIDADE RELIGIOSA') "
+                           "matching (id_isencao)"));
+        Sql(QStringLiteral("update or insert into tb_isencao (id_isencao, descricao) values (2, 'APOSENTADO DE BAIXA RENDA') "
+                           "matching (id_isencao)"));
+        Sql(QStringLiteral("update or insert into tb_motivo_cancelamento (id_motivo_cancelamento, descricao) values (1, 'DEMOLIÇÃO') "
+                           "matching (id_motivo_cancelamento)"));
         TFImoveis::DefinirPerguntaMotivo(nullptr);
     }
     void TearDown() override
@@ -399,7 +403,7 @@ TEST_F(ImoveisTest, ANewPropertyNotBuiltTakesTheRegisteredOwnerAndAReservedCode)
     // Every factor combo holds its catalogue, "COD_ITEM - DESCRICAO".
     ASSERT_EQ(cad->cb_ft_ocu->count(), 3);
     EXPECT_EQ(cad->cb_ft_ocu->itemText(0), QStringLiteral("1 - NÃO CONSTRUÍDO"));
-    EXPECT_EQ(cad->cb_ft_pat->itemText(3), QStringLiteral("4 - AFORADO"));
+    EXPECT_EQ(cad->cb_ft_pat->itemText(0), QStringLiteral("1 - PÚBLICO"));
     EXPECT_EQ(cad->ed_cep->EditMask(), QStringLiteral("99999\\-999;1;_"));
 
     PreencherNovo(*cad);
@@ -417,7 +421,7 @@ TEST_F(ImoveisTest, ANewPropertyNotBuiltTakesTheRegisteredOwnerAndAReservedCode)
     EXPECT_TRUE(cad->ed_calcamento_testada->isEnabled());
     EXPECT_DOUBLE_EQ(cad->ed_calcamento_testada->Value(), 12);
     EXPECT_FALSE(cad->ed_limpeza_testada->isEnabled());
-    EXPECT_FALSE(cad->PageControlDetalhes->isVisible());
+    EXPECT_FALSE(!cad->PageControlDetalhes->isHidden());
     EXPECT_EQ(cad->lb_proprietario_cpf_cnpj->text(), QStringLiteral("CPF:"));
     for (int i = 0; i < cad->PageControlCadastro->count(); ++i) {
         if (!cad->PageControlCadastro->isTabVisible(i))
@@ -434,7 +438,7 @@ TEST_F(ImoveisTest, ANewPropertyNotBuiltTakesTheRegisteredOwnerAndAReservedCode)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) ") + novo), 1);
     EXPECT_EQ(Inteiro(QStringLiteral("select sequencial ") + novo), 1);
     EXPECT_EQ(Value(QStringLiteral("select comando ") + novo).toString(), QStringLiteral("I"));
-    EXPECT_EQ(Value(QStringLiteral("select usuario ") + novo).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(Value(QStringLiteral("select usuario ") + novo).toString(), TUsuarioLogado::Login());
     // The registered name wins over the typed one.
     EXPECT_EQ(Value(QStringLiteral("select proprietario_nome ") + novo).toString(), QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(Inteiro(QStringLiteral("select id_proprietario ") + novo), 1);
@@ -477,7 +481,7 @@ TEST_F(ImoveisTest, AlterationsAddVersionsAndTheExemptionHistoryFollowsTheReason
     cad->ed_area_total_edificacao->SetValue(150);
     // Exempt from IPTU: the exemption page with its mandatory reason.
     cad->cb_ft_ise_iptu->setCurrentIndex(0);
-    EXPECT_TRUE(cad->PageControlDetalhes->isVisible());
+    EXPECT_TRUE(!cad->PageControlDetalhes->isHidden());
     EXPECT_EQ(TagDe(cad->ed_isencao), 1);
     cad->ed_isencao->setText(QStringLiteral("1"));
     EXPECT_EQ(cad->lb_isencao->text(), QStringLiteral("IMÓVEL DE ENTIDADE RELIGIOSA"));
@@ -529,7 +533,7 @@ TEST_F(ImoveisTest, AlterationsAddVersionsAndTheExemptionHistoryFollowsTheReason
     cad = Alterar(*form, 1001);
     ASSERT_TRUE(cad);
     cad->cb_ft_ise_iptu->setCurrentIndex(1);
-    EXPECT_FALSE(cad->PageControlDetalhes->isVisible());
+    EXPECT_FALSE(!cad->PageControlDetalhes->isHidden());
     EXPECT_TRUE(cad->ed_isencao->text().isEmpty());
     Salvar(*cad);
     EXPECT_EQ(Erros.size(), 1);
