@@ -10,6 +10,7 @@
 #include "UFCadImovel.Regras.h"
 #include "UFCancelarImovel.h"
 #include "UFFiltroSimples.h"
+#include "UFuncoesImovel.h"
 #include "uDMControles.h"
 
 #include <QAction>
@@ -351,16 +352,14 @@ void TFImoveis::CancelarImovelSelecionado()
 
 void TFImoveis::ImprimirBCI()
 {
-    if (!PossuiRegistros())
-        return;
-    throw EBusinessException(QStringLiteral("A impressão do BCI ainda não está disponível."));
+    if (PossuiRegistros())
+        TFuncoesImovel::ImprimirBCI(ValorAtual(QStringLiteral("ID")).toInt());
 }
 
 void TFImoveis::ImprimirRequerimentoIsencao()
 {
-    if (!PossuiRegistros())
-        return;
-    throw EBusinessException(QStringLiteral("A impressão da requisição de isenção ainda não está disponível."));
+    if (PossuiRegistros())
+        TFuncoesImovel::ImprimirRequerimentoIsencao(ValorAtual(QStringLiteral("ID")).toInt());
 }
 
 void TFImoveis::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
