@@ -19,6 +19,8 @@
 #include "UFiltroSQL.h"
 #include "UFuncoes.h"
 #include "UFFiltroSimples.h"
+#include "Tarvik.UI.ReportPreview.h"
+#include "UDMDocumentos.h"
 #include "UUsuarioLogado.h"
 #include "uCxGridManager.h"
 #include "uCollectionRegistrar.h"
@@ -650,4 +652,30 @@ TEST_F(ImoveisTest, TheSaveChecksRunInTheirOrder)
     EXPECT_EQ(R::ValidarCpfCnpj(QStringLiteral("F"), QStringLiteral("529.982.247-25")), QString());
     EXPECT_EQ(R::ValidarCpfCnpj(QStringLiteral("J"), QStringLiteral("11.222.333/0001-80")), QStringLiteral("CNPJ inválido!"));
     EXPECT_EQ(R::ValidarCpfCnpj(QStringLiteral("J"), QStringLiteral("__.___.___/____-__")), QString());
+}
+
+TEST_F(ImoveisTest, TheListPrintsTheBulletinAndTheExemptionRequestOfTheCurrentVersion)
+{
+    CriarDmDocumentos(Connection(), [] {
+        TImagensDocumento imagens;
+        imagens.Logomarca1 = QImage(60, 60, QImage::Format_RGB32);
+        imagens.Logomarca1.fill(Qt::darkBlue);
+        return imagens;
+    });
+    std::vector<std::unique_ptr<TReportPreview>> previas;
+    const auto anterior = TReportPreview::SetShowHook([&previas](TReportPreview *APrevia) { previas.emplace_back(APrevia); });
+    Sql(QStringLiteral("update tb_imovel set id_isencao = 1 where id = 3"));
+    TFImoveis *form = AbrirLista();
+    ASSERT_TRUE(form);
+    Selecionar(*form, 1002);
+    EXPECT_TRUE(form->bt_requisicao_isencao->isEnabled());
+    form->bt_bci->click();
+    form->bt_requisicao_isencao->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(previas.size(), 2u);
+    TReportPreview::SetShowHook(anterior);
+    previas.clear();
+    LiberarDmDocumentos();
+    FecharLista(form);
 }
