@@ -21,7 +21,7 @@ std::optional<TCidadeMunicipio> CidadeDoMunicipio()
     const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
     if (!cidade)
         return std::nullopt;
-    return TCidadeMunicipio{cidade->Codigo, cidade->Descricao, cidade->Uf};
+    return TCidadeMunicipio{cidade->IdCidade, cidade->Codigo, cidade->Descricao, cidade->Uf};
 }
 
 void TFCadEnderecoMunicipio::CriarCampoCidade(QFormLayout *ALayout, const QString &ARotulo)

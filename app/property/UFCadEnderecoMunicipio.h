@@ -10,6 +10,7 @@
 
 // The municipality's city: the city of the street of the parameters row.
 struct TCidadeMunicipio {
+    int32_t IdCidade = 0;
     QString Codigo; // IBGE code
     QString Descricao;
     QString Uf;

@@ -8,11 +8,13 @@
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadBairros.h"
 #include "UFCadFatorLocalizacao.h"
+#include "UFCadImovel.h"
 #include "UFCadIsencao.h"
 #include "UFCadLogradouros.h"
 #include "UFCadMotivoCancelamento.h"
 #include "UFCadTICidade.h"
 #include "UFCadTipoLogradouros.h"
+#include "UFImoveis.h"
 
 using Tarvik::TClassRegistry;
 
@@ -37,4 +39,7 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TFatorLocalizacao, TFCadFatorLocalizacao>(QStringLiteral("TFCadFatorLocalizacao"));
     TFormManager::RegisterCadastroClass<TIsencao, TFCadIsencao>(QStringLiteral("TFCadIsencao"));
     TFormManager::RegisterCadastroClass<TMotivoCancelamento, TFCadMotivoCancelamento>(QStringLiteral("TFCadMotivoCancelamento"));
+    TFormManager::RegisterCadastroClass<TImovel, TFCadImovel>(QStringLiteral("TFCadImovel"));
+    TFormManager::RegisterFormClass<TFImoveis>(QStringLiteral("TFImoveis"));
+    TFCadImovel::InstalarEditor();
 }
