@@ -47,6 +47,7 @@ void RegistrarClassesDoPrograma()
     RegisterPropertyClasses();
     RegisterCollectionClasses();
     RegisterTaxpayerClasses();
+    RegisterPermitsClasses();
     RegisterTaxpayerForms();
     RegisterPropertyForms();
     RegisterCollectionForms();

@@ -1,12 +1,21 @@
 #include "uPermitsRegistrar.h"
 
+#include "DataService.Alvara.h"
 #include "Entidades.Klv.h"
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFAlvaras.h"
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
 #include "UFCertidoesNegativas.h"
+
+void RegisterPermitsClasses()
+{
+    Tarvik::TClassRegistry::Register<TAlvaraService>(QStringLiteral("DataService.Alvara.TAlvaraService"))
+        .Implements<IAlvaraService>();
+}
 
 void RegisterPermitsForms()
 {
@@ -15,4 +24,5 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
+    Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
 }
