@@ -63,6 +63,8 @@ protected:
     {
         RegisterCollectionClasses();
         RegisterPermitsClasses();
+        // The classes registered since the shell's sweep join the container.
+        RegisterDataAccessClasses();
         RegisterTaxpayerForms();
         RegisterPermitsForms();
         TFormManager::RegisterCadastroClass<TAlvara, TFAlvaraWorkspaceFormTeste>(TFAlvaras::FormularioAlvara);
@@ -130,6 +132,7 @@ TEST_F(AlvarasWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
     TFAlvaras *form = AbrirPeloMenu<TFAlvaras>(menu, QStringLiteral("MenuAlvara"));
     ASSERT_TRUE(form);
     Esperar(*form);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Alvarás"));
     ASSERT_EQ(form->grid()->Model()->rowCount(), 3);
     const int codigo = form->view()->ColumnByField(QStringLiteral("ID_ALVARA"));
@@ -172,8 +175,10 @@ TEST_F(AlvarasWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
         ASSERT_TRUE(alvara) << id;
         EXPECT_EQ(alvara->windowTitle(), titulo);
         EXPECT_EQ(alvara->Modo().testFlag(modoVisualizacao), id != 12);
+        if (id == 12)
+            Ui.AnswerQuestion(true); // leave the edition
         alvara->close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return FormAlvara() == nullptr; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FormAlvara() == nullptr; }, 10000)) << id;
         Esperar(*form);
         EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_ALVARA")).toInt(), id) << "the edited permit stays selected";
     }
@@ -190,6 +195,7 @@ TEST_F(AlvarasWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
     QCoreApplication::processEvents();
     Esperar(*form);
     const auto caixas = Ui.Shown(TScriptedUserInteraction::TKind::Text);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(caixas.size(), 2u);
     EXPECT_EQ(caixas[0].Title, QStringLiteral("Cancelamento de Alvará"));
     EXPECT_EQ(caixas[0].Text, QStringLiteral("Informe o motivo do cancelamento: "));
