@@ -86,9 +86,9 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
         situacao.StyleRule = estiloSituacaoAlvara;
         AdicionarColuna(situacao);
     }
-    coluna(QStringLiteral("ID_ALVARA"), QStringLiteral("CÓDIGO"), alvara, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), alvara, 105, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), alvara, 105, TFieldKind::fkDate, data);
+    coluna(QStringLiteral("ID_ALVARA"), QStringLiteral("CÓDIGO"), alvara, 100, TFieldKind::fkInteger);
+    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), alvara, 130, TFieldKind::fkDate, data);
+    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), alvara, 120, TFieldKind::fkDate, data);
     coluna(QStringLiteral("DATA_INICIO"), QStringLiteral("DATA INÍCIO"), alvara, 95, TFieldKind::fkDate, data, false);
     coluna(QStringLiteral("DATA_FIM"), QStringLiteral("DATA FIM"), alvara, 95, TFieldKind::fkDate, data, false);
     coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), alvara, 110, TFieldKind::fkNumeric, dinheiro, false);
@@ -101,15 +101,15 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
            false);
     coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), alvara, 220, TFieldKind::fkText, {},
            false);
-    coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("TOTAL RECEITAS"), alvara, 110, TFieldKind::fkNumeric, dinheiro);
+    coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("TOTAL RECEITAS"), alvara, 140, TFieldKind::fkNumeric, dinheiro);
 
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 50);
+    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 95, TFieldKind::fkInteger);
+    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 70);
     coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
     coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 240);
     const int tipo = AdicionarBanda(QStringLiteral("TIPO DE ALVARÁ"));
-    coluna(QStringLiteral("ID_TIPO_ALVARA"), QStringLiteral("CÓDIGO"), tipo, 75, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_TIPO_ALVARA"), QStringLiteral("CÓDIGO"), tipo, 95, TFieldKind::fkInteger);
     coluna(QStringLiteral("TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), tipo, 200);
     const int cnae = AdicionarBanda(QStringLiteral("CNAE PRINCIPAL"));
     coluna(QStringLiteral("CNAE_PRINCIPAL_CODIGO"), QStringLiteral("CÓDIGO"), cnae, 90);

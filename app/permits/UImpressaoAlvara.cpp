@@ -11,6 +11,14 @@ const QString RelatorioAlvara = QStringLiteral("frxAlvara");
 
 QString textoCampo(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
 
+// A text blob comes as its UTF-8 bytes.
+QString textoBlob(const QVariant &AValor)
+{
+    if (AValor.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(AValor.toByteArray());
+    return textoCampo(AValor);
+}
+
 // The reference printed beside a revenue line, by its value type.
 QString referenciaReceita(const QString &ATipoValor, const QVariant &AReferencia)
 {
@@ -37,6 +45,8 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoAlvara(TdmDocumentos &AM
     TDocumentoImpressao documento;
     documento.Relatorio = RelatorioAlvara;
     documento.Parametros = porAlvara;
+    documento.Textos.insert(QStringLiteral("ValorObservacao"),
+                            textoBlob(qAlvara->getDataset().FieldByName(QStringLiteral("ALVARA_OBSERVACAO")).Value()));
 
     IQueryPtr qAlvaraDAM = AModulo.AbrirConsulta(RelatorioAlvara, QStringLiteral("frAlvaraDAM"), porAlvara);
     TDataSet &dam = qAlvaraDAM->getDataset();

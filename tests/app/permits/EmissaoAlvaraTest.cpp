@@ -316,7 +316,7 @@ TEST_F(EmissaoAlvara, ThePrintedPermitAndItsDamReadBackFromThePdf)
                                  "1 - ALVARÁ DE FUNCIONAMENTO", "PADARIA BOM PÃO LTDA", "11.222.333/0001-81",
                                  "1091-1/02 - FABRICAÇÃO DE PRODUTOS DE PANIFICAÇÃO",
                                  "4721-1/02 - PADARIA E CONFEITARIA COM PREDOMINÂNCIA DE REVENDA", "08:00 - 12:00",
-                                 "14:00 - 18:00", "MANTER FIXADO EM LOCAL VISÍVEL", "JOÃO DOS SANTOS",
+                                 "14:00 - 18:00", "MANTER FIXADO EM LOCAL VISÍVEL", "Funcionamento restrito ao térreo do imóvel.", "JOÃO DOS SANTOS",
                                  "- DAM gerado pelo Alvará de número 000123/2025", "TAXA DE LICENÇA DE LOCALIZAÇÃO",
                                  "TAXA DE EXPEDIENTE", "2,00 %", "130,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
