@@ -1,15 +1,25 @@
 #include "uPermitsRegistrar.h"
 
+#include "DataService.Alvara.h"
 #include "DataService.Habite.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFAlvaras.h"
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
 #include "UFCadHabite.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
 #include "UFCertidoesNegativas.h"
+
+void RegisterPermitsClasses()
+{
+    Tarvik::TClassRegistry::Register<TAlvaraService>(QStringLiteral("DataService.Alvara.TAlvaraService"))
+        .Implements<IAlvaraService>();
+    Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
+        .Implements<IHabiteService>();
+}
 
 void RegisterPermitsForms()
 {
@@ -19,10 +29,5 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
     Tarvik::TFormManager::RegisterCadastroClass<THabite, TFCadHabite>(QStringLiteral("TFCadHabite"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
-}
-
-void RegisterPermitsClasses()
-{
-    Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
-        .Implements<IHabiteService>();
+    Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
 }
