@@ -68,7 +68,9 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              settings.EmailTemplateFolder,
                              settings.TenantPasswordKey,
                              QString::number(settings.YelSyncMaxRecords),
-                             settings.ReceitaModelo2016File};
+                             settings.ReceitaModelo2016File,
+                             settings.TenantModules,
+                             settings.GlobalDatabase};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)
