@@ -165,7 +165,7 @@ TEST_F(ProductServerTest, EveryModuleIsBuiltOnAFreshTenantDatabaseAndServedAndAS
         Call(QStringLiteral("POST"), QStringLiteral("/acme/yelsync/YelSyncService/EnviarCargos"), QJsonDocument(cargos).toJson(QJsonDocument::Compact));
     EXPECT_EQ(enviados.Status, 200) << enviados.Body.constData();
     for (const char *path : {"/acme/comum/Cidade", "/acme/klv/Receita", "/acme/ligislacao/Legislacao", "/acme/zar/Exercicio",
-                             "/acme/qen/Licitacao", "/acme/protocolo/Protocolo", "/zar/ReceitaModelo2016"}) {
+                             "/acme/qen/Licitacao", "/acme/protocolo/Processo", "/zar/ReceitaModelo2016"}) {
         const THttpReply reply = Call(QStringLiteral("GET"), QString::fromLatin1(path));
         EXPECT_EQ(reply.Status, 200) << path << ": " << reply.Body.constData();
     }
@@ -214,10 +214,10 @@ TEST_F(ProductServerTest, ASlugOfTheGlobalAccountingPathOrADatabaseOutOfReachSto
     EXPECT_TRUE(TenantTables().isEmpty());
     Manager.reset();
 
-    // The tenant's database refuses its password: the first module fails, named with the tenant.
+    // The tenant's database refuses its role: the first module fails, named with the tenant.
     Pg->Exec(QStringLiteral("UPDATE \"$config\".tb_empresa_licenciada_config SET slug = 'acme'"));
     auto admin = TTestPostgresDatabase::NewAdminConnection();
-    TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("ALTER ROLE %1 PASSWORD 'outra-senha'").arg(TenantRole));
+    TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(TenantRole));
     Lines.clear();
     Manager = NewManager();
     EXPECT_THROW(Manager->Start(), EServerModuleError);
@@ -229,7 +229,7 @@ TEST_F(ProductServerTest, ASlugOfTheGlobalAccountingPathOrADatabaseOutOfReachSto
     Manager.reset();
 
     // A product module that fails halfway stops the start the same way.
-    TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("ALTER ROLE %1 PASSWORD 'senha-do-acme'").arg(TenantRole));
+    TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("ALTER ROLE %1 LOGIN").arg(TenantRole));
     // Schema pux made by another role: the tenant's role cannot make its tables there.
     TenantDb->Exec(QStringLiteral("CREATE SCHEMA pux"));
     Lines.clear();
