@@ -139,6 +139,25 @@ TEST(ServerSettingsTest, KeysHaveEnvironmentNamesAndTheSecretIsChecked)
     EXPECT_EQ(connection->Param(QStringLiteral("Database")), QStringLiteral("logs"));
 }
 
+TEST(ServerSettingsTest, AValueWithCommasIsReadWholeAndTheModuleListIsNormalised)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("server.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("TenantModules=Comum, zar,,comum\nSmtpPassword=a,b,c\n");
+    file.close();
+    for (const char *key : {"TenantModules", "SmtpPassword"})
+        qunsetenv(TServerSettings::EnvironmentName(QString::fromLatin1(key)).toLatin1().constData());
+    const TServerSettings settings = TServerSettings::Load(ini);
+    EXPECT_EQ(settings.SmtpPassword, QStringLiteral("a,b,c"));
+    EXPECT_EQ(settings.TenantModuleList(), (QStringList{"comum", "zar"}));
+    EXPECT_EQ(TServerSettings().TenantModuleList(), QStringList{"*"});
+    TServerSettings none;
+    none.TenantModules.clear();
+    EXPECT_TRUE(none.TenantModuleList().isEmpty());
+}
+
 // The lines of the file that are among the wanted ones, in file order.
 QStringList mainTestLinesAmong(const QStringList &messages, const QStringList &wanted)
 {
