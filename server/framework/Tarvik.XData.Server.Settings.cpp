@@ -93,6 +93,8 @@ const std::vector<TKey> &keys()
         {"TenantPasswordKey", [](TServerSettings &s, const QString &v) { s.TenantPasswordKey = v.trimmed(); }},
         {"YelSyncMaxRecords", [](TServerSettings &s, const QString &v) { s.YelSyncMaxRecords = toInt("YelSyncMaxRecords", v); }},
         {"ReceitaModelo2016File", [](TServerSettings &s, const QString &v) { s.ReceitaModelo2016File = v.trimmed(); }},
+        {"TenantModules", [](TServerSettings &s, const QString &v) { s.TenantModules = v; }},
+        {"GlobalDatabase", [](TServerSettings &s, const QString &v) { s.GlobalDatabase = v.trimmed(); }},
     };
     return all;
 }
@@ -130,8 +132,12 @@ TServerSettings TServerSettings::Load(const QString &fileName)
         const QByteArray environment = EnvironmentName(name).toLatin1();
         if (qEnvironmentVariableIsSet(environment.constData()))
             key.Set(settings, qEnvironmentVariable(environment.constData()));
-        else if (file && file->contains(name))
-            key.Set(settings, file->value(name).toString());
+        else if (file && file->contains(name)) {
+            // QSettings reads an unquoted value with commas as a list.
+            const QVariant value = file->value(name);
+            key.Set(settings, value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                       : value.toString());
+        }
     }
     return settings;
 }
@@ -173,6 +179,15 @@ void TServerSettings::Validate() const
         throw EServerSettingsError(QStringLiteral("A configuração OpenRequestsPerMinute não pode ser negativa."));
     if (LogDrainSeconds < 0)
         throw EServerSettingsError(QStringLiteral("A configuração LogDrainSeconds não pode ser negativa."));
+}
+
+QStringList TServerSettings::TenantModuleList() const
+{
+    QStringList names;
+    for (const QString &part : TenantModules.split(QLatin1Char(',')))
+        if (const QString name = part.trimmed().toLower(); !name.isEmpty() && !names.contains(name))
+            names << name;
+    return names;
 }
 
 QString TServerSettings::BaseUrl(const QString &scheme, const QString &path) const

@@ -83,6 +83,13 @@ struct TServerSettings {
     // The 2016 revenue natures that the global accounting module loads into an empty table (UTF-8,
     // tab-separated); empty: not loaded.
     QString ReceitaModelo2016File;
+    // The product modules each tenant server builds, by path, comma-separated ("comum,zar"); "*":
+    // every module this server has; empty: none. They are built in a fixed order whatever the order
+    // here.
+    QString TenantModules = QStringLiteral("*");
+    // postgresql://... of the database of the global modules of the products (the accounting
+    // reference tables); empty: ConfigDatabase.
+    QString GlobalDatabase;
 
     static constexpr int MinJwtSecretBytes = 32;
 
@@ -96,6 +103,8 @@ struct TServerSettings {
     // Raises EServerSettingsError naming the first setting that is missing or out of range
     // (never its value).
     void Validate() const;
+    // TenantModules as a list of lower-case paths; {"*"} for every module.
+    QStringList TenantModuleList() const;
     // "https://+:443/log" with the configured port for a scheme.
     QString BaseUrl(const QString &scheme, const QString &path) const;
     // A PostgreSQL connection definition from a database URL; raises for a malformed one.

@@ -45,6 +45,25 @@ TDBConnectionPoolPtr poolOver(const IDBConnectionPtr &ATemplate)
                                      settings.PoolWaitMs);
 }
 
+// A module's failure as the start reports it: which module, for which tenant, and why, never with
+// the tenant's database password.
+[[noreturn]] void raiseModuleFailure(const QString &AModuleName, const QString &ASlug, const std::exception &AError,
+                                     const QString &APassword = {})
+{
+    QString reason = QString::fromUtf8(AError.what());
+    if (!APassword.isEmpty())
+        reason.replace(APassword, QStringLiteral("***"));
+    if (ASlug.isEmpty())
+        throw EServerModuleError(QStringLiteral("módulo %1: %2").arg(AModuleName, reason));
+    throw EServerModuleError(QStringLiteral("módulo %1 da empresa \"%2\": %3").arg(AModuleName, ASlug, reason));
+}
+
+// The first segment of a module's path, as the router compares it (without regard to case).
+QString firstPathSegment(const THttpServerModule &AModule)
+{
+    return AModule.Url().Path.section(QLatin1Char('/'), 1, 1).toLower();
+}
+
 } // namespace
 
 // ---- TXDataServer ----
@@ -99,9 +118,10 @@ void TXDataServer::Stop()
 // ---- TGlobalServer ----
 
 TGlobalServer::TGlobalServer(const IDBConnectionPtr &AAcessoGlobalConnection, const IDBConnectionPtr &ALogGlobalConnection,
-                             const TTkLogAppenderList &ALogAppenders, bool AUseQueue)
+                             const IDBConnectionPtr &AGlobalConnection, const TTkLogAppenderList &ALogAppenders, bool AUseQueue)
     : TXDataServer(QStringLiteral("GlobalServer"), AUseQueue, ALogAppenders),
-      FAcessoGlobalConnection(AAcessoGlobalConnection), FLogGlobalConnection(ALogGlobalConnection)
+      FAcessoGlobalConnection(AAcessoGlobalConnection), FLogGlobalConnection(ALogGlobalConnection),
+      FGlobalConnection(AGlobalConnection)
 {
     CreateGlobalPools();
     CreateGlobalModules();
@@ -127,6 +147,21 @@ void TGlobalServer::CreateGlobalModules()
     AddModule(TTarvikXDataServerModule::Make<TUtilModule>(appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(true, FLogGlobalConnectionPool, appenders));
     AddModule(TTarvikXDataServerModule::Make<TLogServiceGlobalModule>(false, FLogGlobalConnectionPool, appenders));
+    const auto products = TGlobalModuleRegistry::Factories();
+    if (products.empty())
+        return;
+    FGlobalConnectionPool = poolOver(FGlobalConnection);
+    for (const auto &[name, factory] : products) {
+        THttpServerModulePtr module;
+        try {
+            module = factory(FGlobalConnectionPool, appenders);
+        } catch (const std::exception &e) {
+            raiseModuleFailure(name, QString(), e);
+        }
+        if (!module)
+            throw EServerModuleError(QStringLiteral("módulo %1: não foi criado.").arg(name));
+        AddModule(module);
+    }
 }
 
 // ---- TTenantServer ----
@@ -172,6 +207,41 @@ std::vector<std::pair<QString, TTenantModuleFactory>> TTenantModuleRegistry::Fac
     return tenantModules();
 }
 
+// ---- TGlobalModuleRegistry ----
+
+namespace {
+std::vector<std::pair<QString, TGlobalModuleFactory>> &globalModules()
+{
+    static std::vector<std::pair<QString, TGlobalModuleFactory>> factories;
+    return factories;
+}
+} // namespace
+
+void TGlobalModuleRegistry::Register(const QString &AName, TGlobalModuleFactory AFactory)
+{
+    std::lock_guard lock(tenantModulesMutex);
+    for (auto &entry : globalModules())
+        if (entry.first == AName) {
+            entry.second = std::move(AFactory);
+            return;
+        }
+    globalModules().emplace_back(AName, std::move(AFactory));
+}
+
+void TGlobalModuleRegistry::Unregister(const QString &AName)
+{
+    std::lock_guard lock(tenantModulesMutex);
+    auto &factories = globalModules();
+    factories.erase(std::remove_if(factories.begin(), factories.end(), [&](const auto &entry) { return entry.first == AName; }),
+                    factories.end());
+}
+
+std::vector<std::pair<QString, TGlobalModuleFactory>> TGlobalModuleRegistry::Factories()
+{
+    std::lock_guard lock(tenantModulesMutex);
+    return globalModules();
+}
+
 // ---- TXDataServerManager ----
 
 TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const IDBConnectionPtr &AConfigGlobalConnection,
@@ -181,6 +251,10 @@ TXDataServerManager::TXDataServerManager(const TServerSettings &ASettings, const
     : FSettings(ASettings), FAcessoGlobalConnection(AAcessoGlobalConnection),
       FConfigGlobalConnection(AConfigGlobalConnection), FLogGlobalConnection(ALogGlobalConnection), FUseQueue(AUseQueue)
 {
+    FGlobalConnection = FSettings.GlobalDatabase.isEmpty()
+                            ? FConfigGlobalConnection
+                            : std::make_shared<TFireDacConnectionAdapter>(
+                                  TServerSettings::ConnectionFromUrl(QStringLiteral("GlobalDatabase"), FSettings.GlobalDatabase));
     SetServerSettings(FSettings);
     TCoreSettings core = CoreSettings();
     core.EventLogSocket = FSettings.EventLogSocket;
@@ -239,8 +313,8 @@ void TXDataServerManager::CreateGlobalServer()
         Acesso::TTentativasLogin::CreateSchema(acesso);
     }
     // Built whole or not at all: what a failed construction made goes with it.
-    FGlobalServer = std::make_shared<TGlobalServer>(FAcessoGlobalConnection, FLogGlobalConnection, FLogger->Appenders(),
-                                                    FUseQueue);
+    FGlobalServer = std::make_shared<TGlobalServer>(FAcessoGlobalConnection, FLogGlobalConnection, FGlobalConnection,
+                                                    FLogger->Appenders(), FUseQueue);
 }
 
 void TXDataServerManager::SubscribeExplorerEvents()
@@ -279,6 +353,16 @@ void TXDataServerManager::CreateTenantServers()
     }
     if (records.empty())
         return;
+    // The router takes the longest prefix: a tenant named as a global path would have its
+    // requests split between its own modules and the global one.
+    QStringList globalPaths;
+    for (const THttpServerModulePtr &module : std::static_pointer_cast<TGlobalServer>(FGlobalServer)->Modules())
+        if (const QString segment = firstPathSegment(*module); !segment.isEmpty() && !globalPaths.contains(segment))
+            globalPaths << segment;
+    for (const TRecord &record : records)
+        if (globalPaths.contains(record.Slug.toLower()))
+            throw EServerModuleError(QStringLiteral("a empresa \"%1\" não pode ser servida: seu slug coincide com o caminho global \"/%2\".")
+                                         .arg(record.Slug, record.Slug.toLower()));
     QByteArray key;
     try {
         key = Config::TenantPasswordKey(FSettings.TenantPasswordKey);
@@ -290,6 +374,8 @@ void TXDataServerManager::CreateTenantServers()
         try {
             FTenantServers.push_back(
                 CreateTenantServer(record.Slug, record.DatabaseName, record.DatabaseUser, record.DatabasePassword, key));
+        } catch (const EServerModuleError &) {
+            throw;
         } catch (const std::exception &e) {
             FLogger->Error(QStringLiteral("Servidor da empresa \"%1\" não criado: %2").arg(record.Slug, QString::fromUtf8(e.what())));
         }
@@ -303,37 +389,50 @@ IXDataServerPtr TXDataServerManager::CreateTenantServer(const QString &ASlug, co
     if (!Config::IsValidTenantSlug(ASlug))
         throw Config::ETenantConfigError(QStringLiteral("slug inválido."));
     const QString password = Config::DecryptDatabasePassword(AStoredPassword, AKey);
+    // The tenant's database lives on the access-control database's server.
+    std::unique_ptr<TSqlConnection> connection =
+        TPersistenceUtils::CloneConnection(RequireFireDacAdapter(FAcessoGlobalConnection).Connection());
+    connection->SetParam(QStringLiteral("Database"), ADatabaseName);
+    connection->SetParam(QStringLiteral("User_Name"), ADatabaseUser);
+    connection->SetParam(QStringLiteral("Password"), password);
+    const TDBConnectionPoolPtr pool = TDBConnectionPool::Create(*connection, FSettings.PoolSize, FSettings.PoolWaitMs);
+    auto server = std::make_shared<TTenantServer>(FLogger->Appenders(), FUseQueue);
+    const TTkLogAppenderList appenders = server->Logger()->Appenders();
+    // The log module is the first to reach the tenant's database: one out of reach fails the start
+    // here, before any product module.
     try {
-        // The tenant's database lives on the access-control database's server.
-        std::unique_ptr<TSqlConnection> connection =
-            TPersistenceUtils::CloneConnection(RequireFireDacAdapter(FAcessoGlobalConnection).Connection());
-        connection->SetParam(QStringLiteral("Database"), ADatabaseName);
-        connection->SetParam(QStringLiteral("User_Name"), ADatabaseUser);
-        connection->SetParam(QStringLiteral("Password"), password);
-        const TDBConnectionPoolPtr pool = TDBConnectionPool::Create(*connection, FSettings.PoolSize, FSettings.PoolWaitMs);
-        {
-            // A database that cannot be reached keeps the tenant out now, not at its first request.
-            const IDBConnectionPtr probe = pool->GetConnection();
-            if (!probe->IsConnected())
-                probe->Connect();
-        }
-        auto server = std::make_shared<TTenantServer>(FLogger->Appenders(), FUseQueue);
-        const TTkLogAppenderList appenders = server->Logger()->Appenders();
         server->AddModule(TTarvikXDataServerModule::Make<TLogModule>(ASlug, pool, appenders));
-        for (const auto &[name, factory] : TTenantModuleRegistry::Factories()) {
-            THttpServerModulePtr module = factory(ASlug, pool, appenders);
-            if (!module)
-                throw Config::ETenantConfigError(QStringLiteral("o módulo %1 não foi criado.").arg(name));
-            server->AddModule(module);
-        }
-        return server;
     } catch (const std::exception &e) {
-        // A driver's message never carries the password on to the log.
-        QString reason = QString::fromUtf8(e.what());
-        if (!password.isEmpty())
-            reason.replace(password, QStringLiteral("***"));
-        throw Config::ETenantConfigError(reason);
+        raiseModuleFailure(QStringLiteral("log"), ASlug, e, password);
     }
+    for (const auto &[name, factory] : SelectedTenantModules()) {
+        THttpServerModulePtr module;
+        try {
+            module = factory(ASlug, pool, appenders);
+        } catch (const std::exception &e) {
+            raiseModuleFailure(name, ASlug, e, password);
+        }
+        if (!module)
+            throw EServerModuleError(QStringLiteral("módulo %1 da empresa \"%2\": não foi criado.").arg(name, ASlug));
+        server->AddModule(module);
+    }
+    return server;
+}
+
+std::vector<std::pair<QString, TTenantModuleFactory>> TXDataServerManager::SelectedTenantModules() const
+{
+    const auto registered = TTenantModuleRegistry::Factories();
+    const QStringList wanted = FSettings.TenantModuleList();
+    if (wanted == QStringList{QStringLiteral("*")})
+        return registered;
+    for (const QString &name : wanted)
+        if (std::none_of(registered.begin(), registered.end(), [&](const auto &entry) { return entry.first.toLower() == name; }))
+            throw EServerModuleError(QStringLiteral("A configuração TenantModules nomeia um módulo que este servidor não tem: %1.").arg(name));
+    std::vector<std::pair<QString, TTenantModuleFactory>> selected;
+    for (const auto &entry : registered)
+        if (wanted.contains(entry.first.toLower()))
+            selected.push_back(entry);
+    return selected;
 }
 
 void TXDataServerManager::Start()
@@ -341,18 +440,27 @@ void TXDataServerManager::Start()
     FLogger->Info(QStringLiteral("Iniciando servidores..."));
     try {
         FSettings.Validate();
+        SelectedTenantModules();
         TLogStore::UpdateSchema(FAppenderPool->GetConnection());
         if (!FGlobalServer)
             CreateGlobalServer();
-        FGlobalServer->Start();
+        // Every server is built before any is served: a tenant that fails leaves nothing open.
         if (!FTenantServersBuilt) {
             CreateTenantServers();
             FTenantServersBuilt = true;
         }
+        FGlobalServer->Start();
         for (const IXDataServerPtr &server : FTenantServers)
             server->Start();
     } catch (const std::exception &e) {
         FIsRunning = false;
+        for (const IXDataServerPtr &server : FTenantServers)
+            if (server->IsRunning())
+                server->Stop();
+        if (FGlobalServer && FGlobalServer->IsRunning())
+            FGlobalServer->Stop();
+        if (!FTenantServersBuilt)
+            FTenantServers.clear();
         FLogger->Fatal(QStringLiteral("Erro ao iniciar os servidores: %1").arg(QString::fromUtf8(e.what())));
         throw;
     }

@@ -14,6 +14,10 @@
 
 namespace Tarvik {
 
+// A module that could not be built, or a tenant that cannot be served beside the global modules:
+// the start fails.
+TARVIK_EXCEPTION(EServerModuleError, Exception)
+
 class IXDataServer {
 public:
     virtual ~IXDataServer() = default;
@@ -40,6 +44,7 @@ public:
     void AddModule(const THttpServerModulePtr &AModule) override { FModules.push_back(AModule); }
     QString ServerName() override { return FServerName; }
     ITkLoggerPtr Logger() const { return FLogger; }
+    const std::vector<THttpServerModulePtr> &Modules() const { return FModules; }
 
 private:
     QString FServerName;
@@ -49,10 +54,12 @@ private:
     bool FRunning = false;
 };
 
+// The global server: the host's own modules, then the registered global modules of the products
+// on the pool of the global database (AGlobalConnection).
 class TGlobalServer : public TXDataServer {
 public:
     TGlobalServer(const IDBConnectionPtr &AAcessoGlobalConnection, const IDBConnectionPtr &ALogGlobalConnection,
-                  const TTkLogAppenderList &ALogAppenders, bool AUseQueue);
+                  const IDBConnectionPtr &AGlobalConnection, const TTkLogAppenderList &ALogAppenders, bool AUseQueue);
 
     TDBConnectionPoolPtr AcessoPool() const { return FAcessoGlobalConnectionPool; }
     TDBConnectionPoolPtr LogPool() const { return FLogGlobalConnectionPool; }
@@ -63,8 +70,10 @@ private:
 
     IDBConnectionPtr FAcessoGlobalConnection;
     IDBConnectionPtr FLogGlobalConnection;
+    IDBConnectionPtr FGlobalConnection;
     TDBConnectionPoolPtr FAcessoGlobalConnectionPool;
     TDBConnectionPoolPtr FLogGlobalConnectionPool;
+    TDBConnectionPoolPtr FGlobalConnectionPool;
 };
 
 class TTenantServer : public TXDataServer {
@@ -77,13 +86,25 @@ using TTenantModuleFactory =
     std::function<THttpServerModulePtr(const QString &ASlug, const IDBConnectionPoolPtr &APool, const TTkLogAppenderList &ALogAppenders)>;
 
 // The modules every tenant server holds besides its log module, filled by registrar functions
-// before the host starts. Registering a name again replaces its factory.
+// before the host starts, each under its URL path (the name the TenantModules setting uses).
+// Tenant servers build them in registration order. Registering a name again replaces its factory.
 class TTenantModuleRegistry {
 public:
     static void Register(const QString &AName, TTenantModuleFactory AFactory);
     static void Unregister(const QString &AName);
     // In registration order.
     static std::vector<std::pair<QString, TTenantModuleFactory>> Factories();
+};
+
+// Builds a product's global module from the pool of the global database and the appenders.
+using TGlobalModuleFactory = std::function<THttpServerModulePtr(const IDBConnectionPoolPtr &APool, const TTkLogAppenderList &ALogAppenders)>;
+
+// The products' modules that the global server builds once, after its own, in registration order.
+class TGlobalModuleRegistry {
+public:
+    static void Register(const QString &AName, TGlobalModuleFactory AFactory);
+    static void Unregister(const QString &AName);
+    static std::vector<std::pair<QString, TGlobalModuleFactory>> Factories();
 };
 
 class TXDataServerManager {
@@ -97,7 +118,9 @@ public:
     TXDataServerManager(const TXDataServerManager &) = delete;
     TXDataServerManager &operator=(const TXDataServerManager &) = delete;
 
-    // Any failure is logged (Fatal "Erro ao iniciar os servidores: %s") and raised again.
+    // Builds the global server and then one tenant server per configuration record, then starts
+    // them. Any failure is logged (Fatal "Erro ao iniciar os servidores: %s") and raised again,
+    // with every server stopped and the tenant servers let go, so nothing is served.
     void Start();
     // Closes the listeners (requests in flight are answered), waits for the log records still
     // on their way to be stored (at most LogDrainSeconds; what is left then goes to the log
@@ -112,17 +135,23 @@ private:
     void CreateAppenders(const TTkLogAppenderList &ALogAppenders);
     void CreateGlobalServer();
     void SubscribeExplorerEvents();
-    // One tenant server per configuration record; a record that cannot be served is logged at
-    // Error and skipped.
+    // One tenant server per configuration record. A record whose slug or password is unusable is
+    // logged at Error and skipped; a slug that is the first segment of a global module's path, or
+    // a module that fails (its database out of reach among others), raises EServerModuleError.
     void CreateTenantServers();
     IXDataServerPtr CreateTenantServer(const QString &ASlug, const QString &ADatabaseName, const QString &ADatabaseUser,
                                        const QString &AStoredPassword, const QByteArray &AKey);
+    // The registered tenant modules that the TenantModules setting names, in registration order;
+    // raises EServerModuleError for a name no registrar gave.
+    std::vector<std::pair<QString, TTenantModuleFactory>> SelectedTenantModules() const;
     void DrainLogs();
 
     TServerSettings FSettings;
     IDBConnectionPtr FAcessoGlobalConnection;
     IDBConnectionPtr FConfigGlobalConnection;
     IDBConnectionPtr FLogGlobalConnection;
+    // GlobalDatabase, or the configuration database when that setting is empty.
+    IDBConnectionPtr FGlobalConnection;
     TDBConnectionPoolPtr FAppenderPool;
     std::shared_ptr<class TSaveLogInDatabaseAppender> FDatabaseAppender;
     bool FIsRunning = false;

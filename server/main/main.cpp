@@ -96,6 +96,7 @@ int main(int argc, char *argv[])
     try {
         const TServerSettings settings = TServerSettings::Load(configFileName(app.arguments()));
         RegisterProductModules();
+        RegisterProductServerModules();
         TTkLogAppenderList appenders = CreateLogAppenderList();
         if (!settings.LogFile.isEmpty())
             appenders << std::make_shared<TJsonLinesFileLogAppender>(settings.LogFile);

@@ -22,6 +22,18 @@
 #include "YelSync.Entidades.h"
 #include "YelSync.Interfaces.h"
 #include "Zar.Interfaces.h"
+#include "Zar.RestModule.h"
+#include "Administracao.RestModule.h"
+#include "Censo.RestModule.h"
+#include "Compras.RestModule.h"
+#include "Comum.RestModule.h"
+#include "Klv.RestModule.h"
+#include "Legislacao.RestModule.h"
+#include "Protocolo.RestModule.h"
+#include "Pux.RestModule.h"
+#include "Qen.RestModule.h"
+#include "YelSync.RestModule.h"
+#include "Tarvik.XData.Server.h"
 
 void RegisterProductModules()
 {
@@ -54,4 +66,39 @@ void RegisterProductModules()
     models.removeDuplicates();
     for (const QString &model : models)
         Tarvik::TMappingExplorer(QStringList{model});
+}
+
+namespace {
+
+template <class M> void registerTenantModule(const TTenantModuleConstants &AConstants, bool AProvisionModel = false)
+{
+    Tarvik::TTenantModuleRegistry::Register(
+        AConstants.Path, [&AConstants, AProvisionModel](const QString &ASlug, const Tarvik::IDBConnectionPoolPtr &APool,
+                                                        const Tarvik::TTkLogAppenderList &AAppenders) -> Tarvik::THttpServerModulePtr {
+            if (AProvisionModel)
+                ProvisionModel(APool, AConstants.ModelName);
+            return Tarvik::TTarvikXDataServerModule::Make<M>(ASlug, APool, AAppenders);
+        });
+}
+
+} // namespace
+
+void RegisterProductServerModules()
+{
+    // Comum first, as the other models reach its schema; then the module table's order; Zar last.
+    registerTenantModule<Comum::TComumModule>(TenantModules::Comum);
+    registerTenantModule<YelSync::TYelSyncModule>(TenantModules::YelSync, true);
+    registerTenantModule<Klv::TKlvModule>(TenantModules::Klv, true);
+    registerTenantModule<Pux::TPuxModule>(TenantModules::Pux);
+    registerTenantModule<Qen::TQenModule>(TenantModules::Qen);
+    registerTenantModule<Compras::TComprasModule>(TenantModules::Compras);
+    registerTenantModule<Censo::TCensoModule>(TenantModules::Censo);
+    registerTenantModule<Administracao::TAdministracaoModule>(TenantModules::Administracao);
+    registerTenantModule<Legislacao::TLegislacaoModule>(TenantModules::Legislacao);
+    registerTenantModule<Protocolo::TProtocoloModule>(TenantModules::Protocolo);
+    registerTenantModule<Zar::TZarModule>(Zar::ZarModuleConstants);
+    Tarvik::TGlobalModuleRegistry::Register(
+        QStringLiteral("ZarGlobal"), [](const Tarvik::IDBConnectionPoolPtr &APool, const Tarvik::TTkLogAppenderList &AAppenders) {
+            return Tarvik::THttpServerModulePtr(Tarvik::TTarvikXDataServerModule::Make<Zar::TZarGlobalModule>(APool, AAppenders));
+        });
 }

@@ -90,7 +90,9 @@ std::vector<std::pair<QString, QString>> deployDefaultedValues(const TServerSett
             {QStringLiteral("WebAppBaseUrl"), s.WebAppBaseUrl},
             {QStringLiteral("EmailTemplateFolder"), s.EmailTemplateFolder},
             {QStringLiteral("JwtSecret"), s.JwtSecret},
-            {QStringLiteral("TenantPasswordKey"), s.TenantPasswordKey}};
+            {QStringLiteral("TenantPasswordKey"), s.TenantPasswordKey},
+            {QStringLiteral("TenantModules"), s.TenantModules},
+            {QStringLiteral("GlobalDatabase"), s.GlobalDatabase}};
 }
 
 // An environment in which no setting comes from outside the file, plus the given overrides.

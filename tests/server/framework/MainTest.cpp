@@ -68,7 +68,9 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              settings.EmailTemplateFolder,
                              settings.TenantPasswordKey,
                              QString::number(settings.YelSyncMaxRecords),
-                             settings.ReceitaModelo2016File};
+                             settings.ReceitaModelo2016File,
+                             settings.TenantModules,
+                             settings.GlobalDatabase};
     const QStringList keys = TServerSettings::Keys();
     EXPECT_EQ(keys.size(), values.size());
     for (int i = 0; i < keys.size() && i < values.size(); ++i)
@@ -135,6 +137,25 @@ TEST(ServerSettingsTest, KeysHaveEnvironmentNamesAndTheSecretIsChecked)
     EXPECT_EQ(connection->Param(QStringLiteral("Password")), QStringLiteral("p@ss"));
     EXPECT_EQ(connection->Param(QStringLiteral("Port")), QStringLiteral("6543"));
     EXPECT_EQ(connection->Param(QStringLiteral("Database")), QStringLiteral("logs"));
+}
+
+TEST(ServerSettingsTest, AValueWithCommasIsReadWholeAndTheModuleListIsNormalised)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("server.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("TenantModules=Comum, zar,,comum\nSmtpPassword=a,b,c\n");
+    file.close();
+    for (const char *key : {"TenantModules", "SmtpPassword"})
+        qunsetenv(TServerSettings::EnvironmentName(QString::fromLatin1(key)).toLatin1().constData());
+    const TServerSettings settings = TServerSettings::Load(ini);
+    EXPECT_EQ(settings.SmtpPassword, QStringLiteral("a,b,c"));
+    EXPECT_EQ(settings.TenantModuleList(), (QStringList{"comum", "zar"}));
+    EXPECT_EQ(TServerSettings().TenantModuleList(), QStringList{"*"});
+    TServerSettings none;
+    none.TenantModules.clear();
+    EXPECT_TRUE(none.TenantModuleList().isEmpty());
 }
 
 // The lines of the file that are among the wanted ones, in file order.

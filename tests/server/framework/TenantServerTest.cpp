@@ -1,6 +1,6 @@
 // Tenant servers of the host: records written by "--add-tenant", each tenant's log module on its
-// own database, the module registry, and the records that are skipped; the global server's
-// build and rebuild.
+// own database, the module registry and the setting that chooses among its modules, the records
+// that are skipped and the failures that stop the start; the global server's build and rebuild.
 
 #include "ServerTestSupport.h"
 #include "TestPaths.h"
@@ -298,7 +298,7 @@ TEST_F(TenantServerTest, AddTenantWritesTheRecordSealedAndTheTenantIsServed)
     EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpRequestLog"), QStringLiteral("demo")).Status, 200);
 }
 
-TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
+TEST_F(TenantServerTest, ARecordThatCannotBeServedIsSkippedWhileAModuleThatFailsStopsTheStart)
 {
     CreateTenantDatabase();
     SeedCompanies();
@@ -310,7 +310,22 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
                                QStringLiteral("senha-secreta")},
                               key);
 
-    // With the queue, the host's and the servers' lines arrive in the order they were logged.
+    // A database out of reach fails the tenant's first module, and the start with it: nothing is
+    // served, not even the global modules.
+    flushLogs();
+    Lines.clear();
+    Manager = NewManager(nullptr, true);
+    EXPECT_THROW(Manager->Start(), EServerModuleError);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_TRUE(Manager->TenantServers().empty());
+    const QStringList fatal = LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: módulo log da empresa \"sem-banco\": "));
+    ASSERT_EQ(fatal.size(), 1) << qPrintable(LinesWith(QStringLiteral("[FATAL]")).join('\n'));
+    EXPECT_FALSE(fatal[0].contains(QStringLiteral("senha-secreta")));
+    EXPECT_THROW(HttpCall(QStringLiteral("GET"), Http(QStringLiteral("/util/UtilService/Ping"))), std::exception);
+    Manager.reset();
+
+    // A bad slug is skipped with an error.
+    Pg->Exec(QStringLiteral("UPDATE \"$config\".tb_empresa_licenciada_config SET slug = 'Sem Banco' WHERE slug = 'sem-banco'"));
     flushLogs();
     Lines.clear();
     Manager = NewManager(nullptr, true);
@@ -319,11 +334,9 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
     ASSERT_EQ(Manager->TenantServers().size(), 1u);
     const QStringList errors = LinesWith(QStringLiteral("[ERROR]"));
     ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join('\n'));
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("\"sem-banco\""))) << qPrintable(errors[0]);
-    EXPECT_FALSE(errors[0].contains(QStringLiteral("senha-secreta")));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Servidor da empresa \"Sem Banco\" não criado: slug inválido."))) << qPrintable(errors[0]);
     EXPECT_EQ(HttpCall(QStringLiteral("GET"), Http(QStringLiteral("/util/UtilService/Ping"))).Status, 200);
     EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpRequestLog"), QStringLiteral("demo")).Status, 200);
-    EXPECT_EQ(Get(QStringLiteral("/sem-banco/log/HttpRequestLog"), QStringLiteral("sem-banco")).Status, 404);
     Manager->Stop();
     ASSERT_TRUE(WaitFor([&] { return !LinesWith(QStringLiteral("Servidores parados.")).isEmpty(); }));
     const QStringList serverLines{QStringLiteral("Servidor GlobalServer iniciado."), QStringLiteral("Servidor TenantServer iniciado."),
@@ -336,8 +349,7 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
     EXPECT_EQ(seen, serverLines); // tenants start after the global server and stop before it
     Manager.reset();
 
-    // A bad slug, a password the key does not open and a module that fails are skipped the same way.
-    Pg->Exec(QStringLiteral("UPDATE \"$config\".tb_empresa_licenciada_config SET slug = 'Sem Banco' WHERE slug = 'sem-banco'"));
+    // So is a password the key does not open.
     Lines.clear();
     Settings.TenantPasswordKey = QString(64, QLatin1Char('f'));
     Manager = NewManager();
@@ -347,20 +359,24 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
     EXPECT_EQ(LinesWith(QStringLiteral("[ERROR] Servidor da empresa \"Sem Banco\" não criado: slug inválido.")).size(), 1);
     Manager.reset();
 
+    // A registered module that fails stops the start, named with the tenant; nothing stays open.
     Settings.TenantPasswordKey = tenantKeyHex;
     TTenantModuleRegistry::Register(QStringLiteral("Falha"), [](const QString &, const IDBConnectionPoolPtr &, const TTkLogAppenderList &) -> THttpServerModulePtr {
         throw EBusinessException(QStringLiteral("módulo quebrado"));
     });
     Lines.clear();
     Manager = NewManager();
-    Manager->Start();
+    EXPECT_THROW(Manager->Start(), EServerModuleError);
     EXPECT_TRUE(Manager->TenantServers().empty());
-    EXPECT_EQ(LinesWith(QStringLiteral("[ERROR] Servidor da empresa \"demo\" não criado: módulo quebrado")).size(), 1);
-    EXPECT_EQ(HttpCall(QStringLiteral("GET"), Http(QStringLiteral("/util/UtilService/Ping"))).Status, 200);
+    EXPECT_EQ(LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: módulo Falha da empresa \"demo\": módulo quebrado")).size(), 1);
+    EXPECT_THROW(HttpCall(QStringLiteral("GET"), Http(QStringLiteral("/util/UtilService/Ping"))), std::exception);
+    // Once the module is gone, the same manager starts.
+    TTenantModuleRegistry::Unregister(QStringLiteral("Falha"));
+    EXPECT_NO_THROW(Manager->Start());
+    EXPECT_EQ(Manager->TenantServers().size(), 1u);
     Manager.reset();
 
     // Without the key no tenant is built, and the error names the setting.
-    TTenantModuleRegistry::Unregister(QStringLiteral("Falha"));
     Settings.TenantPasswordKey.clear();
     Lines.clear();
     Manager = NewManager();
@@ -369,6 +385,46 @@ TEST_F(TenantServerTest, RecordsThatCannotBeServedAreSkippedWithAnError)
     const QStringList withoutKey = LinesWith(QStringLiteral("[ERROR]"));
     ASSERT_EQ(withoutKey.size(), 1);
     EXPECT_TRUE(withoutKey[0].contains(QStringLiteral("TenantPasswordKey")));
+}
+
+TEST_F(TenantServerTest, TheTenantModulesSettingChoosesAmongTheRegisteredModules)
+{
+    CreateTenantDatabase();
+    SeedCompanies();
+    Config::WriteTenantConfig(Pg->Connection(), {tenantEmpresaC, QStringLiteral("demo"), TenantDb->Name(), TenantRole, QStringLiteral("x")},
+                              Config::TenantPasswordKey(tenantKeyHex));
+    TTenantModuleRegistry::Register(QStringLiteral("Eco"), [](const QString &slug, const IDBConnectionPoolPtr &, const TTkLogAppenderList &appenders) {
+        return TTarvikXDataServerModule::Make<TTenantEcoModule>(slug, appenders);
+    });
+    const struct {
+        QString Setting;
+        int EcoStatus;
+    } cases[] = {{QStringLiteral("*"), 200}, {QStringLiteral(" ECO ,"), 200}, {QString(), 404}};
+    for (const auto &c : cases) {
+        Settings.TenantModules = c.Setting;
+        Manager = NewManager();
+        Manager->Start();
+        EXPECT_EQ(Get(QStringLiteral("/demo/eco/EcoService/Slug"), QStringLiteral("demo")).Status, c.EcoStatus) << qPrintable(c.Setting);
+        EXPECT_EQ(Get(QStringLiteral("/demo/log/HttpRequestLog"), QStringLiteral("demo")).Status, 200) << qPrintable(c.Setting);
+        Manager.reset();
+    }
+    // A name no registrar gave stops the start before anything is built.
+    Settings.TenantModules = QStringLiteral("eco,nenhum");
+    Lines.clear();
+    Manager = NewManager();
+    EXPECT_THROW(Manager->Start(), EServerModuleError);
+    EXPECT_EQ(Manager->GlobalServer(), nullptr);
+    EXPECT_EQ(LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: A configuração TenantModules nomeia um módulo que este servidor não tem: nenhum.")).size(), 1);
+    Manager.reset();
+
+    // A slug that is a global path, in any case, is refused by name, and nothing is served.
+    Settings.TenantModules = QStringLiteral("*");
+    Pg->Exec(QStringLiteral("UPDATE \"$config\".tb_empresa_licenciada_config SET slug = 'Login'"));
+    Lines.clear();
+    Manager = NewManager();
+    EXPECT_THROW(Manager->Start(), EServerModuleError);
+    EXPECT_EQ(LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: a empresa \"Login\" não pode ser servida: seu slug coincide com o caminho global \"/login\".")).size(), 1);
+    EXPECT_THROW(HttpCall(QStringLiteral("GET"), Http(QStringLiteral("/util/UtilService/Ping"))), std::exception);
 }
 
 TEST_F(TenantServerTest, StartStopStartBuildsTheGlobalServerOnce)
