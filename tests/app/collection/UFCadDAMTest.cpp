@@ -297,6 +297,8 @@ TEST_F(CadDamTela, RetornoImportadoLocalizadoEBaixadoPelasTelas)
     form.grid->SetCurrentRow(0);
     EXPECT_TRUE(form.btVisualizarDAM->isEnabled());
 
+    // The reload after the search enables the buttons once the rows are counted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btBaixaAutomatica->isEnabled(); }, 15000));
     form.btBaixaAutomatica->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !TFArquivoRetorno::Ocupado(); }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return statusDe(form, 0) == QStringLiteral("B"); }, 15000));
