@@ -595,7 +595,8 @@ void TFCadITBI::AtualizarCampos()
             w->setEnabled(false);
         return;
     }
-    DestacarCamposObrigatorios(CorObrigatorioFalha());
+    if (Logica().State() != browse)
+        DestacarCamposObrigatorios(CorObrigatorioFalha());
 }
 
 void TFCadITBI::sincronizar()

@@ -210,17 +210,24 @@ TEST_F(CadastroItbiFormTest, AnItbiWithAnExtraAcquirerSavedTwiceCarriesOneNote)
     // The property's owner is proposed as transmitter.
     EXPECT_EQ(form->ed_transmitente->text(), QStringLiteral("1"));
     EXPECT_EQ(form->lb_imovel_proprietario->text(), QStringLiteral("MARIA DA SILVA"));
+    // One more acquirer and one more transmitter, typed in the parties dialog.
     form->ExibirContribuintes = [](TFCadITBIContribuintes &ADialogo) {
-        ADialogo.Contribuintes().Novo();
-        ADialogo.Contribuintes().Salvar({QStringLiteral("F"), QStringLiteral("111.444.777-35"), QStringLiteral("JOSÉ SANTOS"), {}});
+        TContribuintesItbi &partes = ADialogo.Contribuintes();
+        partes.Novo();
+        if (partes.Tipo() == QLatin1String("A"))
+            partes.Salvar({QStringLiteral("F"), QStringLiteral("111.444.777-35"), QStringLiteral("JOSÉ SANTOS"), {}});
+        else
+            partes.Salvar({QStringLiteral("J"), QStringLiteral("11.222.333/0001-81"), QStringLiteral("PADARIA"), {}});
     };
     form->bt_outros_adquirentes->click();
+    form->bt_outros_transmitentes->click();
     EXPECT_EQ(form->bt_outros_adquirentes->text(), QStringLiteral("Outros adquirentes (1)"));
+    EXPECT_EQ(form->bt_outros_transmitentes->text(), QStringLiteral("Outros transmitentes (1)"));
     form->ed_observacao->setPlainText(QStringLiteral("Escritura lavrada."));
+    Fotografar(*form, QStringLiteral("itbi-insercao"));
     UI->Clear();
     EXPECT_TRUE(Salvar(*form).isEmpty());
     ASSERT_EQ(QtdItbis(), 1);
-    Fotografar(*form, QStringLiteral("itbi-insercao-salvo"));
     const int32_t id = Value(QStringLiteral("SELECT MAX(ID_ITBI) FROM TB_ITBI")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT STATUS || '|' || BASE_CALCULO || '|' || VALOR_TOTAL_RECEITAS || '|' || REC1_ID || '|' "
                                    "|| REC1_TIPO_RECEITA || '|' || ID_TRANSMITENTE FROM TB_ITBI"))
@@ -234,9 +241,10 @@ TEST_F(CadastroItbiFormTest, AnItbiWithAnExtraAcquirerSavedTwiceCarriesOneNote)
     EXPECT_EQ(form->bt_outros_adquirentes->text(), QStringLiteral("Outros adquirentes (1)"));
     EXPECT_TRUE(Salvar(*form).isEmpty());
     const QString observacao = Value(QStringLiteral("SELECT OBSERVACAO FROM TB_ITBI WHERE ID_ITBI = %1").arg(id)).toString();
-    EXPECT_EQ(observacao, QStringLiteral("Outros Adquirentes: 111.444.777-35 - JOSÉ SANTOS\r\nEscritura lavrada."));
+    EXPECT_EQ(observacao, QStringLiteral("Outros Adquirentes: 111.444.777-35 - JOSÉ SANTOS\r\n"
+                                         "Outros Transmitentes: 11.222.333/0001-81 - PADARIA\r\nEscritura lavrada."));
     EXPECT_EQ(observacao.count(QStringLiteral("Outros Adquirentes: ")), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ITBI_CONTRIBUINTES WHERE ID_ITBI = %1").arg(id)).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ITBI_CONTRIBUINTES WHERE ID_ITBI = %1").arg(id)).toInt(), 2);
 }
 
 TEST_F(CadastroItbiFormTest, AnEmittedItbiOpensReadOnlyAndAValueChangeMovesNoLine)
