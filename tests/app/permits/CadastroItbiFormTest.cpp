@@ -32,11 +32,13 @@ protected:
     void SetUp() override
     {
         AlvaraFixtureTest::SetUp();
+        // The migrations' seed natures give way to the two of these cases.
+        Executar(QStringLiteral("DELETE FROM TB_NATUREZA_ITBI"));
         Executar(QStringLiteral("INSERT INTO TB_NATUREZA_ITBI (CODIGO, DESCRICAO, PERMITIR_TRANSMITENTE, "
                                 "FRACAO_SOBRE_VALOR_VENAL) VALUES ('01', 'COMPRA E VENDA', 'S', 50)"));
         Executar(QStringLiteral("INSERT INTO TB_NATUREZA_ITBI (CODIGO, DESCRICAO, PERMITIR_TRANSMITENTE, "
                                 "FRACAO_SOBRE_VALOR_VENAL) VALUES ('02', 'USUCAPIÃO', 'N', 100)"));
-        Executar(QStringLiteral("INSERT INTO TB_CARTORIO (ID_CARTORIO, NOME) VALUES (1, '1º OFÍCIO DE REGISTRO DE IMÓVEIS')"));
+        Executar(QStringLiteral("UPDATE OR INSERT INTO TB_CARTORIO (ID_CARTORIO, NOME) VALUES (1, '1º OFÍCIO DE REGISTRO DE IMÓVEIS')"));
         Executar(QStringLiteral("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, "
                                 "ID_CONVENIO) VALUES (12, '11120800', 'ITBI', 2, 'I', 'N', 1)"));
         Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_ITBI = 12"));
