@@ -6,6 +6,7 @@
 #include "DataService.ParametroIptu.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFBuscaImovel.h"
 #include "UFCadBairros.h"
 #include "UFCadFatorLocalizacao.h"
 #include "UFCadIsencao.h"
@@ -37,4 +38,5 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TFatorLocalizacao, TFCadFatorLocalizacao>(QStringLiteral("TFCadFatorLocalizacao"));
     TFormManager::RegisterCadastroClass<TIsencao, TFCadIsencao>(QStringLiteral("TFCadIsencao"));
     TFormManager::RegisterCadastroClass<TMotivoCancelamento, TFCadMotivoCancelamento>(QStringLiteral("TFCadMotivoCancelamento"));
+    TFormManager::RegisterCadastroClass<TImovel, TFBuscaImovel>(QStringLiteral("TFBuscaImovel"));
 }

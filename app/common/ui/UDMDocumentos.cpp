@@ -121,6 +121,9 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::Preparar(const TDocumentoI
             relatorio.SetPicture(nome, imagens.AssinaturaNota);
         else if (nome.startsWith(QLatin1String("logomarca"), Qt::CaseInsensitive) && nome.endsWith(QLatin1Char('1')))
             relatorio.SetPicture(nome, imagens.Logomarca1);
+        else if (nome.compare(QLatin1String("logomarca_canhoto"), Qt::CaseInsensitive) == 0 ||
+                 nome.compare(QLatin1String("logomarca_dam"), Qt::CaseInsensitive) == 0)
+            relatorio.SetPicture(nome, imagens.Logomarca1); // the stub and the slip of a DAM carry the first logo
         else if (nome.startsWith(QLatin1String("logomarca"), Qt::CaseInsensitive) && nome.endsWith(QLatin1Char('2')))
             relatorio.SetPicture(nome, imagens.Logomarca2);
     }

@@ -64,9 +64,9 @@ public:
     Tarvik::IQueryPtr AbrirConsulta(const QString &ARelatorio, const QString &ADataSet, const QVariantHash &AParametros = {});
 
     // Step one of every print: parameters, then the pictures cleared and loaded again (the first
-    // logo into the pictures "logomarca…1", the second into "logomarca…2", the signature into
-    // imgAssinaturaNota), then variables, texts, visibility of objects and pages, then a new
-    // preparation.
+    // logo into the pictures "logomarca…1", "logomarca_canhoto" and "logomarca_dam", the second
+    // into "logomarca…2", the signature into imgAssinaturaNota), then variables, texts,
+    // visibility of objects and pages, then a new preparation.
     std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TDocumentoImpressao &ADocumento);
 
     // Fills and prepares the stand-alone DAM: its data, logos, revenue lines packed from the top,

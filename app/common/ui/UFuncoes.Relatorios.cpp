@@ -175,9 +175,11 @@ std::shared_ptr<const TPreparedReport> TFuncoesRelatorios::Preparar(const TLanca
         documento.Variaveis.insert(it.key(), it.value());
     for (auto it = ALancamento.Visiveis.begin(); it != ALancamento.Visiveis.end(); ++it)
         documento.Visiveis.insert(it.key(), it.value());
-    // A value, never spliced into an expression: a quote in the login prints as typed.
-    documento.Variaveis.insert(QStringLiteral("usuario"), TUsuarioLogado::Login());
-    documento.Variaveis.insert(QStringLiteral("data_hora_atual"), TFuncoes::getDataHoraCliente());
+    if (ALancamento.UsuarioEDataHora) {
+        // A value, never spliced into an expression: a quote in the login prints as typed.
+        documento.Variaveis.insert(QStringLiteral("usuario"), TUsuarioLogado::Login());
+        documento.Variaveis.insert(QStringLiteral("data_hora_atual"), TFuncoes::getDataHoraCliente());
+    }
     // The print recipe reads the parameters row and the logos anew on every run.
     return modulo.Preparar(documento);
 }

@@ -31,6 +31,7 @@ struct TLancamentoRelatorio {
     QHash<QString, QString> Consultas; // statements built here, by data set
     QVariantHash Variaveis;            // the launcher's own variables
     QHash<QString, bool> Visiveis;     // objects shown or hidden, by name
+    bool UsuarioEDataHora = true;      // "usuario" and "data_hora_atual" set (templates without them: false)
 };
 
 class TFuncoesRelatorios {

@@ -1,0 +1,4 @@
+select coalesce(x.qtd_parcelas, 0) as qtd_parcelas, count(*) as quantidade, sum(x.vvt) as vvt, sum(x.vve) as vve, sum(x.vvi) as vvi, sum(x.iptu) as iptu, sum(x.tsu) as tsu, sum(x.total) as total
+from ({{iptu_previo_lancamentos}}) x
+group by 1
+order by 1
