@@ -13,6 +13,7 @@
 #include "UFCadContribuintes.h"
 #include "UFCadITBIContribuintes.h"
 #include "UFCadNaturezaITBI.h"
+#include "UFBuscaImovel.h"
 #include "UFCadReceitas.h"
 #include "UFuncoes.h"
 #include "UItbiContribuintesDB.h"
@@ -76,7 +77,7 @@ struct TItbiContribuinteDados {
 std::optional<TItbiContribuinteDados> ItbiConsultarContribuinte(const IDBConnectionPtr &AConnection, int32_t AId)
 {
     IQueryPtr query = TFireDacQuery::New(AConnection);
-    query->SQL() << QStringLiteral("select c.*, l.descricao as logradouro, tl.descricao as tipo_logradouro, "
+    query->SQL() << QStringLiteral("select c.id_contribuinte, c.nome, c.tipo, c.cpf_cnpj, l.descricao as logradouro, tl.descricao as tipo_logradouro, "
                                    "bai.descricao as bairro, cid.descricao as cidade, cid.uf as uf "
                                    "from tb_contribuinte c "
                                    "inner join tb_logradouro l on (l.id_logradouro = c.id_logradouro) "
@@ -197,6 +198,7 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     adq->addWidget(lb_adquirente_endereco, 3, 1, 1, 2);
     bt_outros_adquirentes = new QPushButton(ItbiCaptionOutrosAdquirentes, gbAdquirente);
     bt_outros_adquirentes->setAutoDefault(false);
+    bt_outros_adquirentes->setMinimumWidth(170);
     adq->addWidget(bt_outros_adquirentes, 2, 3);
     adq->setColumnStretch(2, 1);
     meio->addWidget(gbAdquirente, 0, 0);
@@ -216,6 +218,7 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     tra->addWidget(lb_transmitente_cpf_cnpj, 1, 1);
     bt_outros_transmitentes = new QPushButton(ItbiCaptionOutrosTransmitentes, gbTransmitente);
     bt_outros_transmitentes->setAutoDefault(false);
+    bt_outros_transmitentes->setMinimumWidth(170);
     tra->addWidget(bt_outros_transmitentes, 1, 3);
     tra->setColumnStretch(2, 1);
     meio->addWidget(gbTransmitente, 1, 0);
@@ -284,6 +287,7 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     corretagem->addWidget(ed_houve_corretagem);
     bt_corretores = new QPushButton(ItbiCaptionCorretores, gbOutras);
     bt_corretores->setAutoDefault(false);
+    bt_corretores->setMinimumWidth(190);
     corretagem->addWidget(bt_corretores);
     corretagem->addStretch(1);
     outras->addRow(QStringLiteral("Houve Corretagem.:"), corretagem);
@@ -475,6 +479,14 @@ void TFCadITBI::RegistrarButtonEdits()
             else
                 ed_tipo->SetLetra(tipo);
             ed_aliquota->SetValue(r->Valor);
+        });
+    // The search list holds the latest version of each property code: that version is bound.
+    manager->RegistrarButtonEdit<TImovel, TFBuscaImovel>(
+        ed_inscricao, nullptr, true, ModoSomenteBuscaLista, QStringLiteral("Escolha o Imóvel"),
+        QStringLiteral("Imóvel não encontrado!"), QStringLiteral("Codigo"), QString(), {},
+        [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
+            auto *imovel = AEncontrou ? dynamic_cast<TImovel *>(AObjeto.get()) : nullptr;
+            imovelEscolhido(imovel ? std::optional<int32_t>(imovel->Id) : std::nullopt);
         });
     manager->RegistrarButtonEdit<TCartorio, TFCadCartorios>(
         ed_cartorio, lb_cartorio, true, buscaComBotoes, QStringLiteral("Escolha o Cartório de Registro de Imóvel"),

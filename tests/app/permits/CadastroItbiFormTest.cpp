@@ -58,6 +58,7 @@ protected:
         form.ed_natureza_transacao->setText(QStringLiteral("01"));
         form.ed_inscricao->setText(QStringLiteral("1001"));
         form.ed_adquirente->setText(QStringLiteral("2"));
+        form.ed_financiamento->setCurrentIndex(0);
         form.ed_tipo_instrumento->setCurrentIndex(0);
         form.ed_transmitindo_totalidade_imovel->setCurrentIndex(0);
         form.ed_houve_corretagem->setCurrentIndex(1);
