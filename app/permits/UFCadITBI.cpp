@@ -192,7 +192,7 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     SetTag(ed_adquirente, 1);
     adq->addWidget(new QLabel(QStringLiteral("CPF/CNPJ.:"), gbAdquirente), 2, 0);
     lb_adquirente_cpf_cnpj = ItbiRotuloValor(gbAdquirente, "lb_adquirente_cpf_cnpj");
-    adq->addWidget(lb_adquirente_cpf_cnpj, 2, 1);
+    adq->addWidget(lb_adquirente_cpf_cnpj, 2, 1, 1, 2);
     adq->addWidget(new QLabel(QStringLiteral("Endereço.:"), gbAdquirente), 3, 0);
     lb_adquirente_endereco = ItbiRotuloValor(gbAdquirente, "lb_adquirente_endereco");
     adq->addWidget(lb_adquirente_endereco, 3, 1, 1, 2);
@@ -215,7 +215,7 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     lb_transmitente = transmitente.Descricao;
     tra->addWidget(new QLabel(QStringLiteral("CPF/CNPJ.:"), gbTransmitente), 1, 0);
     lb_transmitente_cpf_cnpj = ItbiRotuloValor(gbTransmitente, "lb_transmitente_cpf_cnpj");
-    tra->addWidget(lb_transmitente_cpf_cnpj, 1, 1);
+    tra->addWidget(lb_transmitente_cpf_cnpj, 1, 1, 1, 2);
     bt_outros_transmitentes = new QPushButton(ItbiCaptionOutrosTransmitentes, gbTransmitente);
     bt_outros_transmitentes->setAutoDefault(false);
     bt_outros_transmitentes->setMinimumWidth(170);
