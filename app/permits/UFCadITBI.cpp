@@ -773,10 +773,10 @@ void TFCadITBI::botaoContribuintes(QPushButton *ABotao, const QString &ACaption,
 {
     if (AQuantidade > 0) {
         ABotao->setText(ACaption + QStringLiteral(" (") + QString::number(AQuantidade) + QLatin1Char(')'));
-        ABotao->setStyleSheet(QStringLiteral("color: blue;"));
+        ABotao->setStyleSheet(QStringLiteral("QPushButton:enabled { color: blue; }"));
     } else {
         ABotao->setText(ACaption);
-        ABotao->setStyleSheet(QStringLiteral("color: black;"));
+        ABotao->setStyleSheet(QStringLiteral("QPushButton:enabled { color: black; }"));
     }
 }
 
@@ -941,6 +941,9 @@ bool TFCadITBI::ValidarITBI()
     const auto adquirente = ItbiInteiro(ed_adquirente);
     if (adquirente && FIdProprietario && *adquirente == *FIdProprietario)
         return falha(QStringLiteral("O adquirente não pode ser o proprietário atual do imóvel!"), ed_adquirente);
+    // The record has five slots; the system line added to five typed ones makes a sixth.
+    if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade))
+        return falha(TTabelaImpostos::MsgMaximoImpostos, nullptr);
     return true;
 }
 
@@ -954,7 +957,7 @@ void TFCadITBI::btSalvarClick()
 void TFCadITBI::FormToObject()
 {
     TItbi &i = itbi();
-    // The record has five slots; a sixth line (the system's added to five typed) is refused.
+    // Never more lines than slots, whoever calls.
     if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade))
         ERecusa::Aviso(TTabelaImpostos::MsgMaximoImpostos);
     TFTarvikUIBaseCadastro::FormToObject();

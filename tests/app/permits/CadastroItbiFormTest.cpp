@@ -288,3 +288,64 @@ TEST_F(CadastroItbiFormTest, AnEmittedItbiOpensReadOnlyAndAValueChangeMovesNoLin
     QApplication::processEvents();
     TFormManager::GetInstance()->SetMdiArea(nullptr);
 }
+
+TEST_F(CadastroItbiFormTest, ASixthLineIsRefusedOnSaveAndADuplicateCopiesThePartiesButNotTheUserLines)
+{
+    auto form = AbrirItbi();
+    ASSERT_TRUE(form);
+    // Five fixed lines typed before nature and value: the system line then makes six.
+    form->btNovo->click();
+    for (int32_t receita : {1, 2, 3, 4, 7}) {
+        form->btInserirImposto->click();
+        form->ed_imposto->setText(QString::number(receita));
+        form->ed_tipo->SetLetra(QStringLiteral("V"));
+        form->ed_aliquota->setText(QStringLiteral("10"));
+        form->btAdicionarImpostoOK->click();
+    }
+    form->ed_natureza_transacao->setText(QStringLiteral("01"));
+    form->ed_inscricao->setText(QStringLiteral("1001"));
+    form->ed_adquirente->setText(QStringLiteral("2"));
+    form->ed_financiamento->setCurrentIndex(0);
+    form->ed_tipo_instrumento->setCurrentIndex(0);
+    form->ed_transmitindo_totalidade_imovel->setCurrentIndex(0);
+    form->ed_houve_corretagem->setCurrentIndex(1);
+    form->ed_cartorio->setText(QStringLiteral("1"));
+    form->ed_cartorio_matricula->setText(QStringLiteral("M-9"));
+    form->ed_valor_transacao->setText(QStringLiteral("100000"));
+    ASSERT_EQ(form->cdsImpostos->rowCount(), 6);
+    EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
+    EXPECT_EQ(QtdItbis(), 0);
+
+    // A stored ITBI with a broker and a user line, duplicated.
+    Executar(QStringLiteral(
+        "INSERT INTO TB_ITBI (ID_ITBI, DATA_TRANSACAO, DATA_VENCIMENTO, FINANCIADO, TIPO_FINANCIAMENTO, VALOR_FINANCIADO, "
+        "TIPO_INSTRUMENTO, CARTORIO_NOTAS, CARTORIO_NOTAS_UF, CARTORIO_NOTAS_MUNICIPIO, TRANSMITIDA_TOTALIDADE, "
+        "PORCAO_TRANSMITIDA, HOUVE_CORRETAGEM, ID_IMOVEL, ID_ADQUIRENTE, ID_TRANSMITENTE, NATUREZA_TRANSACAO, ID_CARTORIO, "
+        "MATRICULA_CARTORIO, VALOR_TRANSACAO, BASE_CALCULO, OBSERVACAO, REC1_ID, REC1_TIPO_RECEITA, REC1_TIPO_VALOR, "
+        "REC1_BASE_CALCULO, REC1_REFERENCIA, REC1_VALOR, REC2_ID, REC2_TIPO_VALOR, REC2_REFERENCIA, REC2_VALOR, "
+        "VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, STATUS) VALUES (40, DATE '2024-05-02', DATE '2024-05-31', 'S', 1, 60000, 1, "
+        "'2º TABELIONATO', 'BA', 'SALVADOR', 'N', 50, 'S', 2, 2, 1, '01', 1, 'M-1', 120000, 60000, 'Antiga', 12, 'ITBI', "
+        "'I', 60000, 2, 1200, 7, 'V', 80, 80, 1280, 0, 'L')"));
+    Executar(QStringLiteral("INSERT INTO TB_ITBI_CONTRIBUINTES (ID, ID_ITBI, TIPO, CPF_CNPJ, NOME, VALOR_PAGO_CORRETAGEM) "
+                            "VALUES (900, 40, 'C', '52998224725', 'CORRETORA', 500)"));
+    form.reset();
+    form = AbrirItbi();
+    ASSERT_TRUE(form);
+    form->id_itbi_para_duplicar = 40;
+    form->btNovo->click();
+    ASSERT_EQ(form->Logica().State(), insert);
+    EXPECT_EQ(form->ed_valor_transacao->Value(), 120000);
+    EXPECT_EQ(form->ed_financiamento->currentIndex(), 1);
+    EXPECT_EQ(form->ed_cartorio_notas->text(), QStringLiteral("2º TABELIONATO"));
+    EXPECT_EQ(form->ed_proporcao_transmitida->Value(), 50);
+    EXPECT_TRUE(form->ed_observacao->toPlainText().isEmpty());
+    EXPECT_EQ(form->bt_corretores->text(), QStringLiteral("Corretores / Corretoras (1)"));
+    // Only the system line, computed again.
+    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), QStringList{QStringLiteral("1.200,00")});
+    EXPECT_TRUE(Salvar(*form).isEmpty());
+    EXPECT_EQ(QtdItbis(), 2);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ITBI_CONTRIBUINTES WHERE ID_ITBI <> 40 AND TIPO = 'C' AND "
+                                   "VALOR_PAGO_CORRETAGEM = 500"))
+                  .toInt(),
+              1);
+}
