@@ -21,6 +21,7 @@
 #include "UStringUtils.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -424,6 +425,23 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
         connect(c, &QComboBox::currentIndexChanged, this, guardado(&TFCadITBI::AtualizarCampos));
     connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
     connect(ed_tipo, &QComboBox::editTextChanged, this, [this] { ed_tipoPropertiesChange(); });
+    ed_houve_corretagem->installEventFilter(this);
+}
+
+bool TFCadITBI::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // Walking on from the brokerage answer (Tab or Enter) leads to the Save button; a click
+    // elsewhere keeps its target.
+    if (AWatched == ed_houve_corretagem && AEvent->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(AEvent)->reason() == Qt::TabFocusReason)
+        QMetaObject::invokeMethod(this, [this] { ed_houve_corretagemExit(); }, Qt::QueuedConnection);
+    return TFTarvikUIBaseCadastro::eventFilter(AWatched, AEvent);
+}
+
+void TFCadITBI::ed_houve_corretagemExit()
+{
+    if (btSalvar->isEnabled())
+        FocarBotaoSalvar();
 }
 
 TFCadITBI::~TFCadITBI()

@@ -64,6 +64,7 @@ public:
     void ed_data_transacaoExit();
     void ed_valor_transacaoPropertiesChange();
     void ed_tipoPropertiesChange();
+    void ed_houve_corretagemExit();
     void bt_outros_adquirentesClick();
     void bt_outros_transmitentesClick();
     void bt_corretoresClick();
@@ -111,6 +112,7 @@ protected:
     void btEditarClick() override;
     void btSalvarClick() override;
     void showEvent(QShowEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     TItbi &itbi() const;

@@ -139,6 +139,10 @@ TEST_F(CadastroItbiFormTest, TheNatureSetsTheFractionAndWhetherATransmitterIsAll
     EXPECT_TRUE(form->bt_corretores->isEnabled());
     form->ed_houve_corretagem->setCurrentIndex(1);
     EXPECT_FALSE(form->bt_corretores->isEnabled());
+    // Tab from the brokerage answer leads to the Save button.
+    form->ed_houve_corretagem->setFocus();
+    QTest::keyClick(form->ed_houve_corretagem, Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->btSalvar->hasFocus(); }, 2000));
 }
 
 TEST_F(CadastroItbiFormTest, TheSystemLineFollowsValueAndFractionAndCannotBeRemoved)
