@@ -9,6 +9,7 @@
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
 #include "UFCadHabite.h"
+#include "UFCadITBI.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
 #include "UFCertidoesNegativas.h"
@@ -28,6 +29,7 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
     Tarvik::TFormManager::RegisterCadastroClass<THabite, TFCadHabite>(QStringLiteral("TFCadHabite"));
+    Tarvik::TFormManager::RegisterCadastroClass<TItbi, TFCadITBI>(QStringLiteral("TFCadITBI"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
     Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
 }

@@ -6,6 +6,7 @@
 #include "DataService.ParametroIptu.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFBuscaImovel.h"
 #include "UFCadBairros.h"
 #include "UFCadFatorLocalizacao.h"
 #include "UFCadImovel.h"
@@ -40,6 +41,7 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TIsencao, TFCadIsencao>(QStringLiteral("TFCadIsencao"));
     TFormManager::RegisterCadastroClass<TMotivoCancelamento, TFCadMotivoCancelamento>(QStringLiteral("TFCadMotivoCancelamento"));
     TFormManager::RegisterCadastroClass<TImovel, TFCadImovel>(QStringLiteral("TFCadImovel"));
+    TFormManager::RegisterCadastroClass<TImovel, TFBuscaImovel>(QStringLiteral("TFBuscaImovel"));
     TFormManager::RegisterFormClass<TFImoveis>(QStringLiteral("TFImoveis"));
     TFCadImovel::InstalarEditor();
 }
