@@ -147,11 +147,10 @@ protected:
         Mensagens = std::make_unique<TGravadorMensagens>();
 
         Executar("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, ID_CONVENIO) "
-                 "VALUES (20, '11180100', 'ITBI - IMPOSTO SOBRE TRANSMISSÃO DE BENS IMÓVEIS', 2, 'I', 'N', 1)");
+                 "VALUES (20, '11180100', 'ITBI INTER VIVOS', 2, 'I', 'N', 1)");
         Executar("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, ID_CONVENIO) "
                  "VALUES (21, '11220100', 'TAXA DE EXPEDIENTE', 30, 'V', 'N', 1)");
-        Executar("INSERT INTO TB_NATUREZA_ITBI (CODIGO, DESCRICAO, PERMITIR_TRANSMITENTE, FRACAO_SOBRE_VALOR_VENAL) "
-                 "VALUES ('01', 'COMPRA E VENDA', 'S', 100)");
+        // (nature "01", "Compra e Venda", comes with the migrations)
         Executar("INSERT INTO TB_CARTORIO (ID_CARTORIO, NOME) VALUES (1, 'CARTÓRIO DO 1º OFÍCIO DE REGISTRO DE IMÓVEIS')");
         Executar("INSERT INTO TB_ITBI (ID_ITBI, DATA_TRANSACAO, DATA_VENCIMENTO, OBSERVACAO, FINANCIADO, TIPO_INSTRUMENTO, "
                  "TRANSMITIDA_TOTALIDADE, HOUVE_CORRETAGEM, ID_CARTORIO, MATRICULA_CARTORIO, VALOR_TRANSACAO, BASE_CALCULO, "
@@ -324,7 +323,7 @@ TEST_F(EmissaoItbi, FirstEmissionMakesTheDamAndTransfersThePropertyAndTheSecondO
     const TPreparedReport &impresso = Previas[0]->Report();
     ASSERT_EQ(impresso.PageCount(), 2);
     const QStringList dam = impresso.PageTexts(1);
-    EXPECT_EQ(dam.count(QStringLiteral("ITBI - IMPOSTO SOBRE TRANSMISSÃO DE BENS IMÓVEIS")), 3);
+    EXPECT_EQ(dam.count(QStringLiteral("ITBI INTER VIVOS")), 3);
     EXPECT_EQ(dam.count(QStringLiteral("TAXA DE EXPEDIENTE")), 3);
     EXPECT_EQ(dam.count(QStringLiteral("2,00 %")), 3);
     EXPECT_EQ(dam.count(QStringLiteral("R$")), 3);
@@ -346,7 +345,6 @@ TEST_F(EmissaoItbi, AReEmissionDoesNotUndoALaterSaleOfTheProperty)
 {
     Emitir();
     // The bakery sells on to Maria through the registry: a fourth version.
-    Executar("UPDATE TB_ITBI SET STATUS = 'E' WHERE ID_ITBI = 501");
     TGenericDAO<TImovel> imoveis(true, Connection(), DesktopMapping());
     const auto atual = TImovelVersoes::Atual(imoveis.Manager(), 1001);
     ASSERT_TRUE(atual);
@@ -379,12 +377,12 @@ TEST_F(EmissaoItbi, TheDeclarationAndItsDamReadBackFromThePdf)
          {"ESTADO DA BAHIA", "PREFEITURA MUNICIPAL DE SALVADOR", "FORMULÁRIO DE DECLARAÇÃO DE ITBI", "000501",
           "DADOS DO ADQUIRENTE", "PADARIA BOM PÃO LTDA", "11.222.333/0001-81", "AVENIDA OCEÂNICA, 1500", "DADOS DO TRANSMITENTE",
           "MARIA DA SILVA", "529.982.247-25", "DADOS DO IMÓVEL", "1001", "RUA CHILE, 12", "DADOS DA TRANSMISSÃO / CESSÃO",
-          "01 - COMPRA E VENDA", "250.000,00", "###########", "#####################################", "10/06/2025",
+          "01 - Compra e Venda", "250.000,00", "###########", "#####################################", "10/06/2025",
           "Tipo de Intrumento", "PARTICULAR", "CARTÓRIO DO 1º OFÍCIO DE REGISTRO DE IMÓVEIS", "12.345",
           "Imóvel entregue com as benfeitorias descritas na escritura.", "INFORMAÇÕES SOBRE A LEGISLAÇÃO DE ITBI",
           "Lei Federal 8.137/90", "prolatar uma decisão justa.", "SALVADOR (BA), 10 de junho de 2025",
           "Assinatura do Adquirente ou Representante Legal", "Uso do Cartório", "JOÃO DOS SANTOS", "Fiscal de Tributos",
-          "- DAM gerado pelo ITBI de número 501", "ITBI - IMPOSTO SOBRE TRANSMISSÃO DE BENS IMÓVEIS", "2,00 %", "5.030,00",
+          "- DAM gerado pelo ITBI de número 501", "ITBI INTER VIVOS", "2,00 %", "5.030,00",
           "Pague com PIX"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
     // Not financed and a private instrument: exactly the eleven and the thirty-seven fillers.
