@@ -14,6 +14,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.h"
 
 using namespace Tarvik;
 
@@ -203,9 +204,10 @@ void TItbiService::SalvarDAM(int32_t _id_itbi)
 
 bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario)
 {
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo && CancelarITBI(_id_itbi, _id_imovel, _id_proprietario, *motivo);
+    // Leaving the box with Cancel gives an empty reason, refused as a short one.
+    const std::optional<QString> motivo = UserInteraction().InputText(
+        QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
+    return CancelarITBI(_id_itbi, _id_imovel, _id_proprietario, motivo.value_or(QString()));
 }
 
 bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo)

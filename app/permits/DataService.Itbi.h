@@ -53,8 +53,7 @@ public:
     void AlterarStatus(const QString &status, int32_t _id_itbi) override;
 
     // ---- Cancellation ----
-    // Asks the reason ("Cancelamento de ITBI", at most 255 characters; a short one is refused there
-    // with MotivoCurtoMsg), then cancels.
+    // Asks the reason ("Cancelamento de ITBI", a box of at most 255 characters), then cancels.
     bool CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario);
     // Refused with an information box and false when the reason, without the blanks and control
     // characters around it, is shorter than 15 characters (or longer than its column), or when a

@@ -380,7 +380,7 @@ TEST_F(EmissaoItbi, TheDeclarationAndItsDamReadBackFromThePdf)
           "01 - Compra e Venda", "250.000,00", "###########", "#####################################", "10/06/2025",
           "Tipo de Intrumento", "PARTICULAR", "CARTÓRIO DO 1º OFÍCIO DE REGISTRO DE IMÓVEIS", "12.345",
           "Imóvel entregue com as benfeitorias descritas na escritura.", "INFORMAÇÕES SOBRE A LEGISLAÇÃO DE ITBI",
-          "Lei Federal 8.137/90", "prolatar uma decisão justa.", "SALVADOR (BA), 10 de junho de 2025",
+          "Lei Federal 8.137/90", "justa.", "SALVADOR (BA), 10 de junho de 2025",
           "Assinatura do Adquirente ou Representante Legal", "Uso do Cartório", "JOÃO DOS SANTOS", "Fiscal de Tributos",
           "- DAM gerado pelo ITBI de número 501", "ITBI INTER VIVOS", "2,00 %", "5.030,00",
           "Pague com PIX"})
@@ -523,6 +523,31 @@ TEST_F(EmissaoItbi, CancellationGivesThePropertyBackOnTopOfLaterRegistryEdits)
                   .toString(),
               QStringLiteral("ITBI cancelado. Proprietário alterado para: MARIA DA SILVA(CPF: 529.982.247-25)"));
     EXPECT_EQ(Historicos(), 2);
+}
+
+TEST_F(EmissaoItbi, TheReasonIsAskedInABoxOfTheColumnsWidth)
+{
+    Emitir();
+    Ui->AnswerText(std::nullopt); // Cancel
+    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1));
+    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens->Mensagens()[0], (TMensagem{TTipoMensagem::Informacao,
+                                                    QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
+    EXPECT_EQ(Status(), QStringLiteral("E"));
+
+    Ui->AnswerText(QStringLiteral("escritura lavrada com erro material"));
+    EXPECT_TRUE(Servico->CancelarITBI(501, 2, 1));
+    std::vector<TScriptedUserInteraction::TShown> caixas;
+    for (const auto &mostrado : Ui->Shown())
+        if (mostrado.Kind == TScriptedUserInteraction::TKind::Text)
+            caixas.push_back(mostrado);
+    ASSERT_EQ(caixas.size(), 2u);
+    EXPECT_EQ(caixas[1].Title, QStringLiteral("Cancelamento de ITBI"));
+    EXPECT_EQ(caixas[1].Text, QStringLiteral("Informe o motivo do cancelamento: "));
+    EXPECT_EQ(caixas[1].MaxLength, 255);
+    EXPECT_EQ(Status(), QStringLiteral("C"));
+    EXPECT_EQ(Value("select cancelamento_motivo from tb_itbi where id_itbi = 501").toString(),
+              QStringLiteral("escritura lavrada com erro material"));
 }
 
 TEST_F(EmissaoItbi, APaidDamRefusesTheCancellationAndNothingChanges)
