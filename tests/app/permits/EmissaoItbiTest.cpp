@@ -420,6 +420,8 @@ TEST_F(EmissaoItbi, TheWatermarkCoversTheDeclarationUntilTheDamIsPaid)
     Executar("UPDATE TB_PARAMETROS SET IMP_ITBI_APOS_PAGAMENTO = 'S'");
     Emitir(true, false);
     EXPECT_TRUE(marcada());
+    QTemporaryDir pasta;
+    EXPECT_TRUE(GravarPdf(pasta, QStringLiteral("itbi-marca")).contains(QStringLiteral("FORMULÁRIO DE DECLARAÇÃO DE ITBI")));
     Executar("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 5030, DATA_PAGAMENTO = DATE '2025-06-20' WHERE ID_TIPO_DAM = 4");
     Emitir(true, false);
     EXPECT_FALSE(marcada());
