@@ -61,12 +61,20 @@ TLancamentoRelatorio TFuncoesImovel::LancamentoLote(const QString &ARelatorio, c
 
 std::shared_ptr<const TPreparedReport> TFuncoesImovel::Preparar(const TLancamentoRelatorio &ALancamento)
 {
-    return TFuncoesRelatorios::Preparar(ALancamento);
+    TFuncoesRelatorios::RegistrarFuncoesRelatorios();
+    TLancamentoRelatorio lancamento = ALancamento;
+    // A template keeps its variables between prints: a print without a batch must not show the
+    // last batch's line, so what this launch does not set goes back to its default.
+    for (const TReportVariable &variavel : dmDocumentos().Relatorio(lancamento.Relatorio).Template().Variables)
+        if (!lancamento.Variaveis.contains(variavel.Name) && variavel.Name != QLatin1String("usuario") &&
+            variavel.Name != QLatin1String("data_hora_atual"))
+            lancamento.Variaveis.insert(variavel.Name, variavel.Default);
+    return TFuncoesRelatorios::Preparar(lancamento);
 }
 
 TReportPreview *TFuncoesImovel::Lancar(const TLancamentoRelatorio &ALancamento)
 {
-    return TFuncoesRelatorios::Lancar(ALancamento);
+    return TdmDocumentos::Mostrar(Preparar(ALancamento));
 }
 
 void TFuncoesImovel::ImprimirBCI(int32_t id_imovel)

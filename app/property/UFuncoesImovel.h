@@ -73,8 +73,9 @@ public:
     static void CarregarDados(const QString &ARelatorio, const QString &ADataSet, const QString &ASql,
                               const Tarvik::TSqlParams &AParams);
 
-    // The common sequence from the statements on: parameters, logos, variables, preparation
-    // (Preparar) and the preview tab (Lancar).
+    // The common sequence from the statements on: parameters, logos, variables (the template's
+    // variables this launch does not set back to their defaults, so no print shows the last
+    // one's batch), preparation (Preparar) and the preview tab (Lancar).
     static std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TLancamentoRelatorio &ALancamento);
     static Tarvik::TReportPreview *Lancar(const TLancamentoRelatorio &ALancamento);
 

@@ -9,6 +9,7 @@
 
 #include "Entidades.Klv.h"
 
+#include "DataService.Interfaces.Imovel.h"
 #include "UDMDocumentos.h"
 #include "UEmissorIPTU.h"
 #include "UFIPTU_Carne_Linhas_1_e_2.h"
@@ -458,4 +459,26 @@ TEST_F(ImpressoesImovel, TheLinesDialogReadsTheBatchWalksWithEnterAndStoresOnImp
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
     EXPECT_EQ(Value(QStringLiteral("select dam_linha1 from tb_iptu_lotes where id_lote = %1").arg(lote)).toString(),
               QStringLiteral("NOVA LINHA"));
+}
+
+TEST_F(ImpressoesImovel, ABatchLaunchAddsTheYearTheBatchAndTheRangeToTheHeader)
+{
+    const int32_t lote = LoteEmitido(1, 2);
+    // The DAM layout's rows from a print of the batch; the batch's launch sets the header's line.
+    TFuncoesImovel::Preparar(TFuncoesImovel::LancamentoDAMsIPTU({lote}, true, false, 0));
+    TLancamentoRelatorio lancamento = TFuncoesImovel::LancamentoLote(QStringLiteral("dams_iptu_impressao"),
+                                                                     QStringLiteral("LAN_IPTU_LANC_IMP_CARN"), lote);
+    lancamento.Variaveis.insert(QStringLiteral("quebrar_pagina"), false);
+    const QString pdf = FDir.filePath(QStringLiteral("cabecalho-lote.pdf"));
+    TFuncoesImovel::Preparar(lancamento)->WritePdf(pdf);
+    const QString texto = ImpImovelExecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    const QString faixa1 = GlobalContainer().Resolve<IImovelService>()->LocalizacaoCartografica(1, 1, 1, 1, 0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("EXERCÍCIO: 2024"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CÓD. LOTE: %1").arg(lote))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(faixa1 + QStringLiteral(" : "))) << texto.toStdString();
+    // Without a batch the line is left out.
+    const QString sem = FDir.filePath(QStringLiteral("cabecalho-sem-lote.pdf"));
+    TFuncoesImovel::Preparar(TFuncoesImovel::LancamentoDAMsIPTU({lote}, true, false, 0))->WritePdf(sem);
+    EXPECT_FALSE(ImpImovelExecutar(QStringLiteral("pdftotext"), {sem, QStringLiteral("-")}).contains(QStringLiteral("CÓD. LOTE")));
+    EXPECT_THROW(TFuncoesImovel::LancamentoLote(QStringLiteral("dams_iptu_impressao"), QString(), 9999), EBusinessException);
 }
