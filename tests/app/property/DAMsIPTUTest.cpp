@@ -25,6 +25,7 @@
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.Interaction.Script.h"
 
@@ -87,6 +88,7 @@ protected:
             return true;
         }();
         (void)mapeado;
+        TMappingExplorer::SetDefault(DesktopMapping());
         RegisterPropertyClasses();
         RegisterCollectionClasses();
         RegisterCollectionForms();
