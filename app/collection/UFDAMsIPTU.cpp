@@ -31,6 +31,7 @@ const QString TDAMsIPTULogica::MsgVencimentoHoje =
 
 QString TDAMsIPTULogica::Sql()
 {
+    // The occupation factor may be empty on a property: joined so that its DAMs still show.
     QString receitas, juncoes;
     for (int n = 1; n <= 5; ++n) {
         const QString r = QStringLiteral("r%1").arg(n);
@@ -82,7 +83,7 @@ QString TDAMsIPTULogica::Sql()
                           "  inner join tb_iptu_lotes lo on (lo.id_lote = lan.id_lote)\n"
                           "  inner join tb_imovel i on (i.id = lan.id_imovel)\n"
                           "  inner join tb_fator_localizacao fl on (fl.id_fator_localizacao = i.id_fator_localizacao)\n"
-                          "  inner join ti_fator_itens ocu on (ocu.id_item = i.fator_ocupacao)\n"
+                          "  left join ti_fator_itens ocu on (ocu.id_item = i.fator_ocupacao)\n"
                           "  inner join tb_logradouro l on (l.id_logradouro = i.logradouro_id)\n"
                           "  inner join tb_logradouro_tipo lt on (lt.id_tipo_logradouro = l.id_logradouro_tipo)\n"
                           "  inner join tc_cidade c on (c.id_cidade = l.id_cidade)\n"

@@ -258,7 +258,7 @@ TEST(DamsIptuRegras, ButtonsTitlesAmountsAndDueDateChecks)
 
 TEST_F(DamsIptuLista, WithoutTheMunicipalityCnpjTheListDoesNotOpen)
 {
-    Executar(QStringLiteral("update tb_parametros set cnpj = null"));
+    Executar(QStringLiteral("update tb_parametros set cnpj = ''"));
     try {
         GlobalContainer().Resolve<IDamService>()->MostrarDAMsIPTU(QStringLiteral("ID_IMOVEL"), 1);
         ADD_FAILURE() << "opened without a CNPJ";
@@ -289,7 +289,7 @@ TEST_F(DamsIptuLista, ABatchListCountsTheThreeStatesAndKeepsItsFilterUnderTheUse
     const int32_t lote = LoteEmitido(1, 1);
     const int32_t outro = LoteEmitido(2, 2);
     const int total = Inteiro(DamsDoLote(lote));
-    ASSERT_GT(total, 4);
+    ASSERT_EQ(total, 4) << "one launch: three instalments and the single quota";
     ASSERT_GT(Inteiro(DamsDoLote(outro)), 0);
     // One instalment paid, one cancelled, in the batch.
     const int32_t pago = Inteiro(DamsDoLote(lote, QStringLiteral("d.parcela_num = 1")).replace(
