@@ -169,28 +169,28 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
         return AdicionarColuna(c);
     };
     const auto valor = [&](const QString &AField, const QString &ACaption, int ABanda, bool AVisivel = true) {
-        return coluna(AField, ACaption, ABanda, 95, TFieldKind::fkNumeric, AVisivel, dinheiro);
+        return coluna(AField, ACaption, ABanda, 110, TFieldKind::fkNumeric, AVisivel, dinheiro);
     };
     using K = TFieldKind;
 
     const int dam = AdicionarBanda(QStringLiteral("DAM IPTU"));
-    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO DAM"), dam, 85, K::fkInteger);
+    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO DAM"), dam, 110, K::fkInteger);
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), dam, 90);
+                             QStringLiteral("SITUAÇÃO"), dam, 95);
         situacao.StyleRule = estiloSituacao;
         AdicionarColuna(situacao);
     }
     coluna(QStringLiteral("STATUS"), QStringLiteral("SITUAÇÃO (CÓDIGO)"), dam, 60, K::fkText, false);
     coluna(QStringLiteral("LOTE_EXERCICIO"), QStringLiteral("EXERCÍCIO"), dam, 80, K::fkDate, false);
-    coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), dam, 55, K::fkInteger);
-    coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), dam, 85, K::fkInteger);
+    coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), dam, 65, K::fkInteger);
+    coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), dam, 115, K::fkInteger);
     coluna(QStringLiteral("SEQUENCIAL_PROCESSAMENTO"), QStringLiteral("SEQ. PROCESSAMENTO"), dam, 80, K::fkInteger, false);
-    coluna(QStringLiteral("PARCELA_DESCRICAO"), QStringLiteral("PARCELA"), dam, 75);
+    coluna(QStringLiteral("PARCELA_DESCRICAO"), QStringLiteral("PARCELA"), dam, 90);
     coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA (NÚMERO)"), dam, 60, K::fkInteger, false);
     coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("QTD. PARCELAS DAM"), dam, 60, K::fkInteger, false);
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 80, K::fkDate);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 85, K::fkDate);
+    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 110, K::fkDate);
+    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 110, K::fkDate);
     coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 85, K::fkDate, false);
     valor(QStringLiteral("BASE_CALCULO_VALOR"), QStringLiteral("VALOR BASE"), dam, false);
     valor(QStringLiteral("VALOR_PARCELA"), QStringLiteral("VALOR PARCELA"), dam, false);
@@ -198,7 +198,7 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
     valor(QStringLiteral("MULTA"), QStringLiteral("MULTA"), dam, false);
     valor(QStringLiteral("JUROS"), QStringLiteral("JUROS"), dam, false);
     valor(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), dam);
-    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("PAGAMENTO"), dam, 85, K::fkDate);
+    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("PAGAMENTO"), dam, 105, K::fkDate);
     valor(QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR PAGO"), dam);
     coluna(QStringLiteral("TIPO_BAIXA"), QStringLiteral("TIPO BAIXA"), dam, 60, K::fkText, false);
     coluna(QStringLiteral("QTD_IMPRESSAO"), QStringLiteral("IMPRESSÕES"), dam, 70, K::fkInteger, false);
@@ -211,7 +211,7 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
     coluna(QStringLiteral("PIX"), QStringLiteral("PIX"), dam, 40, K::fkText, false);
 
     const int localizacao = AdicionarBanda(QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"));
-    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO"), localizacao, 150);
+    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO"), localizacao, 215);
     coluna(QStringLiteral("IMOVEL_CODIGO"), QStringLiteral("CÓD. IMÓVEL"), localizacao, 75, K::fkInteger, false);
     coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("VERSÃO DO IMÓVEL"), localizacao, 75, K::fkInteger, false);
     coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), localizacao, 150, K::fkText, false);
