@@ -9,6 +9,7 @@
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
 #include "UFCadDAM.h"
+#include "UFDAMsIPTU.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 #include "UFCadReceitas.h"
@@ -39,4 +40,5 @@ void RegisterCollectionForms()
     TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
+    TFormManager::RegisterFormClass<TFDAMsIPTU>(QStringLiteral("TFDAMsIPTU"));
 }
