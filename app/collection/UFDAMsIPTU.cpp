@@ -294,13 +294,14 @@ TFDAMsIPTU *TFDAMsIPTU::Abrir(const QString &tipo, int32_t id)
     const QString campo = tipo.trimmed().toUpper();
     const int32_t lote = campo == QLatin1String("ID_LOTE") ? id : 0;
     const int32_t imovel = campo == QLatin1String("ID_IMOVEL") ? id : 0;
-    return TFormManager::GetInstance()->ShowMDIChild<TFDAMsIPTU>([lote, imovel](const TBeforeShowArgs &AArgs) {
+    const int32_t codigo = campo == QLatin1String("IMOVEL_CODIGO") ? id : 0;
+    return TFormManager::GetInstance()->ShowMDIChild<TFDAMsIPTU>([lote, imovel, codigo](const TBeforeShowArgs &AArgs) {
         if (auto *form = qobject_cast<TFDAMsIPTU *>(AArgs.Form))
-            form->DefinirFiltro(lote, imovel);
+            form->DefinirFiltro(lote, imovel, codigo);
     });
 }
 
-void TFDAMsIPTU::DefinirFiltro(int32_t AIdLote, int32_t AIdImovel)
+void TFDAMsIPTU::DefinirFiltro(int32_t AIdLote, int32_t AIdImovel, int32_t ACodigoImovel)
 {
     FIdLote = AIdLote;
     FIdImovel = AIdImovel;
@@ -308,6 +309,8 @@ void TFDAMsIPTU::DefinirFiltro(int32_t AIdLote, int32_t AIdImovel)
         FiltrarAoAbrir(QStringLiteral("ID_LOTE"), FIdLote);
     else if (FIdImovel > 0)
         FiltrarAoAbrir(QStringLiteral("ID_IMOVEL"), FIdImovel);
+    else if (ACodigoImovel > 0)
+        FiltrarAoAbrir(QStringLiteral("IMOVEL_CODIGO"), ACodigoImovel);
 }
 
 TBotoesDAMsIPTU TFDAMsIPTU::BotoesAtuais() const

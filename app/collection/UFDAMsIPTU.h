@@ -47,10 +47,12 @@ public:
     explicit TFDAMsIPTU(QWidget *AParent = nullptr);
 
     // Opens the list as a tab of the main window: tipo "ID_LOTE" filters by that batch,
-    // "ID_IMOVEL" by that property, anything else shows every IPTU DAM.
+    // "ID_IMOVEL" by that property version, "IMOVEL_CODIGO" by the property's code (the DAMs of
+    // all its versions), anything else shows every IPTU DAM.
     static TFDAMsIPTU *Abrir(const QString &tipo, int32_t id);
-    // Set before the list shows (0: no filter); a batch wins over a property.
-    void DefinirFiltro(int32_t AIdLote, int32_t AIdImovel);
+    // Set before the list shows (0: no filter); a batch wins over a property version, a version
+    // over a property code.
+    void DefinirFiltro(int32_t AIdLote, int32_t AIdImovel, int32_t ACodigoImovel = 0);
     int32_t id_lote() const { return FIdLote; }
     int32_t id_imovel() const { return FIdImovel; }
 

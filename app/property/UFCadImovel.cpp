@@ -1030,7 +1030,9 @@ void TFCadImovel::bt_extrato_iptuClick()
 {
     if (!Objeto() || imovel().Codigo <= 0)
         return;
-    GlobalContainer().Resolve<IDamService>()->MostrarDAMsIPTU(QStringLiteral("ID_IMOVEL"), imovel().Codigo);
+    // Launches point to the version they were calculated on: the property's DAMs are those of
+    // every version of its code.
+    GlobalContainer().Resolve<IDamService>()->MostrarDAMsIPTU(QStringLiteral("IMOVEL_CODIGO"), imovel().Codigo);
 }
 
 bool TFCadImovel::eventFilter(QObject *AWatched, QEvent *AEvent)

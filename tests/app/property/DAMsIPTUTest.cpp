@@ -408,3 +408,21 @@ TEST_F(DamsIptuLista, ADueDateChangeReplacesTheDamAndRefusesYesterday)
     ASSERT_EQ(Erros.size(), 1);
     EXPECT_TRUE(Erros.front().contains(QStringLiteral("LAN_DAM_VENC")));
 }
+
+TEST_F(DamsIptuLista, ThePropertysCodeListsTheDamsOfEveryVersion)
+{
+    const int32_t lote = LoteEmitido(1, 1);
+    const int32_t idDam = Inteiro(DamsDoLote(lote, QStringLiteral("d.parcela_num = 0")).replace(
+        QStringLiteral("select count(*)"), QStringLiteral("select min(d.id_dam)")));
+    const int32_t codigo = Inteiro(QStringLiteral("select i.codigo from tb_dam d join tb_iptu_lancamentos l on "
+                                                  "(l.id_lancamento = d.id_documento) join tb_imovel i on "
+                                                  "(i.id = l.id_imovel) where d.id_dam = %1").arg(idDam));
+    TFDAMsIPTU *lista = Abrir(QStringLiteral("IMOVEL_CODIGO"), codigo);
+    ASSERT_TRUE(lista);
+    const int esperadas = Inteiro(QStringLiteral("select count(*) from tb_dam d join tb_iptu_lancamentos l on "
+                                                 "(l.id_lancamento = d.id_documento) join tb_imovel i on "
+                                                 "(i.id = l.id_imovel) where d.id_tipo_dam = 3 and i.codigo = %1")
+                                      .arg(codigo));
+    EXPECT_GT(esperadas, 0);
+    EXPECT_EQ(lista->grid()->Model()->rowCount(), esperadas);
+}
