@@ -6,10 +6,12 @@
 #include "UDMDocumentos.h"
 #include "UEditoresLetras.h"
 #include "UFImprimirHabite.h"
+#include "UImpressaoHabite.h"
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
 #include "uGlobalConfig.h"
+#include "uProductSettings.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -26,7 +28,6 @@ namespace {
 const QString StatusEmitido = QStringLiteral("E");
 const QString StatusLancado = QStringLiteral("L");
 const QString StatusCancelado = QStringLiteral("C");
-const QString FormatoValorHabite = QStringLiteral("###,###,##0.00");
 
 // The five revenue slots, 1 to 5, as the permit and its DAM both hold them.
 constexpr std::optional<int32_t> TLinhasReceita::*HabiteSlotId[] = {&TLinhasReceita::Rec1Id, &TLinhasReceita::Rec2Id,
@@ -53,8 +54,6 @@ QVariant habiteChaveContribuinte(const TLazy<TContribuinte> &AContribuinte)
     const TContribuinte *contribuinte = AContribuinte.Get();
     return contribuinte ? QVariant(contribuinte->IdContribuinte) : QVariant();
 }
-
-QString habiteTexto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
 
 } // namespace
 
@@ -158,58 +157,14 @@ std::shared_ptr<const TPreparedReport> THabiteService::PrepararImpressao(int32_t
 {
     if (!QFile::exists(QStringLiteral(":/reports/%1.json").arg(RelatorioHabite)))
         return nullptr;
-    TdmDocumentos &modulo = dmDocumentos();
-    const QVariantHash porHabite{{QStringLiteral("id_habite"), AIdHabite}};
-
-    TDocumentoImpressao documento;
-    documento.Relatorio = RelatorioHabite;
-    documento.Parametros = porHabite;
-
-    // The first DAM of the permit that is not cancelled; a permit whose DAM was cancelled prints
-    // its DAM page without DAM data.
-    IQueryPtr qDam = modulo.AbrirConsulta(RelatorioHabite, QStringLiteral("qHabiteDAM"), porHabite);
-    TDataSet &dam = qDam->getDataset();
-    const auto campoDam = [&dam](const QString &ANome) { return dam.IsEmpty() ? QVariant() : dam.FieldByName(ANome).Value(); };
-
-    if (AImprimirDam) {
-        TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
-        for (int k = 1; k <= 4; ++k)
-            for (const char *memo : {"imposto", "referencia", "valor"})
-                documento.Textos.insert(QLatin1String(memo) + QString::number(k), QString());
-        // Only four rows fit on the DAM page; they are packed from the top.
-        int linha = 0;
-        for (int slot = 1; slot <= 4; ++slot) {
-            const QVariant idReceita = campoDam(QStringLiteral("REC%1_ID").arg(slot));
-            if (idReceita.isNull())
-                continue;
-            ++linha;
-            const QString tipo = habiteTexto(campoDam(QStringLiteral("REC%1_TIPO_VALOR").arg(slot)));
-            const double referencia = campoDam(QStringLiteral("REC%1_REFERENCIA").arg(slot)).toDouble();
-            QString textoReferencia;
-            if (tipo == QLatin1String("I"))
-                textoReferencia = FormatFloat(QStringLiteral("##0.00 %"), referencia);
-            else if (tipo == QLatin1String("U"))
-                textoReferencia = FormatFloat(QStringLiteral("##0.00"), referencia);
-            else if (tipo == QLatin1String("V"))
-                textoReferencia = QStringLiteral("R$");
-            documento.Textos.insert(QStringLiteral("imposto%1").arg(linha), receitas.getNome(idReceita.toInt()));
-            documento.Textos.insert(QStringLiteral("referencia%1").arg(linha), textoReferencia);
-            documento.Textos.insert(QStringLiteral("valor%1").arg(linha),
-                                    FormatFloat(FormatoValorHabite, campoDam(QStringLiteral("REC%1_VALOR").arg(slot)).toDouble()));
-        }
-        documento.Textos.insert(QStringLiteral("valor_total_impostos"),
-                                FormatFloat(FormatoValorHabite, campoDam(QStringLiteral("VALOR_TOTAL")).toDouble()));
-        const bool comCodigoBarras = !habiteTexto(campoDam(QStringLiteral("CODIGO_BARRAS"))).isEmpty();
-        documento.Visiveis.insert(QStringLiteral("linha_digitavel"), comCodigoBarras);
-        documento.Visiveis.insert(QStringLiteral("barra"), comCodigoBarras);
-    }
-    documento.Paginas.insert(QStringLiteral("HABITE"), AImprimirHabite);
-    documento.Paginas.insert(QStringLiteral("DAM"), AImprimirDam);
-    const bool comPix = !habiteTexto(campoDam(QStringLiteral("PIX_QRCODE"))).isEmpty();
-    documento.Visiveis.insert(QStringLiteral("PixLabel"), comPix);
-    documento.Visiveis.insert(QStringLiteral("PixQRCode"), comPix);
-    documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
-    return modulo.Preparar(documento);
+    TOpcoesImpressaoHabite opcoes;
+    opcoes.ImprimirHabite = AImprimirHabite;
+    opcoes.ImprimirDam = AImprimirDam;
+    opcoes.ViasDamSeparadas = AViasSeparadas;
+    opcoes.Rodape = ProductSettings().RodapeHabite;
+    TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
+    return PrepararImpressaoHabite(dmDocumentos(), AIdHabite, opcoes,
+                                   [&receitas](int32_t AIdReceita) { return receitas.getNome(AIdReceita); });
 }
 
 void THabiteService::EmitirHabite(int32_t _id_habite, bool _imprimir_habite, bool _imprimir_dam, bool _vias_dam_separadas)

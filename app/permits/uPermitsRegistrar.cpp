@@ -9,6 +9,7 @@
 #include "UFCadHabite.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
+#include "UFHabites.h"
 #include "UFCertidoesNegativas.h"
 
 void RegisterPermitsForms()
@@ -19,6 +20,7 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
     Tarvik::TFormManager::RegisterCadastroClass<THabite, TFCadHabite>(QStringLiteral("TFCadHabite"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
+    Tarvik::TFormManager::RegisterFormClass<TFHabites>(QStringLiteral("TFHabites"));
 }
 
 void RegisterPermitsClasses()
