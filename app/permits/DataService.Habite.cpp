@@ -3,12 +3,11 @@
 #include "DataService.Dam.h"
 #include "DataService.Receita.h"
 #include "UCicloDocumento.h"
+#include "UDamDocumento.h"
 #include "UDMDocumentos.h"
 #include "UEditoresLetras.h"
 #include "UFImprimirHabite.h"
 #include "UImpressaoHabite.h"
-#include "UFuncoes.h"
-#include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -17,7 +16,6 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.Utils.Format.h"
 
 #include <QFile>
 
@@ -28,23 +26,6 @@ namespace {
 const QString StatusEmitido = QStringLiteral("E");
 const QString StatusLancado = QStringLiteral("L");
 const QString StatusCancelado = QStringLiteral("C");
-
-// The five revenue slots, 1 to 5, as the permit and its DAM both hold them.
-constexpr std::optional<int32_t> TLinhasReceita::*HabiteSlotId[] = {&TLinhasReceita::Rec1Id, &TLinhasReceita::Rec2Id,
-                                                                    &TLinhasReceita::Rec3Id, &TLinhasReceita::Rec4Id,
-                                                                    &TLinhasReceita::Rec5Id};
-constexpr std::optional<QString> TLinhasReceita::*HabiteSlotTipoValor[] = {
-    &TLinhasReceita::Rec1TipoValor, &TLinhasReceita::Rec2TipoValor, &TLinhasReceita::Rec3TipoValor,
-    &TLinhasReceita::Rec4TipoValor, &TLinhasReceita::Rec5TipoValor};
-constexpr std::optional<double> TLinhasReceita::*HabiteSlotBaseCalculo[] = {
-    &TLinhasReceita::Rec1BaseCalculo, &TLinhasReceita::Rec2BaseCalculo, &TLinhasReceita::Rec3BaseCalculo,
-    &TLinhasReceita::Rec4BaseCalculo, &TLinhasReceita::Rec5BaseCalculo};
-constexpr std::optional<double> TLinhasReceita::*HabiteSlotReferencia[] = {
-    &TLinhasReceita::Rec1Referencia, &TLinhasReceita::Rec2Referencia, &TLinhasReceita::Rec3Referencia,
-    &TLinhasReceita::Rec4Referencia, &TLinhasReceita::Rec5Referencia};
-constexpr std::optional<double> TLinhasReceita::*HabiteSlotValor[] = {
-    &TLinhasReceita::Rec1Valor, &TLinhasReceita::Rec2Valor, &TLinhasReceita::Rec3Valor, &TLinhasReceita::Rec4Valor,
-    &TLinhasReceita::Rec5Valor};
 
 // The taxpayer's key, whether the association was read or not; null for none.
 QVariant habiteChaveContribuinte(const TLazy<TContribuinte> &AContribuinte)
@@ -203,51 +184,16 @@ void THabiteService::SalvarDAM(int32_t _id_habite)
     const std::shared_ptr<THabite> habite = dao->Manager().Find<THabite>(QVariant(_id_habite));
     if (!habite)
         return;
-    dao->StartTransaction();
-    try {
-        auto dam = std::make_shared<TDam>();
-        dam->DataLancamento = habite->DataEmissao;
-        dam->DataVencimento = habite->DataVencimento;
-        dam->DataVencimentoOriginal = habite->DataVencimento;
-        dam->TipoDam.SetKey(TDamTipo::Habite);
-        dam->IdDocumento = habite->IdHabite;
-        const QVariant idContribuinte = habiteChaveContribuinte(habite->Contribuinte);
-        if (!idContribuinte.isNull())
-            dam->Contribuinte.SetKey(idContribuinte);
-        dam->ParcelaNum = 0;
-        dam->ParcelaQtd = 1;
-        dam->BaseCalculoValor = habite->BaseCalculo.value_or(0);
-        dam->BaseCalculoAliquota = 100;
-        dam->ValorTotal = habite->ValorTotalReceitas;
-        dam->ValorParcela = habite->ValorTotalReceitas;
-        const TLinhasReceita &origem = *habite;
-        TLinhasReceita &destino = *dam;
-        for (int slot = 0; slot < 5; ++slot) {
-            if (!(origem.*HabiteSlotId[slot]))
-                continue;
-            destino.*HabiteSlotId[slot] = origem.*HabiteSlotId[slot];
-            destino.*HabiteSlotTipoValor[slot] = origem.*HabiteSlotTipoValor[slot];
-            destino.*HabiteSlotBaseCalculo[slot] = origem.*HabiteSlotBaseCalculo[slot];
-            destino.*HabiteSlotReferencia[slot] = origem.*HabiteSlotReferencia[slot];
-            destino.*HabiteSlotValor[slot] = origem.*HabiteSlotValor[slot];
-        }
-        dam->QtdImpressao = 0;
-        dam->Status = TDam::StatusLancado;
-        dam->Pix = TFlag::Nao;
-        if (const int32_t idConvenio = TFuncoesConvenio::id_convenio(*dao, *dam))
-            if (const auto convenio = dao->Manager().Find<TConvenio>(QVariant(idConvenio))) {
-                dam->Convenio.SetKey(convenio->IdConvenio);
-                dam->Pix = convenio->Pix;
-            }
-        dao->Save(dam);
-        dam->CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(*dam, *dao);
-        dam->LinhaDigitavel = TFuncoesCodigoBarra::LinhaDigitavel(*dam, QStringLiteral("  "), *dao);
-        dao->Flush();
-        dao->Commit();
-    } catch (...) {
-        dao->Rollback();
-        throw;
-    }
+    TDocumentoDam documento;
+    documento.TipoDam = TDamTipo::Habite;
+    documento.IdDocumento = habite->IdHabite;
+    documento.DataLancamento = habite->DataEmissao;
+    documento.DataVencimento = habite->DataVencimento;
+    documento.IdContribuinte = habiteChaveContribuinte(habite->Contribuinte);
+    documento.BaseCalculo = habite->BaseCalculo;
+    documento.ValorTotal = habite->ValorTotalReceitas;
+    documento.Linhas = habite.get();
+    SalvarDamDocumento(*dao, documento);
 }
 
 // ---- Cancellation ----

@@ -1,16 +1,26 @@
 #include "uPermitsRegistrar.h"
 
+#include "DataService.Alvara.h"
 #include "DataService.Habite.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFAlvaras.h"
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
 #include "UFCadHabite.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
-#include "UFHabites.h"
 #include "UFCertidoesNegativas.h"
+#include "UFHabites.h"
+
+void RegisterPermitsClasses()
+{
+    Tarvik::TClassRegistry::Register<TAlvaraService>(QStringLiteral("DataService.Alvara.TAlvaraService"))
+        .Implements<IAlvaraService>();
+    Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
+        .Implements<IHabiteService>();
+}
 
 void RegisterPermitsForms()
 {
@@ -20,11 +30,6 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
     Tarvik::TFormManager::RegisterCadastroClass<THabite, TFCadHabite>(QStringLiteral("TFCadHabite"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
+    Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
     Tarvik::TFormManager::RegisterFormClass<TFHabites>(QStringLiteral("TFHabites"));
-}
-
-void RegisterPermitsClasses()
-{
-    Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
-        .Implements<IHabiteService>();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Enters the permits area's forms (permit types, business permits, ITBI natures, registry
-// offices, the clearance certificates' list) in the form manager, which turns their menu items on.
-// Called once by the program (and by tests); a second call changes nothing.
-
-void RegisterPermitsForms();
-
-// Enters the permits area's data services in the container, under their interfaces.
+// Enters the permits area's data services (the business permit's and the occupancy permit's) in
+// the class registry, under their interfaces. Called once at start-up (and by tests); a second call
+// changes nothing.
 void RegisterPermitsClasses();
+
+// Enters the permits area's forms (permit types, business permits and their workspace, ITBI
+// natures, registry offices, the clearance certificates' list, occupancy permits and their
+// workspace) in the form manager, which turns their menu items on. Called once by the program (and
+// by tests); a second call changes nothing.
+void RegisterPermitsForms();

@@ -1,0 +1,70 @@
+#pragma once
+// The business permit data service: the permit's life after the registry form saved it. The
+// emission dialog, the emission with its DAM (UCicloDocumento.h: the DAM when the permit has none,
+// its Pix charge, then the counters, the status "E" and the filled print-out in one transaction),
+// the cancellation with its DAM, and the status counts of a permit list. Every query runs bound on
+// the connection of the service's data-access object; the DAM service it uses works on the same
+// connection, so its writes join the service's open transaction.
+
+#include "DataService.Interfaces.Arrecadacao.h"
+#include "DataService.Interfaces.Documentos.h"
+
+#include "UImpressaoAlvara.h"
+
+#include "Tarvik.Persistence.DAO.h"
+
+class TFImprimirAlvara;
+
+// Refusal to cancel a permit whose DAM is paid.
+inline constexpr char16_t AlvaraComDamPagoMsg[] = u"Não é possível cancelar este Alvará pois o DAM referente já foi pago!";
+
+class TAlvaraService : public Tarvik::TGenericDataService<TAlvara>, public IAlvaraService {
+public:
+    explicit TAlvaraService(std::shared_ptr<Tarvik::IDAO<TAlvara>> ADAO = nullptr);
+
+    // Refusal of an operation on a permit id that no permit has.
+    static const QString AlvaraNaoEncontradoMsg;
+
+    // The emission dialog (DialogoEmissao).
+    void EmitirDocumento(int32_t AId, bool AMostrarDocumento) override;
+    // Permission "LAN_ALV_EMI"; the print options with "Alvará" preset to "S" when
+    // AMostrarDocumento (the permit workspace) and "N" otherwise (the DAM workspace); on
+    // "Emitir Alvará" the emission with the dialog's three answers.
+    void DialogoEmissao(int32_t AId, bool AMostrarDocumento);
+    // Permission; the DAM when the permit has none (in any status), committed on its own; its Pix
+    // charge; then in one transaction the permit's and the DAM's print counters, the status "E"
+    // and the print-out; the preview after the commit. Whatever the permit's status.
+    void EmitirAlvara(int32_t _id_alvara, bool _imprimir_alvara, bool _imprimir_dam, bool _vias_dam_separadas) override;
+    // The permit's DAM of type 2 in a transaction of its own (UDamDocumento.h); nothing for an id
+    // that no permit has.
+    void SalvarDAM(int32_t _id_alvara) override;
+    // Cancels the permit and its unpaid DAMs for the reason, stored as typed with the server's
+    // date, in one transaction. Refused by EBusinessException for a reason of fewer than 15
+    // characters besides the blanks around it (MotivoCurtoMsg) or longer than its column; refused
+    // with the information AlvaraComDamPagoMsg and false when a DAM of the permit is paid.
+    bool CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) override;
+    // Load, change and write, inside the caller's transaction when one is open.
+    void IncrementarQtdEmissoes(int32_t _id_alvara) override;
+    void AlterarStatus(const QString &status, int32_t _id_alvara) override;
+    // Rows of the listing (whose statement exposes the STATUS column) with that status.
+    int32_t getQtdAlvarasEmitidos(const Tarvik::TListingSql &ALista) override;
+    int32_t getQtdAlvarasLancados(const Tarvik::TListingSql &ALista) override;
+    int32_t getQtdAlvarasCancelados(const Tarvik::TListingSql &ALista) override;
+
+protected:
+    // Fills and prepares the permit's print-out in the document data module; runs inside the
+    // emission's transaction.
+    virtual std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao(int32_t AIdAlvara,
+                                                                           const TOpcoesImpressaoAlvara &AOpcoes);
+    // Shows the emission dialog modally; true on "Emitir Alvará".
+    virtual bool ExecutarDialogoEmissao(TFImprimirAlvara &ADialogo);
+    // A DAM service on this service's connection.
+    std::shared_ptr<IDamService> DamService();
+
+private:
+    int32_t QtdAlvarasDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
+    // The permit as stored now; EBusinessException AlvaraNaoEncontradoMsg when there is none.
+    std::shared_ptr<TAlvara> CarregarAlvara(int32_t AId);
+    // Runs the changes, flushes and commits; rolls back and raises again on an error.
+    template <class F> void EmTransacao(F &&AEscrita);
+};
