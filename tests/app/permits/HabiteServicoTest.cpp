@@ -428,19 +428,20 @@ TEST_F(HabiteServicoTest, TheWaitingForPaymentTextCoversThePermitUntilItsDamIsPa
     Executar(QStringLiteral("UPDATE TB_HABITE SET TIPO = 'P' WHERE ID_HABITE = 1"));
     Executar(QStringLiteral("UPDATE TB_PARAMETROS SET IMP_HAB_APOS_PAGAMENTO = 'S', "
                             "IMP_HAB_APOS_PAGAMENTO_TE = 'AGUARDANDO PAGAMENTO DO DAM'"));
+    // The big text wraps over several lines: the page's texts are read as the engine laid them out.
+    const auto textos = [this] { return Previas.back()->Report().PageTexts(0).join(QLatin1Char(' ')); };
     QTemporaryDir pasta;
     Servico->EmitirHabite(1, true, false, false);
     ASSERT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("L"));
-    QString texto = PdfDaUltimaPrevia(pasta, QStringLiteral("aguardando"));
-    EXPECT_TRUE(texto.contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("PARCIAL")));
+    EXPECT_TRUE(textos().contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
+    EXPECT_TRUE(textos().contains(QStringLiteral("PARCIAL")));
+    PdfDaUltimaPrevia(pasta, QStringLiteral("aguardando"));
     PaginaPng(pasta, QStringLiteral("aguardando"), 1, QStringLiteral("habite-aguardando.png"));
 
     Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'P' WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = 1"));
     Servico->EmitirHabite(1, true, false, false);
-    texto = PdfDaUltimaPrevia(pasta, QStringLiteral("pago"));
-    EXPECT_TRUE(texto.contains(QStringLiteral("000001/2024")));
-    EXPECT_FALSE(texto.contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
+    EXPECT_TRUE(textos().contains(QStringLiteral("000001/2024")));
+    EXPECT_FALSE(textos().contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
 }
 
 TEST_F(HabiteServicoTest, ALongSpecificationGoesOnToASecondSheet)
@@ -449,7 +450,7 @@ TEST_F(HabiteServicoTest, ALongSpecificationGoesOnToASecondSheet)
     QString longa;
     for (int i = 1; i <= 90; ++i)
         longa += QStringLiteral("Item %1 da especificação: laje, alvenaria, esquadrias e instalações conferidas. ").arg(i);
-    longa += QStringLiteral("FIM DA ESPECIFICAÇÃO");
+    longa += QStringLiteral("ENCERRAMENTO.");
     Executar(QStringLiteral("UPDATE TB_HABITE SET ESPECIFICACAO = :texto, OBSERVACAO = 'Sem pendências.' WHERE ID_HABITE = 1"),
              {{QStringLiteral("texto"), longa}});
     Servico->EmitirHabite(1, true, false, false);
@@ -460,7 +461,7 @@ TEST_F(HabiteServicoTest, ALongSpecificationGoesOnToASecondSheet)
     EXPECT_TRUE(texto.contains(QStringLiteral("Folha 1/2")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Folha 2/2")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Item 1 da especificação")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("FIM DA ESPECIFICAÇÃO")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ENCERRAMENTO.")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Sem pendências.")));
     // The second sheet starts again with the header.
     const int segunda = texto.indexOf(QStringLiteral("Folha 2/2"));
@@ -471,9 +472,14 @@ TEST_F(HabiteServicoTest, ALongSpecificationGoesOnToASecondSheet)
 TEST_F(HabiteServicoTest, APermitWhoseAddressesAreIncompleteStillPrints)
 {
     Habite(1);
-    // The taxpayer without street or district; the construction's street without its city.
-    Executar(QStringLiteral("UPDATE TB_CONTRIBUINTE SET ID_LOGRADOURO = NULL, ID_BAIRRO = NULL WHERE ID_CONTRIBUINTE = 2"));
-    Executar(QStringLiteral("UPDATE TB_LOGRADOURO SET ID_CIDADE = NULL WHERE ID_LOGRADOURO = 1"));
+    // A database brought over without the address constraints: the taxpayer's and the
+    // construction's street and district are keys without their rows.
+    for (const char *restricao : {"TB_CONTRIBUINTE DROP CONSTRAINT FKB_TB_CONTRIBUINTE_1",
+                                  "TB_CONTRIBUINTE DROP CONSTRAINT FKB_TB_CONTRIBUINTE_2", "TB_HABITE DROP CONSTRAINT TB_HABITE_FK2",
+                                  "TB_HABITE DROP CONSTRAINT TB_HABITE_FK3"})
+        Executar(QStringLiteral("ALTER TABLE ") + QLatin1String(restricao));
+    Executar(QStringLiteral("UPDATE TB_CONTRIBUINTE SET ID_LOGRADOURO = 999, ID_BAIRRO = 999 WHERE ID_CONTRIBUINTE = 2"));
+    Executar(QStringLiteral("UPDATE TB_HABITE SET ID_LOGRADOURO = 998, ID_BAIRRO = 998 WHERE ID_HABITE = 1"));
     Servico->EmitirHabite(1, true, true, false);
     ASSERT_EQ(Previas.size(), 1u);
     QTemporaryDir pasta;

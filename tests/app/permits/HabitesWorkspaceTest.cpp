@@ -151,10 +151,12 @@ TEST_F(HabitesWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
     NovoHabite(12, QStringLiteral("L"));
     NovoHabite(13, QStringLiteral("L"), QStringLiteral("CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE)")); // last month
     NovoHabite(14, QStringLiteral("L"), QStringLiteral("CURRENT_DATE"), 1);
-    // Permit 15's construction street has lost its city: still listed, without city.
-    ExecutarSql(QStringLiteral("INSERT INTO TB_LOGRADOURO (ID_LOGRADOURO, DESCRICAO, ID_LOGRADOURO_TIPO) VALUES (90, 'SEM CIDADE', 1)"));
+    // Permit 15, from a database brought over without the address constraints, names a street and
+    // a district that are not there: still listed, with an empty address.
+    ExecutarSql(QStringLiteral("ALTER TABLE TB_HABITE DROP CONSTRAINT TB_HABITE_FK2"));
+    ExecutarSql(QStringLiteral("ALTER TABLE TB_HABITE DROP CONSTRAINT TB_HABITE_FK3"));
     NovoHabite(15, QStringLiteral("E"));
-    ExecutarSql(QStringLiteral("UPDATE TB_HABITE SET ID_LOGRADOURO = 90 WHERE ID_HABITE = 15"));
+    ExecutarSql(QStringLiteral("UPDATE TB_HABITE SET ID_LOGRADOURO = 999, ID_BAIRRO = 999 WHERE ID_HABITE = 15"));
 
     TFHabites *form = AbrirPeloMenu<TFHabites>(menu, QStringLiteral("MenuHabite"));
     ASSERT_TRUE(form);
@@ -170,7 +172,8 @@ TEST_F(HabitesWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
     EXPECT_EQ(form->ValorAtual(QStringLiteral("C_NOME")).toString(), QStringLiteral("PADARIA BOM PÃO LTDA"));
     EXPECT_FALSE(form->ValorAtual(QStringLiteral("LOGRADOURO")).toString().isEmpty());
     SelecionarId(*form, 15);
-    EXPECT_TRUE(form->ValorAtual(QStringLiteral("LOGRADOURO")).toString().endsWith(QStringLiteral("SEM CIDADE")));
+    EXPECT_EQ(form->ValorAtual(QStringLiteral("LOGRADOURO")).toString(), QString());
+    EXPECT_TRUE(form->ValorAtual(QStringLiteral("BAIRRO")).isNull());
 
     // A cancelled permit: no emission or cancellation; the toolbar still opens it read-only.
     SelecionarId(*form, 11);
@@ -258,7 +261,7 @@ TEST_F(HabitesWorkspaceTest, TheCountersFollowAFilterOnOneTaxpayer)
     EXPECT_EQ(Contadores(*form), (QStringList{QStringLiteral("Habite-se Emitidos = 1"), QStringLiteral("Habite-se Lançados = 2"),
                                               QStringLiteral("Habite-se Cancelados = 1")}));
     // The month filter stays; a filter on Maria's name narrows it further.
-    form->view()->Filter().Add(QStringLiteral("C_NOME"), toContem, QStringLiteral("MARIA"));
+    TcxGridManager::GetInstance().AddFilter(form->view(), QStringLiteral("C_NOME"), QStringLiteral("%MARIA%"), toContem);
     form->AtualizarDados();
     Esperar(*form);
     EXPECT_EQ(Ids(*form), (QList<int>{23, 22}));
@@ -323,7 +326,7 @@ TEST_F(HabitesWorkspaceTest, WithoutTheOccupancyPermitRevenueNewAndDuplicateStop
         QCoreApplication::processEvents();
         EXPECT_EQ(FormHabite(), nullptr) << botao->objectName().toStdString();
     }
-    EXPECT_FALSE(Ui.Messages().isEmpty());
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(HabitesWorkspaceTest, AUserWithoutTheKeysGetsThePermissionErrorAndThePermitStays)
