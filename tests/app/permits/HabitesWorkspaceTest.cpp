@@ -145,6 +145,7 @@ TEST_F(HabitesWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
 {
     TMenuPrincipal menu;
     ASSERT_TRUE(menu.Disponivel(QStringLiteral("MenuHabite")));
+    EXPECT_TRUE(menu.BotaoDisponivel(QStringLiteral("bt_lancamento_habite")));
     Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
     NovoHabite(10, QStringLiteral("E"), QStringLiteral("CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1"));
     NovoHabite(11, QStringLiteral("C"));
