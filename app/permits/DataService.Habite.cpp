@@ -3,19 +3,19 @@
 #include "DataService.Dam.h"
 #include "DataService.Receita.h"
 #include "UCicloDocumento.h"
+#include "UDamDocumento.h"
 #include "UDMDocumentos.h"
 #include "UEditoresLetras.h"
 #include "UFImprimirHabite.h"
-#include "UFuncoes.h"
-#include "UFuncoesCodigoBarra.h"
+#include "UImpressaoHabite.h"
 #include "UMensagemUsuario.h"
 #include "uGlobalConfig.h"
+#include "uProductSettings.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.Utils.Format.h"
 
 #include <QFile>
 
@@ -26,24 +26,6 @@ namespace {
 const QString StatusEmitido = QStringLiteral("E");
 const QString StatusLancado = QStringLiteral("L");
 const QString StatusCancelado = QStringLiteral("C");
-const QString FormatoValorHabite = QStringLiteral("###,###,##0.00");
-
-// The five revenue slots, 1 to 5, as the permit and its DAM both hold them.
-constexpr std::optional<int32_t> TLinhasReceita::*HabiteSlotId[] = {&TLinhasReceita::Rec1Id, &TLinhasReceita::Rec2Id,
-                                                                    &TLinhasReceita::Rec3Id, &TLinhasReceita::Rec4Id,
-                                                                    &TLinhasReceita::Rec5Id};
-constexpr std::optional<QString> TLinhasReceita::*HabiteSlotTipoValor[] = {
-    &TLinhasReceita::Rec1TipoValor, &TLinhasReceita::Rec2TipoValor, &TLinhasReceita::Rec3TipoValor,
-    &TLinhasReceita::Rec4TipoValor, &TLinhasReceita::Rec5TipoValor};
-constexpr std::optional<double> TLinhasReceita::*HabiteSlotBaseCalculo[] = {
-    &TLinhasReceita::Rec1BaseCalculo, &TLinhasReceita::Rec2BaseCalculo, &TLinhasReceita::Rec3BaseCalculo,
-    &TLinhasReceita::Rec4BaseCalculo, &TLinhasReceita::Rec5BaseCalculo};
-constexpr std::optional<double> TLinhasReceita::*HabiteSlotReferencia[] = {
-    &TLinhasReceita::Rec1Referencia, &TLinhasReceita::Rec2Referencia, &TLinhasReceita::Rec3Referencia,
-    &TLinhasReceita::Rec4Referencia, &TLinhasReceita::Rec5Referencia};
-constexpr std::optional<double> TLinhasReceita::*HabiteSlotValor[] = {
-    &TLinhasReceita::Rec1Valor, &TLinhasReceita::Rec2Valor, &TLinhasReceita::Rec3Valor, &TLinhasReceita::Rec4Valor,
-    &TLinhasReceita::Rec5Valor};
 
 // The taxpayer's key, whether the association was read or not; null for none.
 QVariant habiteChaveContribuinte(const TLazy<TContribuinte> &AContribuinte)
@@ -53,8 +35,6 @@ QVariant habiteChaveContribuinte(const TLazy<TContribuinte> &AContribuinte)
     const TContribuinte *contribuinte = AContribuinte.Get();
     return contribuinte ? QVariant(contribuinte->IdContribuinte) : QVariant();
 }
-
-QString habiteTexto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
 
 } // namespace
 
@@ -158,58 +138,14 @@ std::shared_ptr<const TPreparedReport> THabiteService::PrepararImpressao(int32_t
 {
     if (!QFile::exists(QStringLiteral(":/reports/%1.json").arg(RelatorioHabite)))
         return nullptr;
-    TdmDocumentos &modulo = dmDocumentos();
-    const QVariantHash porHabite{{QStringLiteral("id_habite"), AIdHabite}};
-
-    TDocumentoImpressao documento;
-    documento.Relatorio = RelatorioHabite;
-    documento.Parametros = porHabite;
-
-    // The first DAM of the permit that is not cancelled; a permit whose DAM was cancelled prints
-    // its DAM page without DAM data.
-    IQueryPtr qDam = modulo.AbrirConsulta(RelatorioHabite, QStringLiteral("qHabiteDAM"), porHabite);
-    TDataSet &dam = qDam->getDataset();
-    const auto campoDam = [&dam](const QString &ANome) { return dam.IsEmpty() ? QVariant() : dam.FieldByName(ANome).Value(); };
-
-    if (AImprimirDam) {
-        TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
-        for (int k = 1; k <= 4; ++k)
-            for (const char *memo : {"imposto", "referencia", "valor"})
-                documento.Textos.insert(QLatin1String(memo) + QString::number(k), QString());
-        // Only four rows fit on the DAM page; they are packed from the top.
-        int linha = 0;
-        for (int slot = 1; slot <= 4; ++slot) {
-            const QVariant idReceita = campoDam(QStringLiteral("REC%1_ID").arg(slot));
-            if (idReceita.isNull())
-                continue;
-            ++linha;
-            const QString tipo = habiteTexto(campoDam(QStringLiteral("REC%1_TIPO_VALOR").arg(slot)));
-            const double referencia = campoDam(QStringLiteral("REC%1_REFERENCIA").arg(slot)).toDouble();
-            QString textoReferencia;
-            if (tipo == QLatin1String("I"))
-                textoReferencia = FormatFloat(QStringLiteral("##0.00 %"), referencia);
-            else if (tipo == QLatin1String("U"))
-                textoReferencia = FormatFloat(QStringLiteral("##0.00"), referencia);
-            else if (tipo == QLatin1String("V"))
-                textoReferencia = QStringLiteral("R$");
-            documento.Textos.insert(QStringLiteral("imposto%1").arg(linha), receitas.getNome(idReceita.toInt()));
-            documento.Textos.insert(QStringLiteral("referencia%1").arg(linha), textoReferencia);
-            documento.Textos.insert(QStringLiteral("valor%1").arg(linha),
-                                    FormatFloat(FormatoValorHabite, campoDam(QStringLiteral("REC%1_VALOR").arg(slot)).toDouble()));
-        }
-        documento.Textos.insert(QStringLiteral("valor_total_impostos"),
-                                FormatFloat(FormatoValorHabite, campoDam(QStringLiteral("VALOR_TOTAL")).toDouble()));
-        const bool comCodigoBarras = !habiteTexto(campoDam(QStringLiteral("CODIGO_BARRAS"))).isEmpty();
-        documento.Visiveis.insert(QStringLiteral("linha_digitavel"), comCodigoBarras);
-        documento.Visiveis.insert(QStringLiteral("barra"), comCodigoBarras);
-    }
-    documento.Paginas.insert(QStringLiteral("HABITE"), AImprimirHabite);
-    documento.Paginas.insert(QStringLiteral("DAM"), AImprimirDam);
-    const bool comPix = !habiteTexto(campoDam(QStringLiteral("PIX_QRCODE"))).isEmpty();
-    documento.Visiveis.insert(QStringLiteral("PixLabel"), comPix);
-    documento.Visiveis.insert(QStringLiteral("PixQRCode"), comPix);
-    documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
-    return modulo.Preparar(documento);
+    TOpcoesImpressaoHabite opcoes;
+    opcoes.ImprimirHabite = AImprimirHabite;
+    opcoes.ImprimirDam = AImprimirDam;
+    opcoes.ViasDamSeparadas = AViasSeparadas;
+    opcoes.Rodape = ProductSettings().RodapeHabite;
+    TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
+    return PrepararImpressaoHabite(dmDocumentos(), AIdHabite, opcoes,
+                                   [&receitas](int32_t AIdReceita) { return receitas.getNome(AIdReceita); });
 }
 
 void THabiteService::EmitirHabite(int32_t _id_habite, bool _imprimir_habite, bool _imprimir_dam, bool _vias_dam_separadas)
@@ -248,51 +184,16 @@ void THabiteService::SalvarDAM(int32_t _id_habite)
     const std::shared_ptr<THabite> habite = dao->Manager().Find<THabite>(QVariant(_id_habite));
     if (!habite)
         return;
-    dao->StartTransaction();
-    try {
-        auto dam = std::make_shared<TDam>();
-        dam->DataLancamento = habite->DataEmissao;
-        dam->DataVencimento = habite->DataVencimento;
-        dam->DataVencimentoOriginal = habite->DataVencimento;
-        dam->TipoDam.SetKey(TDamTipo::Habite);
-        dam->IdDocumento = habite->IdHabite;
-        const QVariant idContribuinte = habiteChaveContribuinte(habite->Contribuinte);
-        if (!idContribuinte.isNull())
-            dam->Contribuinte.SetKey(idContribuinte);
-        dam->ParcelaNum = 0;
-        dam->ParcelaQtd = 1;
-        dam->BaseCalculoValor = habite->BaseCalculo.value_or(0);
-        dam->BaseCalculoAliquota = 100;
-        dam->ValorTotal = habite->ValorTotalReceitas;
-        dam->ValorParcela = habite->ValorTotalReceitas;
-        const TLinhasReceita &origem = *habite;
-        TLinhasReceita &destino = *dam;
-        for (int slot = 0; slot < 5; ++slot) {
-            if (!(origem.*HabiteSlotId[slot]))
-                continue;
-            destino.*HabiteSlotId[slot] = origem.*HabiteSlotId[slot];
-            destino.*HabiteSlotTipoValor[slot] = origem.*HabiteSlotTipoValor[slot];
-            destino.*HabiteSlotBaseCalculo[slot] = origem.*HabiteSlotBaseCalculo[slot];
-            destino.*HabiteSlotReferencia[slot] = origem.*HabiteSlotReferencia[slot];
-            destino.*HabiteSlotValor[slot] = origem.*HabiteSlotValor[slot];
-        }
-        dam->QtdImpressao = 0;
-        dam->Status = TDam::StatusLancado;
-        dam->Pix = TFlag::Nao;
-        if (const int32_t idConvenio = TFuncoesConvenio::id_convenio(*dao, *dam))
-            if (const auto convenio = dao->Manager().Find<TConvenio>(QVariant(idConvenio))) {
-                dam->Convenio.SetKey(convenio->IdConvenio);
-                dam->Pix = convenio->Pix;
-            }
-        dao->Save(dam);
-        dam->CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(*dam, *dao);
-        dam->LinhaDigitavel = TFuncoesCodigoBarra::LinhaDigitavel(*dam, QStringLiteral("  "), *dao);
-        dao->Flush();
-        dao->Commit();
-    } catch (...) {
-        dao->Rollback();
-        throw;
-    }
+    TDocumentoDam documento;
+    documento.TipoDam = TDamTipo::Habite;
+    documento.IdDocumento = habite->IdHabite;
+    documento.DataLancamento = habite->DataEmissao;
+    documento.DataVencimento = habite->DataVencimento;
+    documento.IdContribuinte = habiteChaveContribuinte(habite->Contribuinte);
+    documento.BaseCalculo = habite->BaseCalculo;
+    documento.ValorTotal = habite->ValorTotalReceitas;
+    documento.Linhas = habite.get();
+    SalvarDamDocumento(*dao, documento);
 }
 
 // ---- Cancellation ----

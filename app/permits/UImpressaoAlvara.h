@@ -24,9 +24,6 @@ struct TOpcoesImpressaoAlvara {
     QString EnderecoWebRodape;
 };
 
-// The DAM page lists at most four of the DAM's revenue lines.
-inline constexpr int LinhasReceitaDamAlvara = 4;
-
 // Fills frxAlvara for the permit and prepares it. The DAM page's lines come from the permit's DAM
 // that is not cancelled (none: the page prints without DAM data). Raises EBusinessException
 // "Alvará não encontrado!" when there is no such permit, before anything is prepared.

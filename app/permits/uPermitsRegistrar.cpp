@@ -14,6 +14,7 @@
 #include "UFCadNaturezaITBI.h"
 #include "UFCadTipoAlvara.h"
 #include "UFCertidoesNegativas.h"
+#include "UFHabites.h"
 
 void RegisterPermitsClasses()
 {
@@ -34,4 +35,5 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterCadastroClass<TItbi, TFCadITBI>(QStringLiteral("TFCadITBI"));
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
     Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
+    Tarvik::TFormManager::RegisterFormClass<TFHabites>(QStringLiteral("TFHabites"));
 }

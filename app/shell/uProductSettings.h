@@ -23,6 +23,8 @@ struct TProductSettings {
     QString EnderecoWebRodapeDocumentos;
     // The caption printed at the right of a clearance certificate's foot; none by default.
     QString RodapeCertidao;
+    // The caption printed at the right of an occupancy permit's foot; none by default.
+    QString RodapeHabite;
     // The connectivity monitor of the main window: on/off, the web host it probes first and the
     // fallback, their port, the pause between two probes and the connect timeout.
     bool MonitorInternetAtivo = true;

@@ -152,39 +152,47 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam
     documento.Relatorio = nomeRelatorio;
     documento.Parametros.insert(QStringLiteral("id_dam"), AIdDam);
 
+    PreencherViasDam(documento, dam, ANomeReceita);
+    documento.Textos.insert(QStringLiteral("memo_historico"), texto(campo(QStringLiteral("OBSERVACAO"))));
+    documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
+    return Preparar(documento);
+}
+
+void TdmDocumentos::PreencherViasDam(TDocumentoImpressao &ADocumento, TDataSet &ADam, const TNomeReceita &ANomeReceita,
+                                     const QString &ALinhaDigitavel, const QString &ABarra)
+{
+    const bool temDam = !ADam.IsEmpty();
+    auto campo = [&ADam, temDam](const QString &ANome) { return temDam ? ADam.FieldByName(ANome).Value() : QVariant(); };
     for (int n = 1; n <= 4; ++n) {
-        documento.Textos.insert(QStringLiteral("imposto%1").arg(n), QString());
-        documento.Textos.insert(QStringLiteral("referencia%1").arg(n), QString());
-        documento.Textos.insert(QStringLiteral("valor%1").arg(n), QString());
+        ADocumento.Textos.insert(QStringLiteral("imposto%1").arg(n), QString());
+        ADocumento.Textos.insert(QStringLiteral("referencia%1").arg(n), QString());
+        ADocumento.Textos.insert(QStringLiteral("valor%1").arg(n), QString());
     }
-    // Slot 5 is never printed; empty slots are skipped, so the lines are packed from the top.
     int linha = 1;
     for (int n = 1; n <= 4; ++n) {
         const QVariant idReceita = campo(QStringLiteral("REC%1_ID").arg(n));
         if (idReceita.isNull())
             continue;
-        documento.Textos.insert(QStringLiteral("imposto%1").arg(linha), ANomeReceita(idReceita.toInt()));
-        documento.Textos.insert(QStringLiteral("referencia%1").arg(linha),
-                                referenciaReceita(texto(campo(QStringLiteral("REC%1_TIPO_VALOR").arg(n))),
-                                                  campo(QStringLiteral("REC%1_REFERENCIA").arg(n))));
-        documento.Textos.insert(QStringLiteral("valor%1").arg(linha),
-                                FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("REC%1_VALOR").arg(n)).toDouble()));
+        ADocumento.Textos.insert(QStringLiteral("imposto%1").arg(linha), ANomeReceita(idReceita.toInt()));
+        ADocumento.Textos.insert(QStringLiteral("referencia%1").arg(linha),
+                                 referenciaReceita(texto(campo(QStringLiteral("REC%1_TIPO_VALOR").arg(n))),
+                                                   campo(QStringLiteral("REC%1_REFERENCIA").arg(n))));
+        ADocumento.Textos.insert(QStringLiteral("valor%1").arg(linha),
+                                 FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("REC%1_VALOR").arg(n)).toDouble()));
         ++linha;
     }
     // The DAM's total, not the sum of the printed lines.
-    documento.Textos.insert(QStringLiteral("valor_total_impostos"),
-                            FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("VALOR_TOTAL")).toDouble()));
-    documento.Textos.insert(QStringLiteral("memo_historico"), texto(campo(QStringLiteral("OBSERVACAO"))));
-
-    const bool temCodigoBarras = !texto(campo(QStringLiteral("CODIGO_BARRAS"))).isEmpty();
-    const bool temPix = !texto(campo(QStringLiteral("PIX_QRCODE"))).isEmpty();
-    documento.Visiveis.insert(QStringLiteral("Memo140"), temCodigoBarras);
-    documento.Visiveis.insert(QStringLiteral("BarCode1"), temCodigoBarras);
-    documento.Visiveis.insert(QStringLiteral("PixLabel"), temPix);
-    documento.Visiveis.insert(QStringLiteral("PixQRCode"), temPix);
-    documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
-    return Preparar(documento);
+    ADocumento.Textos.insert(QStringLiteral("valor_total_impostos"),
+                             FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("VALOR_TOTAL")).toDouble()));
+    const bool temCodigoBarras = !texto(campo(QStringLiteral("CODIGO_BARRAS"))).trimmed().isEmpty();
+    const bool temPix = !texto(campo(QStringLiteral("PIX_QRCODE"))).trimmed().isEmpty();
+    ADocumento.Visiveis.insert(ALinhaDigitavel, temCodigoBarras);
+    ADocumento.Visiveis.insert(ABarra, temCodigoBarras);
+    ADocumento.Visiveis.insert(QStringLiteral("PixLabel"), temPix);
+    ADocumento.Visiveis.insert(QStringLiteral("PixQRCode"), temPix);
 }
+
+QString TdmDocumentos::TextoBlob(const QVariant &AValor) { return textoDoBlob(AValor); }
 
 namespace {
 QString &rodapeCertidao()

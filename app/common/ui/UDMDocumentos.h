@@ -76,6 +76,17 @@ public:
     std::shared_ptr<const Tarvik::TPreparedReport> PrepararDAM(int32_t AIdDam, bool AViasSeparadas,
                                                                const TNomeReceita &ANomeReceita);
 
+    // The DAM copies of a document's print from its DAM row (an empty data set: the copies print
+    // without DAM data): the revenue table (at most four lines, empty slots skipped so the lines
+    // are packed from the top; slot 5 is never printed) and its total, the typeable line and bar
+    // code (objects ALinhaDigitavel and ABarra) shown only with a bar code, "PixLabel" and
+    // "PixQRCode" only with a Pix code.
+    static void PreencherViasDam(TDocumentoImpressao &ADocumento, Tarvik::TDataSet &ADam, const TNomeReceita &ANomeReceita,
+                                 const QString &ALinhaDigitavel = QStringLiteral("Memo140"),
+                                 const QString &ABarra = QStringLiteral("BarCode1"));
+    // A text blob's text (its UTF-8 bytes), which the templates' expressions do not print.
+    static QString TextoBlob(const QVariant &AValor);
+
     // Fills and prepares a clearance certificate (frxCertidaoNegativa). Raises
     // EBusinessException "Certidão não encontrada!" when there is no such certificate.
     std::shared_ptr<const Tarvik::TPreparedReport> PrepararCertidaoNegativa(int32_t AIdCertidao);

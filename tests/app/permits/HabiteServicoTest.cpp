@@ -1,7 +1,8 @@
 // The occupancy permit service on copies of the shared fixture, extended with the permit's revenue
 // (HABITE, 2,50 per m²): the numbering by the sequence, the DAM of type 6 of an emission (and its
 // reuse), the Pix charge against a local Pix peer, the emission dialog's preset, the cancellation
-// reason and the paid-DAM refusal, and the status counts of a listing.
+// reason and the paid-DAM refusal, the status counts of a listing, and the printed permit and DAM
+// (PDF text read back, the bar code decoded from the rendered page).
 
 #include "KlvCadastroTest.h"
 #include "TestHttpServer.h"
@@ -11,6 +12,7 @@
 #include "Entidades.Klv.h"
 #include "UEditoresLetras.h"
 #include "UFImprimirHabite.h"
+#include "UDMDocumentos.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
 #include "UPixService.h"
@@ -18,10 +20,15 @@
 #include "uPermitsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
+#include "Tarvik.UI.ReportPreview.h"
+
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +74,9 @@ protected:
         pix.Token = QStringLiteral("tok-habite");
         pix.TimeoutMs = 5000;
         SetPixSettings(pix);
+        CriarDmDocumentos(Connection(), [] { return TImagensDocumento(); });
+        FGanchoAnterior = TReportPreview::SetShowHook(
+            [this](TReportPreview *APreview) { Previas.push_back(std::shared_ptr<TReportPreview>(APreview)); });
         Mensagens = std::make_unique<TGravadorMensagens>();
         Executar(QStringLiteral("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, "
                                 "ID_CONVENIO) VALUES (9, '11210300', 'TAXA DE HABITE-SE', 2.5, 'V', 'N', 1)"));
@@ -77,7 +87,10 @@ protected:
     void TearDown() override
     {
         Servico.reset();
+        Previas.clear();
         Mensagens.reset();
+        TReportPreview::SetShowHook(FGanchoAnterior);
+        LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
         KlvCadastroTest::TearDown();
     }
@@ -119,12 +132,44 @@ protected:
         return textos;
     }
 
+    // The last print-out shown, written to a PDF in APasta; its text as pdftotext reads it.
+    QString PdfDaUltimaPrevia(const QTemporaryDir &APasta, const QString &ANome)
+    {
+        if (Previas.empty())
+            return QString();
+        const QString pdf = APasta.filePath(ANome + QStringLiteral(".pdf"));
+        TdmDocumentos::GravarPdf(Previas.back()->Report(), pdf);
+        return habiteServicoExecutar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+    // Page APagina (from 1) of that PDF as a PNG, also kept among the test's pictures.
+    static QString PaginaPng(const QTemporaryDir &APasta, const QString &ANome, int APagina, const QString &AImagem)
+    {
+        const QString prefixo = APasta.filePath(QStringLiteral("%1-%2").arg(ANome).arg(APagina));
+        habiteServicoExecutar(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(APagina),
+                               QStringLiteral("-l"), QString::number(APagina), APasta.filePath(ANome + QStringLiteral(".pdf")),
+                               prefixo});
+        QFile::copy(prefixo + QStringLiteral(".png"), TestPicturePath(AImagem));
+        return prefixo + QStringLiteral(".png");
+    }
+    static QString habiteServicoExecutar(const QString &AFerramenta, const QStringList &AArgumentos)
+    {
+        QProcess processo;
+        processo.start(AFerramenta, AArgumentos);
+        if (!processo.waitForFinished(120000))
+            return QString();
+        return QString::fromUtf8(processo.readAllStandardOutput());
+    }
+
     TTestHttpServer Servidor;
     std::shared_ptr<THabiteServicoTestavel> Servico;
     std::unique_ptr<TGravadorMensagens> Mensagens;
+    std::vector<std::shared_ptr<TReportPreview>> Previas;
 
 private:
     TPixSettings FPixAnterior;
+    TReportPreview::TShowHook FGanchoAnterior;
 };
 
 } // namespace
@@ -339,4 +384,106 @@ TEST_F(HabiteServicoTest, StatusCountsFollowTheListing)
                                                  {{QStringLiteral("minimo"), 2}});
     EXPECT_EQ(Servico->getQtdHabitesEmitidos(filtrada), 1);
     EXPECT_EQ(Servico->getQtdHabitesLancados(filtrada), 0);
+}
+
+TEST_F(HabiteServicoTest, ThePrintedPermitShowsItsNumberTypeAndConstructionAndTheDamItsBarCode)
+{
+    Habite(45);
+    Executar(QStringLiteral("UPDATE TB_HABITE SET DATA_EMISSAO = DATE '2025-04-10', DATA_VENCIMENTO = DATE '2025-04-30', "
+                            "OBRA_ART = 'ART-2025-9', OBRA_DATA_FINAL = NULL WHERE ID_HABITE = 45"));
+    Executar(QStringLiteral("UPDATE TB_PARAMETROS SET IMP_HAB_APOS_PAGAMENTO = 'N', "
+                            "HABITE_TEXTO1 = 'Certificamos que a obra abaixo foi vistoriada.', "
+                            "HABITE_TEXTO2 = 'Esta certidão não dispensa outras licenças.', "
+                            "ASSINATURA_HABITE1 = 'CARLOS FISCAL', ASSINATURA_HABITE2 = 'Secretário de Obras'"));
+    Servico->EmitirHabite(45, true, true, false);
+    ASSERT_EQ(Previas.size(), 1u);
+    ASSERT_EQ(Previas.back()->Report().PageCount(), 2); // the permit, the DAM's three copies on one sheet
+
+    QTemporaryDir pasta;
+    const QString texto = PdfDaUltimaPrevia(pasta, QStringLiteral("habite"));
+    for (const char *esperado :
+         {"HABITE-SE", "TOTAL", "000045/2025", "10/04/2025", "Folha 1/1", "PREFEITURA MUNICIPAL DE SALVADOR",
+          "13.927.801/0001-49", "DADOS DO CONTRIBUINTE", "PADARIA BOM PÃO LTDA", "11.222.333/0001-81", "RESPONSÁVEL TÉCNICO",
+          "JOÃO ENGENHEIRO", "12345", "EDIFÍCIO AURORA", "A-77", "120,00 m²", "ART-2025-9", "10/01/2023", "######",
+          "Quatro apartamentos", "Certificamos que a obra abaixo foi vistoriada.", "Esta certidão não dispensa outras licenças.",
+          "10 de abril de 2025", "CARLOS FISCAL", "Secretário de Obras", "- DAM gerado pelo Habite-se de número 45",
+          "TAXA DE HABITE-SE", "380,00", "30/04/2025", "Autenticação mecânica ou carimbo"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
+    EXPECT_FALSE(texto.contains(QStringLiteral("PARCIAL")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("AGUARDANDO")));
+
+    PaginaPng(pasta, QStringLiteral("habite"), 1, QStringLiteral("habite-pagina1.png"));
+    const QString dam = PaginaPng(pasta, QStringLiteral("habite"), 2, QStringLiteral("habite-pagina2.png"));
+    const QString lido = habiteServicoExecutar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
+                                                                          QStringLiteral("-Sdisable"),
+                                                                          QStringLiteral("-Si25.enable"), dam});
+    QStringList codigos = lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    codigos.removeDuplicates();
+    EXPECT_EQ(codigos, QStringList{CampoDam(QStringLiteral("CODIGO_BARRAS"), 45).toString()});
+}
+
+TEST_F(HabiteServicoTest, TheWaitingForPaymentTextCoversThePermitUntilItsDamIsPaid)
+{
+    Habite(1);
+    Executar(QStringLiteral("UPDATE TB_HABITE SET TIPO = 'P' WHERE ID_HABITE = 1"));
+    Executar(QStringLiteral("UPDATE TB_PARAMETROS SET IMP_HAB_APOS_PAGAMENTO = 'S', "
+                            "IMP_HAB_APOS_PAGAMENTO_TE = 'AGUARDANDO PAGAMENTO DO DAM'"));
+    // The big text wraps over several lines: the page's texts are read as the engine laid them out.
+    const auto textos = [this] { return Previas.back()->Report().PageTexts(0).join(QLatin1Char(' ')); };
+    QTemporaryDir pasta;
+    Servico->EmitirHabite(1, true, false, false);
+    ASSERT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("L"));
+    EXPECT_TRUE(textos().contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
+    EXPECT_TRUE(textos().contains(QStringLiteral("PARCIAL")));
+    PdfDaUltimaPrevia(pasta, QStringLiteral("aguardando"));
+    PaginaPng(pasta, QStringLiteral("aguardando"), 1, QStringLiteral("habite-aguardando.png"));
+
+    Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'P' WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = 1"));
+    Servico->EmitirHabite(1, true, false, false);
+    EXPECT_TRUE(textos().contains(QStringLiteral("000001/2024")));
+    EXPECT_FALSE(textos().contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
+}
+
+TEST_F(HabiteServicoTest, ALongSpecificationGoesOnToASecondSheet)
+{
+    Habite(1);
+    QString longa;
+    for (int i = 1; i <= 90; ++i)
+        longa += QStringLiteral("Item %1 da especificação: laje, alvenaria, esquadrias e instalações conferidas. ").arg(i);
+    longa += QStringLiteral("ENCERRAMENTO.");
+    Executar(QStringLiteral("UPDATE TB_HABITE SET ESPECIFICACAO = :texto, OBSERVACAO = 'Sem pendências.' WHERE ID_HABITE = 1"),
+             {{QStringLiteral("texto"), longa}});
+    Servico->EmitirHabite(1, true, false, false);
+    ASSERT_EQ(Previas.size(), 1u);
+    ASSERT_EQ(Previas.back()->Report().PageCount(), 2);
+    QTemporaryDir pasta;
+    const QString texto = PdfDaUltimaPrevia(pasta, QStringLiteral("longa"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Folha 1/2")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Folha 2/2")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Item 1 da especificação")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ENCERRAMENTO.")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Sem pendências.")));
+    // The second sheet starts again with the header.
+    const int segunda = texto.indexOf(QStringLiteral("Folha 2/2"));
+    EXPECT_GT(segunda, texto.indexOf(QStringLiteral("Item 1 da especificação")));
+    PaginaPng(pasta, QStringLiteral("longa"), 2, QStringLiteral("habite-longa-pagina2.png"));
+}
+
+TEST_F(HabiteServicoTest, APermitWhoseAddressesAreIncompleteStillPrints)
+{
+    Habite(1);
+    // A database brought over without the address constraints: the taxpayer's and the
+    // construction's street and district are keys without their rows.
+    for (const char *restricao : {"TB_CONTRIBUINTE DROP CONSTRAINT FKB_TB_CONTRIBUINTE_1",
+                                  "TB_CONTRIBUINTE DROP CONSTRAINT FKB_TB_CONTRIBUINTE_2", "TB_HABITE DROP CONSTRAINT TB_HABITE_FK2",
+                                  "TB_HABITE DROP CONSTRAINT TB_HABITE_FK3"})
+        Executar(QStringLiteral("ALTER TABLE ") + QLatin1String(restricao));
+    Executar(QStringLiteral("UPDATE TB_CONTRIBUINTE SET ID_LOGRADOURO = 999, ID_BAIRRO = 999 WHERE ID_CONTRIBUINTE = 2"));
+    Executar(QStringLiteral("UPDATE TB_HABITE SET ID_LOGRADOURO = 998, ID_BAIRRO = 998 WHERE ID_HABITE = 1"));
+    Servico->EmitirHabite(1, true, true, false);
+    ASSERT_EQ(Previas.size(), 1u);
+    QTemporaryDir pasta;
+    const QString texto = PdfDaUltimaPrevia(pasta, QStringLiteral("incompleto"));
+    for (const char *esperado : {"000001/2024", "PADARIA BOM PÃO LTDA", "EDIFÍCIO AURORA", "- DAM gerado pelo Habite-se de número 1"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
 }
