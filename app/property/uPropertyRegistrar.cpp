@@ -14,6 +14,7 @@
 #include "UFCadMotivoCancelamento.h"
 #include "UFCadTICidade.h"
 #include "UFCadTipoLogradouros.h"
+#include "UFIPTUs.h"
 #include "UFImoveis.h"
 
 using Tarvik::TClassRegistry;
@@ -41,5 +42,6 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TMotivoCancelamento, TFCadMotivoCancelamento>(QStringLiteral("TFCadMotivoCancelamento"));
     TFormManager::RegisterCadastroClass<TImovel, TFCadImovel>(QStringLiteral("TFCadImovel"));
     TFormManager::RegisterFormClass<TFImoveis>(QStringLiteral("TFImoveis"));
+    TFormManager::RegisterFormClass<TFIPTUs>(QStringLiteral("TFIPTUs"));
     TFCadImovel::InstalarEditor();
 }
