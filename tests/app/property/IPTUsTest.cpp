@@ -90,6 +90,23 @@ protected:
     // The year 2024 calculable: the four fee revenues and formulas with values.
     void AnoCalculavel()
     {
+        // The ten land factor items of the fixture's properties: none exempt.
+        const QStringList colunas = {QStringLiteral("fator_ocupacao:FT_OCU:3"),
+                                     QStringLiteral("fator_topografia:FT_TOP:1"),
+                                     QStringLiteral("fator_situacao_terreno:FT_SIT:2"),
+                                     QStringLiteral("fator_pedologia:FT_PED:1"),
+                                     QStringLiteral("fator_utilizacao:FT_UTI:1"),
+                                     QStringLiteral("fator_patrimonio:FT_PAT:2"),
+                                     QStringLiteral("fator_isento_iptu:FT_ISE_IPTU:2"),
+                                     QStringLiteral("fator_isento_tsu:FT_ISE_TSU:2"),
+                                     QStringLiteral("fator_uso_imovel:FT_USO:1"),
+                                     QStringLiteral("fator_limitacao:FT_LIM:1")};
+        for (const QString &c : colunas) {
+            const QStringList partes = c.split(QLatin1Char(':'));
+            Sql(QStringLiteral("update tb_imovel set %1 = (select id_item from ti_fator_itens where fator = '%2' and "
+                               "cod_item = %3)")
+                    .arg(partes[0], partes[1], partes[2]));
+        }
         Sql(QStringLiteral("update tb_parametros set id_receita_tcl = 1, id_receita_tcc = 1, id_receita_tip = 1, "
                            "id_receita_tlp = 1"));
         Sql(QStringLiteral("update tb_parametros_imovel_iptu set formula_vvt = 'VVT := 1000;', formula_vve = 'VVE := 500;', "
@@ -445,7 +462,7 @@ TEST_F(IPTUsTest, CancelarLancamentoPeloVisualizador)
     dialogo.btCancelarClick();
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join('|').toStdString();
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Text,
-              QStringLiteral("Cancelar o lançamento de IPTU do imóvel 01.01.0010.0005.0000?"));
+              QStringLiteral("Cancelar o lançamento de IPTU do imóvel 0001.0001.0010.0005.0000?"));
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text)[0].Title, QStringLiteral("Cancelamento de Lançamento de IPTU"));
     EXPECT_EQ(dialogo.lb_status->text(), QStringLiteral("CANCELADO"));
     EXPECT_FALSE(dialogo.btCancelar->isEnabled());
