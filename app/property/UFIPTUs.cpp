@@ -192,22 +192,22 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
         return FGridLotes->AddColumn(c);
     };
     colunaLote(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), 85, TFieldKind::fkText);
-    colunaLote(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), 55, TFieldKind::fkInteger);
-    colunaLote(QStringLiteral("DATA_EXERCICIO"), QStringLiteral("EXERCÍCIO"), 85, TFieldKind::fkDate);
-    colunaLote(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("DATA LANÇAMENTO"), 110, TFieldKind::fkDate);
-    colunaLote(QStringLiteral("DATA_VENCIMENTO_COTA_UNICA"), QStringLiteral("VENCIMENTO COTA ÚNICA"), 140, TFieldKind::fkDate);
-    colunaLote(QStringLiteral("DATA_VENCIMENTO_1A_PARCELA"), QStringLiteral("VENCIMENTO 1A PARCELA"), 140, TFieldKind::fkDate);
-    colunaLote(QStringLiteral("DATA_VENCIMENTO_2A_PARCELA"), QStringLiteral("VENCIMENTO 2A PARCELA"), 140, TFieldKind::fkDate);
-    colunaLote(QStringLiteral("DATA_VENCIMENTO_3A_PARCELA"), QStringLiteral("VENCIMENTO 3A PARCELA"), 140, TFieldKind::fkDate);
+    colunaLote(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), 100, TFieldKind::fkInteger);
+    colunaLote(QStringLiteral("DATA_EXERCICIO"), QStringLiteral("EXERCÍCIO"), 140, TFieldKind::fkDate);
+    colunaLote(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("DATA LANÇAMENTO"), 185, TFieldKind::fkDate);
+    colunaLote(QStringLiteral("DATA_VENCIMENTO_COTA_UNICA"), QStringLiteral("VENCIMENTO COTA ÚNICA"), 185, TFieldKind::fkDate);
+    colunaLote(QStringLiteral("DATA_VENCIMENTO_1A_PARCELA"), QStringLiteral("VENCIMENTO 1A PARCELA"), 185, TFieldKind::fkDate);
+    colunaLote(QStringLiteral("DATA_VENCIMENTO_2A_PARCELA"), QStringLiteral("VENCIMENTO 2A PARCELA"), 185, TFieldKind::fkDate);
+    colunaLote(QStringLiteral("DATA_VENCIMENTO_3A_PARCELA"), QStringLiteral("VENCIMENTO 3A PARCELA"), 185, TFieldKind::fkDate);
     colunaLote(QStringLiteral("STATUS"), QStringLiteral("STATUS"), 50, TFieldKind::fkText, false);
-    colunaLote(QStringLiteral("STATUS_DATAHORA"), QStringLiteral("DATA/HORA"), 130, TFieldKind::fkDateTime);
+    colunaLote(QStringLiteral("STATUS_DATAHORA"), QStringLiteral("DATA/HORA"), 150, TFieldKind::fkDateTime);
     colunaLote(QStringLiteral("STATUS_USUARIO"), QStringLiteral("USUÁRIO"), 90, TFieldKind::fkText);
     colunaLote(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 220, TFieldKind::fkText);
-    colunaLote(QStringLiteral("FAIXA1"), QStringLiteral("FAIXA INICIAL"), 130, TFieldKind::fkText);
-    colunaLote(QStringLiteral("FAIXA2"), QStringLiteral("FAIXA FINAL"), 130, TFieldKind::fkText);
-    colunaLote(QStringLiteral("QTD_LANCAMENTOS"), QStringLiteral("QTD LANÇAMENTOS"), 110, TFieldKind::fkInteger);
-    colunaLote(QStringLiteral("VALOR_PROCESSADO"), QStringLiteral("VALOR PROCESSADO"), 120, TFieldKind::fkNumeric);
-    colunaLote(QStringLiteral("VALOR_EMITIDO"), QStringLiteral("VALOR EMITIDO"), 120, TFieldKind::fkNumeric);
+    colunaLote(QStringLiteral("FAIXA1"), QStringLiteral("FAIXA INICIAL"), 185, TFieldKind::fkText);
+    colunaLote(QStringLiteral("FAIXA2"), QStringLiteral("FAIXA FINAL"), 185, TFieldKind::fkText);
+    colunaLote(QStringLiteral("QTD_LANCAMENTOS"), QStringLiteral("QTD LANÇAMENTOS"), 140, TFieldKind::fkInteger);
+    colunaLote(QStringLiteral("VALOR_PROCESSADO"), QStringLiteral("VALOR PROCESSADO"), 145, TFieldKind::fkNumeric);
+    colunaLote(QStringLiteral("VALOR_EMITIDO"), QStringLiteral("VALOR EMITIDO"), 125, TFieldKind::fkNumeric);
     colunaLote(QStringLiteral("VALOR_ISENTO"), QStringLiteral("VALOR ISENTO"), 120, TFieldKind::fkNumeric);
     connect(FGridLotes, &TGridView::currentRowChanged, this, [this] { Executar([this] { loteMudou(); }); });
     connect(FGridLotes->Model(), &TListingModel::countLoaded, this, [this] {
@@ -236,14 +236,14 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
     };
     const int lancamento = AdicionarBanda(QStringLiteral("LANÇAMENTO"));
     coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), lancamento, 105);
-    coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), lancamento, 85, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), lancamento, 135, TFieldKind::fkInteger);
     coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), lancamento, 55, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO"), lancamento, 75, TFieldKind::fkInteger);
+    coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO"), lancamento, 100, TFieldKind::fkInteger);
     coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("CÓDIGO DA VERSÃO"), lancamento, 80, TFieldKind::fkInteger, false);
     coluna(QStringLiteral("SEQUENCIAL_PROCESSAMENTO"), QStringLiteral("PROCESSAMENTO"), lancamento, 95,
            TFieldKind::fkInteger, false);
     const int localizacao = AdicionarBanda(QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"));
-    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), localizacao, 175);
+    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), localizacao, 235);
     const QList<QPair<QString, QString>> partes = {{QStringLiteral("INSCRICAO_DISTRITO"), QStringLiteral("DISTRITO")},
                                                    {QStringLiteral("INSCRICAO_SETOR"), QStringLiteral("SETOR")},
                                                    {QStringLiteral("INSCRICAO_QUADRA"), QStringLiteral("QUADRA")},
@@ -257,14 +257,14 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
     coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 130, TFieldKind::fkText, false);
     coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME DO PROPRIETÁRIO"), proprietario, 250);
     const int calculo = AdicionarBanda(QStringLiteral("CÁLCULO DO IPTU"));
-    coluna(QStringLiteral("IPTU_VALOR_TOTAL"), QStringLiteral("TOTAL IPTU"), calculo, 95, TFieldKind::fkNumeric);
+    coluna(QStringLiteral("IPTU_VALOR_TOTAL"), QStringLiteral("TOTAL IPTU"), calculo, 105, TFieldKind::fkNumeric);
     coluna(QStringLiteral("TSU_VALOR"), QStringLiteral("TSU"), calculo, 85, TFieldKind::fkNumeric);
     coluna(QStringLiteral("IPTU_VALOR"), QStringLiteral("IPTU"), calculo, 85, TFieldKind::fkNumeric);
     coluna(QStringLiteral("IPTU_VALOR_ORIGINAL"), QStringLiteral("IPTU ANTES DO MÍNIMO"), calculo, 95,
            TFieldKind::fkNumeric, false);
     coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("PARCELAS"), calculo, 65, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("ISENTO_IPTU"), QStringLiteral("ISENTO IPTU"), calculo, 75);
-    coluna(QStringLiteral("ISENTO_TSU"), QStringLiteral("ISENTO TSU"), calculo, 75);
+    coluna(QStringLiteral("ISENTO_IPTU"), QStringLiteral("ISENTO IPTU"), calculo, 105);
+    coluna(QStringLiteral("ISENTO_TSU"), QStringLiteral("ISENTO TSU"), calculo, 100);
     coluna(QStringLiteral("VVT_VALOR"), QStringLiteral("VVT"), calculo, 95, TFieldKind::fkNumeric);
     coluna(QStringLiteral("VVE_VALOR"), QStringLiteral("VVE"), calculo, 95, TFieldKind::fkNumeric);
     coluna(QStringLiteral("VVI_VALOR"), QStringLiteral("VVI"), calculo, 95, TFieldKind::fkNumeric);

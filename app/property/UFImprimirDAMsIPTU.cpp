@@ -112,7 +112,7 @@ TFImprimirDAMsIPTU::TFImprimirDAMsIPTU(QWidget *AParent) : QDialog(AParent)
     setObjectName(QStringLiteral("FImprimirDAMsIPTU"));
     setWindowTitle(QStringLiteral("Opções de Impressão"));
     setModal(true);
-    resize(560, 520);
+    resize(680, 520);
 
     ed_lotes = new QListWidget(this);
     ed_lotes->setObjectName(QStringLiteral("ed_lotes"));
@@ -191,6 +191,8 @@ void TFImprimirDAMsIPTU::showEvent(QShowEvent *AEvent)
         const auto linhas = TOpcoesDAMsIPTU::LinhasIniciais(lotes);
         ed_dam_linha1->setText(linhas.Linha1);
         ed_dam_linha2->setText(linhas.Linha2);
+        ed_dam_linha1->setCursorPosition(0);
+        ed_dam_linha2->setCursorPosition(0);
     });
     ed_lotes->setFocus();
 }
