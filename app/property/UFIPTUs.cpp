@@ -215,6 +215,12 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
             FGridLotes->SetCurrentRow(0);
         Executar([this] { loteMudou(); });
     });
+    // A page's rows come after the count: the current batch is known only then.
+    connect(FGridLotes->Model(), &TListingModel::pageLoaded, this, [this] {
+        if (FGridLotes->Model()->rowCount() > 0 && FGridLotes->CurrentRow() < 0 && FIdLoteSelecionar <= 0)
+            FGridLotes->SetCurrentRow(0);
+        Executar([this] { loteMudou(); });
+    });
     connect(FGridLotes->Model(), &TListingModel::located, this, [this](int row) {
         if (row < 0 && FGridLotes->Model()->rowCount() > 0)
             FGridLotes->SetCurrentRow(0);
