@@ -14,6 +14,7 @@
 #include "UFCadMotivoCancelamento.h"
 #include "UFCadTICidade.h"
 #include "UFCadTipoLogradouros.h"
+#include "UFParametrosImovelIPTU.h"
 
 using Tarvik::TClassRegistry;
 
@@ -39,4 +40,5 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TIsencao, TFCadIsencao>(QStringLiteral("TFCadIsencao"));
     TFormManager::RegisterCadastroClass<TMotivoCancelamento, TFCadMotivoCancelamento>(QStringLiteral("TFCadMotivoCancelamento"));
     TFormManager::RegisterCadastroClass<TImovel, TFBuscaImovel>(QStringLiteral("TFBuscaImovel"));
+    TFormManager::RegisterFormClass<TFParametrosImovelIPTU>(QStringLiteral("TFParametrosImovelIPTU"));
 }
