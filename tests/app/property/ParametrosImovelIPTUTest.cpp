@@ -13,6 +13,8 @@
 #include "UFAbrirNovoExercicio.h"
 #include "UFParametrosImovelIPTU.h"
 #include "UFormulaEditor.h"
+#include "UFuncoesCalculoIPTU.h"
+#include "uCollectionRegistrar.h"
 #include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
@@ -39,6 +41,7 @@ protected:
     {
         KlvCadastroTest::SetUp();
         Preparar([] {
+            RegisterCollectionClasses();
             RegisterTaxpayerClasses();
             RegisterPropertyClasses();
             RegisterPropertyForms();
@@ -217,8 +220,8 @@ TEST_F(ParametrosImovelIPTUTest, AYearWithABatchIsNotDeletedAndNothingIsAsked)
     ASSERT_EQ(perguntas.size(), 1u);
     EXPECT_EQ(perguntas[0].Title, QStringLiteral("Atenção!"));
     EXPECT_EQ(perguntas[0].Default, bNo);
-    EXPECT_EQ(UI->Messages().value(0), QStringLiteral(
-                                           "Você realmente deseja excluir o exercício \"01.01.2024\" e todas as suas configurações?"));
+    EXPECT_EQ(perguntas[0].Text,
+              QStringLiteral("Você realmente deseja excluir o exercício \"01.01.2024\" e todas as suas configurações?"));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_PARAMETROS_IMOVEL_IPTU")).toInt(), 1);
     UI->AnswerQuestion(true);
     form->RzBitBtn3->click();
@@ -312,7 +315,7 @@ TEST_F(ParametrosImovelIPTUTest, TheFormulaTabListsHelpValidatesAndTriesAFormula
     EXPECT_FALSE(form->memo_variavel->toPlainText().isEmpty());
 
     // A syntax error: the warning with the engine's message, no question.
-    form->memo_formula->setPlainText(QStringLiteral("begin Result := ; end."));
+    form->memo_formula->setPlainText(QStringLiteral("begin vvt := ; end."));
     UI->Clear();
     form->bt_validar_formula->click();
     ASSERT_EQ(UI->Messages().size(), 1);
@@ -320,7 +323,7 @@ TEST_F(ParametrosImovelIPTUTest, TheFormulaTabListsHelpValidatesAndTriesAFormula
     EXPECT_TRUE(UI->Shown(TScriptedUserInteraction::TKind::Question).empty());
 
     // A valid text: the question; "Sim" and property 1002 chosen show its memory.
-    form->memo_formula->setPlainText(QStringLiteral("begin\n  Result := Area_Terreno * 2;\nend."));
+    form->memo_formula->setPlainText(QStringLiteral("begin\n  vvt := Area_Terreno * 2;\nend."));
     Fotografar(*form, QStringLiteral("ParametrosIPTU_Formulas"));
     form->SetEscolhaImovel([this](QWidget *) {
         TGenericDAO<> dao(true, Connection());
@@ -330,25 +333,35 @@ TEST_F(ParametrosImovelIPTUTest, TheFormulaTabListsHelpValidatesAndTriesAFormula
     UI->AnswerQuestion(true);
     form->bt_validar_formula->click();
     const auto perguntas = UI->Shown(TScriptedUserInteraction::TKind::Question);
-    ASSERT_EQ(perguntas.size(), 1u);
+    ASSERT_EQ(perguntas.size(), 1u) << UI->Messages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(perguntas[0].Default, bNo);
-    ASSERT_EQ(UI->Messages().size(), 2);
-    EXPECT_EQ(UI->Messages().at(0), QStringLiteral("Fórmula de VVT válida!\rDeseja testá-la com algum imóvel?"));
-    EXPECT_TRUE(UI->Messages().at(1).contains(QStringLiteral("Area_Terreno = 450"), Qt::CaseInsensitive))
-        << UI->Messages().at(1).toStdString();
+    EXPECT_EQ(perguntas[0].Text, QStringLiteral("Fórmula de VVT válida!\rDeseja testá-la com algum imóvel?"));
+    ASSERT_EQ(UI->Messages().size(), 1);
+    EXPECT_TRUE(UI->Messages().at(0).contains(QStringLiteral("Area_Terreno = 450"), Qt::CaseInsensitive))
+        << UI->Messages().at(0).toStdString();
 
     // "Não": nothing more.
     UI->Clear();
     UI->AnswerQuestion(false);
     form->bt_validar_formula->click();
-    EXPECT_EQ(UI->Messages().size(), 1);
+    EXPECT_TRUE(UI->Messages().isEmpty());
+    EXPECT_EQ(UI->Shown(TScriptedUserInteraction::TKind::Question).size(), 1u);
 
     // Restoring the default: the question without a question mark, the default text held.
     UI->Clear();
     UI->AnswerQuestion(true);
     form->bt_restaurar_formula_padrao->click();
-    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Deseja restaurar a fórmula padrão de VVT")});
-    EXPECT_EQ(form->memo_formula->toPlainText(), TFuncoesCalculoIPTU::getFormulaPadrao(QStringLiteral("VVT")));
+    const auto restaurar = UI->Shown(TScriptedUserInteraction::TKind::Question);
+    ASSERT_EQ(restaurar.size(), 1u);
+    EXPECT_EQ(restaurar[0].Text, QStringLiteral("Deseja restaurar a fórmula padrão de VVT"));
+    EXPECT_EQ(restaurar[0].Title, QStringLiteral("Confirmação"));
+    const QString padrao =
+        TFuncoesCalculoIPTU::getFormulaPadrao(QStringLiteral("VVT")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(form->memo_formula->toPlainText(), padrao);
+    // Held for the save: shown again after another formula.
+    form->cb_formula->setCurrentIndex(0);
+    form->cb_formula->setCurrentIndex(form->cb_formula->findText(QStringLiteral("VVT - Valor Venal do Terreno")));
+    EXPECT_EQ(form->memo_formula->toPlainText(), padrao);
     UI->AnswerQuestion(true);
     form->close();
 }
