@@ -37,7 +37,8 @@ TFAbrirNovoExercicio::TFAbrirNovoExercicio(QWidget *AParent) : QDialog(AParent)
     lb_nota_referencia = new QLabel(QStringLiteral("* Usada como referência para a data de vencimento do DAM"), this);
     lb_nota_referencia->setObjectName(QStringLiteral("lb_nota_referencia"));
     lb_nota_referencia->setStyleSheet(QStringLiteral("color: red;"));
-    form->addRow(QString(), lb_nota_referencia);
+    lb_nota_referencia->setWordWrap(true);
+    form->addRow(lb_nota_referencia);
     raiz->addLayout(form);
 
     rb_copiar_exercicio_anterior = new QRadioButton(QStringLiteral("Copiar configurações do exercício anterior"), this);

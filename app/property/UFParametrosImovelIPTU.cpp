@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -252,16 +253,18 @@ void TFParametrosImovelIPTU::montarGeral()
     for (QWidget *w : {ed_aliquota_tcc, ed_aliquota_tip, ed_aliquota_tlp})
         w->setMaximumWidth(140);
 
-    int coluna = 0;
     grade->addWidget(geral, 0, 0);
     grade->addWidget(servicos, 1, 0);
+    // Topography and pedology on the first row, situation and use on the second.
+    const QMap<QString, QPoint> posicoes = {{QStringLiteral("FT_TOP"), {1, 0}},
+                                            {QStringLiteral("FT_PED"), {2, 0}},
+                                            {QStringLiteral("FT_SIT"), {1, 1}},
+                                            {QStringLiteral("FT_UTI"), {2, 1}}};
     for (const TFatorPainelIPTU &fator : TParametrosExercicioIPTU::FatoresPainel()) {
         if (fator.Edificacao)
             continue;
-        // Topography and pedology on the first row, situation and use on the second.
-        const bool primeiraLinha = fator.Fator == QLatin1String("FT_TOP") || fator.Fator == QLatin1String("FT_PED");
-        grade->addWidget(painelFator(fator, tab_geral), primeiraLinha ? 0 : 1, primeiraLinha ? 1 + coluna % 2 : 1 + coluna % 2);
-        ++coluna;
+        const QPoint p = posicoes.value(fator.Fator);
+        grade->addWidget(painelFator(fator, tab_geral), p.y(), p.x());
     }
     grade->setRowStretch(2, 1);
     grade->setColumnStretch(3, 1);
