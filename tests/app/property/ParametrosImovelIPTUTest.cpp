@@ -194,8 +194,31 @@ TEST_F(ParametrosImovelIPTUTest, InstalmentBandsEnableTheirDueDatesAndTheChecksS
     EXPECT_FALSE(TParametrosExercicioIPTU::ValidarVencimentos(v));
     v.ModoFator = true;
     EXPECT_EQ(TParametrosExercicioIPTU::ValidarVencimentos(v)->Aba, QStringLiteral("tab_aliquotas"));
+
+    // Leaving a due date on a Sunday (10/03/2024) warns and keeps the date.
+    form->PageControl1->setCurrentWidget(form->tab_geral);
+    form->ed_vencimento_cota_unica->setFocus();
+    QTest::qWait(10);
+    UI->Clear();
+    form->ed_valor_m2_terreno->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("A data escolhida é um sábado/domingo. Escolha outra data!")});
+    EXPECT_EQ(form->ed_vencimento_cota_unica->Date(), QDate(2024, 3, 10));
+    EXPECT_FALSE(TParametrosExercicioIPTU::FimDeSemana(QDate(2024, 3, 11)));
+    EXPECT_TRUE(TParametrosExercicioIPTU::FimDeSemana(QDate(2024, 3, 9)));
+
+    // Closing without saving asks; "Não" keeps the window open.
+    UI->Clear();
+    UI->AnswerQuestion(false);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    const auto perguntas = UI->Shown(TScriptedUserInteraction::TKind::Question);
+    ASSERT_EQ(perguntas.size(), 1u);
+    EXPECT_EQ(perguntas[0].Text, QStringLiteral("Cancelar a edição de dados do exercício 01.01.2024?"));
+    EXPECT_EQ(perguntas[0].Title, QStringLiteral("Confirmação"));
+    EXPECT_EQ(perguntas[0].Default, bNo);
     UI->AnswerQuestion(true);
-    form->close();
+    EXPECT_TRUE(form->close());
 }
 
 TEST_F(ParametrosImovelIPTUTest, AYearWithABatchIsNotDeletedAndNothingIsAsked)
