@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Tarvik;
 
 const QStringList TFParametrosImovelIPTU::EntradasFormula = {
@@ -495,8 +497,20 @@ void TFParametrosImovelIPTU::carregarValoresFator()
                 rotulo->setText(FLogica.NomeItem(fator.Fator, i) + QStringLiteral(":"));
             const auto valor = FLogica.ValorFator(exercicio, fator.Fator, i);
             TVinculo *vinculo = FVinculosFator.Of(editor);
-            if (valor)
-                editor->setText(FormatFloat(QStringLiteral("###,###,##0.") + QString(fator.Decimais, QLatin1Char('0')), *valor));
+            if (valor) {
+                // The panel's decimals, or more when the stored value has them: a save must not
+                // round a value nobody touched.
+                const long long dezMilesimos = std::llround(*valor * 10000.0);
+                int decimais = fator.Decimais;
+                long long passo = 1;
+                for (int i = decimais; i < 4; ++i)
+                    passo *= 10;
+                while (decimais < 4 && dezMilesimos % passo != 0) {
+                    ++decimais;
+                    passo /= 10;
+                }
+                editor->setText(FormatFloat(QStringLiteral("###,###,##0.") + QString(decimais, QLatin1Char('0')), *valor));
+            }
             else if (vinculo)
                 vinculo->Mostrar(QVariant());
             else

@@ -391,6 +391,16 @@ TEST_F(ParametrosImovelIPTUTest, TheFormulaTabListsHelpValidatesAndTriesAFormula
 
 TEST_F(ParametrosImovelIPTUTest, TheWindowOpensFromItsMenuItemAndShowsItsTabs)
 {
+    const auto valor = [this](const char *AFator, int ACodItem, const char *AValor) {
+        Executar(QStringLiteral("INSERT INTO TB_FATOR_VALORES (ID, VALOR_FATOR, ID_ITEM, DATA) SELECT GEN_ID(TB_FATOR_VALORES_PK, 1), "
+                                "%1, ID_ITEM, DATE '2024-01-01' FROM TI_FATOR_ITENS WHERE FATOR = '%2' AND COD_ITEM = %3")
+                     .arg(QLatin1String(AValor), QLatin1String(AFator))
+                     .arg(ACodItem));
+    };
+    valor("FT_TOP", 1, "1.2");
+    valor("FE_CAR", 1, "350.5");
+    valor("FT_TOP", 2, "0.9125");
+    valor("FT_TOP", 3, "NULL");
     EXPECT_TRUE(TFormManager::FormClassRegistered(QStringLiteral("TFParametrosImovelIPTU")));
     std::unique_ptr<QWidget> janela(TFormManager::CreateForm(QStringLiteral("TFParametrosImovelIPTU"), nullptr));
     auto *form = qobject_cast<TFParametrosImovelIPTU *>(janela.get());
@@ -402,6 +412,11 @@ TEST_F(ParametrosImovelIPTUTest, TheWindowOpensFromItsMenuItemAndShowsItsTabs)
     EXPECT_EQ(form->PageControl1->count(), 9);
     EXPECT_EQ(form->EditoresFator.size(), 54);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lb_ft_top_1"))->text().isEmpty(), false);
+    // Values in the panel's decimals, or more when stored with more (a save keeps them).
+    EXPECT_EQ(form->EditoresFator.value(QStringLiteral("ed_ft_top_1"))->text(), QStringLiteral("1,20"));
+    EXPECT_EQ(form->EditoresFator.value(QStringLiteral("ed_fe_car_1"))->text(), QStringLiteral("350,500"));
+    EXPECT_EQ(form->EditoresFator.value(QStringLiteral("ed_ft_top_2"))->text(), QStringLiteral("0,9125"));
+    EXPECT_TRUE(form->EditoresFator.value(QStringLiteral("ed_ft_top_3"))->text().isEmpty());
     // Mode "F" of the fixture with no factor stored: the occupation factor picked.
     EXPECT_TRUE(form->rb_aliquota_vvi_terrenoedificacao->isChecked());
     EXPECT_EQ(form->cbFatoresAliquotaIPTU->currentData().toString(), QStringLiteral("FT_OCU"));
