@@ -6,6 +6,7 @@
 #include "DataService.ParametroIptu.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.FormManager.h"
+#include "UFBuscaImovel.h"
 #include "UFCadBairros.h"
 #include "UFCadFatorLocalizacao.h"
 #include "UFCadImovel.h"
@@ -16,6 +17,7 @@
 #include "UFCadTipoLogradouros.h"
 #include "UFIPTUs.h"
 #include "UFImoveis.h"
+#include "UFParametrosImovelIPTU.h"
 
 using Tarvik::TClassRegistry;
 
@@ -44,4 +46,6 @@ void RegisterPropertyForms()
     TFormManager::RegisterFormClass<TFImoveis>(QStringLiteral("TFImoveis"));
     TFormManager::RegisterFormClass<TFIPTUs>(QStringLiteral("TFIPTUs"));
     TFCadImovel::InstalarEditor();
+    TFormManager::RegisterCadastroClass<TImovel, TFBuscaImovel>(QStringLiteral("TFBuscaImovel"));
+    TFormManager::RegisterFormClass<TFParametrosImovelIPTU>(QStringLiteral("TFParametrosImovelIPTU"));
 }
