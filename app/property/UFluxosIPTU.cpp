@@ -50,9 +50,9 @@ std::optional<TResumoLoteIPTU> TFluxosIPTU::Lote(int32_t id_lote)
     return lote;
 }
 
-std::optional<QString> TFluxosIPTU::PedirMotivo(const QString &ATitulo)
+std::optional<QString> TFluxosIPTU::PedirMotivo(const QString &ATitulo, int AMaximo)
 {
-    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, PerguntaMotivo, QString(), 255);
+    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, PerguntaMotivo, QString(), AMaximo);
     if (!motivo || motivo->trimmed().size() < 15) {
         TMensagemUsuario::Erro(MsgMotivoCurto);
         return std::nullopt;
@@ -182,7 +182,8 @@ bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
     const QString localizacao = GlobalContainer().Resolve<IImovelService>()->LocalizacaoCartografica(id_imovel);
     if (!Perguntar(QStringLiteral("Cancelar o lançamento de IPTU do imóvel ") + localizacao + QStringLiteral("?")))
         return false;
-    const auto motivo = PedirMotivo(TituloMotivoLancamento);
+    // The service stores "Motivo: " before it.
+    const auto motivo = PedirMotivo(TituloMotivoLancamento, 255 - 8);
     if (!motivo)
         return false;
     GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(id_lancamento, *motivo);

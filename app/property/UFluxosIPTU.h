@@ -33,7 +33,8 @@ public:
     static std::optional<TResumoLoteIPTU> Lote(int32_t id_lote);
     // The reason box; the text as typed when it holds 15 characters or more besides the blanks
     // around it, otherwise the error box and nothing.
-    static std::optional<QString> PedirMotivo(const QString &ATitulo);
+    // AMaximo: what STATUS_MOTIVO (255) holds after the service's own prefix, if any.
+    static std::optional<QString> PedirMotivo(const QString &ATitulo, int AMaximo = 255);
     // Warns "O exercício dd/mm/yyyy já está encerrado!" and answers true when the year is closed.
     static bool AvisarExercicioEncerrado(const QDate &AExercicio);
     // Raises the access error without the key.
