@@ -9,6 +9,7 @@
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
 #include "UFCadDAM.h"
+#include "UFDAMsIPTU.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 #include "UFCadReceitas.h"
@@ -41,6 +42,7 @@ void RegisterCollectionForms()
     TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
+    TFormManager::RegisterFormClass<TFDAMsIPTU>(QStringLiteral("TFDAMsIPTU"));
     // The IPTU workspace (app/property) emits through the run that lives with the DAMs.
     TFIPTUEmitirLancamentos::DefinirCriadorEmissor([](int32_t id_lote, int32_t id_lancamento) {
         return std::unique_ptr<TExecucaoLoteIPTU>(std::make_unique<TEmissorIPTU>(id_lote, id_lancamento));

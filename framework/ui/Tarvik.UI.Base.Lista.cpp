@@ -226,6 +226,8 @@ void TFTarvikUIBaseLista::inicializar()
         const QDate inicio(hoje.year(), hoje.month(), 1);
         manager.AddFilter(view(), FCampoMes, QVariantList{inicio, inicio.addMonths(1).addDays(-1)}, toEntre);
     }
+    if (!FFiltrosIniciais.isEmpty())
+        manager.AddFilter(view(), FFiltrosIniciais);
     AtualizarDados();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
