@@ -12,6 +12,7 @@
 #include "DataService.IptuLote.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
+#include "UFDAMsIPTU.h"
 #include "UFIPTULancamento.h"
 #include "UFIPTUNovoLote.h"
 #include "UFIPTUProgresso.h"
@@ -529,6 +530,18 @@ TEST_F(IPTUsTest, EspacoDeTrabalhoPeloMenuComLegendaBotoesEReselecaoAposVisualiz
                                   "Relatório de Bairros", "-", "Carnês de IPTU", "Protocolo de Entrega de DAM's",
                                   "Rol de Baixas", "-", "Memória de Cálculo do IPTU"}));
     Fotografar(*form, QStringLiteral("iptu_workspace"));
+
+    // "DAMs de IPTU": the IPTU DAM list of this batch.
+    form->bt_dams_iptu->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join('|').toStdString();
+    TFDAMsIPTU *dams = nullptr;
+    for (QWidget *aberto : TFormManager::GetInstance()->Forms())
+        if (auto *f = qobject_cast<TFDAMsIPTU *>(aberto))
+            dams = f;
+    ASSERT_TRUE(dams);
+    dams->close();
+    QCoreApplication::processEvents();
 
     // The viewer cancels the second launch: the same launch is selected again, the legend counts it.
     const int32_t segundo = Lancamentos(lote)[1];
