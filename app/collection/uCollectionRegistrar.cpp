@@ -16,6 +16,8 @@
 #include "UFCadTISegmentos.h"
 #include "UFCadTIValores.h"
 #include "UFEscolherData.h"
+#include "UEmissorIPTU.h"
+#include "UFIPTUProgresso.h"
 
 using Tarvik::TClassRegistry;
 
@@ -41,4 +43,8 @@ void RegisterCollectionForms()
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
     TFormManager::RegisterFormClass<TFDAMsIPTU>(QStringLiteral("TFDAMsIPTU"));
+    // The IPTU workspace (app/property) emits through the run that lives with the DAMs.
+    TFIPTUEmitirLancamentos::DefinirCriadorEmissor([](int32_t id_lote, int32_t id_lancamento) {
+        return std::unique_ptr<TExecucaoLoteIPTU>(std::make_unique<TEmissorIPTU>(id_lote, id_lancamento));
+    });
 }

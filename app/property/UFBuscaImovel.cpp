@@ -70,7 +70,7 @@ TFBuscaImovel::TFBuscaImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     };
     view->AddColumn(situacao);
     coluna("CODIGO", QStringLiteral("INSCRIÇÃO"), 80, true, TFieldKind::fkInteger);
-    coluna("LOCALIZACAO_CARTOGRAFICA", QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), 170);
+    coluna("LOCALIZACAO_CARTOGRAFICA", QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), 200);
     coluna("PROPRIETARIO_TIPO", QStringLiteral("TIPO"), 45);
     coluna("PROPRIETARIO_NOME", QStringLiteral("NOME DO PROPRIETÁRIO"), 280);
     coluna("USUARIO", QStringLiteral("USUÁRIO"), 90);

@@ -15,7 +15,9 @@
 #include "UFCadMotivoCancelamento.h"
 #include "UFCadTICidade.h"
 #include "UFCadTipoLogradouros.h"
+#include "UFIPTUs.h"
 #include "UFImoveis.h"
+#include "UFParametrosImovelIPTU.h"
 
 using Tarvik::TClassRegistry;
 
@@ -43,5 +45,7 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TImovel, TFCadImovel>(QStringLiteral("TFCadImovel"));
     TFormManager::RegisterCadastroClass<TImovel, TFBuscaImovel>(QStringLiteral("TFBuscaImovel"));
     TFormManager::RegisterFormClass<TFImoveis>(QStringLiteral("TFImoveis"));
+    TFormManager::RegisterFormClass<TFIPTUs>(QStringLiteral("TFIPTUs"));
     TFCadImovel::InstalarEditor();
+    TFormManager::RegisterFormClass<TFParametrosImovelIPTU>(QStringLiteral("TFParametrosImovelIPTU"));
 }

@@ -1,0 +1,225 @@
+#include "UFluxosIPTU.h"
+
+#include "DataService.Interfaces.Arrecadacao.h"
+#include "DataService.Interfaces.Imovel.h"
+#include "UMensagemUsuario.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.h"
+#include "UFuncoes.h"
+
+using namespace Tarvik;
+
+const QString TFluxosIPTU::TituloMotivoEmissao = QStringLiteral("Cancelamento de Emissão de IPTU");
+const QString TFluxosIPTU::TituloMotivoLancamento = QStringLiteral("Cancelamento de Lançamento de IPTU");
+const QString TFluxosIPTU::PerguntaMotivo = QStringLiteral("Informe o motivo do cancelamento: ");
+const QString TFluxosIPTU::MsgMotivoCurto = QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!");
+const QString TFluxosIPTU::MsgVencimentosAtualizados =
+    QStringLiteral("Lote atualizado com sucesso!\rA nova data de vencimento só será utilizada para novos "
+                   "processamentos. Caso queira alterar o vencimento de lançamentos já processados/emitidos, você "
+                   "deverá cancelar a emissão  e reprocessá-los.");
+
+namespace {
+
+const QString Confirmacao = QStringLiteral("Confirmação");
+
+bool Perguntar(const QString &ATexto) { return UserInteraction().Question(Confirmacao, ATexto, bNo); }
+
+QString Data(const QDate &AData) { return AData.toString(QStringLiteral("dd/MM/yyyy")); }
+
+} // namespace
+
+std::optional<TResumoLoteIPTU> TFluxosIPTU::Lote(int32_t id_lote)
+{
+    const IQueryPtr q = TFireDacQuery::New(TFuncoes::Connection());
+    q->SQL() << QStringLiteral("select l.id_lote, l.data_exercicio, l.status, "
+                               "(select count(*) from tb_iptu_lancamentos x where x.id_lote = l.id_lote and "
+                               "x.status = 'E') as qtd_emitido from tb_iptu_lotes l where l.id_lote = :id");
+    q->setParamValue(QStringLiteral("id"), id_lote);
+    q->Open();
+    if (q->getDataset().Eof())
+        return std::nullopt;
+    TResumoLoteIPTU lote;
+    lote.IdLote = q->Fields().FieldByName(QStringLiteral("ID_LOTE")).AsInteger();
+    lote.DataExercicio = q->Fields().FieldByName(QStringLiteral("DATA_EXERCICIO")).Value().toDate();
+    lote.Status = q->Fields().FieldByName(QStringLiteral("STATUS")).AsString().trimmed();
+    lote.QtdEmitido = q->Fields().FieldByName(QStringLiteral("QTD_EMITIDO")).AsInteger();
+    q->Close();
+    return lote;
+}
+
+std::optional<QString> TFluxosIPTU::PedirMotivo(const QString &ATitulo, int AMaximo)
+{
+    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, PerguntaMotivo, QString(), AMaximo);
+    if (!motivo || motivo->trimmed().size() < 15) {
+        TMensagemUsuario::Erro(MsgMotivoCurto);
+        return std::nullopt;
+    }
+    return motivo;
+}
+
+bool TFluxosIPTU::AvisarExercicioEncerrado(const QDate &AExercicio)
+{
+    if (!GlobalContainer().Resolve<IParametroIptuService>()->ExercicioEncerrado(AExercicio))
+        return false;
+    TMensagemUsuario::Aviso(QStringLiteral("O exercício ") + Data(AExercicio) + QStringLiteral(" já está encerrado!"));
+    return true;
+}
+
+void TFluxosIPTU::VerificarPermissao(const QString &AChave)
+{
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(AChave);
+}
+
+bool TFluxosIPTU::PodeCriarLote()
+{
+    if (!GlobalContainer().Resolve<IParametroIptuService>()->ExisteExercicioAberto()) {
+        TMensagemUsuario::Aviso(QStringLiteral("Não existe exercício aberto!"));
+        return false;
+    }
+    VerificarPermissao(QStringLiteral("LAN_IPTU_LOTE_INS"));
+    return true;
+}
+
+bool TFluxosIPTU::CancelarLote(int32_t id_lote)
+{
+    VerificarPermissao(QStringLiteral("LAN_IPTU_LOTE_CAN"));
+    const auto lote = Lote(id_lote);
+    if (!lote || lote->Cancelado())
+        return false;
+    if (lote->QtdEmitido > 0) {
+        TMensagemUsuario::Aviso(QStringLiteral("O lote não pode ser cancelado pois possui lançamentos emitidos!"));
+        return false;
+    }
+    if (AvisarExercicioEncerrado(lote->DataExercicio))
+        return false;
+    if (!Perguntar(QStringLiteral("DESEJA CANCELAR O LOTE ABAIXO?\rCód. Lote: ") + QString::number(id_lote) +
+                   QStringLiteral("\rExercício: ") + Data(lote->DataExercicio) + QStringLiteral("\r")))
+        return false;
+    const auto motivo = PedirMotivo(TituloMotivoEmissao);
+    if (!motivo)
+        return false;
+    if (!GlobalContainer().Resolve<IIptuLoteService>()->CancelarLote(id_lote, *motivo))
+        return false;
+    TMensagemUsuario::Informacao(QStringLiteral("Lote cancelado com sucesso!"));
+    return true;
+}
+
+bool TFluxosIPTU::CancelarEmissaoLote(int32_t id_lote)
+{
+    VerificarPermissao(QStringLiteral("LAN_IPTU_LANC_CAN_EMI"));
+    const auto lote = Lote(id_lote);
+    if (!lote || AvisarExercicioEncerrado(lote->DataExercicio))
+        return false;
+    if (!Perguntar(QStringLiteral("Cancelar a emissão de todos os lançamentos do lote ") + QString::number(id_lote) +
+                   QStringLiteral("?")))
+        return false;
+    const auto servico = GlobalContainer().Resolve<IIptuLoteService>();
+    if (!servico->LotePossuiLancamentosEmitidos(id_lote)) {
+        TMensagemUsuario::Erro(QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
+        return false;
+    }
+    const auto motivo = PedirMotivo(TituloMotivoEmissao);
+    if (!motivo)
+        return false;
+    // The service sends the closing message with the count of paid DAMs.
+    return servico->CancelarEmissao(id_lote, *motivo);
+}
+
+bool TFluxosIPTU::CancelarEmissaoLancamento(int32_t id_lote, int32_t id_lancamento)
+{
+    VerificarPermissao(QStringLiteral("LAN_IPTU_LANC_CAN_EMI"));
+    const auto lote = Lote(id_lote);
+    if (!lote || AvisarExercicioEncerrado(lote->DataExercicio))
+        return false;
+    const IQueryPtr q = TFireDacQuery::New(TFuncoes::Connection());
+    q->SQL() << QStringLiteral("select id_imovel from tb_iptu_lancamentos where id_lancamento = :id");
+    q->setParamValue(QStringLiteral("id"), id_lancamento);
+    q->Open();
+    if (q->getDataset().Eof())
+        return false;
+    const int32_t id_imovel = q->Fields().FieldByName(QStringLiteral("ID_IMOVEL")).AsInteger();
+    q->Close();
+    const QString localizacao = GlobalContainer().Resolve<IImovelService>()->LocalizacaoCartografica(id_imovel);
+    if (!Perguntar(QStringLiteral("Cancelar a emissão do lançamento de IPTU do imóvel ") + localizacao +
+                   QStringLiteral("?")))
+        return false;
+    const auto dams = GlobalContainer().Resolve<IDamService>();
+    if (dams->DAMPago(id_lancamento, TDamTipo::Iptu)) {
+        TMensagemUsuario::Erro(QStringLiteral("Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"));
+        return false;
+    }
+    const auto motivo = PedirMotivo(TituloMotivoEmissao);
+    if (!motivo)
+        return false;
+    return GlobalContainer().Resolve<IIptuLoteService>()->CancelarEmissao(id_lote, id_lancamento, *motivo);
+}
+
+bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
+{
+    VerificarPermissao(QStringLiteral("LAN_IPTU_LANC_CAN_PRO"));
+    const auto lote = Lote(id_lote);
+    if (!lote || AvisarExercicioEncerrado(lote->DataExercicio))
+        return false;
+    const IQueryPtr q = TFireDacQuery::New(TFuncoes::Connection());
+    q->SQL() << QStringLiteral("select id_imovel, status from tb_iptu_lancamentos where id_lancamento = :id");
+    q->setParamValue(QStringLiteral("id"), id_lancamento);
+    q->Open();
+    if (q->getDataset().Eof())
+        return false;
+    const int32_t id_imovel = q->Fields().FieldByName(QStringLiteral("ID_IMOVEL")).AsInteger();
+    const QString status = q->Fields().FieldByName(QStringLiteral("STATUS")).AsString();
+    q->Close();
+    if (status == QLatin1String("E")) {
+        TMensagemUsuario::Aviso(
+            QStringLiteral("Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"));
+        return false;
+    }
+    if (status == QLatin1String("C"))
+        return false;
+    const QString localizacao = GlobalContainer().Resolve<IImovelService>()->LocalizacaoCartografica(id_imovel);
+    if (!Perguntar(QStringLiteral("Cancelar o lançamento de IPTU do imóvel ") + localizacao + QStringLiteral("?")))
+        return false;
+    // The service stores "Motivo: " before it.
+    const auto motivo = PedirMotivo(TituloMotivoLancamento, 255 - 8);
+    if (!motivo)
+        return false;
+    GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(id_lancamento, *motivo);
+    return true;
+}
+
+bool TFluxosIPTU::PodeExecutar(const QString &AChave, int32_t id_lote)
+{
+    VerificarPermissao(AChave);
+    const auto lote = Lote(id_lote);
+    return lote && !lote->Cancelado() && !AvisarExercicioEncerrado(lote->DataExercicio);
+}
+
+bool TFluxosIPTU::AtualizarVencimentos(int32_t id_lote)
+{
+    VerificarPermissao(QStringLiteral("LAN_IPTU_LOTE_EDI"));
+    const auto lote = Lote(id_lote);
+    if (!lote)
+        return false;
+    if (lote->Cancelado()) {
+        TMensagemUsuario::Aviso(
+            QStringLiteral("O lote já está cancelado! Impossível realizar atualização de data de vencimento."));
+        return false;
+    }
+    if (AvisarExercicioEncerrado(lote->DataExercicio))
+        return false;
+    const auto servico = GlobalContainer().Resolve<IIptuLoteService>();
+    if (!Perguntar(QStringLiteral("Deseja atualizar as datas de vencimento de acordo com os parâmetros do exercício?"
+                                  "\rCód. Lote: ") +
+                   QString::number(id_lote) + QStringLiteral("\rExercício: ") + Data(lote->DataExercicio) +
+                   QStringLiteral("\r"))) {
+        servico->ExecuteProcedureIptuLoteProcessa(id_lote);
+        return false;
+    }
+    if (!servico->AtualizarVencimentoLote(id_lote))
+        return false;
+    TMensagemUsuario::Informacao(MsgVencimentosAtualizados);
+    return true;
+}
