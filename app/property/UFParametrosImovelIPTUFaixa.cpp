@@ -4,6 +4,7 @@
 #include "Tarvik.UI.Editors.h"
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingView.h"
+#include "Tarvik.Utils.Format.h"
 #include "uCxGridManager.h"
 #include "UDialogUtils.h"
 
@@ -74,8 +75,16 @@ void TFDialogoFaixaIPTU::Preencher(const TFaixaIPTU &AFaixa)
         return;
     FMinimo->SetValue(AFaixa.Minimo);
     FMaximo->SetValue(AFaixa.Maximo);
-    if (FValor)
-        FValor->SetValue(AFaixa.Valor);
+    if (!FValor)
+        return;
+    if (FTipo == TTipoFaixaIPTU::Parcela) {
+        FValor->setText(QString::number(static_cast<int>(AFaixa.Valor)));
+    } else {
+        // A stored glebe factor may have 4 decimals: an edit must not round it away.
+        const bool quatroCasas = std::llround(AFaixa.Valor * 10000) % 100 != 0;
+        FValor->setText(FormatFloat(quatroCasas ? QStringLiteral("###,###,##0.0000") : QStringLiteral("###,###,##0.00"),
+                                    AFaixa.Valor));
+    }
 }
 
 TFaixaIPTU TFDialogoFaixaIPTU::Faixa() const
@@ -255,7 +264,7 @@ TGradeFaixasIPTU::TGradeFaixasIPTU(TTipoFaixaIPTU ATipo, const QString &AGrupo, 
     case TTipoFaixaIPTU::Parcela:
         coluna(minimo, QStringLiteral("IPTU MÍNIMO"), 150, QStringLiteral(",0.00"));
         coluna(maximo, QStringLiteral("IPTU MÁXIMO"), 150, QStringLiteral(",0.00"));
-        coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("QTD. PARCELAS"), 110, {}, TFieldKind::fkInteger);
+        coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("QTD. PARCELAS"), 140, {}, TFieldKind::fkInteger);
         break;
     case TTipoFaixaIPTU::Previo:
         coluna(minimo, QStringLiteral("IPTU MÍNIMO"), 150, QStringLiteral(",0.00"));

@@ -4,6 +4,7 @@
 #include "Tarvik.UI.Editors.h"
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingView.h"
+#include "Tarvik.Utils.Format.h"
 #include "UDialogUtils.h"
 #include "uCxGridManager.h"
 
@@ -140,7 +141,7 @@ void TGradeValoresIPTU::MostrarValorAtual()
     if (valor.isNull() || !valor.isValid())
         ed_valor->clear();
     else
-        ed_valor->SetValue(valor.toDouble());
+        ed_valor->setText(FormatFloat(QStringLiteral("###,###,##0.0000"), valor.toDouble()));
 }
 
 void TGradeValoresIPTU::localizar(const QVariantList &AChave)

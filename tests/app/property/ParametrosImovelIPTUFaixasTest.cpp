@@ -194,6 +194,15 @@ TEST_F(ParametrosImovelIPTUFaixasTest, TheDialogsCheckInOrderAndKeepTheDialogOpe
             EXPECT_TRUE(dialogo->isVisible()) << caso.Mensagem.toStdString();
         }
     }
+    // An edited band shows its stored values without rounding them away.
+    auto gleba = NovoDialogoFaixaIPTU(TTipoFaixaIPTU::FatorGleba, nullptr);
+    gleba->Preencher({3, -1, 0.0, 10.0, 0.7525});
+    EXPECT_EQ(gleba->EditorValor()->text(), QStringLiteral("0,7525"));
+    EXPECT_DOUBLE_EQ(gleba->Faixa().Valor, 0.7525);
+    auto contagem = NovoDialogoFaixaIPTU(TTipoFaixaIPTU::Parcela, nullptr);
+    contagem->Preencher({4, -1, 0.0, 10.0, 2.0});
+    EXPECT_EQ(contagem->EditorValor()->text(), QStringLiteral("2"));
+
     // Captions and Esc.
     EXPECT_EQ(NovoDialogoFaixaIPTU(TTipoFaixaIPTU::FatorGleba, nullptr)->windowTitle(), QStringLiteral("Alíquota de IPTU"));
     EXPECT_EQ(NovoDialogoFaixaIPTU(TTipoFaixaIPTU::Previo, nullptr)->windowTitle(),
@@ -322,7 +331,7 @@ TEST_F(ParametrosImovelIPTUFaixasTest, LocationFactorAndSubtypeValuesAreStoredCh
     Executar(QStringLiteral("INSERT INTO TB_FATOR_LOCALIZACAO (ID_FATOR_LOCALIZACAO, DESCRICAO) VALUES (901, 'CENTRO')"));
     Executar(QStringLiteral("INSERT INTO TB_FATOR_LOCALIZACAO (ID_FATOR_LOCALIZACAO, DESCRICAO) VALUES (902, 'BAIRRO')"));
     Executar(QStringLiteral("INSERT INTO TB_FATOR_LOCALIZACAO_VALORES (ID, VALOR_FATOR, ID_FATOR_LOCALIZACAO, DATA) "
-                            "VALUES (gen_id(TB_FATOR_LOCALIZACAO_VALORES_PK, 1), 1.2, 902, DATE '2024-01-01')"));
+                            "VALUES (gen_id(TB_FATOR_LOCALIZACAO_VALORES_PK, 1), 1.2345, 902, DATE '2024-01-01')"));
     for (const char *item : {"PLANO", "ACLIVE"})
         Executar(QStringLiteral("INSERT INTO TB_SUBTIPOS (ID, COD_COMBINACAO, FATOR, ID_ITEM) SELECT gen_id(TB_SUBTIPOS_PK, 1), 7, "
                                 "'FT_TOP', ID_ITEM FROM TI_FATOR_ITENS WHERE FATOR = 'FT_TOP' AND DESCRICAO = '%1'")
@@ -345,7 +354,7 @@ TEST_F(ParametrosImovelIPTUFaixasTest, LocationFactorAndSubtypeValuesAreStoredCh
                      1.5);
     EXPECT_EQ(zonas.Grade()->CurrentRow(), centro);
     zonas.Grade()->SetCurrentRow(centro + 1);
-    EXPECT_DOUBLE_EQ(zonas.ed_valor->Value(), 1.2);
+    EXPECT_EQ(zonas.ed_valor->text(), QStringLiteral("1,2345"));
     Fotografar(*form, QStringLiteral("ParametrosIPTU_FatorLocalizacao"));
     // An empty value removes the zone's value; the zone stays listed without one.
     zonas.ed_valor->clear();
