@@ -210,6 +210,15 @@ TEST_F(ParametrosImovelIPTUFaixasTest, TheDialogsCheckInOrderAndKeepTheDialogOpe
     auto parcela = NovoDialogoFaixaIPTU(TTipoFaixaIPTU::Parcela, nullptr);
     EXPECT_EQ(parcela->windowTitle(), QStringLiteral("Regra de Parcelamento"));
     parcela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parcela.get()));
+    // Focus on the first editor; Enter walks the editors to "Salvar".
+    EXPECT_EQ(parcela->focusWidget(), parcela->EditorMinimo());
+    QTest::keyClick(parcela->EditorMinimo(), Qt::Key_Return);
+    EXPECT_EQ(parcela->focusWidget(), parcela->EditorMaximo());
+    QTest::keyClick(parcela->EditorMaximo(), Qt::Key_Return);
+    EXPECT_EQ(parcela->focusWidget(), parcela->EditorValor());
+    QTest::keyClick(parcela->EditorValor(), Qt::Key_Return);
+    EXPECT_EQ(parcela->focusWidget(), parcela->bt_salvar);
     QTest::keyClick(parcela.get(), Qt::Key_Escape);
     EXPECT_EQ(parcela->result(), QDialog::Rejected);
     EXPECT_FALSE(parcela->isVisible());
