@@ -271,8 +271,8 @@ TGradeFaixasIPTU::TGradeFaixasIPTU(TTipoFaixaIPTU ATipo, const QString &AGrupo, 
         coluna(maximo, QStringLiteral("IPTU MÁXIMO"), 150, QStringLiteral(",0.00"));
         break;
     case TTipoFaixaIPTU::FatorGleba:
-        coluna(minimo, QStringLiteral("ÁREA MÍNIMA TERRENO"), 170, QStringLiteral(",0.00"));
-        coluna(maximo, QStringLiteral("ÁREA MÁXIMA TERRENO"), 170, QStringLiteral(",0.00"));
+        coluna(minimo, QStringLiteral("ÁREA MÍNIMA TERRENO"), 190, QStringLiteral(",0.00"));
+        coluna(maximo, QStringLiteral("ÁREA MÁXIMA TERRENO"), 190, QStringLiteral(",0.00"));
         coluna(QStringLiteral("VALOR_FATOR"), QStringLiteral("VALOR"), 100, QStringLiteral(",0.0000"));
         break;
     }

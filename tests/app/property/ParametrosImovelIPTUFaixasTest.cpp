@@ -4,6 +4,9 @@
 
 #include "KlvCadastroTest.h"
 
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Exceptions.h"
+#include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.Editors.h"
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingView.h"
@@ -28,6 +31,30 @@ namespace {
 // What a scripted user types in a band dialog; an empty optional leaves the editor empty.
 struct TFaixasTesteEntrada {
     std::optional<double> Minimo, Maximo, Valor;
+};
+
+// An access control without the key of IPTU parameter edits.
+class TFaixasTesteSemEdicao : public IAccessControl {
+public:
+    IUserPtr UsuarioLogado() override { return nullptr; }
+    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
+    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
+    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
+    void VerificarPermissao(const QString &Id) override
+    {
+        if (Id == QLatin1String("PAR_IPTU_EDI"))
+            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
+    }
+    bool AlterarSenha(const QString &, const QString &) override { return false; }
+    QString CalcularHashUsuario(const IUser &) override { return {}; }
+    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
+                                const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
+    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
+    int32_t QtdUsuariosLogados() override { return 0; }
 };
 
 } // namespace
@@ -397,6 +424,32 @@ TEST_F(ParametrosImovelIPTUFaixasTest, LocationFactorAndSubtypeValuesAreStoredCh
     UI->AnswerQuestion(true);
     subtipos.bt_excluir->click();
     EXPECT_EQ(Contar(QStringLiteral("TB_SUBTIPOS_VALORES")), 0);
+    UI->AnswerQuestion(true);
+    form->close();
+}
+
+TEST_F(ParametrosImovelIPTUFaixasTest, WithoutTheEditKeyNothingIsWrittenAndTheGridKeepsItsRows)
+{
+    Executar(QStringLiteral("INSERT INTO TB_IPTU_REGRA_PREVIO (ID, VALOR_IPTU1, VALOR_IPTU2, DATA) "
+                            "VALUES (gen_id(TB_IPTU_REGRA_PREVIO_PK, 1), 0, 10, DATE '2024-01-01')"));
+    auto form = Abrir();
+    TGradeFaixasIPTU &previo = *form->GradePrevio;
+    ASSERT_EQ(previo.Linhas(), 1);
+    GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TFaixasTesteSemEdicao>(); },
+                                                      TLifetime::Transient);
+    TFaixaIPTU faixa;
+    faixa.Minimo = 20;
+    faixa.Maximo = 30;
+    EXPECT_THROW(previo.Logica().Salvar(TTipoFaixaIPTU::Previo, QDate(2024, 1, 1), faixa), EBusinessException);
+    EXPECT_THROW(previo.Logica().Excluir(TTipoFaixaIPTU::Previo, previo.FaixaAtual()->Id), EBusinessException);
+    EXPECT_THROW(TValoresExercicioIPTU().SalvarFatorLocalizacao(QDate(2024, 1, 1), 1, 2.0), EBusinessException);
+
+    // Through the button: the refusal goes to the error handling and the grid keeps its row.
+    UI->Clear();
+    UI->AnswerQuestion(true);
+    previo.bt_excluir->click();
+    EXPECT_EQ(Contar(QStringLiteral("TB_IPTU_REGRA_PREVIO")), 1);
+    EXPECT_EQ(previo.Linhas(), 1);
     UI->AnswerQuestion(true);
     form->close();
 }
