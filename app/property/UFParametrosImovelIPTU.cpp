@@ -13,6 +13,7 @@
 #include "UFBuscaImovel.h"
 #include "UFormulaEditor.h"
 #include "UFormulaIPTU.h"
+#include "UFParametrosImovelIPTUFaixa.h"
 #include "UFuncoes.h"
 #include "UFuncoesCalculoIPTU.h"
 #include "UFuncoesImovel.h"
@@ -108,6 +109,7 @@ TFParametrosImovelIPTU::TFParametrosImovelIPTU(QWidget *AParent) : TFTarvikUIBas
     AreaGradePrevio = ParametrosArea(tab_previo, QStringLiteral("AreaGradePrevio"));
     montarAliquotas();
     montarParcelamento();
+    montarGradesFaixas();
     montarFormulas();
 
     StatusBar = new QStatusBar(this);
@@ -479,7 +481,7 @@ void TFParametrosImovelIPTU::carregarParametros()
     FVinculosParametro.ObjectToForm(*parametro);
     carregarValoresFator();
     carregarModoAliquota();
-    HabilitarVencimentosParcelas();
+    carregarGradesFaixas();
     FFormulas = TFormulas::De(*parametro);
     cb_formula->setCurrentIndex(-1);
     cb_formula->setCurrentIndex(0);
@@ -536,10 +538,14 @@ void TFParametrosImovelIPTU::mostrarModoAliquota(const QString &AModo)
 {
     if (AModo == QLatin1String("V")) {
         notebook_aliquotas_iptu->setCurrentWidget(paginaV);
+        if (GradeAliquotasV)
+            GradeAliquotasV->Carregar();
     } else if (AModo == QLatin1String("F")) {
         notebook_aliquotas_iptu->setCurrentWidget(paginaF);
         if (ExercicioSelecionado())
             preencherFatoresAliquota();
+        if (GradeAliquotasF)
+            GradeAliquotasF->Carregar();
     } else {
         notebook_aliquotas_iptu->setCurrentWidget(paginaU);
         if (ExercicioSelecionado())
@@ -612,6 +618,7 @@ void TFParametrosImovelIPTU::LimparTela()
     rb_aliquota_unica->setChecked(true);
     notebook_aliquotas_iptu->setCurrentWidget(paginaU);
     cbFatoresAliquotaIPTU->clear();
+    carregarGradesFaixas();
     {
         const QSignalBlocker bloqueio(cb_formula);
         cb_formula->setCurrentIndex(-1);

@@ -25,10 +25,13 @@ class QTabWidget;
 class QVBoxLayout;
 class TFormulaEditor;
 class TFormulaIPTU;
+class TGradeFaixasIPTU;
+class TGradeValoresIPTU;
 
 namespace Tarvik {
 class TCurrencyEdit;
 class TDateEdit;
+class TGridView;
 } // namespace Tarvik
 
 class TFParametrosImovelIPTU : public Tarvik::TFTarvikUIBase {
@@ -97,6 +100,15 @@ public:
     // Areas of the grids of the band and value tabs, empty here.
     QVBoxLayout *AreaGradeSubtipos, *AreaGradeFatorLocalizacao, *AreaGradeFatorGleba, *AreaGradeAliquotasV,
         *AreaGradeAliquotasF, *AreaGradeParcelamento, *AreaGradePrevio;
+    // The band grids (UFParametrosImovelIPTU.Faixas.cpp) and the item grid of the land factor.
+    TGradeFaixasIPTU *GradeAliquotasV = nullptr, *GradeAliquotasF = nullptr, *GradeParcelamento = nullptr,
+                     *GradePrevio = nullptr, *GradeFatorGleba = nullptr;
+    Tarvik::TGridView *viewFatoresAliquota = nullptr;
+    TGradeValoresIPTU *GradeSubtipos = nullptr, *GradeFatorLocalizacao = nullptr;
+    // The item of the land factor's current row; -1 when none.
+    int32_t ItemFatorAliquotaAtual() const;
+    void CarregarFatoresAliquota();
+    void CarregarParcelamento();
 
 protected:
     bool FormKeyDown(QKeyEvent *AEvent) override;
@@ -123,6 +135,8 @@ private:
     void verificarFimDeSemana(Tarvik::TDateEdit *AEditor);
     void fechar();
     void exibirAjudaVariavel();
+    void montarGradesFaixas();
+    void carregarGradesFaixas();
 
     TParametrosExercicioIPTU FLogica;
     std::shared_ptr<TParametroIptu> FParametro;
