@@ -9,9 +9,11 @@
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
 #include "UFCadDAM.h"
+#include "UFDAMs.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 #include "UFCadReceitas.h"
+#include "UFCadTIDAMTipo.h"
 #include "UFCadTISegmentos.h"
 #include "UFCadTIValores.h"
 #include "UFEscolherData.h"
@@ -33,10 +35,12 @@ void RegisterCollectionForms()
     TFormManager::RegisterCadastroClass<TBanco, TFCadBancos>(QStringLiteral("TFCadBancos"));
     TFormManager::RegisterCadastroClass<TSegmento, TFCadTISegmentos>(QStringLiteral("TFCadTISegmentos"));
     TFormManager::RegisterCadastroClass<TValor, TFCadTIValores>(QStringLiteral("TFCadTIValores"));
+    TFormManager::RegisterCadastroClass<TDamTipo, TFCadTIDAMTipo>(QStringLiteral("TFCadTIDAMTipo"));
     TFormManager::RegisterCadastroClass<TDam, TFCadDAM>(QStringLiteral("TFCadDAM"));
     TFormManager::RegisterFormClass<TFArquivoRetorno>(QStringLiteral("TFArquivoRetorno"));
     TFormManager::RegisterFormClass<TFRetornosBancario>(QStringLiteral("TFRetornosBancario"));
     TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
+    TFormManager::RegisterFormClass<TFDAMs>(QStringLiteral("TFDAMs"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
 }

@@ -92,6 +92,8 @@ protected:
     void DefinirOrdem(const QList<ROrderInfo> &AOrdem) { FOrdem = AOrdem; }
     // The list opens on the database server's current month over this date field.
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }
+    // The filters the list opens with, once the view is registered: by default the current month.
+    virtual void AplicarFiltroInicial();
     // Raises the access control's permission error when the user lacks the key.
     static void VerificarPermissao(const QString &AChave);
     // The key of the entity a registry form opened for insertion holds when it closes (the form's
