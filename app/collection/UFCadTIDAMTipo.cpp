@@ -4,6 +4,7 @@
 #include "Tarvik.UI.Exceptions.h"
 
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 using namespace Tarvik;
 
@@ -18,6 +19,8 @@ TFCadTIDAMTipo::TFCadTIDAMTipo(QWidget *AParent) : TFCadTabelaCodigo(QStringLite
     form->setVerticalSpacing(4);
     ed_codigo = Campo<&TDamTipo::CodDamTipo>("ed_codigo", form, QStringLiteral("Código...:"));
     ed_codigo->setMaxLength(1);
+    // Only a digit can be typed or pasted; anything else that reaches the save is refused there.
+    ed_codigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]")), ed_codigo));
     SetTag(ed_codigo, 1);
     ed_descricao = Campo<&TDamTipo::Descricao>("ed_descricao", form, QStringLiteral("Descrição:"));
     MaiusculasAoDigitar(ed_descricao);

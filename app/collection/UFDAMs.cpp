@@ -74,7 +74,7 @@ QString TFDAMs::SqlDAMs()
                       .arg(n);
     linhas.chop(2);
     return QStringLiteral(
-               "select case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end as "
+               "select trim(case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end) as "
                "status_descricao, t.descricao as dam_tipo, "
                "case d.id_tipo_dam when 1 then (select first 1 codigo_automatico from tb_nota_fiscal where id_nota_fiscal = "
                "d.id_documento) when 5 then d.id_dam else d.id_documento end as dam_numero_documento, "

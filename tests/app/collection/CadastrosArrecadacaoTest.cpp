@@ -4,6 +4,8 @@
 
 #include "KlvCadastroTest.h"
 
+#include "Tarvik.UI.Exceptions.h"
+
 #include "Entidades.Klv.h"
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
@@ -226,11 +228,21 @@ TEST_F(CadastrosArrecadacaoTest, ADamTypesCodeIsOneDigitTypedOnceAndKeptWhenEdit
     EXPECT_TRUE(form->ed_codigo->isEnabled());
     EXPECT_EQ(form->ed_codigo->maxLength(), 1);
     EXPECT_EQ(form->ed_descricao->maxLength(), 20);
-    form->ed_codigo->setText(QStringLiteral("X"));
     form->ed_descricao->setText(QStringLiteral("TAXA NOVA"));
-    EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Informe um código numérico!")});
+    // A letter cannot be typed; a code that is no digit is refused before anything is stored.
+    QTest::keyClicks(form->ed_codigo, QStringLiteral("x"));
+    EXPECT_EQ(form->ed_codigo->text(), QString());
+    form->ed_codigo->setText(QStringLiteral("X"));
+    try {
+        form->FormToObject();
+        ADD_FAILURE() << "a letter was taken as the code";
+    } catch (const EcxEditValidationError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Informe um código numérico!"));
+    }
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TI_DAM_TIPO")).toInt(), 6);
-    form->ed_codigo->setText(QStringLiteral("7"));
+    form->ed_codigo->clear();
+    QTest::keyClicks(form->ed_codigo, QStringLiteral("78"));
+    EXPECT_EQ(form->ed_codigo->text(), QStringLiteral("7"));
     EXPECT_TRUE(Salvar(*form).isEmpty()) << qPrintable(UI->Messages().join('\n'));
     EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TI_DAM_TIPO WHERE COD_DAM_TIPO = 7")).toString(), QStringLiteral("TAXA NOVA"));
 }

@@ -9,6 +9,7 @@
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
@@ -246,6 +247,7 @@ TEST_F(DamsWorkspaceTest, DueDateChangeWarnsAndAsksAgainThenSelectsTheNewDam)
     ASSERT_TRUE(form);
     // Last month's DAMs are out of the month filter: show every DAM.
     TcxGridManager::GetInstance().ClearFilters(form->view());
+    form->AtualizarDados();
     Esperar(*form);
     SelecionarId(*form, 13);
     ASSERT_TRUE(form->bt_alterar_vencimento->isEnabled());
