@@ -36,8 +36,13 @@ public:
     virtual int32_t getProxCodigoImovel(bool AIncValue) = 0;
     virtual int32_t getSequencialAtual(int32_t ACodigoImovel) = 0;
     virtual int32_t getProxSequencial(int32_t ACodigoImovel) = 0;
-    // A new version with the new owner and a history row of kind "ITBI".
+    // A new version with the new owner and a history row of kind "ITBI" ("ITBI emitido. …"). The
+    // new version copies the property's current version (of the code of AIdImovel), so that
+    // registry edits made since the ITBI's version stay; only owner and correspondence change.
     virtual void AlterarProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t ANovoProprietarioId) = 0;
+    // The same when an ITBI is cancelled: the property goes back to AProprietarioId, the history
+    // row reads "ITBI cancelado. Proprietário alterado para: …".
+    virtual void DevolverProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t AProprietarioId) = 0;
     // A cancelling version ("C") with the reason.
     virtual void CancelarImovel(int32_t AIdImovel, int32_t AIdMotivoCancelamento) = 0;
     virtual bool ExisteIPTULancado(int32_t ACodigoImovel) = 0;

@@ -38,6 +38,7 @@ std::shared_ptr<TDam> SalvarDamDocumento(IDAO<TDam> &ADAO, const TDocumentoDam &
     dam->IdDocumento = ADocumento.IdDocumento;
     if (!ADocumento.IdContribuinte.isNull())
         dam->Contribuinte.SetKey(ADocumento.IdContribuinte);
+    dam->CodigoImovel = ADocumento.CodigoImovel;
     dam->ParcelaNum = 0;
     dam->ParcelaQtd = 1;
     dam->BaseCalculoValor = ADocumento.BaseCalculo.value_or(0);

@@ -19,6 +19,7 @@ struct TDocumentoDam {
     QDate DataLancamento;
     QDate DataVencimento;
     QVariant IdContribuinte; // null: the DAM names no taxpayer
+    std::optional<int32_t> CodigoImovel; // the property the document is about, when it is about one
     std::optional<double> BaseCalculo;
     std::optional<double> ValorTotal;
     const TLinhasReceita *Linhas = nullptr;

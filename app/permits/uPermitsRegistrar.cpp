@@ -2,6 +2,7 @@
 
 #include "DataService.Alvara.h"
 #include "DataService.Habite.h"
+#include "DataService.Itbi.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
@@ -20,6 +21,7 @@ void RegisterPermitsClasses()
         .Implements<IAlvaraService>();
     Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
         .Implements<IHabiteService>();
+    Tarvik::TClassRegistry::Register<TItbiService>(QStringLiteral("DataService.Itbi.TItbiService")).Implements<IItbiService>();
 }
 
 void RegisterPermitsForms()

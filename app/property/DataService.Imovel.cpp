@@ -111,20 +111,37 @@ int32_t TImovelService::getProxSequencial(int32_t ACodigoImovel) { return getSeq
 
 void TImovelService::AlterarProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t ANovoProprietarioId)
 {
+    TrocarProprietario(AIdItbi, AIdImovel, ANovoProprietarioId, QStringLiteral("ITBI emitido. Proprietário alterado para: "));
+}
+
+void TImovelService::DevolverProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t AProprietarioId)
+{
+    TrocarProprietario(AIdItbi, AIdImovel, AProprietarioId, QStringLiteral("ITBI cancelado. Proprietário alterado para: "));
+}
+
+void TImovelService::TrocarProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t AProprietarioId,
+                                        const QString &AInicioHistorico)
+{
     const std::shared_ptr<TImovel> versao = Find(QVariant(AIdImovel));
     if (!versao)
         return;
     StartTransaction();
     try {
-        const auto proprietario = Manager().Find<TContribuinte>(ANovoProprietarioId);
+        const auto proprietario = Manager().Find<TContribuinte>(AProprietarioId);
         if (!proprietario)
             throw EBusinessException(
-                QStringLiteral("Contribuinte %1 não encontrado! O proprietário não foi alterado.").arg(ANovoProprietarioId));
+                QStringLiteral("Contribuinte %1 não encontrado! O proprietário não foi alterado.").arg(AProprietarioId));
         const QString login = TUsuarioLogado::Login();
         const QDateTime agora = TPersistenceUtils::getDataHora(NovaQuery());
 
-        // The loaded version stays as it was: the changes go to the new row only.
-        TImovel alterado(*versao);
+        // The new row starts from the property as it is now, not from the (maybe older) version
+        // the document names: registry edits and later sales made since stay. The loaded
+        // version keeps its values: the changes go to the new row only.
+        std::shared_ptr<TImovel> atual = TImovelVersoes::Atual(Manager(), versao->Codigo);
+        if (!atual)
+            atual = versao;
+        Refresh(*atual);
+        TImovel alterado(*atual);
         alterado.Usuario = login;
         alterado.Data = agora;
         alterado.IdProprietario = proprietario->IdContribuinte;
@@ -142,7 +159,7 @@ void TImovelService::AlterarProprietario(int32_t AIdItbi, int32_t AIdImovel, int
         historico->CodigoImovel = versao->Codigo;
         historico->TipoHistorico = QStringLiteral("ITBI");
         historico->IdDocumento = AIdItbi;
-        historico->Historico = QStringLiteral("ITBI emitido. Proprietário alterado para: ") + proprietario->Nome +
+        historico->Historico = AInicioHistorico + proprietario->Nome +
                                (proprietario->Tipo == QStringLiteral("F")
                                     ? QStringLiteral("(CPF: ") + TFormatador::CPF(proprietario->CpfCnpj)
                                     : QStringLiteral("(CNPJ: ") + TFormatador::CNPJ(proprietario->CpfCnpj)) +

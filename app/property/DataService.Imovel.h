@@ -39,6 +39,7 @@ public:
     int32_t getProxSequencial(int32_t ACodigoImovel) override;
     // Nothing for an unknown version; an unknown taxpayer fails inside the transaction.
     void AlterarProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t ANovoProprietarioId) override;
+    void DevolverProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t AProprietarioId) override;
     void CancelarImovel(int32_t AIdImovel, int32_t AIdMotivoCancelamento) override;
     bool ExisteIPTULancado(int32_t ACodigoImovel) override;
     bool ExisteDebito(int32_t ACodigoImovel) override;
@@ -69,6 +70,9 @@ public:
     QString getIdFatorLocalizacao(const QString &fator) override;
 
 private:
+    // The new version of the property of AIdImovel (copied from its current version) owned by the
+    // taxpayer, with the history row AInicioHistorico + name + "(CPF: …)" or "(CNPJ: …)".
+    void TrocarProprietario(int32_t AIdItbi, int32_t AIdImovel, int32_t AProprietarioId, const QString &AInicioHistorico);
     Tarvik::IQueryPtr NovaQuery();
     QString LocalizacaoExtrema(const QString &AFuncao);
     int32_t QtdImoveisDaLista(const Tarvik::TListingSql &ALista, bool ACancelados);

@@ -110,8 +110,9 @@ TEST_F(ImovelService, OwnerChangeToACompanyWritesANewVersionAndItsHistory)
     EXPECT_EQ(nova->CorrespondenciaComplemento, "SALA 2");
     EXPECT_EQ(nova->CorrespondenciaCep, "64000123");
     EXPECT_EQ(nova->Usuario, "FISCAL");
-    // Everything else as in the version it was copied from (the first one, as asked).
-    EXPECT_EQ(nova->AreaTerreno, 360.5);
+    // Everything else as in the property's current version (the second one, edited after the
+    // version the ITBI names), not as in the version asked for.
+    EXPECT_EQ(nova->AreaTerreno, 400);
     EXPECT_EQ(nova->LogradouroId, 11);
     EXPECT_EQ(nova->InscricaoLote, 1);
     EXPECT_EQ(versoes[0]->ProprietarioNome, "PROPRIETÁRIO ORIGINAL");
@@ -130,6 +131,16 @@ TEST_F(ImovelService, OwnerChangeToACompanyWritesANewVersionAndItsHistory)
     Servico->AlterarProprietario(78, imovel->Id, pessoa->IdContribuinte);
     EXPECT_EQ(Valor("select historico from tb_imovel_historico where id_documento = 78").toString(),
               "ITBI emitido. Proprietário alterado para: MARIA DA SILVA(CPF: 111.444.777-35)");
+
+    // Given back on a cancellation: the same new version, from the current one, with its own text.
+    Servico->DevolverProprietario(78, imovel->Id, empresa->IdContribuinte);
+    const auto devolvida = Versoes(imovel->Codigo);
+    ASSERT_EQ(devolvida.size(), 5u);
+    EXPECT_EQ(devolvida[4]->ProprietarioNome, "CONSTRUTORA BOA VISTA LTDA");
+    EXPECT_EQ(devolvida[4]->AreaTerreno, 400);
+    EXPECT_EQ(Valor("select historico from tb_imovel_historico where id_documento = 78 and historico starting with "
+                    "'ITBI cancelado'").toString(),
+              "ITBI cancelado. Proprietário alterado para: CONSTRUTORA BOA VISTA LTDA(CNPJ: 11.222.333/0001-81)");
 }
 
 TEST_F(ImovelService, OwnerChangeToAnUnknownTaxpayerWritesNothing)

@@ -1,0 +1,239 @@
+#include "DataService.Itbi.h"
+
+#include "DataService.Dam.h"
+#include "DataService.Imovel.h"
+#include "DataService.Receita.h"
+#include "UCicloDocumento.h"
+#include "UDamDocumento.h"
+#include "UEditoresLetras.h"
+#include "UFImprimirITBI.h"
+#include "UMensagemUsuario.h"
+#include "uGlobalConfig.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Utils.h"
+#include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.h"
+
+using namespace Tarvik;
+
+namespace {
+
+const QString ItbiLancado = QStringLiteral("L");
+const QString ItbiEmitido = QStringLiteral("E");
+const QString ItbiCancelado = QStringLiteral("C");
+
+// The key of the property version the ITBI names, whether the association was read or not.
+QVariant itbiChaveImovel(const TLazy<TImovel> &AImovel)
+{
+    if (!AImovel.Loaded())
+        return AImovel.Key();
+    const TImovel *imovel = AImovel.Get();
+    return imovel ? QVariant(imovel->Id) : QVariant();
+}
+
+// The reason without the blanks and control characters around it.
+QString itbiMotivoAparado(const QString &AMotivo)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = AMotivo.size();
+    while (inicio < fim && AMotivo.at(inicio).unicode() <= 0x20)
+        ++inicio;
+    while (fim > inicio && AMotivo.at(fim - 1).unicode() <= 0x20)
+        --fim;
+    return AMotivo.mid(inicio, fim - inicio);
+}
+
+} // namespace
+
+const QString TItbiService::PermissaoEmitirItbi = QStringLiteral("LAN_ITBI_EMI");
+const QString TItbiService::ItbiNaoEncontradoMsg = QStringLiteral("ITBI não encontrado!");
+const QString TItbiService::ItbiComDamPagoMsg =
+    QStringLiteral("Não é possível cancelar este ITBI pois o DAM referente já foi pago!");
+const QString TItbiService::BaseCalculoNaoInformadaMsg = QStringLiteral("Base de cálculo do ITBI não informada!");
+
+TItbiService::TItbiService(std::shared_ptr<IDAO<TItbi>> ADAO) : TGenericDataService<TItbi>(std::move(ADAO)) {}
+
+template <class F> void TItbiService::EmTransacao(F &&AEscrita)
+{
+    StartTransaction();
+    try {
+        AEscrita();
+        Flush();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+std::shared_ptr<TItbi> TItbiService::CarregarItbi(int32_t AId)
+{
+    const std::shared_ptr<TItbi> itbi = Find(QVariant(AId));
+    if (!itbi)
+        throw EBusinessException(ItbiNaoEncontradoMsg);
+    // A rolled-back emission leaves its changes on the loaded object: start from the row.
+    Refresh(*itbi);
+    return itbi;
+}
+
+std::shared_ptr<IDamService> TItbiService::DamService()
+{
+    return std::make_shared<TDamService>(GlobalConfig().GenericDAO<TDam>(true, Connection()));
+}
+
+std::shared_ptr<IImovelService> TItbiService::ImovelService()
+{
+    return std::make_shared<TImovelService>(GlobalConfig().GenericDAO<TImovel>(true, Connection()));
+}
+
+// ---- Status counts ----
+
+int32_t TItbiService::QtdItbisDaLista(const TListingSql &ALista, const QString &AStatus)
+{
+    return CountListingRows(Connection(), ALista,
+                            TSqlCondition(QStringLiteral("status = :qtd_status_itbi"),
+                                          {{QStringLiteral("qtd_status_itbi"), AStatus}}));
+}
+
+int32_t TItbiService::getQtdITBIsEmitidos(const TListingSql &ALista) { return QtdItbisDaLista(ALista, ItbiEmitido); }
+
+int32_t TItbiService::getQtdITBIsLancados(const TListingSql &ALista) { return QtdItbisDaLista(ALista, ItbiLancado); }
+
+int32_t TItbiService::getQtdITBIsCancelados(const TListingSql &ALista) { return QtdItbisDaLista(ALista, ItbiCancelado); }
+
+// ---- Emission ----
+
+void TItbiService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
+
+bool TItbiService::ExecutarDialogoEmissao(TFImprimirITBI &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
+
+void TItbiService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
+{
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirItbi);
+    TFImprimirITBI dialogo;
+    dialogo.ed_itbi->SetLetra(AMostrarDocumento ? QStringLiteral("S") : QStringLiteral("N"));
+    if (ExecutarDialogoEmissao(dialogo))
+        EmitirITBI(AId, dialogo.ImprimirItbi, dialogo.ImprimirDam, dialogo.DamFolhaSeparada);
+}
+
+std::shared_ptr<const TPreparedReport> TItbiService::PrepararImpressao(int32_t AIdItbi, const TOpcoesImpressaoITBI &AOpcoes)
+{
+    TReceitaService receitas(GlobalConfig().GenericDAO<TReceita>(true, Connection()));
+    return PrepararImpressaoITBI(dmDocumentos(), AIdItbi, AOpcoes,
+                                 [&receitas](int32_t AIdReceita) { return receitas.getNome(AIdReceita); });
+}
+
+void TItbiService::ConcluirEmissao(int32_t AIdItbi)
+{
+    // Read inside the emission's transaction, after the counter's update locked the row: two
+    // workstations cannot both see "L".
+    const std::shared_ptr<TItbi> itbi = CarregarItbi(AIdItbi);
+    if (itbi->Status.value_or(QString()) == ItbiLancado) {
+        const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
+        if (idImovel.isNull())
+            throw EBusinessException(QStringLiteral("O ITBI %1 não informa o imóvel!").arg(AIdItbi));
+        ImovelService()->AlterarProprietario(AIdItbi, idImovel.toInt(), itbi->IdAdquirente);
+    }
+    AlterarStatus(ItbiEmitido, AIdItbi);
+}
+
+void TItbiService::EmitirITBI(int32_t _id_itbi, bool _imprimir_itbi, bool _imprimir_dam, bool _vias_dam_separadas)
+{
+    TOpcoesImpressaoITBI opcoes;
+    opcoes.ImprimirItbi = _imprimir_itbi;
+    opcoes.ImprimirDam = _imprimir_dam;
+    opcoes.ViasDamSeparadas = _vias_dam_separadas;
+
+    TEmissaoDocumento emissao;
+    emissao.Permissao = PermissaoEmitirItbi;
+    emissao.IdDocumento = _id_itbi;
+    emissao.TipoDam = TDamTipo::Itbi;
+    emissao.SalvarDAM = [&] { SalvarDAM(_id_itbi); };
+    emissao.IncrementarQtdEmissoes = [&] { IncrementarQtdEmissoes(_id_itbi); };
+    // The print's queries are read after the counters grew and before the owner and the status
+    // change.
+    emissao.PrepararImpressao = [&] { return PrepararImpressao(_id_itbi, opcoes); };
+    emissao.StatusAntesDaImpressao = false;
+    emissao.AlterarStatus = [&] { ConcluirEmissao(_id_itbi); };
+    const std::shared_ptr<IDamService> dams = DamService();
+    EmitirDocumentoComDAM(Connection(), *dams, emissao);
+}
+
+void TItbiService::IncrementarQtdEmissoes(int32_t _id_itbi)
+{
+    const std::shared_ptr<TItbi> itbi = CarregarItbi(_id_itbi);
+    EmTransacao([&] { itbi->QtdImpressao = itbi->QtdImpressao.value_or(0) + 1; });
+}
+
+void TItbiService::AlterarStatus(const QString &status, int32_t _id_itbi)
+{
+    const std::shared_ptr<TItbi> itbi = CarregarItbi(_id_itbi);
+    EmTransacao([&] { itbi->Status = status; });
+}
+
+void TItbiService::SalvarDAM(int32_t _id_itbi)
+{
+    const std::shared_ptr<IDAO<TDam>> dao = GlobalConfig().GenericDAO<TDam>(true, Connection());
+    const std::shared_ptr<TItbi> itbi = dao->Manager().Find<TItbi>(QVariant(_id_itbi));
+    if (!itbi)
+        return;
+    dao->Manager().Refresh(*itbi);
+    if (!itbi->BaseCalculo)
+        throw EBusinessException(BaseCalculoNaoInformadaMsg);
+    const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
+    const std::shared_ptr<TImovel> imovel =
+        idImovel.isNull() ? nullptr : dao->Manager().Find<TImovel>(idImovel);
+
+    TDocumentoDam documento;
+    documento.TipoDam = TDamTipo::Itbi;
+    documento.IdDocumento = itbi->IdItbi;
+    documento.DataLancamento = itbi->DataTransacao;
+    documento.DataVencimento = itbi->DataVencimento;
+    documento.IdContribuinte = itbi->IdAdquirente;
+    if (imovel)
+        documento.CodigoImovel = imovel->Codigo;
+    documento.BaseCalculo = itbi->BaseCalculo;
+    documento.ValorTotal = itbi->ValorTotalReceitas;
+    documento.Linhas = itbi.get();
+    SalvarDamDocumento(*dao, documento);
+}
+
+// ---- Cancellation ----
+
+bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario)
+{
+    // Leaving the box with Cancel gives an empty reason, refused as a short one.
+    const std::optional<QString> motivo = UserInteraction().InputText(
+        QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
+    return CancelarITBI(_id_itbi, _id_imovel, _id_proprietario, motivo.value_or(QString()));
+}
+
+bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo)
+{
+    if (itbiMotivoAparado(AMotivo).size() < 15) {
+        TMensagemUsuario::Informacao(QString::fromUtf16(MotivoCurtoMsg));
+        return false;
+    }
+    // The column holds 255 characters: a longer reason fails before anything is touched.
+    if (AMotivo.size() > TamanhoMaximoMotivo) {
+        TMensagemUsuario::Informacao(QStringLiteral("O motivo deve conter, no máximo, %1 caracteres!").arg(TamanhoMaximoMotivo));
+        return false;
+    }
+    const std::shared_ptr<IDamService> dams = DamService();
+    if (dams->ExisteDAM(_id_itbi, TDamTipo::Itbi) && dams->DAMPago(_id_itbi, TDamTipo::Itbi)) {
+        TMensagemUsuario::Informacao(ItbiComDamPagoMsg);
+        return false;
+    }
+    const std::shared_ptr<TItbi> itbi = CarregarItbi(_id_itbi);
+    const std::shared_ptr<IImovelService> imoveis = ImovelService();
+    EmTransacao([&] {
+        dams->CancelarDAM(_id_itbi, TDamTipo::Itbi, AMotivo);
+        imoveis->DevolverProprietario(_id_itbi, _id_imovel, _id_proprietario);
+        itbi->Status = ItbiCancelado;
+        itbi->CancelamentoMotivo = AMotivo;
+        itbi->CancelamentoData = QDateTime(TPersistenceUtils::getData(TFireDacQuery::New(Connection())), QTime(0, 0));
+    });
+    return true;
+}

@@ -1,0 +1,6 @@
+select
+  *
+from
+  tb_itbi_contribuintes
+where
+  id_itbi = :id_itbi
