@@ -5,6 +5,7 @@
 
 #include "UConvenioCodigoBarra.h"
 #include "UFArquivoRetorno.h"
+#include "UFDAMsIPTU.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
 
@@ -52,6 +53,9 @@ const QString DamsIptuCancelaveis = QStringLiteral(
 const QString TDamService::MotivoAlteracaoVencimento =
     QStringLiteral("DAM cancelado para alteração de vencimento. Novo DAM gerado com código ");
 
+const QString TDamService::MsgParametrosNaoConfigurados =
+    QStringLiteral("É necessário configurar os parâmetros da empresa!");
+
 const QString TDamService::SemConvenioMsg = QStringLiteral("O DAM não possui convênio associado!");
 const QString TDamService::SemCodigoBarrasMsg = QStringLiteral("O DAM não possui código de barra!");
 const QString TDamService::CancelamentoNaoPermitidoMsg =
@@ -89,9 +93,11 @@ void TDamService::GravarCancelamento(TDam &ADam, const QString &AStatus, const Q
 
 void TDamService::MostrarDAMsIPTU() { MostrarDAMsIPTU(QString(), 0); }
 
-void TDamService::MostrarDAMsIPTU(const QString &, int32_t)
+void TDamService::MostrarDAMsIPTU(const QString &tipo, int32_t id)
 {
-    throw EBusinessException(QStringLiteral("A lista de DAMs de IPTU não está disponível."));
+    if (CnpjMunicipio().trimmed().isEmpty())
+        throw ERecusa(TTipoMensagem::Informacao, MsgParametrosNaoConfigurados);
+    TFDAMsIPTU::Abrir(tipo, id);
 }
 
 void TDamService::ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas)

@@ -18,7 +18,9 @@ public:
     // The start of the reason a due-date change writes on the DAM it replaces.
     static const QString MotivoAlteracaoVencimento;
 
-    // The list of IPTU DAMs comes with its screen.
+    // Without the municipality's CNPJ in the parameters: an information refusal with
+    // MsgParametrosNaoConfigurados, and nothing opens.
+    static const QString MsgParametrosNaoConfigurados;
     void MostrarDAMsIPTU() override;
     void MostrarDAMsIPTU(const QString &tipo, int32_t id) override;
     // Permission "LAN_DAM_EMI", the Pix charge when the DAM needs one, then the print count and

@@ -231,18 +231,18 @@ int32_t TFDAMs::idAtual() const { return ValorAtual(QStringLiteral("ID_DAM")).to
 
 QString TFDAMs::statusAtual() const { return ValorAtual(QStringLiteral("STATUS")).toString(); }
 
-void TFDAMs::AplicarFiltroInicial()
+void TFDAMs::showEvent(QShowEvent *AEvent)
 {
-    if (!consulta_debito) {
-        TFTarvikUIBaseLista::AplicarFiltroInicial();
-        return;
+    // The opener has set the consultation by now; the list opens on it instead of the month.
+    if (consulta_debito && !FFiltrosDefinidos) {
+        FFiltrosDefinidos = true;
+        FiltrarMesAtual(QString());
+        FiltrarAoAbrir(QStringLiteral("ID_CONTRIBUINTE"), id_contribuinte);
+        FiltrarAoAbrir(QStringLiteral("STATUS"), TDam::StatusLancado);
+        FiltrarAoAbrir(QStringLiteral("DATA_VENCIMENTO"), QDate::fromString(data_vencimento.trimmed(), QStringLiteral("dd/MM/yyyy")),
+                       toMenor);
     }
-    // The taxpayer's open DAMs that are overdue at the given date.
-    TcxGridManager &manager = TcxGridManager::GetInstance();
-    manager.AddFilter(view(), QStringLiteral("ID_CONTRIBUINTE"), id_contribuinte, toIgual);
-    manager.AddFilter(view(), QStringLiteral("STATUS"), QStringLiteral("L"), toIgual);
-    manager.AddFilter(view(), QStringLiteral("DATA_VENCIMENTO"),
-                      QDate::fromString(data_vencimento.trimmed(), QStringLiteral("dd/MM/yyyy")), toMenor);
+    TFTarvikUIBaseLista::showEvent(AEvent);
 }
 
 void TFDAMs::HabilitarBotoes()

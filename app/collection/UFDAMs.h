@@ -55,11 +55,13 @@ protected:
     void Editar() override { EditarDAM(); }
     void AdicionarItensLocalizar(Tarvik::TFFiltroSimples &ADialogo) override;
     QString TituloExportacao() const override { return QStringLiteral("DAMS"); }
-    void AplicarFiltroInicial() override;
+    void showEvent(QShowEvent *AEvent) override;
 
 private:
     void EmitirPorTipo(const TDam &ADam);
     void abrirNovoDAM(const QString &APermissao, int32_t AIdParaDuplicar);
     int32_t idAtual() const;
     QString statusAtual() const;
+
+    bool FFiltrosDefinidos = false;
 };

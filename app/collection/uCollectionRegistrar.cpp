@@ -10,6 +10,7 @@
 #include "UFCadConvenios.h"
 #include "UFCadDAM.h"
 #include "UFDAMs.h"
+#include "UFDAMsIPTU.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 #include "UFCadReceitas.h"
@@ -43,4 +44,5 @@ void RegisterCollectionForms()
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
     TFormManager::RegisterFormClass<TFDAMs>(QStringLiteral("TFDAMs"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
+    TFormManager::RegisterFormClass<TFDAMsIPTU>(QStringLiteral("TFDAMsIPTU"));
 }

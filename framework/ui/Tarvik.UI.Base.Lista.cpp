@@ -220,19 +220,16 @@ void TFTarvikUIBaseLista::inicializar()
         }
         manager.AddOrder(view(), ordem);
     }
-    AplicarFiltroInicial();
+    if (!FCampoMes.isEmpty()) {
+        // Both ends from the server's date: the workstation's clock may lie in another month.
+        const QDate hoje = TPersistenceUtils::getData(TFireDacQuery::New(FQuery->Connection()));
+        const QDate inicio(hoje.year(), hoje.month(), 1);
+        manager.AddFilter(view(), FCampoMes, QVariantList{inicio, inicio.addMonths(1).addDays(-1)}, toEntre);
+    }
+    if (!FFiltrosIniciais.isEmpty())
+        manager.AddFilter(view(), FFiltrosIniciais);
     AtualizarDados();
     setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TFTarvikUIBaseLista::AplicarFiltroInicial()
-{
-    if (FCampoMes.isEmpty())
-        return;
-    // Both ends from the server's date: the workstation's clock may lie in another month.
-    const QDate hoje = TPersistenceUtils::getData(TFireDacQuery::New(FQuery->Connection()));
-    const QDate inicio(hoje.year(), hoje.month(), 1);
-    TcxGridManager::GetInstance().AddFilter(view(), FCampoMes, QVariantList{inicio, inicio.addMonths(1).addDays(-1)}, toEntre);
 }
 
 void TFTarvikUIBaseLista::AtualizarDados()

@@ -92,8 +92,11 @@ protected:
     void DefinirOrdem(const QList<ROrderInfo> &AOrdem) { FOrdem = AOrdem; }
     // The list opens on the database server's current month over this date field.
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }
-    // The filters the list opens with, once the view is registered: by default the current month.
-    virtual void AplicarFiltroInicial();
+    // The list opens with this grid filter (before it shows); the user's filters add to it.
+    void FiltrarAoAbrir(const QString &AFieldName, const QVariant &AValor, TOperadorCondicional AOperador = toIgual)
+    {
+        FFiltrosIniciais.append(RFiltroInfo(AFieldName, AValor, AOperador));
+    }
     // Raises the access control's permission error when the user lacks the key.
     static void VerificarPermissao(const QString &AChave);
     // The key of the entity a registry form opened for insertion holds when it closes (the form's
@@ -142,6 +145,7 @@ private:
     IQueryPtr FQuery;
     QString FCampoId;
     QString FCampoMes;
+    QList<RFiltroInfo> FFiltrosIniciais;
     QList<ROrderInfo> FOrdem;
     TListingSql FSqlAtual;
     int FIdDocumento = -1;
