@@ -143,6 +143,9 @@ TFDAMs::TFDAMs(QWidget *AParent)
     coluna(QStringLiteral("BASE_CALCULO_VALOR"), QStringLiteral("BASE DE CÁLCULO"), dam, 110, TFieldKind::fkNumeric, dinheiro);
     coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), dam, 100, TFieldKind::fkNumeric, dinheiro);
     coluna(QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR PAGO"), dam, 100, TFieldKind::fkNumeric, dinheiro);
+    // The due-date dialog starts from the original due date.
+    coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 95, TFieldKind::fkDate, data,
+           false);
     coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA NUM"), dam, 80, TFieldKind::fkInteger, {}, false);
     coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("PARCELA QTD"), dam, 80, TFieldKind::fkInteger, {}, false);
     coluna(QStringLiteral("VALOR_PARCELA"), QStringLiteral("VALOR PARCELA"), dam, 100, TFieldKind::fkNumeric, dinheiro, false);

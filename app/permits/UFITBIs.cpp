@@ -129,6 +129,9 @@ TFITBIs::TFITBIs(QWidget *AParent)
     coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), itbi, 120, TFieldKind::fkNumeric, dinheiro, false);
     coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA CANCELAMENTO"), itbi, 120, TFieldKind::fkDate, data, false);
     coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO CANCELAMENTO"), itbi, 220, TFieldKind::fkText, {}, false);
+    // What the cancellation needs of the row: the property version and its latest owner.
+    coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("ID_IMOVEL"), itbi, 80, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("ID_PROPRIETARIO_ATUAL"), QStringLiteral("ID_PROPRIETARIO_ATUAL"), itbi, 80, TFieldKind::fkInteger, {}, false);
 
     const int adquirente = AdicionarBanda(QStringLiteral("ADQUIRENTE"));
     coluna(QStringLiteral("ID_ADQUIRENTE"), QStringLiteral("CÓDIGO"), adquirente, 80, TFieldKind::fkInteger);

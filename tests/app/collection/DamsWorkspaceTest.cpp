@@ -253,6 +253,17 @@ TEST_F(DamsWorkspaceTest, DueDateChangeWarnsAndAsksAgainThenSelectsTheNewDam)
     ASSERT_TRUE(form->bt_alterar_vencimento->isEnabled());
     const QDate hoje = Value(QStringLiteral("select current_date from rdb$database")).toDate();
 
+    // The dialog starts from the original due date.
+    QDate proposta;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialogo = qobject_cast<TFAlterarVencimentoDAM *>(QApplication::activeModalWidget())) {
+            proposta = dialogo->DataVencimento;
+            dialogo->reject();
+        }
+    });
+    form->AlterarVencimentoSelecionado();
+    EXPECT_EQ(proposta, hoje.addDays(-30));
+
     // Equal to the current due date: the warning, then a fresh dialog (cancelled here).
     ResponderVencimento(hoje.addDays(-20));
     QTimer::singleShot(50, [] { ResponderVencimento(QDate()); });
