@@ -9,10 +9,12 @@
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
 #include "UFCadDAM.h"
+#include "UFDAMs.h"
 #include "UFDAMsIPTU.h"
 #include "UFArquivoRetorno.h"
 #include "UFRetornosBancario.h"
 #include "UFCadReceitas.h"
+#include "UFCadTIDAMTipo.h"
 #include "UFCadTISegmentos.h"
 #include "UFCadTIValores.h"
 #include "UFEscolherData.h"
@@ -36,11 +38,13 @@ void RegisterCollectionForms()
     TFormManager::RegisterCadastroClass<TBanco, TFCadBancos>(QStringLiteral("TFCadBancos"));
     TFormManager::RegisterCadastroClass<TSegmento, TFCadTISegmentos>(QStringLiteral("TFCadTISegmentos"));
     TFormManager::RegisterCadastroClass<TValor, TFCadTIValores>(QStringLiteral("TFCadTIValores"));
+    TFormManager::RegisterCadastroClass<TDamTipo, TFCadTIDAMTipo>(QStringLiteral("TFCadTIDAMTipo"));
     TFormManager::RegisterCadastroClass<TDam, TFCadDAM>(QStringLiteral("TFCadDAM"));
     TFormManager::RegisterFormClass<TFArquivoRetorno>(QStringLiteral("TFArquivoRetorno"));
     TFormManager::RegisterFormClass<TFRetornosBancario>(QStringLiteral("TFRetornosBancario"));
     TFormManager::RegisterFormClass<TFBaixarDAM>(QStringLiteral("TFBaixarDAM"));
     TFormManager::RegisterFormClass<TFAlterarVencimentoDAM>(QStringLiteral("TFAlterarVencimentoDAM"));
+    TFormManager::RegisterFormClass<TFDAMs>(QStringLiteral("TFDAMs"));
     TFormManager::RegisterFormClass<TFEscolherData>(QStringLiteral("TFEscolherData"));
     TFormManager::RegisterFormClass<TFDAMsIPTU>(QStringLiteral("TFDAMsIPTU"));
     // The IPTU workspace (app/property) emits through the run that lives with the DAMs.

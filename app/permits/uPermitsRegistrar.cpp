@@ -7,6 +7,7 @@
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UFAlvaras.h"
+#include "UFITBIs.h"
 #include "UFCadAlvara.h"
 #include "UFCadCartorios.h"
 #include "UFCadHabite.h"
@@ -36,4 +37,5 @@ void RegisterPermitsForms()
     Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
     Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
     Tarvik::TFormManager::RegisterFormClass<TFHabites>(QStringLiteral("TFHabites"));
+    Tarvik::TFormManager::RegisterFormClass<TFITBIs>(QStringLiteral("TFITBIs"));
 }

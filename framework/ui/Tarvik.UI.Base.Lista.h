@@ -93,9 +93,9 @@ protected:
     // The list opens on the database server's current month over this date field.
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }
     // The list opens with this grid filter (before it shows); the user's filters add to it.
-    void FiltrarAoAbrir(const QString &AFieldName, const QVariant &AValor)
+    void FiltrarAoAbrir(const QString &AFieldName, const QVariant &AValor, TOperadorCondicional AOperador = toIgual)
     {
-        FFiltrosIniciais.append(RFiltroInfo(AFieldName, AValor, toIgual));
+        FFiltrosIniciais.append(RFiltroInfo(AFieldName, AValor, AOperador));
     }
     // Raises the access control's permission error when the user lacks the key.
     static void VerificarPermissao(const QString &AChave);

@@ -4,10 +4,13 @@
 
 #include "KlvCadastroTest.h"
 
+#include "Tarvik.UI.Exceptions.h"
+
 #include "Entidades.Klv.h"
 #include "UFCadBancos.h"
 #include "UFCadConvenios.h"
 #include "UFCadReceitas.h"
+#include "UFCadTIDAMTipo.h"
 #include "UFCadTISegmentos.h"
 #include "UFCadTIValores.h"
 #include "uCollectionRegistrar.h"
@@ -206,4 +209,40 @@ TEST_F(CadastrosArrecadacaoTest, ASegmentsCodeIsTypedOnceAndKeptWhenEditing)
     form->ed_descricao->setText(QStringLiteral("SEGMENTO NOVO"));
     EXPECT_TRUE(Salvar(*form).isEmpty()) << qPrintable(UI->Messages().join('\n'));
     EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TI_SEGMENTOS WHERE CODIGO = 'A'")).toString(), QStringLiteral("SEGMENTO NOVO"));
+}
+
+TEST_F(CadastrosArrecadacaoTest, ADamTypesCodeIsOneDigitTypedOnceAndKeptWhenEditing)
+{
+    auto form = Abrir<TFCadTIDAMTipo, TDamTipo>();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tipos de DAM"));
+    EXPECT_EQ(Coluna(*form, QStringLiteral("viewCOD_DAM_TIPO")), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Coluna(*form, QStringLiteral("viewDESCRICAO")).value(5), QStringLiteral("HABITE-SE"));
+    Fotografar(*form, QStringLiteral("tipos-de-dam"));
+    form->btEditar->click();
+    EXPECT_FALSE(form->ed_codigo->isEnabled());
+    EXPECT_TRUE(form->ed_descricao->hasFocus());
+    UI->AnswerQuestion(true);
+    form->btCancelar->click();
+
+    form->btNovo->click();
+    EXPECT_TRUE(form->ed_codigo->isEnabled());
+    EXPECT_EQ(form->ed_codigo->maxLength(), 1);
+    EXPECT_EQ(form->ed_descricao->maxLength(), 20);
+    form->ed_descricao->setText(QStringLiteral("TAXA NOVA"));
+    // A letter cannot be typed; a code that is no digit is refused before anything is stored.
+    QTest::keyClicks(form->ed_codigo, QStringLiteral("x"));
+    EXPECT_EQ(form->ed_codigo->text(), QString());
+    form->ed_codigo->setText(QStringLiteral("X"));
+    try {
+        form->FormToObject();
+        ADD_FAILURE() << "a letter was taken as the code";
+    } catch (const EcxEditValidationError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Informe um código numérico!"));
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TI_DAM_TIPO")).toInt(), 6);
+    form->ed_codigo->clear();
+    QTest::keyClicks(form->ed_codigo, QStringLiteral("78"));
+    EXPECT_EQ(form->ed_codigo->text(), QStringLiteral("7"));
+    EXPECT_TRUE(Salvar(*form).isEmpty()) << qPrintable(UI->Messages().join('\n'));
+    EXPECT_EQ(Value(QStringLiteral("SELECT DESCRICAO FROM TI_DAM_TIPO WHERE COD_DAM_TIPO = 7")).toString(), QStringLiteral("TAXA NOVA"));
 }

@@ -57,6 +57,7 @@ const TMenuCadastroItem MenuCadastroItens[] = {
     {"MenuTabelaBancos", "TFCadBancos", "Tabela de Bancos", "TAB_BANC"},
     {"abelaInternadeSegmentos1", "TFCadTISegmentos", "Tabela de Segmentos", ""},
     {"Valores1", "TFCadTIValores", "Tabela de Valores", ""},
+    {"iposdeDAM1", "TFCadTIDAMTipo", "Tipos de DAM", ""},
 };
 
 QWidget *menuCadJanela(const char *nome)

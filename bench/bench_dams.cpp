@@ -1,0 +1,148 @@
+// The reload of the DAM workspace (its statement over the current month, first page and the three
+// status counters) on a copy of the shared fixture grown to 200,000 DAMs over a year, against the
+// bare statements run by hand in the same run: the first page of tb_dam over the same month and
+// one count(*) by status of the same rows.
+// Reports the medians hand_ms, lista_ms and ratio = lista / hand.
+
+#include "KlvFixture.h"
+#include "TestDesktopDatabase.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Core.Interfaces.h"
+#include "Tarvik.Persistence.DAO.h"
+#include "UFDAMs.h"
+#include "UFuncoes.h"
+#include "uCollectionRegistrar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Tarvik;
+
+namespace {
+
+constexpr int Dams = 200000;
+
+class TBenchDamsControlador : public IApplicationController {
+public:
+    bool Initialize() override { return true; }
+    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
+    void Terminate() override {}
+};
+
+class TBenchDamsBanco : public KlvFixtureTest {
+public:
+    TBenchDamsBanco()
+    {
+        SetUp();
+        TMappingExplorer::SetDefault(DesktopMapping());
+        RegisterThreadConnections();
+        GlobalContainer().RegisterFactory<IApplicationController>(
+            [] { return std::make_shared<TBenchDamsControlador>(); }, TLifetime::Singleton);
+        auto main = Connection();
+        TFuncoes::SetConnectionProvider([main] { return main; });
+        RegisterCollectionClasses();
+        RegisterDataAccessClasses();
+        // A year of DAMs of every type up to the server's date: about 16,500 in the month listed.
+        exec(QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                 "INSERT INTO TB_DAM (ID_DAM, ID_TIPO_DAM, ID_DOCUMENTO, ID_CONTRIBUINTE, ID_CONVENIO, DATA_LANCAMENTO, "
+                 "DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, PARCELA_NUM, PARCELA_QTD, BASE_CALCULO_VALOR, "
+                 "BASE_CALCULO_ALIQUOTA, REC1_ID, REC1_TIPO_VALOR, REC1_BASE_CALCULO, REC1_VALOR, VALOR_PARCELA, VALOR_TOTAL, "
+                 "STATUS, QTD_IMPRESSAO, PIX) VALUES (:I + 100, MOD(:I, 6) + 1, :I + 1, 2, 1, "
+                 "DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, CURRENT_DATE + 10, 0, 1, 1000, 5, 6, 'P', "
+                 "1000, 50, 50, 50, DECODE(MOD(:I, 3), 0, 'L', 1, 'P', 'C'), 0, 'N'); I = I + 1; END END")
+                 .arg(Dams));
+    }
+    ~TBenchDamsBanco() override
+    {
+        TFuncoes::SetConnectionProvider(nullptr);
+        TearDown();
+    }
+    void TestBody() override {}
+    QSqlDatabase Banco() { return SqlConnection().Database(); }
+
+    void exec(const QString &ASql)
+    {
+        QSqlQuery q(SqlConnection().Database());
+        if (!q.exec(ASql))
+            qFatal("%s", qPrintable(ASql));
+    }
+};
+
+TBenchDamsBanco &banco()
+{
+    static TBenchDamsBanco instancia;
+    return instancia;
+}
+
+double medianMs(std::vector<double> &AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
+void BM_DAMs(benchmark::State &state)
+{
+    TBenchDamsBanco &db = banco();
+    TFDAMs form;
+    form.show();
+    while (form.Carregando())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QDate hoje = QDate::currentDate();
+    const QDate inicio(hoje.year(), hoje.month(), 1);
+    const QDate fim = inicio.addMonths(1).addDays(-1);
+    QSqlQuery pagina(db.Banco());
+    pagina.prepare(QStringLiteral("select first 100 * from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? and ? "
+                                  "order by data_lancamento desc, id_dam desc"));
+    QSqlQuery contagem(db.Banco());
+    contagem.prepare(QStringLiteral("select status, count(*) from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? "
+                                    "and ? group by status"));
+    std::vector<double> hand, lista;
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        pagina.addBindValue(inicio);
+        pagina.addBindValue(fim);
+        pagina.exec();
+        while (pagina.next())
+            ;
+        contagem.addBindValue(inicio);
+        contagem.addBindValue(fim);
+        contagem.exec();
+        while (contagem.next())
+            benchmark::DoNotOptimize(contagem.value(1).toInt());
+        hand.push_back(relogio.nsecsElapsed() / 1e6);
+
+        relogio.restart();
+        form.AtualizarDados();
+        while (form.Carregando())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        lista.push_back(relogio.nsecsElapsed() / 1e6);
+    }
+    state.counters["hand_ms"] = medianMs(hand);
+    state.counters["lista_ms"] = medianMs(lista);
+    state.counters["ratio"] = state.counters["lista_ms"] / state.counters["hand_ms"];
+    state.counters["linhas"] = form.grid()->Model()->rowCount();
+}
+
+BENCHMARK(BM_DAMs)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
