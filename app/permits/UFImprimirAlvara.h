@@ -1,41 +1,19 @@
 #pragma once
-// "Opções de Impressão" of a business permit's emission: print the permit, print the DAM, DAM
-// copies on separate sheets. The emission may preset ed_alvara before showing it modally; on OK it
-// reads the three answers.
+// "Opções de Impressão" of a business permit's emission: print the permit, print the DAM, DAM copies on separate
+// sheets (the shared document dialog, under this document's names).
 
-#include "UFOpcoesImpressao.h"
+#include "UFImprimirDocumento.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class TComboLetras;
-
-class TFImprimirAlvara : public TFOpcoesImpressao {
+class TFImprimirAlvara : public TFImprimirDocumento {
     Q_OBJECT
 public:
-    explicit TFImprimirAlvara(QWidget *AParent = nullptr);
+    explicit TFImprimirAlvara(QWidget *AParent = nullptr)
+        : TFImprimirDocumento(AParent, QStringLiteral("FImprimirAlvara"), QStringLiteral("alvara"), QStringLiteral("Alvará............:"),
+                              QStringLiteral("Emitir Alvará"))
+    {
+    }
 
-    // The choices, set by "Emitir Alvará".
-    bool ImprimirAlvara = false;
-    bool ImprimirDam = false;
-    bool DamFolhaSeparada = false;
-
-    QGroupBox *gb_imprimir;
-    QLabel *lb_alvara, *lb_dam;
-    TComboLetras *ed_alvara, *ed_dam;
-    QCheckBox *ck_vias_dam;
-    QPushButton *RzBitBtn1; // "Emitir Alvará"
-    QPushButton *RzBitBtn2; // "Cancelar"
-
-protected:
-    void showEvent(QShowEvent *AEvent) override;
-    QPushButton *BotaoCancelar() const override { return RzBitBtn2; }
-
-private:
-    void FormShow();
-    void RzBitBtn1Click();
-    void AvancarFoco(QObject *ADe) override;
-
-    bool FMostrado = false;
+    bool &ImprimirAlvara = ImprimirDocumento;
+    QLabel *&lb_alvara = lb_documento;
+    TComboLetras *&ed_alvara = ed_documento;
 };

@@ -1,4 +1,4 @@
-#include "UFImprimirITBI.h"
+#include "UFImprimirDocumento.h"
 
 #include "UEditoresLetras.h"
 #include "uDMControles.h"
@@ -14,11 +14,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TFImprimirITBI::TFImprimirITBI(QWidget *AParent)
+TFImprimirDocumento::TFImprimirDocumento(QWidget *AParent, const QString &AObjectName, const QString &ADocumento,
+                                         const QString &ARotulo, const QString &ABotaoEmitir)
     : TFOpcoesImpressao(AParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("FImprimirITBI"));
+    setObjectName(AObjectName);
     setWindowTitle(QStringLiteral("Opções de Impressão"));
     setModal(true);
     QFont fonte(QStringLiteral("Tahoma"));
@@ -37,12 +38,12 @@ TFImprimirITBI::TFImprimirITBI(QWidget *AParent)
     grade->setHorizontalSpacing(8);
     grade->setVerticalSpacing(6);
     int linha = 0;
-    const auto combo = [&](const char *ANome, const char *ANomeRotulo, const QString &ARotulo, QLabel *&ALabel) {
-        ALabel = new QLabel(ARotulo, gb_imprimir);
-        ALabel->setObjectName(QLatin1String(ANomeRotulo));
+    const auto combo = [&](const QString &ANome, const QString &ANomeRotulo, const QString &ATexto, QLabel *&ALabel) {
+        ALabel = new QLabel(ATexto, gb_imprimir);
+        ALabel->setObjectName(ANomeRotulo);
         ALabel->setFont(rotulos);
         auto *c = new TComboLetras(simNao, gb_imprimir);
-        c->setObjectName(QLatin1String(ANome));
+        c->setObjectName(ANome);
         c->setStyleSheet(estiloEdits);
         c->setFixedWidth(90);
         c->lineEdit()->installEventFilter(this);
@@ -53,8 +54,8 @@ TFImprimirITBI::TFImprimirITBI(QWidget *AParent)
         ++linha;
         return c;
     };
-    ed_itbi = combo("ed_itbi", "lb_itbi", QStringLiteral("Declaração de ITBI:"), lb_itbi);
-    ed_dam = combo("ed_dam", "lb_dam", QStringLiteral("DAM...............:"), lb_dam);
+    ed_documento = combo(QStringLiteral("ed_") + ADocumento, QStringLiteral("lb_") + ADocumento, ARotulo, lb_documento);
+    ed_dam = combo(QStringLiteral("ed_dam"), QStringLiteral("lb_dam"), QStringLiteral("DAM...............:"), lb_dam);
     ck_vias_dam = new QCheckBox(QStringLiteral("Vias do DAM em folhas separadas"), gb_imprimir);
     ck_vias_dam->setObjectName(QStringLiteral("ck_vias_dam"));
     ck_vias_dam->setLayoutDirection(Qt::RightToLeft);
@@ -62,7 +63,7 @@ TFImprimirITBI::TFImprimirITBI(QWidget *AParent)
     grade->addWidget(ck_vias_dam, linha++, 0, 1, 2, Qt::AlignLeft);
     grade->setColumnStretch(2, 1);
 
-    RzBitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Emitir ITBI"), this);
+    RzBitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), ABotaoEmitir, this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancelar"), this);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
@@ -72,7 +73,7 @@ TFImprimirITBI::TFImprimirITBI(QWidget *AParent)
         b->setDefault(false);
         b->setMinimumWidth(120);
     }
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TFImprimirITBI::RzBitBtn1Click);
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TFImprimirDocumento::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *botoes = new QHBoxLayout;
@@ -84,13 +85,13 @@ TFImprimirITBI::TFImprimirITBI(QWidget *AParent)
     layout->addLayout(botoes);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(ed_itbi, ed_dam);
+    setTabOrder(ed_documento, ed_dam);
     setTabOrder(ed_dam, ck_vias_dam);
     setTabOrder(ck_vias_dam, RzBitBtn1);
     setTabOrder(RzBitBtn1, RzBitBtn2);
 }
 
-void TFImprimirITBI::showEvent(QShowEvent *AEvent)
+void TFImprimirDocumento::showEvent(QShowEvent *AEvent)
 {
     QDialog::showEvent(AEvent);
     if (FMostrado)
@@ -99,31 +100,31 @@ void TFImprimirITBI::showEvent(QShowEvent *AEvent)
     FormShow();
 }
 
-void TFImprimirITBI::FormShow()
+void TFImprimirDocumento::FormShow()
 {
-    // The emission may have chosen already whether the declaration is printed.
-    if (ed_itbi->Letra().isEmpty())
-        ed_itbi->SetLetra(QStringLiteral("S"));
+    // The emission may have chosen already whether the document is printed.
+    if (ed_documento->Letra().isEmpty())
+        ed_documento->SetLetra(QStringLiteral("S"));
     ed_dam->SetLetra(QStringLiteral("S"));
-    ed_itbi->setFocus();
-    ed_itbi->lineEdit()->selectAll();
+    ed_documento->setFocus();
+    ed_documento->lineEdit()->selectAll();
 }
 
-void TFImprimirITBI::RzBitBtn1Click()
+void TFImprimirDocumento::RzBitBtn1Click()
 {
     // A second click while the emission starts must not start another one.
     RzBitBtn1->setEnabled(false);
-    ImprimirItbi = ed_itbi->Letra() == QLatin1String("S");
+    ImprimirDocumento = ed_documento->Letra() == QLatin1String("S");
     ImprimirDam = ed_dam->Letra() == QLatin1String("S");
     DamFolhaSeparada = ck_vias_dam->isChecked();
     accept();
 }
 
-void TFImprimirITBI::AvancarFoco(QObject *ADe)
+void TFImprimirDocumento::AvancarFoco(QObject *ADe)
 {
     const auto de = [&](const TComboLetras *c) { return De(ADe, c); };
     QWidget *proximo = nullptr;
-    if (de(ed_itbi))
+    if (de(ed_documento))
         proximo = ed_dam->isEnabled() ? static_cast<QWidget *>(ed_dam) : RzBitBtn1;
     else if (de(ed_dam))
         proximo = ck_vias_dam;
