@@ -29,6 +29,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,13 +39,21 @@ int FreePort()
 {
     // A port the kernel hands out (port 0) lies in the ephemeral range, where another test's
     // outgoing connection may take it before the server binds it; pick below that range instead.
+    // A port handed out once is never handed out again in this process: a server's two listeners
+    // (http and https) are picked one after the other, before either binds.
+    static std::mutex guard;
+    static std::set<int> handedOut;
     static std::mt19937 random{std::random_device{}()};
+    const std::lock_guard<std::mutex> lock(guard);
     std::uniform_int_distribution<int> ports(20000, 32000);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int port = ports(random);
+        if (handedOut.count(port))
+            continue;
         try {
             Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)));
             socket.close();
+            handedOut.insert(port);
             return port;
         } catch (const Poco::Net::NetException &) {
         }
