@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace Tarvik;
 
 namespace {
@@ -235,7 +238,13 @@ TEST_F(ProductServerTest, ASlugOfTheGlobalAccountingPathOrADatabaseOutOfReachSto
     Lines.clear();
     Manager = NewManager();
     EXPECT_THROW(Manager->Start(), EServerModuleError);
-    EXPECT_EQ(LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: módulo pux da empresa \"acme\": ")).size(), 1)
-        << qPrintable(LinesWith(QStringLiteral("[FATAL]")).join('\n'));
+    // The fatal line is delivered by the logger's own thread: give it a moment.
+    QStringList fatalPux;
+    for (int attempt = 0; attempt < 50 && fatalPux.isEmpty(); ++attempt) {
+        fatalPux = LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: módulo pux da empresa \"acme\": "));
+        if (fatalPux.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(fatalPux.size(), 1) << qPrintable(LinesWith(QStringLiteral("[FATAL]")).join('\n'));
     EXPECT_FALSE(PingAnswers());
 }
