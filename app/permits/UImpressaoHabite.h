@@ -20,7 +20,7 @@ struct TOpcoesImpressaoHabite {
 };
 
 // Fills frxHabite for the permit and prepares it. The texts of the parameters and the permit's
-// specification and observation (text blobs) are set from here; the DAM page's lines come from the
+// description of the work ("Especificação") and observation (text blobs) are set from here; the DAM page's lines come from the
 // permit's DAM that is not cancelled (none: the page prints without DAM data). Raises
 // EBusinessException "Habite-se não encontrado!" when there is no such permit, before anything is
 // prepared.

@@ -444,7 +444,7 @@ TEST_F(HabiteServicoTest, TheWaitingForPaymentTextCoversThePermitUntilItsDamIsPa
     EXPECT_FALSE(textos().contains(QStringLiteral("AGUARDANDO PAGAMENTO DO DAM")));
 }
 
-TEST_F(HabiteServicoTest, ALongSpecificationGoesOnToASecondSheet)
+TEST_F(HabiteServicoTest, ALongWorkDescriptionGoesOnToASecondSheet)
 {
     Habite(1);
     QString longa;
