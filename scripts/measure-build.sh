@@ -30,7 +30,8 @@ export CCACHE_DISABLE=1 JOBS=${JOBS:-2} BUILD_DIR=$dir
 read -r wall user sys < "$dir/build.time"
 echo "build: ${wall} s wall, $(awk "BEGIN {print $user + $sys}") CPU s (${user} user + ${sys} system), $JOBS jobs"
 echo "build steps (compiles and links) by peak memory:"
-sort -k4,4nr "$log" | head -3 | awk '{printf "  %.0f MB  %.1f CPU s  %s\n", $4 / 1024, $2 + $3, $5}'
+# awk stops reading, not head: under pipefail a closed pipe would end the script here.
+sort -k4,4nr "$log" | awk 'NR <= 3 {printf "  %.0f MB  %.1f CPU s  %s\n", $4 / 1024, $2 + $3, $5}'
 echo "load average after the build: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 cd "$dir"
