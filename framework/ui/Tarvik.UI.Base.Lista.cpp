@@ -258,7 +258,10 @@ void TFTarvikUIBaseLista::contar()
         return;
     if (!FLoader)
         FLoader = new TListingLoader(this, [](const TListingLoader::TResult &) {});
-    FLoader->SetGeneration(FRecarga); // an older reload's counts still queued are dropped
+    // An older reload's counts still queued are dropped unanswered and those running answer
+    // late: only this reload's answers are waited for.
+    FLoader->SetGeneration(FRecarga);
+    FContagensPendentes = int(FContadores.size());
     for (size_t i = 0; i < FContadores.size(); ++i) {
         TContador &contador = FContadores[i];
         contador.Pedido = FRecarga;
@@ -268,12 +271,11 @@ void TFTarvikUIBaseLista::contar()
         pedido.Run = [contagem = contador.Contagem, sql = FSqlAtual](IQuery &, TListingLoader::TResult &resultado) {
             resultado.Number = contagem(sql);
         };
-        ++FContagensPendentes;
         pedido.Deliver = [this, i, recarga = FRecarga](const TListingLoader::TResult &resultado) {
-            --FContagensPendentes;
             TContador &alvo = FContadores[i];
             if (alvo.Pedido != recarga)
                 return; // a newer reload asked again
+            --FContagensPendentes;
             if (!resultado.Error.isEmpty()) {
                 HandleException(std::make_exception_ptr(EBusinessException(resultado.Error)));
                 return;
