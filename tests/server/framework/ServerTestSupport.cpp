@@ -21,15 +21,17 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <mutex>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,23 +41,32 @@ int FreePort()
 {
     // A port the kernel hands out (port 0) lies in the ephemeral range, where another test's
     // outgoing connection may take it before the server binds it; pick below that range instead.
-    // A port handed out once is never handed out again in this process: a server's two listeners
-    // (http and https) are picked one after the other, before either binds.
+    // Test programs run side by side and each checks a port free before its server binds it, so two
+    // of them could pick one port: a port is claimed by a lock file held until this process ends,
+    // which also keeps it from being handed out twice here (a server's two listeners are picked
+    // one after the other, before either binds).
     static std::mutex guard;
-    static std::set<int> handedOut;
     static std::mt19937 random{std::random_device{}()};
     const std::lock_guard<std::mutex> lock(guard);
+    const std::string claims = "/tmp/tarvik-test-ports";
+    ::mkdir(claims.c_str(), 01777);
     std::uniform_int_distribution<int> ports(20000, 32000);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
         const int port = ports(random);
-        if (handedOut.count(port))
+        const std::string claim = claims + "/" + std::to_string(port);
+        const int fd = ::open(claim.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
             continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
         try {
             Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)));
             socket.close();
-            handedOut.insert(port);
-            return port;
+            return port; // the claim's descriptor stays open: the lock ends with the process
         } catch (const Poco::Net::NetException &) {
+            ::close(fd);
         }
     }
     throw std::runtime_error("no free loopback port between 20000 and 32000");
