@@ -1,10 +1,14 @@
 #include "Tarvik.XData.Logging.Store.h"
 
+#include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Id.SmartGuid36.h"
 #include "Tarvik.Persistence.Transaction.h"
+#include "Tarvik.XData.Postgres.h"
 
 #include <QSqlQuery>
+
+#include <map>
 
 namespace Tarvik {
 
@@ -51,58 +55,18 @@ QString qualified(const TLogTable &table)
     return QStringLiteral("log.") + table.Name;
 }
 
-// The array type a column's rows are bound as. Sized texts go as text: a cast to VARCHAR(n)
-// would cut a longer value where the insert must refuse it.
-QString arrayType(const QString &sqlType)
+// A field as COPY reads it into its column: times with milliseconds in the record's own
+// (local) time, booleans as t/f, texts without NUL characters.
+QString storedText(const QVariant &value)
 {
-    return sqlType.startsWith(QLatin1String("VARCHAR")) ? QStringLiteral("text") : sqlType.toLower();
-}
-
-// The values of one column over the rows of a batch, as a PostgreSQL array literal bound as one
-// text parameter: {"a","b\"c"}.
-class TArrayParam {
-public:
-    void Add(const QVariant &value)
-    {
-        FText += FText.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
-        FText += QLatin1Char('"');
-        QString element;
-        switch (value.typeId()) {
-        case QMetaType::QDateTime:
-            element = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-            break;
-        case QMetaType::Bool:
-            element = value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
-            break;
-        default:
-            element = TLogStore::Storable(value.toString());
-            break;
-        }
-        // Runs without a quote or backslash go in one piece.
-        const QChar *run = element.constData();
-        const QChar *const end = run + element.size();
-        for (const QChar *at = run; at != end; ++at) {
-            if (*at != QLatin1Char('"') && *at != QLatin1Char('\\'))
-                continue;
-            FText.append(run, at - run);
-            FText += QLatin1Char('\\');
-            run = at;
-        }
-        FText.append(run, end - run);
-        FText += QLatin1Char('"');
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
+    default:
+        return TLogStore::Storable(value.toString());
     }
-    QString Text() const { return FText.isEmpty() ? QStringLiteral("{}") : FText + QLatin1Char('}'); }
-
-private:
-    QString FText;
-};
-
-void execute(QSqlQuery &statement, const std::vector<TArrayParam> &columns)
-{
-    for (int i = 0; i < int(columns.size()); ++i)
-        statement.bindValue(i, columns[std::size_t(i)].Text());
-    if (!statement.exec())
-        RaiseQueryError(statement, statement.lastQuery());
 }
 
 } // namespace
@@ -150,18 +114,6 @@ QString TLogStore::Storable(const QString &AText)
 
 TLogBatchWriter::TLogBatchWriter(IDBConnectionPtr AConnection) : FConnection(std::move(AConnection)) {}
 
-QSqlQuery &TLogBatchWriter::Statement(const QString &AKey, const QString &ASql)
-{
-    std::unique_ptr<QSqlQuery> &statement = FStatements[AKey];
-    if (!statement) {
-        auto prepared = std::make_unique<QSqlQuery>(databaseOf(FConnection));
-        if (!prepared->prepare(ASql))
-            RaiseQueryError(*prepared, ASql);
-        statement = std::move(prepared);
-    }
-    return *statement;
-}
-
 bool TLogBatchWriter::Reachable()
 {
     try {
@@ -178,9 +130,9 @@ QStringList TLogBatchWriter::Write(const std::vector<const TLog *> &ARecords)
         return {};
     const QDateTime now = QDateTime::currentDateTime();
     QStringList ids;
-    std::vector<TArrayParam> base(std::size(baseColumns));
-    // The record tables in their fixed order, each with its rows' columns.
-    std::map<const TLogTable *, std::vector<TArrayParam>> children;
+    TPostgresCopyRows base;
+    // The record tables in their fixed order, each with its rows.
+    std::map<const TLogTable *, TPostgresCopyRows> children;
     for (const TLog *record : ARecords) {
         const QString id = TSmartGuid36Generator::NewKey(now);
         ids << id;
@@ -191,40 +143,35 @@ QStringList TLogBatchWriter::Write(const std::vector<const TLog *> &ARecords)
                                    LogTypeName(record->LogType()),
                                    LogLevelName(record->Level()),
                                    record->Message()};
-        for (std::size_t i = 0; i < base.size(); ++i)
-            base[i].Add(values[i]);
+        for (const QVariant &value : values)
+            base.AddField(storedText(value));
+        base.EndRow();
         const TLogTable &table = record->Table();
-        std::vector<TArrayParam> &columns = children[&table];
-        columns.resize(table.Columns.size() + 1);
-        columns[0].Add(id);
-        for (std::size_t i = 0; i < table.Columns.size(); ++i)
-            columns[i + 1].Add(table.Columns[i].Get(*record));
+        TPostgresCopyRows &rows = children[&table];
+        rows.AddField(id);
+        for (const TLogColumn &column : table.Columns)
+            rows.AddField(storedText(column.Get(*record)));
+        rows.EndRow();
     }
 
+    QSqlDatabase &database = databaseOf(FConnection);
+    PGconn *const pg = PostgresHandle(database);
+    if (!pg)
+        throw Exception(QStringLiteral("A conexão do log não é uma conexão PostgreSQL."));
     const IDBTransactionPtr transaction = BeginTransaction(FConnection);
     try {
-        QStringList names, arrays;
-        for (const TBaseColumn &column : baseColumns) {
+        QStringList names;
+        for (const TBaseColumn &column : baseColumns)
             names << QLatin1String(column.Name);
-            arrays << QStringLiteral("?::%1[]").arg(arrayType(QLatin1String(column.SqlType)));
-        }
-        execute(Statement(QStringLiteral("log"),
-                          QStringLiteral("INSERT INTO log.log (%1) SELECT * FROM unnest(%2)")
-                              .arg(names.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")))),
-                base);
+        CopyRows(pg, QStringLiteral("log.log"), names, base);
         for (const TLogTable *table : TLog::Tables()) {
             const auto rows = children.find(table);
             if (rows == children.end())
                 continue;
-            QStringList childNames{QStringLiteral("LOG_ID")}, childArrays{QStringLiteral("?::text[]")};
-            for (const TLogColumn &column : table->Columns) {
+            QStringList childNames{QStringLiteral("LOG_ID")};
+            for (const TLogColumn &column : table->Columns)
                 childNames << column.Name;
-                childArrays << QStringLiteral("?::%1[]").arg(arrayType(column.SqlType));
-            }
-            execute(Statement(table->Name, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
-                                               .arg(qualified(*table), childNames.join(QStringLiteral(", ")),
-                                                    childArrays.join(QStringLiteral(", ")))),
-                    rows->second);
+            CopyRows(pg, qualified(*table), childNames, rows->second);
         }
         transaction->Commit();
     } catch (...) {

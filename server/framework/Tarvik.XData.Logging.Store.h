@@ -1,16 +1,13 @@
 #pragma once
 // Storage of the server's log records in the PostgreSQL schema "log": the table log.log with the
 // fields every record has, and one table per record class whose key LOG_ID is the log row's ID.
-// A record is written as both rows in one transaction and read back as one record. Values are
-// always bound, never spliced into the SQL; texts lose their NUL characters, which PostgreSQL
-// cannot hold.
+// A record is written as both rows in one transaction and read back as one record. Values go as
+// bound parameters or as COPY data, never spliced into the SQL; texts lose their NUL characters,
+// which PostgreSQL cannot hold.
 
 #include "Log.Entidades.h"
 #include "Tarvik.Persistence.Connection.h"
 
-#include <QSqlQuery>
-
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,9 +29,8 @@ public:
     static QString Storable(const QString &AText);
 };
 
-// Writes many records in one transaction: one insert into log.log and one into each record table
-// that the batch touches, each taking its rows as bound arrays, so the statements are prepared
-// once per writer and reused for any number of records. Used from one thread.
+// Writes many records in one transaction: one COPY into log.log and one into each record table
+// that the batch touches, on the driver's own libpq connection. Used from one thread.
 class TLogBatchWriter {
 public:
     explicit TLogBatchWriter(IDBConnectionPtr AConnection);
@@ -47,10 +43,7 @@ public:
     bool Reachable();
 
 private:
-    QSqlQuery &Statement(const QString &AKey, const QString &ASql);
-
     IDBConnectionPtr FConnection;
-    std::map<QString, std::unique_ptr<QSqlQuery>> FStatements;
 };
 
 } // namespace Tarvik

@@ -13,6 +13,7 @@
 #include "Tarvik.Persistence.SqlIdentifier.h"
 #include "Tarvik.XData.ConnectionPool.h"
 #include "Tarvik.XData.EntityJson.h"
+#include "Tarvik.XData.Postgres.h"
 #include "Tarvik.XData.Query.h"
 #include "Tarvik.XData.Reflection.h"
 #include "Tarvik.XData.Server.Settings.h"
@@ -219,13 +220,12 @@ void ExecutePostgresScript(TSqlConnection &connection, const QString &text)
         TFireDacQuery::ExecuteRaw(connection, text);
         return;
     }
-    const QVariant handle = connection.Database().driver()->handle();
-    // The driver hands out its PGconn* (as "PGconn*" or, named by the compiler, "pg_conn*").
-    const QByteArray type = handle.isValid() ? QByteArray(handle.typeName()) : QByteArray();
-    PGconn *pg = type == "PGconn*" || type == "pg_conn*" ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
-    if (!pg)
+    PGconn *pg = PostgresHandle(connection.Database());
+    if (!pg) {
+        const QVariant handle = connection.Database().driver()->handle();
         throw Exception(QStringLiteral("A conexão não dá acesso ao PostgreSQL para executar o script (%1).")
-                            .arg(QString::fromLatin1(type)));
+                            .arg(QString::fromLatin1(handle.isValid() ? handle.typeName() : "")));
+    }
     const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(pg, text.toUtf8().constData()), &PQclear);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {

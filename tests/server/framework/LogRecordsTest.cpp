@@ -167,3 +167,33 @@ TEST_F(LogStoreTest, TextsOfAnyContentAreStoredBoundAndNulsAreDropped)
     EXPECT_FALSE(loaded->Message().contains(QChar(0)));
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log")), QStringList{QStringLiteral("1")});
 }
+
+TEST_F(LogStoreTest, ABatchKeepsEveryTextAsWrittenWhateverItsSeparatorsAndEscapes)
+{
+    // Texts that a row-by-row transfer could take for its own separators, escapes or markers.
+    const QStringList texts{QStringLiteral("a\tb"),        QStringLiteral("linha 1\nlinha 2\r\n"), QStringLiteral("\\N"),
+                            QStringLiteral("\\.\n\\."),    QStringLiteral("fim\\"),                QStringLiteral("\\t\\n\\\\"),
+                            QString(),                     QStringLiteral(""),                     QStringLiteral("ção\t€")};
+    std::vector<std::unique_ptr<TLog>> records;
+    for (const QString &text : texts) {
+        records.push_back(std::make_unique<TSQLLog>(text.left(30), text, text, text));
+        records.push_back(std::make_unique<THttpRequestLog>(QString(), QStringLiteral("Util"), QStringLiteral("GET"), text,
+                                                            text, QStringLiteral("HTTP/1.1"), QStringLiteral("::1"), text, text,
+                                                            text.size()));
+        records.push_back(std::make_unique<TAuditDataLog>(QString(), QStringLiteral("AuditDataLogger"), text, text, text, text, 2,
+                                                          text, QStringLiteral("e1"), text, text.isEmpty(), !text.isEmpty()));
+    }
+    std::vector<const TLog *> batch;
+    for (const auto &record : records)
+        batch.push_back(record.get());
+    const QStringList ids = TLogBatchWriter(Connection()).Write(batch);
+    ASSERT_EQ(ids.size(), qsizetype(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::unique_ptr<TLog> loaded = TLogStore::Load(Connection(), ids[qsizetype(i)]);
+        ASSERT_TRUE(loaded) << i;
+        QJsonObject expected = records[i]->ToJson();
+        expected.insert(QStringLiteral("Id"), ids[qsizetype(i)]);
+        EXPECT_EQ(loaded->ToJson(), expected) << i;
+    }
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log")), QStringList{QString::number(records.size())});
+}
