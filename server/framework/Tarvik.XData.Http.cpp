@@ -3,23 +3,34 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
-#include <Poco/Net/HTTPRequestHandlerFactory.h>
-#include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/HTTPServerResponseImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/TCPServer.h>
+#include <Poco/Net/TCPServerConnection.h>
+#include <Poco/Net/TCPServerConnectionFactory.h>
 #include <Poco/ThreadPool.h>
+#include <Poco/Timestamp.h>
 #include <Poco/URI.h>
 
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 
 namespace Tarvik {
@@ -297,27 +308,173 @@ private:
     std::shared_ptr<TRouter> FRouter;
 };
 
-class THandlerFactory : public Poco::Net::HTTPRequestHandlerFactory {
+// The open connections of a listener, so that its stop can end those waiting for a request.
+class TConnectionSet {
 public:
-    explicit THandlerFactory(std::shared_ptr<TRouter> router) : FRouter(std::move(router)) {}
-    Poco::Net::HTTPRequestHandler *createRequestHandler(const Poco::Net::HTTPServerRequest &) override
+    // False once the listener stopped: the connection is to end at once.
+    bool Enter(int socket)
     {
-        return new TRequestHandler(FRouter);
+        std::lock_guard lock(FMutex);
+        if (FStopped)
+            return false;
+        FSockets.insert(socket);
+        return true;
+    }
+    void Leave(int socket)
+    {
+        std::lock_guard lock(FMutex);
+        FSockets.erase(socket);
+    }
+    bool Stopped()
+    {
+        std::lock_guard lock(FMutex);
+        return FStopped;
+    }
+    // Shuts every open socket down, which wakes its thread wherever it waits; only the socket,
+    // not its TLS session, which belongs to the connection's own thread.
+    void StopAll()
+    {
+        std::lock_guard lock(FMutex);
+        FStopped = true;
+        for (const int socket : FSockets)
+            ::shutdown(socket, SHUT_RDWR);
     }
 
 private:
+    std::mutex FMutex;
+    std::set<int> FSockets;
+    bool FStopped = false;
+};
+
+// A server session that waits for the next request of a kept-alive connection with one poll(2),
+// where the library's own wait makes, fills and closes an epoll instance every time.
+class TServerSession : public Poco::Net::HTTPServerSession {
+public:
+    TServerSession(const Poco::Net::StreamSocket &socket, const Poco::Net::HTTPServerParams::Ptr &params)
+        : HTTPServerSession(socket, params), FKeepAliveTimeout(params->getKeepAliveTimeout())
+    {
+    }
+
+    // The first request within the session's timeout (through the library: that also starts
+    // its count of kept-alive requests), each later one within the keep-alive timeout.
+    bool NextRequest()
+    {
+        if (FFirst) {
+            FFirst = false;
+            return hasMoreRequests();
+        }
+        if (!getKeepAlive() || !canKeepAlive())
+            return false;
+        if (buffered() > 0)
+            return true;
+        pollfd waiting{socket().impl()->sockfd(), POLLIN, 0};
+        if (waiting.fd < 0)
+            return false;
+        int ready;
+        do
+            ready = ::poll(&waiting, 1, int(FKeepAliveTimeout.totalMilliseconds()));
+        while (ready < 0 && errno == EINTR);
+        // Readable, closed or failed: the read that follows tells which.
+        return ready > 0;
+    }
+
+private:
+    const Poco::Timespan FKeepAliveTimeout;
+    bool FFirst = true;
+};
+
+// Serves the requests of one connection in turn until the peer or the listener ends it. The
+// listener's parameters keep no limit of requests per connection (0), which the session's
+// count relies on.
+class TConnection : public Poco::Net::TCPServerConnection {
+public:
+    TConnection(const Poco::Net::StreamSocket &socket, Poco::Net::HTTPServerParams::Ptr params, std::shared_ptr<TRouter> router,
+                std::shared_ptr<TConnectionSet> connections)
+        : TCPServerConnection(socket), FParams(std::move(params)), FHandler(std::move(router)),
+          FConnections(std::move(connections)), FSocket(this->socket().impl()->sockfd()), FEntered(FConnections->Enter(FSocket))
+    {
+    }
+    ~TConnection() override
+    {
+        if (FEntered)
+            FConnections->Leave(FSocket);
+    }
+
+    void run() override
+    {
+        if (!FEntered)
+            return;
+        TServerSession session(socket(), FParams);
+        while (!FConnections->Stopped() && session.NextRequest()) {
+            try {
+                Poco::Net::HTTPServerResponseImpl response(session);
+                Poco::Net::HTTPServerRequestImpl request(response, session, FParams.get());
+                response.setDate(Poco::Timestamp());
+                response.setVersion(request.getVersion());
+                response.setKeepAlive(FParams->getKeepAlive() && request.getKeepAlive() && session.canKeepAlive());
+                if (!FParams->getSoftwareVersion().empty())
+                    response.set("Server", FParams->getSoftwareVersion());
+                if (request.getExpectContinue() && response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
+                    response.sendContinue();
+                FHandler.handleRequest(request, response);
+                session.setKeepAlive(FParams->getKeepAlive() && response.getKeepAlive() && session.canKeepAlive());
+            } catch (const Poco::Net::NoMessageException &) {
+                break; // the peer closed the connection
+            } catch (const Poco::Net::MessageException &) {
+                // Not HTTP: answered as such, and the connection ends.
+                try {
+                    Poco::Net::HTTPServerResponseImpl refusal(session);
+                    refusal.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
+                    refusal.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+                    refusal.setKeepAlive(false);
+                    refusal.send();
+                } catch (const Poco::Exception &) {
+                }
+                break;
+            } catch (const Poco::Exception &) {
+                break; // the connection failed (reset, timed out)
+            }
+        }
+    }
+
+private:
+    Poco::Net::HTTPServerParams::Ptr FParams;
+    TRequestHandler FHandler;
+    const std::shared_ptr<TConnectionSet> FConnections;
+    const int FSocket;
+    const bool FEntered;
+};
+
+class TConnectionFactory : public Poco::Net::TCPServerConnectionFactory {
+public:
+    TConnectionFactory(Poco::Net::HTTPServerParams::Ptr params, std::shared_ptr<TRouter> router,
+                       std::shared_ptr<TConnectionSet> connections)
+        : FParams(std::move(params)), FRouter(std::move(router)), FConnections(std::move(connections))
+    {
+    }
+    Poco::Net::TCPServerConnection *createConnection(const Poco::Net::StreamSocket &socket) override
+    {
+        return new TConnection(socket, FParams, FRouter, FConnections);
+    }
+
+private:
+    Poco::Net::HTTPServerParams::Ptr FParams;
     std::shared_ptr<TRouter> FRouter;
+    std::shared_ptr<TConnectionSet> FConnections;
 };
 
 struct TListener {
     std::shared_ptr<TRouter> Router = std::make_shared<TRouter>();
+    std::shared_ptr<TConnectionSet> Connections = std::make_shared<TConnectionSet>();
     std::unique_ptr<Poco::ThreadPool> Pool;
-    std::unique_ptr<Poco::Net::HTTPServer> Server;
+    std::unique_ptr<Poco::Net::TCPServer> Server;
 
     ~TListener()
     {
-        if (Server)
-            Server->stopAll(true);
+        if (Server) {
+            Server->stop();
+            Connections->StopAll();
+        }
         Server.reset();
         if (Pool)
             Pool->joinAll();
@@ -363,15 +520,16 @@ std::unique_ptr<TListener> openListener(const THttpBaseUrl &url, const THttpList
         // No SO_REUSEPORT: a port that another process listens on must make the start fail.
         socket.bind(socketAddress, true, false);
         socket.listen(64);
-        auto *params = new Poco::Net::HTTPServerParams;
+        Poco::Net::HTTPServerParams::Ptr params(new Poco::Net::HTTPServerParams);
         params->setKeepAlive(true);
         params->setMaxKeepAliveRequests(0);
         params->setKeepAliveTimeout(Poco::Timespan(15, 0));
         params->setMaxThreads(config.Workers);
         params->setMaxQueued(256);
         listener->Pool = std::make_unique<Poco::ThreadPool>(2, std::max(2, config.Workers), 60);
-        listener->Server = std::make_unique<Poco::Net::HTTPServer>(new THandlerFactory(listener->Router), *listener->Pool,
-                                                                   socket, params);
+        listener->Server = std::make_unique<Poco::Net::TCPServer>(
+            new TConnectionFactory(params, listener->Router, listener->Connections), *listener->Pool, socket,
+            Poco::Net::TCPServerParams::Ptr(params));
         listener->Server->start();
     } catch (const Poco::Exception &e) {
         throw EHttpServerError(QStringLiteral("Não foi possível abrir %1://%2:%3: %4")

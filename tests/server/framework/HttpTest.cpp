@@ -1,4 +1,4 @@
-// The HTTP platform pieces that need no database: prefix matching, base URLs, the pool.
+// The HTTP platform: prefix matching, base URLs, the pool, the listener's connections.
 
 #include "ServerTestSupport.h"
 
@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using namespace Tarvik;
@@ -66,4 +74,133 @@ TEST_F(ConnectionPoolTest, WaitsForAFreePlaceThenGivesUp)
     }).join();
     EXPECT_TRUE(worked);
     EXPECT_EQ(pool->InUse(), 0);
+}
+
+namespace {
+
+// Answers every request with its path below the prefix.
+class TEchoModule : public THttpServerModule {
+public:
+    using THttpServerModule::THttpServerModule;
+
+protected:
+    void ProcessRequest(THttpContext &context) override
+    {
+        context.Response.SetContentType(QStringLiteral("text/plain"));
+        context.Response.SetContent(RelativePath(context.Request).toUtf8());
+    }
+};
+
+// A plain TCP client that writes raw bytes and reads answers by their Content-Length.
+class TRawClient {
+public:
+    explicit TRawClient(int port)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected = ::connect(FSocket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+        timeval wait{20, 0}; // a failure, not a hang
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    }
+    ~TRawClient() { ::close(FSocket); }
+
+    void Send(const QByteArray &bytes) { ASSERT_EQ(::send(FSocket, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL), bytes.size()); }
+
+    // The next answer's status line and body; empty when the connection ended first.
+    std::pair<QByteArray, QByteArray> Answer()
+    {
+        for (;;) {
+            const qsizetype headEnd = FBuffer.indexOf("\r\n\r\n");
+            if (headEnd >= 0) {
+                const QByteArray head = FBuffer.left(headEnd);
+                qsizetype length = 0;
+                for (const QByteArray &line : head.split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (FBuffer.size() >= headEnd + 4 + length) {
+                    const QByteArray body = FBuffer.mid(headEnd + 4, length);
+                    FBuffer.remove(0, headEnd + 4 + length);
+                    return {head.left(head.indexOf('\r')), body};
+                }
+            }
+            if (!Receive())
+                return {};
+        }
+    }
+
+    // True when the server closed the connection (after what it still sent).
+    bool Closed()
+    {
+        while (Receive()) {
+        }
+        return FEnded;
+    }
+
+    bool Connected = false;
+
+private:
+    bool Receive()
+    {
+        char buffer[4096];
+        const ssize_t got = ::recv(FSocket, buffer, sizeof(buffer), 0);
+        if (got <= 0) {
+            FEnded = got == 0 || errno == ECONNRESET;
+            return false;
+        }
+        FBuffer.append(buffer, got);
+        return true;
+    }
+
+    int FSocket = -1;
+    QByteArray FBuffer;
+    bool FEnded = false;
+};
+
+} // namespace
+
+TEST(HttpListener, KeepsConnectionsAliveAndEndsThemWhenAskedOrStopped)
+{
+    const int port = FreePort();
+    const auto module = std::make_shared<TEchoModule>(QStringLiteral("http://127.0.0.1:%1/echo").arg(port));
+    THttpListenerConfig config;
+    config.Address = QStringLiteral("127.0.0.1");
+    THttpListeners::Add(module, config);
+
+    TRawClient client(port);
+    ASSERT_TRUE(client.Connected);
+    // Two requests in one write, then one more on the same connection after a pause.
+    client.Send("GET /echo/a HTTP/1.1\r\nHost: x\r\n\r\nGET /echo/b HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/a")));
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/b")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.Send("GET /echo/c HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/c")));
+    // What is not HTTP is refused and ends the connection.
+    client.Send(QByteArray(40, 'X') + " /echo/x HTTP/1.1\r\n\r\n"); // a method too long to be one
+    EXPECT_EQ(client.Answer().first, QByteArray("HTTP/1.1 400 Bad Request"));
+    EXPECT_TRUE(client.Closed());
+
+    // A caller that does not keep the connection alive has it closed after the answer.
+    TRawClient closing(port);
+    closing.Send("GET /echo/d HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(closing.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/d")));
+    EXPECT_TRUE(closing.Closed());
+    TRawClient old(port);
+    old.Send("GET /echo/e HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(old.Answer(), std::make_pair(QByteArray("HTTP/1.0 200 OK"), QByteArray("/e")));
+    EXPECT_TRUE(old.Closed());
+
+    // Stopping the listener ends a connection that waits for its next request (without waiting
+    // out the keep-alive time).
+    TRawClient idle(port);
+    idle.Send("GET /echo/f HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(idle.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/f")));
+    auto stopped = std::async(std::launch::async, [&] { THttpListeners::Remove(*module); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    stopped.wait();
+    EXPECT_TRUE(idle.Closed());
+    EXPECT_FALSE(THttpListeners::Serves(*module));
 }
