@@ -139,7 +139,11 @@ function(tarvik_precompiled_headers target)
     target_precompile_headers(${target} PRIVATE ${headers})
     set_property(GLOBAL PROPERTY ${owner_property} ${target})
     get_target_property(binary_dir ${target} BINARY_DIR)
-    set(gch ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(gch ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+    else()
+      set(gch ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+    endif()
     if(DEFINED TARVIK_PCH_${set_name}_MODULES)
       _tarvik_pch_checksum(${set_name} ${gch})
     else()
@@ -250,7 +254,7 @@ ${entries}    {nullptr, nullptr}};
   # tests deriving from it only sees that the file is included by the unit.
   if(TARVIK_UNITY_TESTS)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVIK_UNITY_TEST_BATCH})
-    target_compile_options(${exe} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    target_compile_options(${exe} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
   endif()
   # Only an executable whose sources include a server's fixture needs that server started: the
   # others run without it.

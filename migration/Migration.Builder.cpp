@@ -15,19 +15,19 @@ TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Lengt
 }
 
 TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, int32_t _Precision,
-                  bool _Nullable)
+                  bool _NullAllowed)
 {
-    return TColumn(_Name, _Type, _Length, _Precision, _Nullable, false, QVariant());
+    return TColumn(_Name, _Type, _Length, _Precision, _NullAllowed, false, QVariant());
 }
 
-TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, bool _Nullable)
+TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, bool _NullAllowed)
 {
-    return NewColumn(_Name, _Type, -1, -1, _Nullable);
+    return NewColumn(_Name, _Type, -1, -1, _NullAllowed);
 }
 
-TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, bool _Nullable)
+TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, bool _NullAllowed)
 {
-    return NewColumn(_Name, _Type, _Length, -1, _Nullable);
+    return NewColumn(_Name, _Type, _Length, -1, _NullAllowed);
 }
 
 TTable NewTable(const QString &_Name, std::vector<TColumn> _Columns) { return TTable(_Name, std::move(_Columns)); }

@@ -20,9 +20,9 @@ TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type);
 TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length);
 TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, int32_t _Precision);
 TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, int32_t _Precision,
-                  bool _Nullable);
-TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, bool _Nullable);
-TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, bool _Nullable);
+                  bool _NullAllowed);
+TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, bool _NullAllowed);
+TColumn NewColumn(const QString &_Name, TDefine::DataTypes _Type, int32_t _Length, bool _NullAllowed);
 
 TTable NewTable(const QString &_Name, std::vector<TColumn> _Columns);
 

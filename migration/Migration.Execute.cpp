@@ -96,13 +96,13 @@ void TExecute::RenameColumn(const QString &_NewColumnName, const QString &_OldCo
     ExecuteScript(FGenerator->RenameColumnStatement(_NewColumnName, _OldColumnName, _TableName));
 }
 
-void TExecute::SetNullableColumn(const QString &_Column, const QString &_Table, bool _Nullable)
+void TExecute::SetNullableColumn(const QString &_Column, const QString &_Table, bool _NullAllowed)
 {
-    if (!_Nullable) {
+    if (!_NullAllowed) {
         FValidator->ColumnNullable(_Column, _Table);
         FValidator->ColumnNotHaveNullValue(_Column, _Table);
     }
-    ExecuteScript(FGenerator->SetNullableColumnStatement(_Column, _Table, _Nullable));
+    ExecuteScript(FGenerator->SetNullableColumnStatement(_Column, _Table, _NullAllowed));
 }
 
 void TExecute::AddIndex(const TIndex &_Index)

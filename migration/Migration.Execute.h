@@ -38,7 +38,7 @@ public:
     void DropColumn(const QString &_ColumnName, const QString &_TableName);
     void RenameColumn(const QString &_NewColumnName, const QString &_OldColumnName, const QString &_TableName);
     // Making a column NOT NULL requires it to be nullable now and to hold no NULL.
-    void SetNullableColumn(const QString &_Column, const QString &_Table, bool _Nullable);
+    void SetNullableColumn(const QString &_Column, const QString &_Table, bool _NullAllowed);
     void AddIndex(const TIndex &_Index);
     void DropIndex(const TIndex &_Index);
     void DropIndex(const QString &_IndexName, const QString &_TableName, bool _Unique);

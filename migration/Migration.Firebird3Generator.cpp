@@ -1,7 +1,7 @@
 #include "Migration.Firebird3Generator.h"
 
 QString TFirebird3Generator::SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                                        bool _Nullable)
+                                                        bool _NullAllowed)
 {
-    return AlterNullabilityStatement(_ColumnName, _TableName, _Nullable);
+    return AlterNullabilityStatement(_ColumnName, _TableName, _NullAllowed);
 }

@@ -9,5 +9,5 @@ public:
     using TFirebirdGenerator::TFirebirdGenerator;
 
     QString SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                       bool _Nullable) override;
+                                       bool _NullAllowed) override;
 };

@@ -449,11 +449,11 @@ QString TFirebirdGenerator::RenameColumnStatement(const QString &_NewColumnName,
 }
 
 QString TFirebirdGenerator::SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                                       bool _Nullable)
+                                                       bool _NullAllowed)
 {
     // Firebird 2.5 has no DDL for it: the flag is written into the system table.
     return QStringLiteral("update RDB$RELATION_FIELDS set ") +
-           (_Nullable ? QStringLiteral("RDB$NULL_FLAG = NULL ") : QStringLiteral("RDB$NULL_FLAG = 1 ")) +
+           (_NullAllowed ? QStringLiteral("RDB$NULL_FLAG = NULL ") : QStringLiteral("RDB$NULL_FLAG = 1 ")) +
            QStringLiteral(" where (RDB$FIELD_NAME = '") + RequireSqlIdentifier(_ColumnName) +
            QStringLiteral("') and (RDB$RELATION_NAME = '") + RequireSqlIdentifier(_TableName) + QStringLiteral("')");
 }

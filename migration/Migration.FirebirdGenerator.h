@@ -72,7 +72,7 @@ public:
     QString RenameColumnStatement(const QString &_NewColumnName, const QString &_OldColumnName,
                                   const QString &_TableName) override;
     QString SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                       bool _Nullable) override;
+                                       bool _NullAllowed) override;
     QString WrapName(const QString &_Name) override;
 
     void SetConfigure(const TConfigurePtr &_Configure) override;

@@ -90,7 +90,7 @@ public:
     virtual QString RenameColumnStatement(const QString &_NewColumnName, const QString &_OldColumnName,
                                           const QString &_TableName) = 0;
     virtual QString SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                               bool _Nullable) = 0;
+                                               bool _NullAllowed) = 0;
     virtual QString WrapName(const QString &_Name) = 0;
 
     // The settings; kept by reference, shared with whoever built the stack.

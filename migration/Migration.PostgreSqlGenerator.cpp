@@ -174,9 +174,9 @@ QString TPostgreSqlGenerator::RenameColumnStatement(const QString &_NewColumnNam
 }
 
 QString TPostgreSqlGenerator::SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                                         bool _Nullable)
+                                                         bool _NullAllowed)
 {
-    return AlterNullabilityStatement(_ColumnName, _TableName, _Nullable);
+    return AlterNullabilityStatement(_ColumnName, _TableName, _NullAllowed);
 }
 
 QString TPostgreSqlGenerator::GetSequenceValueStatement(const TSequence &_Sequence)

@@ -38,7 +38,7 @@ public:
     QString RenameColumnStatement(const QString &_NewColumnName, const QString &_OldColumnName,
                                   const QString &_TableName) override;
     QString SetNullableColumnStatement(const QString &_ColumnName, const QString &_TableName,
-                                       bool _Nullable) override;
+                                       bool _NullAllowed) override;
     // The last value drawn (0 for a fresh sequence), as Firebird's GEN_ID(name, 0) reads it.
     QString GetSequenceValueStatement(const TSequence &_Sequence) override;
     // Makes the value the last one drawn, so the next one is NewValue + 1, as on Firebird.

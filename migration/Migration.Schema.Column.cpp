@@ -6,8 +6,8 @@ TColumn::TColumn(const QString &_ColumnName, TDefine::DataTypes _ColumnType)
 }
 
 TColumn::TColumn(const QString &_ColumnName, TDefine::DataTypes _ColumnType, int32_t _Length, int32_t _Precision,
-                 bool _Nullable, bool _AutoIncrement, const QVariant &_DefaultValue)
+                 bool _NullAllowed, bool _AutoIncrement, const QVariant &_DefaultValue)
     : FLength(_Length), FPrecision(_Precision), FDefaultValue(_DefaultValue), FColumnType(_ColumnType),
-      FAutoIncrement(_AutoIncrement), FNullable(_Nullable), FColumnName(_ColumnName)
+      FAutoIncrement(_AutoIncrement), FNullable(_NullAllowed), FColumnName(_ColumnName)
 {
 }

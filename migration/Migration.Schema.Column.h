@@ -13,7 +13,7 @@ public:
     // Nullable, no size, no scale, no default, not auto-increment.
     TColumn(const QString &_ColumnName, TDefine::DataTypes _ColumnType);
     TColumn(const QString &_ColumnName, TDefine::DataTypes _ColumnType, int32_t _Length, int32_t _Precision,
-            bool _Nullable, bool _AutoIncrement, const QVariant &_DefaultValue);
+            bool _NullAllowed, bool _AutoIncrement, const QVariant &_DefaultValue);
 
     int32_t Length() const { return FLength; }
     int32_t Precision() const { return FPrecision; }

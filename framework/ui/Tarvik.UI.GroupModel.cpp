@@ -180,7 +180,7 @@ void TGroupModel::loadChildren(TNode *parent)
     else // the innermost group: its rows, one page at a time, before its footer
         FSource.Rows(path, PageSize, parent->RowsLoaded, [this, arrived](const QVector<QVariantList> &rows) {
             if (TNode *n = arrived())
-                insertRows(n, rows);
+                insertLeafRows(n, rows);
         });
 }
 
@@ -212,7 +212,7 @@ void TGroupModel::insertGroups(TNode *parent, const QVector<TGroupRow> &groups)
     endInsertRows();
 }
 
-void TGroupModel::insertRows(TNode *parent, const QVector<QVariantList> &rows)
+void TGroupModel::insertLeafRows(TNode *parent, const QVector<QVariantList> &rows)
 {
     const bool footers = FView->GroupFootersVisible() && !FView->GroupSummaries().isEmpty();
     const QModelIndex parentIndex = indexOf(parent);

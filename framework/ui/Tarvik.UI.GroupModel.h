@@ -65,7 +65,7 @@ private:
     TNode *groupAt(const QVariantList &path) const;
     void loadChildren(TNode *parent);
     void insertGroups(TNode *parent, const QVector<TGroupRow> &groups);
-    void insertRows(TNode *parent, const QVector<QVariantList> &rows);
+    void insertLeafRows(TNode *parent, const QVector<QVariantList> &rows);
     QVariantList pathOf(const TNode *node) const;
 
     TListingView *FView;

@@ -16,8 +16,10 @@ TEST(GeneratorFactory, RefusesPostgreSqlAndUnknownKindsBeforeMakingAnything)
         {std::make_shared<TConfigure>(static_cast<Databases>(42)), "Unknow database type on TConfigure!"},
         {nullptr, "Unknow database type on TConfigure!"},
     };
-    for (const auto &[configure, message] : cases)
-        EXPECT_EQ(messageOf<Tarvik::Exception>([&] { TGeneratorFactory::GetGenerator(configure, nullptr); }), message);
+    for (const auto &[configure, message] : cases) {
+        const TConfigurePtr given = configure; // Clang 14 cannot capture a structured binding
+        EXPECT_EQ(messageOf<Tarvik::Exception>([&] { TGeneratorFactory::GetGenerator(given, nullptr); }), message);
+    }
 }
 
 TEST(GeneratorFactory, FirebirdDialectFollowsTheEngineVersion)
