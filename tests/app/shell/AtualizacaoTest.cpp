@@ -534,10 +534,12 @@ TEST(AtualizacaoTextosTest, VelocidadeENotas)
               (QStringList{QStringLiteral("Versão 1.35.0 lançada em 01/11/2026:"), QStringLiteral("   único.")}));
 }
 
-// The main window with the end of the program played here.
+// The main window with the end of the program played here, and no automatic backup: a run left
+// going when the test ends would outlive the process's last moments.
 class TFPrincipalAtualizacaoTeste : public TFPrincipal {
 protected:
     void TerminarAplicacao() override {}
+    void IniciarBackupAutomatico() override {}
 };
 
 } // namespace
