@@ -8,6 +8,7 @@
 #include "UFDAMsIPTU.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
+#include "UTransacaoServico.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
@@ -65,18 +66,7 @@ TDamService::TDamService(std::shared_ptr<IDAO<TDam>> ADAO) : TGenericDataService
 
 IQueryPtr TDamService::NovaQuery() { return TFireDacQuery::New(Connection()); }
 
-template <class F> void TDamService::EmTransacao(F &&AEscrita)
-{
-    StartTransaction();
-    try {
-        AEscrita();
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
-}
+template <class F> void TDamService::EmTransacao(F &&AEscrita) { GravarEmTransacao<TDam>(*this, std::forward<F>(AEscrita)); }
 
 QDateTime TDamService::DataDoServidor() { return QDateTime(TPersistenceUtils::getData(NovaQuery()), QTime(0, 0)); }
 

@@ -10,15 +10,14 @@
 #include "DataService.Interfaces.Documentos.h"
 
 #include "UImpressaoAlvara.h"
-
-#include "Tarvik.Persistence.DAO.h"
+#include "UServicoDocumento.h"
 
 class TFImprimirAlvara;
 
 // Refusal to cancel a permit whose DAM is paid.
 inline constexpr char16_t AlvaraComDamPagoMsg[] = u"Não é possível cancelar este Alvará pois o DAM referente já foi pago!";
 
-class TAlvaraService : public Tarvik::TGenericDataService<TAlvara>, public IAlvaraService {
+class TAlvaraService : public TServicoDocumento<TAlvara, IAlvaraService, &TAlvara::QtdImpressao> {
 public:
     explicit TAlvaraService(std::shared_ptr<Tarvik::IDAO<TAlvara>> ADAO = nullptr);
 
@@ -43,9 +42,6 @@ public:
     // characters besides the blanks around it (MotivoCurtoMsg) or longer than its column; refused
     // with the information AlvaraComDamPagoMsg and false when a DAM of the permit is paid.
     bool CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) override;
-    // Load, change and write, inside the caller's transaction when one is open.
-    void IncrementarQtdEmissoes(int32_t _id_alvara) override;
-    void AlterarStatus(const QString &status, int32_t _id_alvara) override;
     // Rows of the listing (whose statement exposes the STATUS column) with that status.
     int32_t getQtdAlvarasEmitidos(const Tarvik::TListingSql &ALista) override;
     int32_t getQtdAlvarasLancados(const Tarvik::TListingSql &ALista) override;
@@ -58,13 +54,4 @@ protected:
                                                                            const TOpcoesImpressaoAlvara &AOpcoes);
     // Shows the emission dialog modally; true on "Emitir Alvará".
     virtual bool ExecutarDialogoEmissao(TFImprimirAlvara &ADialogo);
-    // A DAM service on this service's connection.
-    std::shared_ptr<IDamService> DamService();
-
-private:
-    int32_t QtdAlvarasDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
-    // The permit as stored now; EBusinessException AlvaraNaoEncontradoMsg when there is none.
-    std::shared_ptr<TAlvara> CarregarAlvara(int32_t AId);
-    // Runs the changes, flushes and commits; rolls back and raises again on an error.
-    template <class F> void EmTransacao(F &&AEscrita);
 };

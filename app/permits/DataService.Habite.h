@@ -9,12 +9,13 @@
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Documentos.h"
 
-#include "Tarvik.Persistence.DAO.h"
+#include "UServicoDocumento.h"
+
 #include "Tarvik.Report.Prepared.h"
 
 class TFImprimirHabite;
 
-class THabiteService : public Tarvik::TGenericDataService<THabite>, public IHabiteService {
+class THabiteService : public TServicoDocumento<THabite, IHabiteService, &THabite::QtdImpressao> {
 public:
     explicit THabiteService(std::shared_ptr<Tarvik::IDAO<THabite>> ADAO = nullptr);
 
@@ -47,9 +48,6 @@ public:
     // The DAM when the permit has none (any status), its Pix charge, then the counters, the
     // print-out and the status "E" in one transaction; the preview after the commit.
     void EmitirHabite(int32_t _id_habite, bool _imprimir_habite, bool _imprimir_dam, bool _vias_dam_separadas) override;
-    // Load, change and write, inside the caller's transaction when one is open.
-    void IncrementarQtdEmissoes(int32_t _id_habite) override;
-    void AlterarStatus(const QString &status, int32_t _id_habite) override;
     // The permit's DAM of type 6 from its revenue slots, in a transaction of its own; written even
     // without revenue lines. Nothing for an id that no permit has.
     void SalvarDAM(int32_t _id_habite) override;
@@ -70,14 +68,4 @@ protected:
                                                                            bool AImprimirDam, bool AViasSeparadas);
     // Shows the emission dialog modally; true on "Emitir Habite-se".
     virtual bool ExecutarDialogoEmissao(TFImprimirHabite &ADialogo);
-    // A DAM service on this service's connection.
-    std::shared_ptr<IDamService> DamService();
-
-private:
-    Tarvik::IQueryPtr NovaQuery(const QString &ASql);
-    int32_t QtdHabitesDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
-    // The permit as stored now; EBusinessException HabiteNaoEncontradoMsg when there is none.
-    std::shared_ptr<THabite> CarregarHabite(int32_t AId);
-    // Runs the changes, flushes and commits; rolls back and raises again on an error.
-    template <class F> void EmTransacao(F &&AEscrita);
 };

@@ -1,9 +1,7 @@
 #include "DataService.Itbi.h"
 
-#include "DataService.Dam.h"
 #include "DataService.Imovel.h"
 #include "DataService.Receita.h"
-#include "UCicloDocumento.h"
 #include "UDamDocumento.h"
 #include "UEditoresLetras.h"
 #include "UFImprimirITBI.h"
@@ -11,18 +9,12 @@
 #include "uGlobalConfig.h"
 
 #include "Tarvik.Core.Container.h"
-#include "Tarvik.Persistence.Drivers.FireDAC.h"
-#include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.Interaction.h"
 
 using namespace Tarvik;
 
 namespace {
-
-const QString ItbiLancado = QStringLiteral("L");
-const QString ItbiEmitido = QStringLiteral("E");
-const QString ItbiCancelado = QStringLiteral("C");
 
 // The key of the property version the ITBI names, whether the association was read or not.
 QVariant itbiChaveImovel(const TLazy<TImovel> &AImovel)
@@ -53,34 +45,9 @@ const QString TItbiService::ItbiComDamPagoMsg =
     QStringLiteral("Não é possível cancelar este ITBI pois o DAM referente já foi pago!");
 const QString TItbiService::BaseCalculoNaoInformadaMsg = QStringLiteral("Base de cálculo do ITBI não informada!");
 
-TItbiService::TItbiService(std::shared_ptr<IDAO<TItbi>> ADAO) : TGenericDataService<TItbi>(std::move(ADAO)) {}
-
-template <class F> void TItbiService::EmTransacao(F &&AEscrita)
+TItbiService::TItbiService(std::shared_ptr<IDAO<TItbi>> ADAO)
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirItbi, TDamTipo::Itbi, ItbiNaoEncontradoMsg})
 {
-    StartTransaction();
-    try {
-        AEscrita();
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
-}
-
-std::shared_ptr<TItbi> TItbiService::CarregarItbi(int32_t AId)
-{
-    const std::shared_ptr<TItbi> itbi = Find(QVariant(AId));
-    if (!itbi)
-        throw EBusinessException(ItbiNaoEncontradoMsg);
-    // A rolled-back emission leaves its changes on the loaded object: start from the row.
-    Refresh(*itbi);
-    return itbi;
-}
-
-std::shared_ptr<IDamService> TItbiService::DamService()
-{
-    return std::make_shared<TDamService>(GlobalConfig().GenericDAO<TDam>(true, Connection()));
 }
 
 std::shared_ptr<IImovelService> TItbiService::ImovelService()
@@ -90,18 +57,11 @@ std::shared_ptr<IImovelService> TItbiService::ImovelService()
 
 // ---- Status counts ----
 
-int32_t TItbiService::QtdItbisDaLista(const TListingSql &ALista, const QString &AStatus)
-{
-    return CountListingRows(Connection(), ALista,
-                            TSqlCondition(QStringLiteral("status = :qtd_status_itbi"),
-                                          {{QStringLiteral("qtd_status_itbi"), AStatus}}));
-}
+int32_t TItbiService::getQtdITBIsEmitidos(const TListingSql &ALista) { return QtdDaLista(ALista, StatusDocumentoEmitido); }
 
-int32_t TItbiService::getQtdITBIsEmitidos(const TListingSql &ALista) { return QtdItbisDaLista(ALista, ItbiEmitido); }
+int32_t TItbiService::getQtdITBIsLancados(const TListingSql &ALista) { return QtdDaLista(ALista, StatusDocumentoLancado); }
 
-int32_t TItbiService::getQtdITBIsLancados(const TListingSql &ALista) { return QtdItbisDaLista(ALista, ItbiLancado); }
-
-int32_t TItbiService::getQtdITBIsCancelados(const TListingSql &ALista) { return QtdItbisDaLista(ALista, ItbiCancelado); }
+int32_t TItbiService::getQtdITBIsCancelados(const TListingSql &ALista) { return QtdDaLista(ALista, StatusDocumentoCancelado); }
 
 // ---- Emission ----
 
@@ -129,14 +89,14 @@ void TItbiService::ConcluirEmissao(int32_t AIdItbi)
 {
     // Read inside the emission's transaction, after the counter's update locked the row: two
     // workstations cannot both see "L".
-    const std::shared_ptr<TItbi> itbi = CarregarItbi(AIdItbi);
-    if (itbi->Status.value_or(QString()) == ItbiLancado) {
+    const std::shared_ptr<TItbi> itbi = CarregarDocumento(AIdItbi);
+    if (itbi->Status.value_or(QString()) == StatusDocumentoLancado) {
         const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
         if (idImovel.isNull())
             throw EBusinessException(QStringLiteral("O ITBI %1 não informa o imóvel!").arg(AIdItbi));
         ImovelService()->AlterarProprietario(AIdItbi, idImovel.toInt(), itbi->IdAdquirente);
     }
-    AlterarStatus(ItbiEmitido, AIdItbi);
+    AlterarStatus(StatusDocumentoEmitido, AIdItbi);
 }
 
 void TItbiService::EmitirITBI(int32_t _id_itbi, bool _imprimir_itbi, bool _imprimir_dam, bool _vias_dam_separadas)
@@ -146,31 +106,13 @@ void TItbiService::EmitirITBI(int32_t _id_itbi, bool _imprimir_itbi, bool _impri
     opcoes.ImprimirDam = _imprimir_dam;
     opcoes.ViasDamSeparadas = _vias_dam_separadas;
 
-    TEmissaoDocumento emissao;
-    emissao.Permissao = PermissaoEmitirItbi;
-    emissao.IdDocumento = _id_itbi;
-    emissao.TipoDam = TDamTipo::Itbi;
-    emissao.SalvarDAM = [&] { SalvarDAM(_id_itbi); };
-    emissao.IncrementarQtdEmissoes = [&] { IncrementarQtdEmissoes(_id_itbi); };
+    TEmissaoDocumento emissao = NovaEmissao(_id_itbi);
     // The print's queries are read after the counters grew and before the owner and the status
     // change.
     emissao.PrepararImpressao = [&] { return PrepararImpressao(_id_itbi, opcoes); };
     emissao.StatusAntesDaImpressao = false;
     emissao.AlterarStatus = [&] { ConcluirEmissao(_id_itbi); };
-    const std::shared_ptr<IDamService> dams = DamService();
-    EmitirDocumentoComDAM(Connection(), *dams, emissao);
-}
-
-void TItbiService::IncrementarQtdEmissoes(int32_t _id_itbi)
-{
-    const std::shared_ptr<TItbi> itbi = CarregarItbi(_id_itbi);
-    EmTransacao([&] { itbi->QtdImpressao = itbi->QtdImpressao.value_or(0) + 1; });
-}
-
-void TItbiService::AlterarStatus(const QString &status, int32_t _id_itbi)
-{
-    const std::shared_ptr<TItbi> itbi = CarregarItbi(_id_itbi);
-    EmTransacao([&] { itbi->Status = status; });
+    Emitir(emissao);
 }
 
 void TItbiService::SalvarDAM(int32_t _id_itbi)
@@ -221,19 +163,8 @@ bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _i
         TMensagemUsuario::Informacao(QStringLiteral("O motivo deve conter, no máximo, %1 caracteres!").arg(TamanhoMaximoMotivo));
         return false;
     }
-    const std::shared_ptr<IDamService> dams = DamService();
-    if (dams->ExisteDAM(_id_itbi, TDamTipo::Itbi) && dams->DAMPago(_id_itbi, TDamTipo::Itbi)) {
-        TMensagemUsuario::Informacao(ItbiComDamPagoMsg);
-        return false;
-    }
-    const std::shared_ptr<TItbi> itbi = CarregarItbi(_id_itbi);
     const std::shared_ptr<IImovelService> imoveis = ImovelService();
-    EmTransacao([&] {
-        dams->CancelarDAM(_id_itbi, TDamTipo::Itbi, AMotivo);
-        imoveis->DevolverProprietario(_id_itbi, _id_imovel, _id_proprietario);
-        itbi->Status = ItbiCancelado;
-        itbi->CancelamentoMotivo = AMotivo;
-        itbi->CancelamentoData = QDateTime(TPersistenceUtils::getData(TFireDacQuery::New(Connection())), QTime(0, 0));
-    });
-    return true;
+    return CancelarComDAM(
+        _id_itbi, AMotivo, [] { TMensagemUsuario::Informacao(ItbiComDamPagoMsg); },
+        [&] { imoveis->DevolverProprietario(_id_itbi, _id_imovel, _id_proprietario); });
 }

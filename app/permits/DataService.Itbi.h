@@ -17,12 +17,11 @@
 #include "DataService.Interfaces.Imovel.h"
 
 #include "UImpressaoITBI.h"
-
-#include "Tarvik.Persistence.DAO.h"
+#include "UServicoDocumento.h"
 
 class TFImprimirITBI;
 
-class TItbiService : public Tarvik::TGenericDataService<TItbi>, public IItbiService {
+class TItbiService : public TServicoDocumento<TItbi, IItbiService, &TItbi::QtdImpressao> {
 public:
     explicit TItbiService(std::shared_ptr<Tarvik::IDAO<TItbi>> ADAO = nullptr);
 
@@ -48,9 +47,6 @@ public:
     // the property's code, a single instalment. Nothing for an id that no ITBI has;
     // EBusinessException BaseCalculoNaoInformadaMsg, before any write, without BaseCalculo.
     void SalvarDAM(int32_t _id_itbi) override;
-    // Load, change and write, inside the caller's transaction when one is open.
-    void IncrementarQtdEmissoes(int32_t _id_itbi) override;
-    void AlterarStatus(const QString &status, int32_t _id_itbi) override;
 
     // ---- Cancellation ----
     // Asks the reason ("Cancelamento de ITBI", a box of at most 255 characters), then cancels.
@@ -75,16 +71,10 @@ protected:
                                                                            const TOpcoesImpressaoITBI &AOpcoes);
     // Shows the emission dialog modally; true on "Emitir ITBI".
     virtual bool ExecutarDialogoEmissao(TFImprimirITBI &ADialogo);
-    // The DAM and property services on this service's connection.
-    std::shared_ptr<IDamService> DamService();
+    // The property service on this service's connection.
     std::shared_ptr<IImovelService> ImovelService();
 
 private:
     // Inside the emission's transaction: the owner change when the stored status is "L", then "E".
     void ConcluirEmissao(int32_t AIdItbi);
-    int32_t QtdItbisDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
-    // The ITBI as stored now; EBusinessException ItbiNaoEncontradoMsg when there is none.
-    std::shared_ptr<TItbi> CarregarItbi(int32_t AId);
-    // Runs the changes, flushes and commits; rolls back and raises again on an error.
-    template <class F> void EmTransacao(F &&AEscrita);
 };

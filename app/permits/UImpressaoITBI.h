@@ -22,13 +22,8 @@ struct TOpcoesImpressaoITBI {
 
 inline const QString RelatorioITBI = QStringLiteral("frxITBI");
 
-// The reference printed beside a DAM revenue line, by its value type: "I" the rate ("2,00 %", the
-// value not multiplied by 100), "U" the number of fiscal units ("10,00"), "V" "R$", else nothing;
-// in the program's number format.
-QString ReferenciaLinhaDamITBI(const QString &ATipoValor, double AReferencia);
-
-// Fills frxITBI for the ITBI and prepares it. The DAM page's lines (at most four, packed from the
-// top) come from the ITBI's DAM that is not cancelled (none: the page prints without DAM data).
+// Fills frxITBI for the ITBI and prepares it. The DAM page's copies (TdmDocumentos::PreencherViasDam)
+// come from the ITBI's DAM that is not cancelled (none: the page prints without DAM data).
 // Raises EBusinessException "ITBI não encontrado!" when the declaration's query finds no row,
 // before anything is prepared.
 std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressaoITBI(TdmDocumentos &AModulo, int32_t AIdItbi,

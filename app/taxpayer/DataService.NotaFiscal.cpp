@@ -24,9 +24,6 @@ using namespace Tarvik;
 namespace {
 
 const QString PermissaoEmitirNota = QStringLiteral("LAN_NF_EMI");
-const QString StatusEmitida = QStringLiteral("E");
-const QString StatusLancada = QStringLiteral("L");
-const QString StatusCancelada = QStringLiteral("C");
 
 // One revenue line of an invoice as a DAM slot takes it.
 struct TLinhaReceitaNota {
@@ -54,21 +51,12 @@ constexpr std::optional<double> TLinhasReceita::*SlotValor[] = {&TLinhasReceita:
                                                                 &TLinhasReceita::Rec3Valor, &TLinhasReceita::Rec4Valor,
                                                                 &TLinhasReceita::Rec5Valor};
 
-// The provider's key, whether the association was read or not; null for none.
-QVariant chavePrestador(const TLazy<TContribuinte> &APrestador)
-{
-    if (!APrestador.Loaded())
-        return APrestador.Key();
-    const TContribuinte *prestador = APrestador.Get();
-    return prestador ? QVariant(prestador->IdContribuinte) : QVariant();
-}
-
 } // namespace
 
 const QString TNotaFiscalService::NotaNaoEncontradaMsg = QStringLiteral("Nota fiscal não encontrada!");
 
 TNotaFiscalService::TNotaFiscalService(std::shared_ptr<IDAO<TNotaFiscal>> ADAO)
-    : TGenericDataService<TNotaFiscal>(std::move(ADAO))
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirNota, TDamTipo::NotaFiscal, NotaNaoEncontradaMsg})
 {
 }
 
@@ -77,14 +65,6 @@ IQueryPtr TNotaFiscalService::NovaQuery(const QString &ASql)
     IQueryPtr query = TFireDacQuery::New(Connection());
     query->SQL() << ASql;
     return query;
-}
-
-int32_t TNotaFiscalService::Inteiro(const IQueryPtr &AQuery)
-{
-    AQuery->Open();
-    if (AQuery->getDataset().Eof() || AQuery->Fields()[0].IsNull())
-        return 0;
-    return AQuery->Fields()[0].AsInteger();
 }
 
 // ---- INSS of a month ----
@@ -107,21 +87,21 @@ int32_t TNotaFiscalService::getIdNotaFiscal(int32_t _codigo)
     IQueryPtr query =
         NovaQuery(QStringLiteral("select id_nota_fiscal from tb_nota_fiscal where codigo_automatico = :codigo"));
     query->setParamValue(QStringLiteral("codigo"), _codigo);
-    return Inteiro(query);
+    return PrimeiroInteiro(query);
 }
 
 int32_t TNotaFiscalService::getCodigoNotaFiscal(int32_t _id)
 {
     IQueryPtr query = NovaQuery(QStringLiteral("select codigo_automatico from tb_nota_fiscal where id_nota_fiscal = :id"));
     query->setParamValue(QStringLiteral("id"), _id);
-    return Inteiro(query);
+    return PrimeiroInteiro(query);
 }
 
 int32_t TNotaFiscalService::getProxCodigoNotaFiscal(const QDate &ADataEmissao)
 {
     IQueryPtr query = NovaQuery(QStringLiteral("SELECT PROX_CODIGO FROM NOTA_FISCAL_PROX_CODIGO(:DATA_EMISSAO)"));
     query->setParamValue(QStringLiteral("DATA_EMISSAO"), ADataEmissao.toString(QStringLiteral("yyyy-MM-dd")));
-    return Inteiro(query);
+    return PrimeiroInteiro(query);
 }
 
 bool TNotaFiscalService::ExisteCodigoAutomatico(int32_t ACodigoAutomatico)
@@ -129,7 +109,7 @@ bool TNotaFiscalService::ExisteCodigoAutomatico(int32_t ACodigoAutomatico)
     IQueryPtr query =
         NovaQuery(QStringLiteral("select count(*) from tb_nota_fiscal where codigo_automatico = :codigo"));
     query->setParamValue(QStringLiteral("codigo"), ACodigoAutomatico);
-    return Inteiro(query) > 0;
+    return PrimeiroInteiro(query) > 0;
 }
 
 bool TNotaFiscalService::ExisteNota(const QString &ACondicao, const QDate &AData, int32_t ACodigoAutomatico)
@@ -137,7 +117,7 @@ bool TNotaFiscalService::ExisteNota(const QString &ACondicao, const QDate &AData
     IQueryPtr query = NovaQuery(QStringLiteral("select first 1 1 from tb_nota_fiscal where ") + ACondicao);
     query->setParamValue(QStringLiteral("codigo"), ACodigoAutomatico);
     query->setParamValue(QStringLiteral("data"), AData);
-    return Inteiro(query) > 0;
+    return PrimeiroInteiro(query) > 0;
 }
 
 bool TNotaFiscalService::ExisteNotaComDataMenorECodigoMaior(const QDate &AData, int32_t ACodigoAutomatico)
@@ -162,31 +142,24 @@ int32_t TNotaFiscalService::getIdTomador(int32_t _id_nota_fiscal)
 {
     IQueryPtr query = NovaQuery(QStringLiteral("select id_tomador from tb_nota_fiscal where id_nota_fiscal = :id"));
     query->setParamValue(QStringLiteral("id"), _id_nota_fiscal);
-    return Inteiro(query);
+    return PrimeiroInteiro(query);
 }
 
 // ---- Status counts ----
 
-int32_t TNotaFiscalService::QtdNotasDaLista(const TListingSql &ALista, const QString &AStatus)
-{
-    return CountListingRows(Connection(), ALista,
-                            TSqlCondition(QStringLiteral("status = :qtd_status_nota"),
-                                          {{QStringLiteral("qtd_status_nota"), AStatus}}));
-}
-
 int32_t TNotaFiscalService::getQtdNotasEmitidas(const TListingSql &ALista)
 {
-    return QtdNotasDaLista(ALista, QStringLiteral("E"));
+    return QtdDaLista(ALista, StatusDocumentoEmitido);
 }
 
 int32_t TNotaFiscalService::getQtdNotasLancadas(const TListingSql &ALista)
 {
-    return QtdNotasDaLista(ALista, QStringLiteral("L"));
+    return QtdDaLista(ALista, StatusDocumentoLancado);
 }
 
 int32_t TNotaFiscalService::getQtdNotasCanceladas(const TListingSql &ALista)
 {
-    return QtdNotasDaLista(ALista, QStringLiteral("C"));
+    return QtdDaLista(ALista, StatusDocumentoCancelado);
 }
 
 // ---- Service lines ----
@@ -199,39 +172,6 @@ void TNotaFiscalService::deletarServicos(int32_t _id_nota_fiscal)
 }
 
 // ---- Emission ----
-
-template <class F> void TNotaFiscalService::EmTransacao(F &&AEscrita)
-{
-    StartTransaction();
-    try {
-        AEscrita();
-        Flush();
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
-}
-
-QDateTime TNotaFiscalService::DataDoServidor()
-{
-    return QDateTime(TPersistenceUtils::getData(TFireDacQuery::New(Connection())), QTime(0, 0));
-}
-
-std::shared_ptr<TNotaFiscal> TNotaFiscalService::CarregarNota(int32_t AId)
-{
-    const std::shared_ptr<TNotaFiscal> nota = Find(QVariant(AId));
-    if (!nota)
-        throw EBusinessException(NotaNaoEncontradaMsg);
-    // A rolled-back emission leaves its changes on the loaded object: start from the row.
-    Refresh(*nota);
-    return nota;
-}
-
-std::shared_ptr<IDamService> TNotaFiscalService::DamService()
-{
-    return std::make_shared<TDamService>(GlobalConfig().GenericDAO<TDam>(true, Connection()));
-}
 
 QString TNotaFiscalService::getTipoReciboNotaFiscal(int32_t _id)
 {
@@ -286,30 +226,11 @@ void TNotaFiscalService::EmitirNotaFiscal(int32_t _id_nota, bool _imprimir_nota,
     opcoes.TipoRecibo = _imprimir_tipo_recibo;
     opcoes.EnderecoWebRodape = ProductSettings().EnderecoWebRodapeDocumentos;
 
-    TEmissaoDocumento emissao;
-    emissao.Permissao = PermissaoEmitirNota;
-    emissao.IdDocumento = _id_nota;
-    emissao.TipoDam = TDamTipo::NotaFiscal;
-    emissao.SalvarDAM = [&] { SalvarDAM(_id_nota); };
-    emissao.IncrementarQtdEmissoes = [&] { IncrementarQtdEmissoes(_id_nota); };
-    emissao.AlterarStatus = [&] { AlterarStatus(StatusEmitida, _id_nota); };
+    TEmissaoDocumento emissao = NovaEmissao(_id_nota);
     // Filled before the status turns "E": the stored status tells a re-emission.
     emissao.PrepararImpressao = [&] { return PrepararImpressao(_id_nota, opcoes); };
     emissao.StatusAntesDaImpressao = false;
-    const std::shared_ptr<IDamService> dams = DamService();
-    EmitirDocumentoComDAM(Connection(), *dams, emissao);
-}
-
-void TNotaFiscalService::IncrementarQtdEmissoes(int32_t id_nota_fiscal)
-{
-    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(id_nota_fiscal);
-    EmTransacao([&] { nota->QtdEmitida += 1; });
-}
-
-void TNotaFiscalService::AlterarStatus(const QString &status, int32_t id_nota_fiscal)
-{
-    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(id_nota_fiscal);
-    EmTransacao([&] { nota->Status = status; });
+    Emitir(emissao);
 }
 
 void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
@@ -323,7 +244,7 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
             QStringLiteral("A nota fiscal %1 não tem base de cálculo e alíquota: o DAM não foi gerado!").arg(nota->CodigoAutomatico));
     const std::shared_ptr<IDamService> dams = DamService();
 
-    const QVariant idPrestador = chavePrestador(nota->Prestador);
+    const QVariant idPrestador = ChaveContribuinte(nota->Prestador);
     // The DAMs are collected through the agreement of the ISS revenue.
     std::shared_ptr<TConvenio> convenio;
     if (nota->IssId && !idPrestador.isNull())
@@ -405,21 +326,8 @@ bool TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal)
 {
     const std::optional<QString> motivo =
         PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo do cancelamento: "));
-    if (!motivo)
-        return false;
-    const std::shared_ptr<IDamService> dams = DamService();
-    if (dams->ExisteDAM(_id_nota_fiscal, TDamTipo::NotaFiscal) && dams->DAMPago(_id_nota_fiscal, TDamTipo::NotaFiscal)) {
-        TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg));
-        return false;
-    }
-    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(_id_nota_fiscal);
-    EmTransacao([&] {
-        dams->CancelarDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, *motivo);
-        nota->Status = StatusCancelada;
-        nota->CancelamentoMotivo = *motivo;
-        nota->CancelamentoData = DataDoServidor();
-    });
-    return true;
+    return motivo &&
+           CancelarComDAM(_id_nota_fiscal, *motivo, [] { TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg)); });
 }
 
 bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal)
@@ -429,16 +337,16 @@ bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal)
     if (!motivo)
         return false;
     const std::shared_ptr<IDamService> dams = DamService();
-    const std::shared_ptr<TNotaFiscal> nota = CarregarNota(_id_nota_fiscal);
+    const std::shared_ptr<TNotaFiscal> nota = CarregarDocumento(_id_nota_fiscal);
     EmTransacao([&] {
         if (dams->QtdDAM(_id_nota_fiscal, TDamTipo::NotaFiscal) > 0) {
-            nota->Status = StatusEmitida;
+            nota->Status = StatusDocumentoEmitido;
             dams->DesfazerCancelamentoDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, *motivo);
         } else {
-            nota->Status = StatusLancada;
+            nota->Status = StatusDocumentoLancado;
         }
         nota->CancelamentoMotivo = *motivo;
-        nota->CancelamentoData = DataDoServidor();
+        DefinirDataCancelamento(nota->CancelamentoData, DataDoServidor(Connection()));
     });
     return true;
 }

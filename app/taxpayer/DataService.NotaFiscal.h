@@ -11,12 +11,11 @@
 #include "DataService.Interfaces.Documentos.h"
 
 #include "UImpressaoNotaFiscal.h"
-
-#include "Tarvik.Persistence.DAO.h"
+#include "UServicoDocumento.h"
 
 class TFImprimirNotaFiscal;
 
-class TNotaFiscalService : public Tarvik::TGenericDataService<TNotaFiscal>, public INotaFiscalService {
+class TNotaFiscalService : public TServicoDocumento<TNotaFiscal, INotaFiscalService, &TNotaFiscal::QtdEmitida> {
 public:
     explicit TNotaFiscalService(std::shared_ptr<Tarvik::IDAO<TNotaFiscal>> ADAO = nullptr);
 
@@ -63,9 +62,6 @@ public:
     // one transaction; the preview after the commit.
     void EmitirNotaFiscal(int32_t _id_nota, bool _imprimir_nota, bool _imprimir_op, bool _imprimir_dam,
                           bool _vias_dam_separadas, const QString &_imprimir_tipo_recibo) override;
-    // Load, change and write, inside the caller's transaction when one is open.
-    void IncrementarQtdEmissoes(int32_t id_nota_fiscal) override;
-    void AlterarStatus(const QString &status, int32_t id_nota_fiscal) override;
     // The invoice's DAMs of type 1 in one transaction of their own: one, or two for receipt type
     // "S" (ISS, fee and extra revenue in the first, IR in the second); INSS never; a DAM without
     // revenue lines is not written. Nothing for an id that no invoice has.
@@ -82,18 +78,8 @@ protected:
                                                                            const TOpcoesImpressaoNotaFiscal &AOpcoes);
     // Shows the emission dialog modally; true on "Emitir Nota Fiscal".
     virtual bool ExecutarDialogoEmissao(TFImprimirNotaFiscal &ADialogo);
-    // A DAM service on this service's connection.
-    std::shared_ptr<IDamService> DamService();
 
 private:
     Tarvik::IQueryPtr NovaQuery(const QString &ASql);
-    // The first field of the first row as an integer; 0 without rows or for a null.
-    int32_t Inteiro(const Tarvik::IQueryPtr &AQuery);
     bool ExisteNota(const QString &ACondicao, const QDate &AData, int32_t ACodigoAutomatico);
-    int32_t QtdNotasDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);
-    // The invoice as stored now; EBusinessException NotaNaoEncontradaMsg when there is none.
-    std::shared_ptr<TNotaFiscal> CarregarNota(int32_t AId);
-    // Runs the changes, flushes and commits; rolls back and raises again on an error.
-    template <class F> void EmTransacao(F &&AEscrita);
-    QDateTime DataDoServidor();
 };

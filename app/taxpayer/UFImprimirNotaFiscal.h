@@ -5,45 +5,30 @@
 // reads the five results. The payment order is offered only when the invoice's taker is a public
 // body.
 
-#include "UFOpcoesImpressao.h"
+#include "UFOpcoesImpressaoDocumento.h"
+
 #include <QString>
 
 #include <cstdint>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class TComboLetras;
-
-class TFImprimirNotaFiscal : public TFOpcoesImpressao {
+class TFImprimirNotaFiscal : public TFOpcoesImpressaoDocumento {
     Q_OBJECT
 public:
     explicit TFImprimirNotaFiscal(QWidget *AParent = nullptr);
 
     int32_t NotaId = 0;
-    // The choices, set by "Emitir Nota Fiscal".
+    // The invoice's choices, set by "Emitir Nota Fiscal" (RzBitBtn1).
     bool ImprimirNota = false;
     bool ImprimirOp = false;
-    bool ImprimirDam = false;
-    bool DamFolhaSeparada = false;
     QString ImprimirTipoRecibo;
 
-    QGroupBox *gb_imprimir;
-    QLabel *lb_nota, *lb_op, *lb_dam, *lb_tipo_recibo;
-    TComboLetras *ed_nota, *ed_op, *ed_dam, *ed_tipo_recibo;
-    QCheckBox *ck_vias_dam;
-    QPushButton *RzBitBtn1; // "Emitir Nota Fiscal"
-    QPushButton *RzBitBtn2; // "Cancelar"
+    QLabel *lb_nota, *lb_op, *lb_tipo_recibo;
+    TComboLetras *ed_nota, *ed_op, *ed_tipo_recibo;
 
 protected:
-    void showEvent(QShowEvent *AEvent) override;
-    QPushButton *BotaoCancelar() const override { return RzBitBtn2; }
+    void FormShow() override;
+    void LerEscolhas() override;
 
 private:
-    void FormShow();
-    void RzBitBtn1Click();
     void AvancarFoco(QObject *ADe) override;
-
-    bool FMostrado = false;
 };
