@@ -7,11 +7,14 @@
 
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -77,19 +80,34 @@ pid_t processId()
     return pid;
 }
 
-// "Mar  5 14:07:09", in English whatever the locale, as the syslog protocol expects.
-QByteArray syslogTimestamp()
-{
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::snprintf(text, sizeof(text), "%s %2d %02d:%02d:%02d", months[local.tm_mon], local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
-}
+// What comes before the message: "<14>Mar  5 14:07:09 Source[pid]: ", the time in English
+// whatever the locale, as the syslog protocol expects. A thread writes many entries within a
+// second: it makes the head again only when the second, the severity or the process (after a
+// fork) changes. Plain data, like the handle.
+struct TEntryHead {
+    std::time_t Second = -1;
+    int Severity = -1;
+    pid_t Pid = 0;
+    char Text[160] = {};
+    int Length = 0;
+
+    void Make(std::time_t now, int severity, pid_t pid, const char *source)
+    {
+        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        std::tm local{};
+        localtime_r(&now, &local);
+        Length = std::snprintf(Text, sizeof(Text), "<%d>%s %2d %02d:%02d:%02d %s[%d]: ", LOG_USER | severity,
+                               months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, source,
+                               int(pid));
+        Length = std::clamp(Length, 0, int(sizeof(Text)) - 1);
+        Second = now;
+        Severity = severity;
+        Pid = pid;
+    }
+};
+
+thread_local TEntryHead entryHead;
 
 } // namespace
 
@@ -102,22 +120,37 @@ TEventLog::~TEventLog()
 
 void TEventLog::WriteInfo(const QString &AMessage)
 {
-    write(LOG_INFO, AMessage);
+    write(LOG_INFO, AMessage.toUtf8());
 }
 
 void TEventLog::WriteWarning(const QString &AMessage)
 {
-    write(LOG_WARNING, AMessage);
+    write(LOG_WARNING, AMessage.toUtf8());
 }
 
 void TEventLog::WriteError(const QString &AMessage)
 {
-    write(LOG_ERR, AMessage);
+    write(LOG_ERR, AMessage.toUtf8());
+}
+
+void TEventLog::WriteInfo(const QByteArray &AUtf8Message)
+{
+    write(LOG_INFO, AUtf8Message);
+}
+
+void TEventLog::WriteWarning(const QByteArray &AUtf8Message)
+{
+    write(LOG_WARNING, AUtf8Message);
+}
+
+void TEventLog::WriteError(const QByteArray &AUtf8Message)
+{
+    write(LOG_ERR, AUtf8Message);
 }
 
 void TEventLog::AddEventSourceToRegistry() {}
 
-void TEventLog::write(int severity, const QString &message)
+void TEventLog::write(int severity, const QByteArray &utf8)
 {
     if (threadHandle.Socket < 0) {
         threadHandle.Socket = openSystemLog(CoreSettings().EventLogSocket);
@@ -127,13 +160,21 @@ void TEventLog::write(int severity, const QString &message)
         const QByteArray source = FSource.toUtf8().left(int(sizeof(threadHandle.Source)) - 1);
         std::memcpy(threadHandle.Source, source.constData(), std::size_t(source.size()));
         threadHandle.Source[source.size()] = '\0';
+        entryHead.Second = -1; // a new source
     }
-    const QByteArray entry = '<' + QByteArray::number(LOG_USER | severity) + '>' + syslogTimestamp() + ' '
-                             + QByteArray(threadHandle.Source) + '[' + QByteArray::number(processId()) + "]: "
-                             + message.toUtf8();
+    const std::time_t now = std::time(nullptr);
+    const pid_t pid = processId();
+    if (now != entryHead.Second || severity != entryHead.Severity || pid != entryHead.Pid)
+        entryHead.Make(now, severity, pid, threadHandle.Source);
+    // Head and message leave as one datagram, without copying the message behind the head.
+    iovec parts[2] = {{entryHead.Text, std::size_t(entryHead.Length)},
+                      {const_cast<char *>(utf8.constData()), std::size_t(utf8.size())}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
     // As with the Windows event log, a refused entry is not the caller's failure, and a full
     // system log never blocks the caller.
-    (void)::send(threadHandle.Socket, entry.constData(), static_cast<size_t>(entry.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)::sendmsg(threadHandle.Socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace Tarvik

@@ -3,6 +3,7 @@
 // Each thread writes through a handle of its own, opened at its first write with the source of
 // the object that writes first, and closed when a TEventLog is destroyed on that thread.
 
+#include <QByteArray>
 #include <QString>
 
 namespace Tarvik {
@@ -18,12 +19,16 @@ public:
     void WriteInfo(const QString &AMessage);
     void WriteWarning(const QString &AMessage);
     void WriteError(const QString &AMessage);
+    // The same for a message already in UTF-8.
+    void WriteInfo(const QByteArray &AUtf8Message);
+    void WriteWarning(const QByteArray &AUtf8Message);
+    void WriteError(const QByteArray &AUtf8Message);
 
     // The system log needs no registration of sources: nothing to do.
     void AddEventSourceToRegistry();
 
 private:
-    void write(int severity, const QString &message);
+    void write(int severity, const QByteArray &utf8);
 
     QString FSource;
 };

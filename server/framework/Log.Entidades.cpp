@@ -86,6 +86,33 @@ TLogLevel LogLevelFromName(const QString &name)
     return TLogLevel::Unknown;
 }
 
+QString LogTimeText(const QDateTime &time, char separator)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (!date.isValid() || !clock.isValid() || date.year() < 1 || date.year() > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd") + QLatin1Char(separator) + QStringLiteral("HH:mm:ss.zzz"));
+    char text[23];
+    auto digits = [&text](int at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    digits(0, date.year(), 4);
+    text[4] = '-';
+    digits(5, date.month(), 2);
+    text[7] = '-';
+    digits(8, date.day(), 2);
+    text[10] = separator;
+    digits(11, clock.hour(), 2);
+    text[13] = ':';
+    digits(14, clock.minute(), 2);
+    text[16] = ':';
+    digits(17, clock.second(), 2);
+    text[19] = '.';
+    digits(20, clock.msec(), 3);
+    return QString::fromLatin1(text, int(sizeof(text)));
+}
+
 // ---- TLog ----
 
 TLog::TLog(const QString &AEmpresaSlug, const QString &ALoggerName, TLogType ALogType, TLogLevel ALevel)
@@ -107,7 +134,7 @@ const std::vector<TLogMember> &membersOf(const TLogTable &table)
         members = {
             {QStringLiteral("Id"), [](const TLog &log) { return QVariant(log.Id()); }},
             {QStringLiteral("DateTime"),
-             [](const TLog &log) { return QVariant(log.DateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))); }},
+             [](const TLog &log) { return QVariant(LogTimeText(log.DateTime(), 'T')); }},
             {QStringLiteral("EmpresaSlug"), [](const TLog &log) { return QVariant(log.EmpresaSlug()); }},
             {QStringLiteral("LoggerName"), [](const TLog &log) { return QVariant(log.LoggerName()); }},
             {QStringLiteral("LogType"), [](const TLog &log) { return QVariant(LogTypeName(log.LogType())); }},
@@ -139,24 +166,46 @@ QJsonObject TLog::ToJson() const
 
 QString TLog::ToAsciiJson() const
 {
-    QString text;
+    QByteArray text;
     text.reserve(FMessage.size() * 2 + 512);
-    text += QLatin1Char('{');
+    AppendAsciiJson(text);
+    return QString::fromLatin1(text);
+}
+
+void TLog::AppendAsciiJson(QByteArray &out) const
+{
+    out += '{';
     bool first = true;
     for (const TLogMember &member : membersOf(Table())) {
         if (!first)
-            text += QLatin1Char(',');
+            out += ',';
         first = false;
-        AppendAsciiJsonString(text, member.Name);
-        text += QLatin1Char(':');
+        AppendAsciiJsonString(out, member.Name);
+        out += ':';
         const QVariant value = member.Get(*this);
-        if (value.typeId() == QMetaType::QString)
-            AppendAsciiJsonString(text, value.toString());
-        else
-            text += AsciiJson(QJsonValue::fromVariant(value));
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            AppendAsciiJsonString(out, *static_cast<const QString *>(value.constData()));
+            continue;
+        case QMetaType::Int:
+            out += QByteArray::number(value.toInt());
+            continue;
+        case QMetaType::Bool:
+            out += value.toBool() ? "true" : "false";
+            continue;
+        case QMetaType::LongLong:
+            // Exact as a JSON number (a double) up to here, as AsciiJson writes it.
+            if (const qint64 number = value.toLongLong(); number > -9000000000000000LL && number < 9000000000000000LL) {
+                out += QByteArray::number(number);
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        out += AsciiJson(QJsonValue::fromVariant(value)).toLatin1();
     }
-    text += QLatin1Char('}');
-    return text;
+    out += '}';
 }
 
 const std::vector<const TLogTable *> &TLog::Tables()

@@ -27,6 +27,9 @@ QString LogTypeName(TLogType type);
 TLogType LogTypeFromName(const QString &name);
 QString LogLevelName(TLogLevel level);
 TLogLevel LogLevelFromName(const QString &name);
+// A record's time as "yyyy-MM-dd<separator>HH:mm:ss.zzz", what QDateTime::toString gives for
+// that format, without parsing the format for every record.
+QString LogTimeText(const QDateTime &time, char separator);
 
 class TLog;
 
@@ -64,6 +67,8 @@ public:
     // The same object as plain-ASCII JSON text, members in QJsonObject's order: what
     // AsciiJson(ToJson()) gives, written straight from the fields.
     QString ToAsciiJson() const;
+    // The same text appended to out as bytes.
+    void AppendAsciiJson(QByteArray &out) const;
     // The four record tables.
     static const std::vector<const TLogTable *> &Tables();
 

@@ -16,29 +16,69 @@ QString AsciiJsonString(const QString &text)
     return out;
 }
 
-void AppendAsciiJsonString(QString &out, const QString &text)
+namespace {
+
+void appendLatin1(QString &out, const char *text, qsizetype size)
+{
+    out += QLatin1String(text, size);
+}
+
+void appendLatin1(QByteArray &out, const char *text, qsizetype size)
+{
+    out.append(text, size);
+}
+
+// Plain ASCII characters as they are.
+void appendPlain(QString &out, const QChar *from, const QChar *end)
+{
+    out.append(from, end - from);
+}
+
+// Plain ASCII characters as their low bytes.
+void appendPlain(QByteArray &out, const QChar *from, const QChar *end)
+{
+    const qsizetype start = out.size();
+    out.resize(start + (end - from));
+    char *into = out.data() + start;
+    for (const QChar *at = from; at != end; ++at)
+        *into++ = char(at->unicode());
+}
+
+// Runs of plain characters go in one piece; the others as escapes.
+template <class TOut> void appendAsciiJson(TOut &out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
-    out += QLatin1Char('"');
-    // Runs of plain characters go in one piece; the others as escapes.
-    const QChar *run = text.constData();
+    appendLatin1(out, "\"", 1);
+    const QChar *run = text.data();
     const QChar *const end = run + text.size();
     for (const QChar *at = run; at != end; ++at) {
         const char16_t code = at->unicode();
         if (code >= 32 && code <= 127 && code != u'"' && code != u'\\')
             continue;
-        out.append(run, at - run);
+        appendPlain(out, run, at);
         run = at + 1;
         if (code == u'"' || code == u'\\') {
-            out += QLatin1Char('\\');
-            out += QChar(code);
+            const char escape[] = {'\\', char(code)};
+            appendLatin1(out, escape, 2);
         } else {
             const char escape[] = {'\\', 'u', hex[(code >> 12) & 0xF], hex[(code >> 8) & 0xF], hex[(code >> 4) & 0xF], hex[code & 0xF]};
-            out += QLatin1String(escape, 6);
+            appendLatin1(out, escape, 6);
         }
     }
-    out.append(run, end - run);
-    out += QLatin1Char('"');
+    appendPlain(out, run, end);
+    appendLatin1(out, "\"", 1);
+}
+
+} // namespace
+
+void AppendAsciiJsonString(QString &out, const QString &text)
+{
+    appendAsciiJson(out, text);
+}
+
+void AppendAsciiJsonString(QByteArray &out, QStringView text)
+{
+    appendAsciiJson(out, text);
 }
 
 QString AsciiJson(const QJsonValue &value)

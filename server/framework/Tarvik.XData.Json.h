@@ -12,6 +12,8 @@ namespace Tarvik {
 QString AsciiJsonString(const QString &text);
 // The same, appended to out.
 void AppendAsciiJsonString(QString &out, const QString &text);
+// The same, appended to out as bytes (the text is plain ASCII, so Latin-1 and UTF-8 alike).
+void AppendAsciiJsonString(QByteArray &out, QStringView text);
 // Objects keep QJsonObject's member order.
 QString AsciiJson(const QJsonValue &value);
 

@@ -39,18 +39,23 @@ void TTkEventLogAppender::DoSend(const TLogEvent &event)
 
 void TTkEventLogAppender::Write(const TLogEvent &event, const QString &text)
 {
+    Write(event, text.toUtf8());
+}
+
+void TTkEventLogAppender::Write(const TLogEvent &event, const QByteArray &utf8)
+{
     static std::atomic<bool> reported{false};
     try {
         switch (event.Level) {
         case TLogLevel::Warn:
-            FEventLog.WriteWarning(text);
+            FEventLog.WriteWarning(utf8);
             break;
         case TLogLevel::Error:
         case TLogLevel::Fatal:
-            FEventLog.WriteError(text);
+            FEventLog.WriteError(utf8);
             break;
         default:
-            FEventLog.WriteInfo(text);
+            FEventLog.WriteInfo(utf8);
             break;
         }
     } catch (const std::exception &e) {
@@ -61,12 +66,25 @@ void TTkEventLogAppender::Write(const TLogEvent &event, const QString &text)
 
 QString TTkEventLogJsonAppender::EntryText(const TLogEvent &event, bool *write)
 {
+    return QString::fromUtf8(EntryBytes(event, write));
+}
+
+QByteArray TTkEventLogJsonAppender::EntryBytes(const TLogEvent &event, bool *write)
+{
     *write = true;
-    if (const TLog *record = recordOf(event))
-        return QStringLiteral("{\"message\":") + AsciiJsonString(record->Message()) + QStringLiteral(",\"XDataLog\":") +
-               record->ToAsciiJson() + QLatin1Char('}');
+    if (const TLog *record = recordOf(event)) {
+        // Written straight into the entry's bytes: the text is plain ASCII.
+        QByteArray entry;
+        entry.reserve(record->Message().size() * 4 + 1024);
+        entry += "{\"message\":";
+        AppendAsciiJsonString(entry, record->Message());
+        entry += ",\"XDataLog\":";
+        record->AppendAsciiJson(entry);
+        entry += '}';
+        return entry;
+    }
     if (!hasData(event))
-        return FormatLogMessage(event);
+        return FormatLogMessage(event).toUtf8();
     *write = false;
     return {};
 }
@@ -74,9 +92,9 @@ QString TTkEventLogJsonAppender::EntryText(const TLogEvent &event, bool *write)
 void TTkEventLogJsonAppender::DoSend(const TLogEvent &event)
 {
     bool write = false;
-    const QString text = EntryText(event, &write);
+    const QByteArray entry = EntryBytes(event, &write);
     if (write)
-        Write(event, text);
+        Write(event, entry);
 }
 
 // ---- Database ----

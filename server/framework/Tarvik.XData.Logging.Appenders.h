@@ -30,6 +30,8 @@ protected:
     // Writes one entry at the event's severity; an unreachable system log is reported once on
     // standard error, so that the appenders after this one still get the event.
     void Write(const TLogEvent &event, const QString &text);
+    // The same for a text already in UTF-8.
+    void Write(const TLogEvent &event, const QByteArray &utf8);
 
 private:
     TEventLog FEventLog;
@@ -40,6 +42,8 @@ private:
 class TTkEventLogJsonAppender : public TTkEventLogAppender {
 public:
     static QString EntryText(const TLogEvent &event, bool *write);
+    // The same text in UTF-8, as the entry carries it.
+    static QByteArray EntryBytes(const TLogEvent &event, bool *write);
 
 protected:
     void DoSend(const TLogEvent &event) override;

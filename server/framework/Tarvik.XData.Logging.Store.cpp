@@ -61,7 +61,7 @@ QString storedText(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return LogTimeText(value.toDateTime(), ' ');
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
     default:

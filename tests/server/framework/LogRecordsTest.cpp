@@ -81,6 +81,22 @@ TEST(LogRecordMessage, RendersEachKindAsItsReaderExpects)
         EXPECT_EQ(TAuditDataLog::ActionWord(code), words[code - 1]);
 }
 
+TEST(LogRecordMessage, TimeTextIsWhatTheFormatGives)
+{
+    const QDateTime times[] = {
+        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)),
+        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(999, 7, 8), QTime(0, 0, 0, 0)),
+        QDateTime(QDate(2026, 3, 5), QTime(12, 0, 0, 120), Qt::OffsetFromUTC, -3 * 3600),
+        QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3, 4)),
+        QDateTime(),
+    };
+    for (const QDateTime &time : times) {
+        EXPECT_EQ(LogTimeText(time, 'T'), time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        EXPECT_EQ(LogTimeText(time, ' '), time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    }
+}
+
 TEST(LogRecordMessage, TypesAndLevelsHaveTheirStoredNames)
 {
     EXPECT_EQ(LogTypeName(TLogType::NotIdentified), QStringLiteral("UNKNOWN"));
