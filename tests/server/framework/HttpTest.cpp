@@ -78,7 +78,7 @@ TEST_F(ConnectionPoolTest, WaitsForAFreePlaceThenGivesUp)
 
 namespace {
 
-// Answers every request with its path below the prefix.
+// Answers every request with its path below the prefix, then its body (if any) after a blank.
 class TEchoModule : public THttpServerModule {
 public:
     using THttpServerModule::THttpServerModule;
@@ -87,7 +87,10 @@ protected:
     void ProcessRequest(THttpContext &context) override
     {
         context.Response.SetContentType(QStringLiteral("text/plain"));
-        context.Response.SetContent(RelativePath(context.Request).toUtf8());
+        QByteArray answer = RelativePath(context.Request).toUtf8();
+        if (!context.Request.Content.isEmpty())
+            answer += ' ' + context.Request.Content;
+        context.Response.SetContent(answer);
     }
 };
 
@@ -110,7 +113,7 @@ public:
     void Send(const QByteArray &bytes) { ASSERT_EQ(::send(FSocket, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL), bytes.size()); }
 
     // The next answer's status line and body; empty when the connection ended first.
-    std::pair<QByteArray, QByteArray> Answer()
+    std::pair<QByteArray, QByteArray> Answer(bool toHead = false)
     {
         for (;;) {
             const qsizetype headEnd = FBuffer.indexOf("\r\n\r\n");
@@ -120,10 +123,14 @@ public:
                 for (const QByteArray &line : head.split('\n'))
                     if (line.toLower().startsWith("content-length:"))
                         length = line.mid(15).trimmed().toLongLong();
+                if (toHead || head.startsWith("HTTP/1.1 100 "))
+                    length = 0; // an answer to a HEAD, or an interim one: no body
                 if (FBuffer.size() >= headEnd + 4 + length) {
+                    LastHead = head;
                     const QByteArray body = FBuffer.mid(headEnd + 4, length);
                     FBuffer.remove(0, headEnd + 4 + length);
-                    return {head.left(head.indexOf('\r')), body};
+                    const qsizetype statusEnd = head.indexOf('\r'); // none in a head of one line
+                    return {statusEnd < 0 ? head : head.left(statusEnd), body};
                 }
             }
             if (!Receive())
@@ -140,6 +147,7 @@ public:
     }
 
     bool Connected = false;
+    QByteArray LastHead; // status line and headers of the last answer
 
 private:
     bool Receive()
@@ -159,15 +167,22 @@ private:
     bool FEnded = false;
 };
 
+// An echo module served on a loopback port of its own.
+std::shared_ptr<TEchoModule> servedEcho(int port)
+{
+    const auto module = std::make_shared<TEchoModule>(QStringLiteral("http://127.0.0.1:%1/echo").arg(port));
+    THttpListenerConfig config;
+    config.Address = QStringLiteral("127.0.0.1");
+    THttpListeners::Add(module, config);
+    return module;
+}
+
 } // namespace
 
 TEST(HttpListener, KeepsConnectionsAliveAndEndsThemWhenAskedOrStopped)
 {
     const int port = FreePort();
-    const auto module = std::make_shared<TEchoModule>(QStringLiteral("http://127.0.0.1:%1/echo").arg(port));
-    THttpListenerConfig config;
-    config.Address = QStringLiteral("127.0.0.1");
-    THttpListeners::Add(module, config);
+    const auto module = servedEcho(port);
 
     TRawClient client(port);
     ASSERT_TRUE(client.Connected);
@@ -203,4 +218,34 @@ TEST(HttpListener, KeepsConnectionsAliveAndEndsThemWhenAskedOrStopped)
     stopped.wait();
     EXPECT_TRUE(idle.Closed());
     EXPECT_FALSE(THttpListeners::Serves(*module));
+}
+
+TEST(HttpListener, FramesBodiesAndAnswersHeadAndExpectOnOneConnection)
+{
+    const int port = FreePort();
+    const auto module = servedEcho(port);
+
+    TRawClient client(port);
+    ASSERT_TRUE(client.Connected);
+    client.Send("GET /echo/a HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/a")));
+    for (const char *header : {"\r\nContent-Type: text/plain", "\r\nContent-Length: 2", "\r\nConnection: Keep-Alive",
+                               "\r\nDate: "})
+        EXPECT_TRUE(client.LastHead.contains(header)) << header << "\n" << client.LastHead.constData();
+    // A body of a declared length, then one in chunks, on the same connection.
+    client.Send("POST /echo/b HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde");
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/b abcde")));
+    client.Send("POST /echo/c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nfgh\r\n2\r\nij\r\n0\r\n\r\n");
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/c fghij")));
+    // A HEAD is answered with the head alone: the next answer follows it directly.
+    client.Send("HEAD /echo/d HTTP/1.1\r\nHost: x\r\n\r\nGET /echo/e HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.Answer(true), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray()));
+    EXPECT_TRUE(client.LastHead.contains("\r\nContent-Length: 2")) << client.LastHead.constData();
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/e")));
+    // A caller that asks before sending its body is told to go on first.
+    client.Send("POST /echo/f HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n");
+    EXPECT_EQ(client.Answer().first, QByteArray("HTTP/1.1 100 Continue"));
+    client.Send("kl");
+    EXPECT_EQ(client.Answer(), std::make_pair(QByteArray("HTTP/1.1 200 OK"), QByteArray("/f kl")));
+    THttpListeners::Remove(*module);
 }
