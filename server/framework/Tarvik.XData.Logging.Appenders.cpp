@@ -34,12 +34,7 @@ TTkEventLogAppender::TTkEventLogAppender() : FEventLog(QStringLiteral("XDataServ
 
 void TTkEventLogAppender::DoSend(const TLogEvent &event)
 {
-    Write(event, FormatLogMessage(event));
-}
-
-void TTkEventLogAppender::Write(const TLogEvent &event, const QString &text)
-{
-    Write(event, text.toUtf8());
+    Write(event, FormatLogMessage(event).toUtf8());
 }
 
 void TTkEventLogAppender::Write(const TLogEvent &event, const QByteArray &utf8)
@@ -62,11 +57,6 @@ void TTkEventLogAppender::Write(const TLogEvent &event, const QByteArray &utf8)
         if (!reported.exchange(true))
             std::fprintf(stderr, "tarvik_server: log do sistema indisponível: %s\n", e.what());
     }
-}
-
-QString TTkEventLogJsonAppender::EntryText(const TLogEvent &event, bool *write)
-{
-    return QString::fromUtf8(EntryBytes(event, write));
 }
 
 QByteArray TTkEventLogJsonAppender::EntryBytes(const TLogEvent &event, bool *write)

@@ -29,8 +29,6 @@ protected:
     void DoSend(const TLogEvent &event) override;
     // Writes one entry at the event's severity; an unreachable system log is reported once on
     // standard error, so that the appenders after this one still get the event.
-    void Write(const TLogEvent &event, const QString &text);
-    // The same for a text already in UTF-8.
     void Write(const TLogEvent &event, const QByteArray &utf8);
 
 private:
@@ -41,8 +39,6 @@ private:
 // the event's text for one without data, nothing for other data.
 class TTkEventLogJsonAppender : public TTkEventLogAppender {
 public:
-    static QString EntryText(const TLogEvent &event, bool *write);
-    // The same text in UTF-8, as the entry carries it.
     static QByteArray EntryBytes(const TLogEvent &event, bool *write);
 
 protected:

@@ -69,7 +69,7 @@ TEST(EventLogAppenders, JsonEntryHasMessageThenRecordInPlainAscii)
 {
     bool write = false;
     const TLogEvent event = eventWith(TLogLevel::Fatal, responseRecord(500));
-    const QString text = TTkEventLogJsonAppender::EntryText(event, &write);
+    const QString text = QString::fromUtf8(TTkEventLogJsonAppender::EntryBytes(event, &write));
     ASSERT_TRUE(write);
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"message\":\"HTTP/1.1 500 Ol\\u00e1\\u000d\\u000aA: b\\u000d\\u000a"
                                                "\\u000d\\u000a\\u00e9\\u000d\\u000a\",\"XDataLog\":{")))
@@ -86,9 +86,9 @@ TEST(EventLogAppenders, JsonEntryHasMessageThenRecordInPlainAscii)
               QStringLiteral("\"a\\\"b\\\\c\x7f\\u0009\\u00e7\\u20ac\\u0000\""));
 
     // Without data: the text; with data of another kind: nothing.
-    EXPECT_EQ(TTkEventLogJsonAppender::EntryText(eventWith(TLogLevel::Info, nullptr), &write), QStringLiteral("texto"));
+    EXPECT_EQ(QString::fromUtf8(TTkEventLogJsonAppender::EntryBytes(eventWith(TLogLevel::Info, nullptr), &write)), QStringLiteral("texto"));
     EXPECT_TRUE(write);
-    TTkEventLogJsonAppender::EntryText(eventWith(TLogLevel::Info, std::make_unique<QObject>()), &write);
+    TTkEventLogJsonAppender::EntryBytes(eventWith(TLogLevel::Info, std::make_unique<QObject>()), &write);
     EXPECT_FALSE(write);
 
     TTkEventLogJsonAppender appender;
