@@ -9,8 +9,6 @@ namespace Tarvik {
 
 namespace {
 
-constexpr double Epsilon = 0.001; // mm
-
 const TReportExpression &noExpression()
 {
     static const TReportExpression none;
@@ -129,14 +127,14 @@ public:
         if (context.PageOfDesign() != 1)
             return;
         const double row = context.BandHeight(FRow);
-        if (row <= Epsilon)
+        if (row <= LayoutEpsilonMm)
             return;
         double keep = 0;
         for (const TReportBand *band : FKeep)
             keep += context.BandHeight(*band);
         if (FPerRow && FDataSet >= 0)
             keep += context.BandHeight(*FPerRow) * context.RowCount(FDataSet);
-        while (context.FreeSpace() > row + keep + Epsilon)
+        while (context.FreeSpace() > row + keep + LayoutEpsilonMm)
             context.PrintBand(FRow);
     }
 

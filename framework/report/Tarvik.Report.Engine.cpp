@@ -20,7 +20,6 @@ namespace Tarvik {
 
 namespace {
 
-constexpr double Epsilon = 0.001; // mm
 constexpr int MeasuringPixels = 256;
 
 QString variantKey(const QVariant &value)
@@ -182,7 +181,7 @@ struct TBandInstance {
     {
         for (const TPlaced &item : Items)
             if (!item.Lines.isEmpty() || (item.Object->Kind != TReportObjectKind::Text && item.Object->Kind != TReportObjectKind::RichText)
-                || (item.Document && item.Rect.height() > Epsilon))
+                || (item.Document && item.Rect.height() > LayoutEpsilonMm))
                 return true;
         return false;
     }
@@ -333,7 +332,7 @@ public:
     void PrintBand(const TReportBand &band) override { printBand(&band, FBehaviourColumnar); }
     void NewPage() override
     {
-        if (FY > FColumnTop + Epsilon)
+        if (FY > FColumnTop + LayoutEpsilonMm)
             FBreakPending = true;
     }
     void SetObjectText(const TReportObject &object, const QString &text) override { FTexts[&object] = text; }
@@ -819,7 +818,7 @@ private:
                     height += build(*b, FPage->ColumnWidth()).Height;
             if (FBreakPending)
                 newPage();
-            if (height > FBottom - FY + Epsilon && height <= FBottom - FColumnTop + Epsilon && FY > FColumnTop + Epsilon)
+            if (height > FBottom - FY + LayoutEpsilonMm && height <= FBottom - FColumnTop + LayoutEpsilonMm && FY > FColumnTop + LayoutEpsilonMm)
                 nextColumnOrPage();
         }
         printBand(&band, true, false); // its behaviours ran for the row
@@ -835,19 +834,19 @@ private:
             return;
         FInColumns = columnar;
         const double width = columnar ? FPage->ColumnWidth() : FPage->ContentWidth();
-        if (band->PageBreakBefore && FY > FColumnTop + Epsilon)
+        if (band->PageBreakBefore && FY > FColumnTop + LayoutEpsilonMm)
             FBreakPending = true;
         if (FBreakPending && !FInHeader)
             newPage();
         TBandInstance instance = build(*band, width);
         for (int guard = 0;; ++guard) {
             const double available = FBottom - FY;
-            if (instance.Height <= available + Epsilon || FInHeader) {
+            if (instance.Height <= available + LayoutEpsilonMm || FInHeader) {
                 emitBand(instance, bandLeft(columnar), FY);
                 FY += instance.Height;
                 break;
             }
-            const bool freshRegion = FY <= FColumnTop + Epsilon;
+            const bool freshRegion = FY <= FColumnTop + LayoutEpsilonMm;
             if (band->Split || freshRegion) {
                 auto [first, rest] = split(instance, std::max(0.0, available));
                 const bool progress = first.HasContent();
@@ -1139,7 +1138,7 @@ private:
                 const QRectF grower = instance.Items[g].Object->Rect;
                 for (size_t o = 0; o < instance.Items.size(); ++o) {
                     const QRectF other = instance.Items[o].Object->Rect;
-                    if (o != g && other.top() >= grower.bottom() - Epsilon && other.left() < grower.right()
+                    if (o != g && other.top() >= grower.bottom() - LayoutEpsilonMm && other.left() < grower.right()
                         && other.right() > grower.left())
                         shift[o] = std::max(shift[o], growth[g]);
                 }
@@ -1167,11 +1166,11 @@ private:
         first.Height = cut;
         rest.Height = std::max(0.0, instance.Height - cut);
         for (const TPlaced &placed : instance.Items) {
-            if (placed.Rect.bottom() <= cut + Epsilon) {
+            if (placed.Rect.bottom() <= cut + LayoutEpsilonMm) {
                 first.Items.push_back(placed);
                 continue;
             }
-            if (placed.Rect.top() >= cut - Epsilon) {
+            if (placed.Rect.top() >= cut - LayoutEpsilonMm) {
                 TPlaced moved = placed;
                 moved.Rect.translate(0, -cut);
                 rest.Items.push_back(moved);
@@ -1180,7 +1179,7 @@ private:
             const TReportObject &object = *placed.Object;
             if (object.Kind == TReportObjectKind::Text && !placed.Lines.isEmpty()) {
                 const double padding = object.Padding * 0.5;
-                const int fit = std::max(0, int(std::floor((cut - placed.Rect.top() - padding + Epsilon) / placed.LineHeight)));
+                const int fit = std::max(0, int(std::floor((cut - placed.Rect.top() - padding + LayoutEpsilonMm) / placed.LineHeight)));
                 const int count = std::min(fit, int(placed.Lines.size()));
                 TPlaced head = placed, tail = placed;
                 head.Lines = placed.Lines.mid(0, count);
@@ -1342,7 +1341,7 @@ private:
             text.Color = object.Color;
             if (placed.Justified[i])
                 text.JustifyWidth = available;
-            if (width > rect.width() + Epsilon)
+            if (width > rect.width() + LayoutEpsilonMm)
                 text.Clip = rect;
             page.Items.push_back(std::move(text));
         }

@@ -51,6 +51,9 @@
 
 namespace Tarvik {
 
+// Lengths (mm) closer than this are taken as equal when bands are laid out.
+constexpr double LayoutEpsilonMm = 0.001;
+
 enum class TReportObjectKind { Text, Line, Box, Picture, BarCode, QRCode, RichText };
 enum class TReportBandKind {
     Title, Summary, PageHeader, PageFooter, ColumnHeader, Overlay, Data, DataHeader, DataFooter,
