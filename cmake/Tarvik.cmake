@@ -217,10 +217,11 @@ endfunction()
 # (TestPaths.h) is the folder, TestPath(<name>) each path given (generator expressions allowed):
 # test data is found through it, not __FILE__ (a compiler cache may make that relative).
 option(TARVIK_UNITY_TESTS "Compile the test programs' sources in groups" ON)
-# Test code (not the libraries it tests) is compiled at -O1: about a fifth less compile time than
-# -O2, and the tests spend their time in the libraries. The test support library builds the test
-# programs' precompiled header, so it takes the same level.
-set(TARVIK_TEST_COMPILE_OPTIONS $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-O1>)
+# Test code (not the libraries it tests) is compiled unoptimised: a unit of tests compiles in a
+# third to a half of its time at -O1 or -O2 (most of that time goes to optimising the expanded test
+# macros), and the tests spend their time in the libraries, which stay optimised. The test support
+# library builds the test programs' precompiled header, so it takes the same level.
+set(TARVIK_TEST_COMPILE_OPTIONS $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-O0>)
 # 0 puts each test program's sources into one unit: a check that no two test files of a folder
 # define the same file-local name (then any grouping compiles).
 set(TARVIK_UNITY_TEST_BATCH 6 CACHE STRING "Test sources per compiled unit")
