@@ -191,11 +191,14 @@ function(tarvik_unity_groups target regex)
 endfunction()
 
 # tarvik_library(<folder-target> DEPS <targets...>)
-# One static library per folder, built from every source file in it. The sources compile several
-# to a unit, so the headers they share are parsed once per unit: a file's own helpers (anonymous
-# namespace, static) need names no other file of the library uses, and a `using namespace` at a
-# file's top level reaches the files after it in the unit. A file that cannot share a unit is
-# marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt, with the reason.
+# One static library per folder, built from every source file in it. The sources compile eight
+# to a unit, so the headers they share are parsed once per unit (about a third less compile time
+# than one file per unit; 16 saved no more and took more memory). A file's own helpers (anonymous
+# namespace, static) therefore need names no other file of the library uses, and a
+# `using namespace Tarvik` at a file's top level reaches the files after it in the unit: the
+# global namesakes of Tarvik's classes (TStringUtils, TDialogUtils) are written with their "::".
+# A file that cannot share a unit gets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt,
+# with the reason. The migrations keep their own groups (tarvik_unity_groups).
 option(TARVIK_UNITY_LIBRARIES "Compile the libraries' sources in units" ON)
 # 0 puts each library's sources into one unit: the check that no two files of a library clash.
 set(TARVIK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Library sources per compiled unit")
