@@ -192,7 +192,7 @@ endfunction()
 
 # tarvik_library(<folder-target> DEPS <targets...>)
 # One static library per folder, built from every source file in it. The sources compile eight
-# to a unit, so the headers they share are parsed once per unit (about a third less compile time
+# to a unit, so the headers they share are parsed once per unit (two fifths less compile time
 # than one file per unit; 16 saved no more and took more memory). A file's own helpers (anonymous
 # namespace, static) therefore need names no other file of the library uses, and a
 # `using namespace Tarvik` at a file's top level reaches the files after it in the unit: the
