@@ -191,7 +191,17 @@ function(tarvik_unity_groups target regex)
 endfunction()
 
 # tarvik_library(<folder-target> DEPS <targets...>)
-# One static library per folder, built from every source file in it.
+# One static library per folder, built from every source file in it. The sources compile eight
+# to a unit, so the headers they share are parsed once per unit (two fifths less compile time
+# than one file per unit; 16 saved no more and took more memory). A file's own helpers (anonymous
+# namespace, static) therefore need names no other file of the library uses, and a
+# `using namespace Tarvik` at a file's top level reaches the files after it in the unit: the
+# global namesakes of Tarvik's classes (TStringUtils, TDialogUtils) are written with their "::".
+# A file that cannot share a unit gets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt,
+# with the reason. The migrations keep their own groups (tarvik_unity_groups).
+option(TARVIK_UNITY_LIBRARIES "Compile the libraries' sources in units" ON)
+# 0 puts each library's sources into one unit: the check that no two files of a library clash.
+set(TARVIK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Library sources per compiled unit")
 function(tarvik_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -210,6 +220,10 @@ function(tarvik_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   tarvik_precompiled_headers(${name})
+  if(TARVIK_UNITY_LIBRARIES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${TARVIK_UNITY_LIBRARY_BATCH})
+  endif()
 endfunction()
 
 # tarvik_test(<library-target> [DEPS ...] [PATHS <name> <path> ...])

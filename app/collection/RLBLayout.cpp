@@ -1,21 +1,10 @@
 #include "RLBLayout.h"
 
+#include "UFuncoes.h"
 #include "UValorMonetario.h"
 
 #include <QSet>
 #include <stdexcept>
-
-namespace {
-
-bool SoDigitos(const QString &texto)
-{
-    for (const QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-} // namespace
 
 // ---- Tables ----
 
@@ -89,7 +78,7 @@ TRLRegistroRemessa &TRLRegistroRemessa::Numero(const QString &nome, const QStrin
 {
     const TRLCampoLayout &campo = CampoDoTipo(nome, TTipoCampoLayout::Numerico);
     QString texto = digitos.trimmed();
-    if (!SoDigitos(texto))
+    if (!TFuncoes::temSomenteNumeros(texto))
         Recusar(campo, QStringLiteral("'%1' não é um número").arg(digitos));
     while (texto.size() > campo.Tamanho() && texto.startsWith(QLatin1Char('0')))
         texto.remove(0, 1);

@@ -20,7 +20,7 @@ QString Dinheiro(TRLMoeda valor) { return FormatFloat(QStringLiteral("#,##0.00")
 
 QString DinheiroSePositivo(TRLMoeda valor) { return valor > 0 ? Dinheiro(valor) : QString(); }
 
-QString Data(const QDate &data) { return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString DataOuVazio(const QDate &data) { return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
 // Nothing for a party without a number (a title without guarantor), rather than a bare mask.
 QString CpfCnpj(const TrlPessoa &pessoa)
@@ -115,18 +115,18 @@ void TRLBTitulo::PreencherDadosImpressao()
     r[QStringLiteral("txtOutrosAcrescimos")] = DinheiroSePositivo(ValorOutrosCreditos);
     r[QStringLiteral("txtSenha")] = Senha;
     r[QStringLiteral("txtLocalPagamento")] = LocalPagamento.toUpper();
-    r[QStringLiteral("txtDataVencimento")] = Data(DataVencimento);
+    r[QStringLiteral("txtDataVencimento")] = DataOuVazio(DataVencimento);
     r[QStringLiteral("txtNomeCedente")] = Cedente.Nome.toUpper();
     r[QStringLiteral("txtCodigoCedente")] = agenciaCodigoCedente;
     r[QStringLiteral("txtNumeroDocumento")] = NumeroDocumento;
-    r[QStringLiteral("txtDataProcessamento")] = Data(QDate::currentDate());
+    r[QStringLiteral("txtDataProcessamento")] = DataOuVazio(QDate::currentDate());
     r[QStringLiteral("txtNossoNumero")] = nossoNumero;
     r[QStringLiteral("txtCodigoBaixa")] = nossoNumero;
     r[QStringLiteral("txtEspecie")] = QStringLiteral("R$");
     r[QStringLiteral("txtValorDocumento")] = Dinheiro(ValorDocumento);
     r[QStringLiteral("txtNomeSacado")] = Sacado.Nome.toUpper();
     r[QStringLiteral("txtReferencia")] = Referencia;
-    r[QStringLiteral("txtDataDocumento")] = Data(DataDocumento);
+    r[QStringLiteral("txtDataDocumento")] = DataOuVazio(DataDocumento);
     r[QStringLiteral("txtCpfCnpjCedente")] = CpfCnpj(Cedente);
     r[QStringLiteral("txtCpfCnpjSacado")] = CpfCnpj(Sacado);
     r[QStringLiteral("txtcpfcnpjsacadoravalista")] = CpfCnpj(SacadorAvalista);

@@ -66,7 +66,7 @@ const std::map<int, QString> &OcorrenciasDebitoAutomatico()
     return tabela;
 }
 
-const std::map<int, QString> &MotivosRejeicao()
+const std::map<int, QString> &MotivosRejeicao001()
 {
     static const std::map<int, QString> tabela = {
         {1, QStringLiteral("01-Identificação inválida")},
@@ -195,5 +195,5 @@ QString TRLBanco001::TextoOcorrencia(const QString &layout, const QString &codig
 
 QString TRLBanco001::TextoMotivoRejeicao(const QString &codigo)
 {
-    return TextoDoCodigo(MotivosRejeicao(), codigo);
+    return TextoDoCodigo(MotivosRejeicao001(), codigo);
 }

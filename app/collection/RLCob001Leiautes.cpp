@@ -6,7 +6,7 @@
 namespace {
 
 // Positions 1-8 of every CNAB 240 record: bank, batch and record type.
-std::vector<TRLCampoLayout> Controle240(std::vector<TRLCampoLayout> resto)
+std::vector<TRLCampoLayout> ComControle240(std::vector<TRLCampoLayout> resto)
 {
     std::vector<TRLCampoLayout> campos{CampoN("Banco", 1, 3), CampoN("Lote", 4, 7),
                                        CampoN("Tipo de registro", 8, 8)};
@@ -20,7 +20,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240HeaderArquivo()
 {
     static const TRLLayoutRegistro layout(
         QStringLiteral("header de arquivo CNAB240"), 240,
-        Controle240({
+        ComControle240({
             CampoA("Uso FEBRABAN 1", 9, 17),
             CampoN("Tipo de inscrição", 18, 18),
             CampoN("Número de inscrição", 19, 32),
@@ -60,7 +60,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240HeaderLote()
 {
     static const TRLLayoutRegistro layout(
         QStringLiteral("header de lote CNAB240"), 240,
-        Controle240({
+        ComControle240({
             CampoA("Operação", 9, 9),
             CampoN("Serviço", 10, 11),
             CampoN("Forma de lançamento", 12, 13),
@@ -93,7 +93,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240SegmentoP()
 {
     static const TRLLayoutRegistro layout(
         QStringLiteral("segmento P CNAB240"), 240,
-        Controle240({
+        ComControle240({
             CampoN("Número do registro", 9, 13),
             CampoA("Segmento", 14, 14),
             CampoA("Uso FEBRABAN", 15, 15),
@@ -141,7 +141,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240SegmentoQ()
 {
     static const TRLLayoutRegistro layout(
         QStringLiteral("segmento Q CNAB240"), 240,
-        Controle240({
+        ComControle240({
             CampoN("Número do registro", 9, 13),
             CampoA("Segmento", 14, 14),
             CampoA("Uso FEBRABAN 1", 15, 15),
@@ -169,7 +169,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240TrailerLote()
 {
     static const TRLLayoutRegistro layout(
         QStringLiteral("trailer de lote CNAB240"), 240,
-        Controle240({
+        ComControle240({
             CampoA("Uso FEBRABAN 1", 9, 17),
             CampoN("Quantidade de registros", 18, 23),
             CampoN("Títulos em cobrança simples", 24, 29),
@@ -190,7 +190,7 @@ const TRLLayoutRegistro &TLeiautesBanco001::Cnab240TrailerArquivo()
 {
     static const TRLLayoutRegistro layout(
         QStringLiteral("trailer de arquivo CNAB240"), 240,
-        Controle240({
+        ComControle240({
             CampoA("Uso FEBRABAN 1", 9, 17),
             CampoN("Quantidade de lotes", 18, 23),
             CampoN("Quantidade de registros", 24, 29),

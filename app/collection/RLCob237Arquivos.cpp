@@ -45,7 +45,7 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo)
     return tipo == tabela.end() ? T::toRetornoOutrasOcorrencias : tipo->second;
 }
 
-const std::map<QString, QString> &MotivosRejeicao()
+const std::map<QString, QString> &MotivosRejeicao237()
 {
     static const std::map<QString, QString> tabela = {
         {"00", QStringLiteral("00 - Ocorrencia aceita")},
@@ -287,8 +287,8 @@ void TRLBanco237::LerArquivoCNAB400(TRLBRemessa &remessa, const QStringList &lin
             // The first of the record's rejection motives.
             const QString motivo = l.Texto("Motivos das rejeições").left(2);
             titulo.MotivoRejeicaoComando = motivo;
-            const auto descricao = MotivosRejeicao().find(motivo);
-            if (descricao == MotivosRejeicao().end()) {
+            const auto descricao = MotivosRejeicao237().find(motivo);
+            if (descricao == MotivosRejeicao237().end()) {
                 titulo.MotivoRejeicaoComando = motivo + QStringLiteral(" - Outros motivos");
             } else {
                 titulo.DescricaoMotivoRejeicaoComando = descricao->second;

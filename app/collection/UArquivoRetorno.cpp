@@ -8,10 +8,9 @@
 #include <limits>
 #include <optional>
 
-namespace {
+QString TrechoDaLinha(const QString &linha, int a, int b) { return linha.mid(a - 1, b - a + 1); }
 
-// Positions a to b (1-based, inclusive) of a line; shorter or empty past the line's end.
-QString Pos(const QString &linha, int a, int b) { return linha.mid(a - 1, b - a + 1); }
+namespace {
 
 // Digits only (after blanks when the field may be right-aligned with them) as a whole number:
 // no sign, nothing after them.
@@ -51,7 +50,7 @@ std::optional<int32_t> Inteiro32(const QString &texto)
     return static_cast<int32_t>(valor);
 }
 
-std::optional<QDate> Data(const QString &ano, const QString &mes, const QString &dia)
+std::optional<QDate> DataDosCampos(const QString &ano, const QString &mes, const QString &dia)
 {
     const auto a = Digitos(ano), m = Digitos(mes), d = Digitos(dia);
     if (!a || !m || !d || *a < 1 || *a > 9999 || *m > 12 || *d > 31)
@@ -88,7 +87,8 @@ QString ErroTamanho(int linha, qsizetype tamanho)
 // The file's generation date (header A7), which bounds the payment dates of its lines.
 std::optional<QDate> DataGeracao(const QString &cabecalho)
 {
-    return Data(Pos(cabecalho, 66, 69), Pos(cabecalho, 70, 71), Pos(cabecalho, 72, 73));
+    return DataDosCampos(TrechoDaLinha(cabecalho, 66, 69), TrechoDaLinha(cabecalho, 70, 71),
+                         TrechoDaLinha(cabecalho, 72, 73));
 }
 
 const QString NaoGerado = QStringLiteral("Registro não gerado pelo KLV");
@@ -177,14 +177,14 @@ bool TArquivoRetornoRCB001::IsValidLayout()
     FError.clear();
     if (FConteudo.size() < 3) {
         FError = QStringLiteral("Quantidade de linhas deve ser maior ou igual a 3");
-    } else if (Pos(FConteudo.first(), 1, 1) != QLatin1String("A")) {
+    } else if (TrechoDaLinha(FConteudo.first(), 1, 1) != QLatin1String("A")) {
         FError = QStringLiteral("Campo A1 deve ser \"A\"");
-    } else if (Pos(FConteudo.first(), 2, 2) != QLatin1String("2")) {
+    } else if (TrechoDaLinha(FConteudo.first(), 2, 2) != QLatin1String("2")) {
         FError = QStringLiteral("Campo A2 deve ser 2 (retorno enviado pelo banco)");
-    } else if (Pos(FConteudo.last(), 1, 1) != QLatin1String("Z")) {
+    } else if (TrechoDaLinha(FConteudo.last(), 1, 1) != QLatin1String("Z")) {
         FError = QStringLiteral("Campo Z1 deve ser \"Z\"");
     } else {
-        const auto total = Inteiro32(Pos(FConteudo.last(), 2, 7));
+        const auto total = Inteiro32(TrechoDaLinha(FConteudo.last(), 2, 7));
         if (!total)
             FError = QStringLiteral("Campo Z2 possui um valor inválido");
         else if (*total != FConteudo.size())
@@ -202,15 +202,15 @@ RInfoHeader TArquivoRetornoRCB001::getInfoHeader() const
 {
     RInfoHeader header;
     const QString a = FConteudo.value(0);
-    header.ConvenioNumero = Pos(a, 3, 8);
-    header.EmpresaNome = Pos(a, 23, 42);
-    header.BancoCodigo = Pos(a, 43, 45);
-    header.BancoNome = Pos(a, 46, 65);
-    header.ArquivoDataGeracao = Pos(a, 72, 73) + QLatin1Char('.') + Pos(a, 70, 71) +
-                                QLatin1Char('.') + Pos(a, 66, 69);
-    header.ArquivoNumeroSequencial = Pos(a, 74, 79);
-    header.ArquivoVersaoLeiaute = Pos(a, 80, 81);
-    header.QtdRegistros = Inteiro32(Pos(FConteudo.value(FConteudo.size() - 1), 2, 7)).value_or(0) - 2;
+    header.ConvenioNumero = TrechoDaLinha(a, 3, 8);
+    header.EmpresaNome = TrechoDaLinha(a, 23, 42);
+    header.BancoCodigo = TrechoDaLinha(a, 43, 45);
+    header.BancoNome = TrechoDaLinha(a, 46, 65);
+    header.ArquivoDataGeracao = TrechoDaLinha(a, 72, 73) + QLatin1Char('.') + TrechoDaLinha(a, 70, 71) +
+                                QLatin1Char('.') + TrechoDaLinha(a, 66, 69);
+    header.ArquivoNumeroSequencial = TrechoDaLinha(a, 74, 79);
+    header.ArquivoVersaoLeiaute = TrechoDaLinha(a, 80, 81);
+    header.QtdRegistros = Inteiro32(TrechoDaLinha(FConteudo.value(FConteudo.size() - 1), 2, 7)).value_or(0) - 2;
     header.ArquivoConteudo = FConteudo.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     return header;
 }
@@ -224,18 +224,18 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
         RInfoRegistro registro;
         registro.conteudo = linha;
         registro.Linha = static_cast<int>(i + 1);
-        const QString barras = Pos(linha, 38, 81);
-        const bool segmento9 = Pos(barras, 2, 2) == QLatin1String("9");
-        const bool proprio = segmento9 ? Pos(barras, 38, 44) == QLatin1String("0000000")
-                                       : Pos(barras, 34, 44) == QLatin1String("00000000000");
+        const QString barras = TrechoDaLinha(linha, 38, 81);
+        const bool segmento9 = TrechoDaLinha(barras, 2, 2) == QLatin1String("9");
+        const bool proprio = segmento9 ? TrechoDaLinha(barras, 38, 44) == QLatin1String("0000000")
+                                       : TrechoDaLinha(barras, 34, 44) == QLatin1String("00000000000");
         if (!proprio)
             registro.erro = NaoGerado;
-        if (Pos(linha, 1, 1) != QLatin1String("G"))
+        if (TrechoDaLinha(linha, 1, 1) != QLatin1String("G"))
             continue;
-        registro.RegistroTipo = Pos(linha, 1, 1);
+        registro.RegistroTipo = TrechoDaLinha(linha, 1, 1);
 
         [&] {
-            const auto nsr = Inteiro32(Pos(linha, 101, 108));
+            const auto nsr = Inteiro32(TrechoDaLinha(linha, 101, 108));
             // A line of another length has every field shifted: only its number is kept, as
             // the key of the stored line.
             if (linha.size() != TamanhoRegistro) {
@@ -244,17 +244,17 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
                 return;
             }
             if (!nsr) {
-                registro.erro = QStringLiteral("Campo G8 (") + Pos(linha, 101, 108) +
+                registro.erro = QStringLiteral("Campo G8 (") + TrechoDaLinha(linha, 101, 108) +
                                 QStringLiteral("): Número sequencial de registro inválido");
                 return;
             }
             registro.RegistroSequencial = *nsr;
 
             const int d = segmento9 ? 24 : 20; // where the due date starts in the bar code
-            const auto vencimento = Data(Pos(barras, d, d + 3), Pos(barras, d + 4, d + 5),
-                                         Pos(barras, d + 6, d + 7));
+            const auto vencimento = DataDosCampos(TrechoDaLinha(barras, d, d + 3), TrechoDaLinha(barras, d + 4, d + 5),
+                                                  TrechoDaLinha(barras, d + 6, d + 7));
             if (!vencimento) {
-                registro.erro = QStringLiteral("Campo G5 (") + Pos(barras, d, d + 7) +
+                registro.erro = QStringLiteral("Campo G5 (") + TrechoDaLinha(barras, d, d + 7) +
                                 QStringLiteral("): Data de Vencimento inválida");
                 return;
             }
@@ -262,23 +262,24 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
 
             if (proprio) {
                 const int p = segmento9 ? 32 : 28;
-                const auto id = Digitos(Pos(barras, p, p + 5));
+                const auto id = Digitos(TrechoDaLinha(barras, p, p + 5));
                 if (!id || *id == 0) {
-                    registro.erro = QStringLiteral("Campo G5 (") + Pos(barras, p, p + 5) +
+                    registro.erro = QStringLiteral("Campo G5 (") + TrechoDaLinha(barras, p, p + 5) +
                                     QStringLiteral("): Id do DAM inválido");
                     return;
                 }
                 registro.id_dam = static_cast<int32_t>(*id);
             }
 
-            const auto pagamento = Data(Pos(linha, 22, 25), Pos(linha, 26, 27), Pos(linha, 28, 29));
+            const auto pagamento =
+                DataDosCampos(TrechoDaLinha(linha, 22, 25), TrechoDaLinha(linha, 26, 27), TrechoDaLinha(linha, 28, 29));
             if (!pagamento) {
-                registro.erro = QStringLiteral("Campo G3 (") + Pos(linha, 22, 29) +
+                registro.erro = QStringLiteral("Campo G3 (") + TrechoDaLinha(linha, 22, 29) +
                                 QStringLiteral("): Data de Pagamento inválida");
                 return;
             }
             if (!geracao || *pagamento > *geracao || *pagamento < geracao->addDays(-DiasDoPeriodo)) {
-                registro.erro = QStringLiteral("Campo G3 (") + Pos(linha, 22, 29) +
+                registro.erro = QStringLiteral("Campo G3 (") + TrechoDaLinha(linha, 22, 29) +
                                 (geracao ? QStringLiteral("): Data de Pagamento fora do período do arquivo, "
                                                           "gerado em ") +
                                                geracao->toString(QStringLiteral("dd/MM/yyyy"))
@@ -288,17 +289,17 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
             }
             registro.data_pagamento = *pagamento;
 
-            const auto valorDam = Valor(Pos(barras, 5, 15));
+            const auto valorDam = Valor(TrechoDaLinha(barras, 5, 15));
             if (!valorDam) {
-                registro.erro = QStringLiteral("Campo G5 (") + Pos(barras, 5, 15) +
+                registro.erro = QStringLiteral("Campo G5 (") + TrechoDaLinha(barras, 5, 15) +
                                 QStringLiteral("): Valor do DAM inválido");
                 return;
             }
             registro.valor_dam = *valorDam;
 
-            const auto recebido = Valor(Pos(linha, 82, 93));
+            const auto recebido = Valor(TrechoDaLinha(linha, 82, 93));
             if (!recebido) {
-                registro.erro = QStringLiteral("Campo G6 (") + Pos(linha, 82, 93) +
+                registro.erro = QStringLiteral("Campo G6 (") + TrechoDaLinha(linha, 82, 93) +
                                 QStringLiteral("): Valor Recebido inválido");
                 return;
             }

@@ -16,6 +16,9 @@
 
 enum class TLayoutType { arRCB001 };
 
+// Positions a to b (1-based, inclusive) of a line; shorter or empty past the line's end.
+QString TrechoDaLinha(const QString &linha, int a, int b);
+
 struct RInfoHeader {
     QString BancoCodigo;
     QString BancoNome;

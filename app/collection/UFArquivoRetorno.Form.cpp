@@ -469,7 +469,7 @@ void TFArquivoRetorno::concluir(const TResultadoRetorno &AResultado)
             id_retorno = AResultado.IdRetorno;
     } else if (AResultado.Titulo.isEmpty()) {
         // A refusal without a page of its own (the file imported before) is told in a box.
-        TDialogUtils::ShowMessage(AResultado.Mensagem, mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(AResultado.Mensagem, mtInformation);
         LimparForm();
     } else {
         mostrarErro(AResultado.Titulo, AResultado.Mensagem);
@@ -493,7 +493,7 @@ void TFArquivoRetorno::btVisualizarDAMClick()
     auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
     const auto dam = std::static_pointer_cast<TDam>(dao->Find(typeid(TDam), idDam));
     if (!dam) {
-        TDialogUtils::ShowMessage(QStringLiteral("DAM não localizado"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("DAM não localizado"), mtInformation);
         return;
     }
     TFCadDAM::AbrirDam(dao, dam);

@@ -51,8 +51,6 @@ QDateTime HoraDoServidor(TSqlConnection &conexao)
     return query.value(0).toDateTime();
 }
 
-QString Pos(const QString &linha, int a, int b) { return linha.mid(a - 1, b - a + 1); }
-
 QVariant DataOuZero(const QDate &data)
 {
     return data.isValid() ? QDateTime(data, QTime(0, 0)) : DataZero;
@@ -193,7 +191,7 @@ TResultadoRetorno TArquivoRetornoProcesso::Importar(const IArquivoRetornoLayout 
     for (const RInfoRegistro &registro : registros)
         if (!numeros.insert(registro.RegistroSequencial).second)
             return {false, -1, QStringLiteral("Arquivo Inválido:"),
-                    QStringLiteral("Campo G8 (") + Pos(registro.conteudo, 101, 108) +
+                    QStringLiteral("Campo G8 (") + TrechoDaLinha(registro.conteudo, 101, 108) +
                         QStringLiteral("): Número sequencial de registro repetido no arquivo")};
 
     try {

@@ -404,7 +404,7 @@ void TFCadDAM::GravarItem(int32_t AIdReceita, const QString &ATipoValor, double 
 void TFCadDAM::spdAdicionarImpostoClick()
 {
     if (!FItens->PodeAdicionar()) {
-        TDialogUtils::ShowMessage(TItensDam::MensagemMaximoItens, mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(TItensDam::MensagemMaximoItens, mtInformation);
         return;
     }
     FCarregando = true;
@@ -438,11 +438,11 @@ void TFCadDAM::Editarimpostotaxa1Click()
 void TFCadDAM::spdRemoverImpostoClick()
 {
     if (FItens->rowCount() == 0) {
-        TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
         return;
     }
     const int linha = gridImpostos->currentIndex().isValid() ? gridImpostos->currentIndex().row() : 0;
-    if (!TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
+    if (!Tarvik::TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
                                     QStringLiteral("Deseja remover o seguinte imposto/taxa: ") +
                                         FItens->Itens()[linha].Descricao + QStringLiteral("?"),
                                     bYes))
@@ -455,16 +455,16 @@ void TFCadDAM::btAdicionarImpostoOKClick()
     bool ok = false;
     const int32_t idReceita = ed_imposto->text().trimmed().toInt(&ok);
     if (!ok || idReceita <= 0 || !receita(idReceita)) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
         return;
     }
     const QString tipo = ed_tipo->currentData().toString();
     if (tipo.isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
         return;
     }
     if (ed_aliquota->text().trimmed().isEmpty()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
         return;
     }
     GravarItem(idReceita, tipo, ed_aliquota->Value());
@@ -558,18 +558,18 @@ bool TFCadDAM::ValidarDatas()
     const QDate emissao = ed_data_emissao->Date();
     const QDate vencimento = ed_data_vencimento->Date();
     if (vencimento.isValid() && emissao.isValid() && vencimento < emissao) {
-        TDialogUtils::ShowMessage(QStringLiteral("A data de vencimento deve ser maior ou igual a data de emissão!"),
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("A data de vencimento deve ser maior ou igual a data de emissão!"),
                                   mtInformation);
         setarFoco(ed_data_emissao);
         return false;
     }
     if (!emissao.isValid() || emissao <= QDate(2008, 1, 1)) {
-        TDialogUtils::ShowMessage(QStringLiteral("A data de emissão tem que ser maior que 01/01/2008!"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("A data de emissão tem que ser maior que 01/01/2008!"), mtInformation);
         setarFoco(ed_data_emissao);
         return false;
     }
     if (pgImpostos->currentWidget() == pagina_edicao) {
-        TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
         MostrarPrimeiraAba();
         ed_aliquota->setFocus();
         return false;

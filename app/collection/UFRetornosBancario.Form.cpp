@@ -203,17 +203,17 @@ void TFRetornosBancario::bt_excluirClick()
         grid->CurrentValue(coluna(QStringLiteral("QTD_BAIXADOS"))).toInt() > 0 ||
         grid->CurrentValue(coluna(QStringLiteral("STATUS_DESCRICAO"))).toString() == QLatin1String("PROCESSADO");
     if (processado) {
-        TDialogUtils::ShowMessage(QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."), mtError);
+        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."), mtError);
         return;
     }
-    if (!TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
+    if (!Tarvik::TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
                                     QStringLiteral("Deseja Excluir o Arquivo Retorno Selecioando?"), bNo))
         return;
     // The lines and the file go together: the list's rule is checked again inside the transaction.
     TRetornosBancarioLista::Excluir(RequireFireDacAdapter(GlobalContainer().Resolve<IDBConnection>()).Connection(),
                                     LinhaAtual().Id);
     Carregar();
-    TDialogUtils::ShowMessage(QStringLiteral("Arquivo de Retorno excluído com sucesso!"), mtInformation);
+    Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Arquivo de Retorno excluído com sucesso!"), mtInformation);
 }
 
 void TFRetornosBancario::FiltrarRetorno() { grid->ShowFilterBuilder(); }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void Executar(QSqlQuery &query, const QString &sql, const QVariantList &valores)
+void PrepararEExecutar(QSqlQuery &query, const QString &sql, const QVariantList &valores)
 {
     if (!query.prepare(sql))
         throw Tarvik::Exception(query.lastError().text());
@@ -55,7 +55,7 @@ void TRetornosBancarioLista::Excluir(Tarvik::TSqlConnection &conexao, int32_t id
         conexao.StartTransaction();
     try {
         QSqlQuery query(conexao.Database());
-        Executar(query,
+        PrepararEExecutar(query,
                  QStringLiteral("select r.status, (select count(*) from tb_retorno_bancario_registros g "
                                 "where g.id_retorno = r.id and g.status = 'B') from tb_retorno_bancario r "
                                 "where r.id = ?"),
@@ -64,9 +64,9 @@ void TRetornosBancarioLista::Excluir(Tarvik::TSqlConnection &conexao, int32_t id
             throw Tarvik::EBusinessException(
                 QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."));
         query.finish();
-        Executar(query, QStringLiteral("delete from tb_retorno_bancario_registros where id_retorno = ?"),
+        PrepararEExecutar(query, QStringLiteral("delete from tb_retorno_bancario_registros where id_retorno = ?"),
                  {idRetorno});
-        Executar(query, QStringLiteral("delete from tb_retorno_bancario where id = ?"), {idRetorno});
+        PrepararEExecutar(query, QStringLiteral("delete from tb_retorno_bancario where id = ?"), {idRetorno});
         if (propria)
             conexao.Commit();
     } catch (...) {

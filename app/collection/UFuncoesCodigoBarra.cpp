@@ -1,6 +1,7 @@
 #include "UFuncoesCodigoBarra.h"
 
 #include "RLBoleto.h"
+#include "UFuncoes.h"
 #include "UValorMonetario.h"
 
 namespace {
@@ -55,14 +56,6 @@ QString ZerosAEsquerda(const QString &texto, int largura)
 QString ZerosADireita(const QString &texto, int largura)
 {
     return texto.size() >= largura ? texto : texto + QString(largura - texto.size(), QLatin1Char('0'));
-}
-
-bool SoDigitos(const QString &texto)
-{
-    for (const QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
 }
 
 // The value type (third digit of the bar code) chooses the modulus of every check digit:
@@ -135,7 +128,7 @@ QString TFuncoesCodigoBarra::CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,
     }
 
     const QString corpo = cabeca + valor + empresa + livre;
-    if (corpo.size() != 43 || !SoDigitos(corpo))
+    if (corpo.size() != 43 || !TFuncoes::temSomenteNumeros(corpo))
         throw ECodigoBarra(QStringLiteral("Os dados FEBRABAN do convênio (produto, segmento, "
                                           "tipo de valor, empresa ou CNPJ do município) não "
                                           "formam um código de barras de 44 dígitos: %1")
@@ -220,7 +213,7 @@ QString TFuncoesCodigoBarra::GerarBACEN(const TDamCodigoBarra &dam,
 
 TCamposCodigoBarraFEBRABAN TFuncoesCodigoBarra::LerCodigoBarraFEBRABAN(const QString &codigoBarra)
 {
-    if (codigoBarra.size() != 44 || !SoDigitos(codigoBarra))
+    if (codigoBarra.size() != 44 || !TFuncoes::temSomenteNumeros(codigoBarra))
         throw ECodigoBarra(
             QStringLiteral("\"%1\" não é um código de barras FEBRABAN de 44 dígitos.")
                 .arg(codigoBarra));

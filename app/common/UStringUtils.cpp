@@ -7,27 +7,30 @@
 #include <initializer_list>
 #include <utility>
 
-QString TStringUtils::lpad(const QString &Str, int qtd, QChar caractere)
+// The members are named from the global namespace: Tarvik::TStringUtils shares the class's name,
+// and a file compiled before this one in the same unit may have said `using namespace Tarvik`.
+// (A return type written before "::TStringUtils" would read as its member, hence "auto ... ->".)
+auto ::TStringUtils::lpad(const QString &Str, int qtd, QChar caractere) -> QString
 {
     return Tarvik::TStringUtils::lpad(Str, qtd, caractere);
 }
 
-QString TStringUtils::rpad(const QString &Str, int qtd, QChar caractere)
+auto ::TStringUtils::rpad(const QString &Str, int qtd, QChar caractere) -> QString
 {
     return Tarvik::TStringUtils::rpad(Str, qtd, caractere);
 }
 
-QString TStringUtils::PreencheZeros(const QString &Str, int qtd) { return lpad(Str, qtd, QLatin1Char('0')); }
+auto ::TStringUtils::PreencheZeros(const QString &Str, int qtd) -> QString { return lpad(Str, qtd, QLatin1Char('0')); }
 
-QString TStringUtils::PreencheEspacos(const QString &Str, int qtd) { return lpad(Str, qtd, QLatin1Char(' ')); }
+auto ::TStringUtils::PreencheEspacos(const QString &Str, int qtd) -> QString { return lpad(Str, qtd, QLatin1Char(' ')); }
 
-QString TStringUtils::PreencheZerosDireita(const QString &Str, int qtd) { return rpad(Str, qtd, QLatin1Char('0')); }
+auto ::TStringUtils::PreencheZerosDireita(const QString &Str, int qtd) -> QString { return rpad(Str, qtd, QLatin1Char('0')); }
 
-QString TStringUtils::getOnlyNumbers(const QString &AString) { return Tarvik::TStringUtils::getOnlyNumbers(AString); }
+auto ::TStringUtils::getOnlyNumbers(const QString &AString) -> QString { return Tarvik::TStringUtils::getOnlyNumbers(AString); }
 
-bool TStringUtils::HaveNumber(const QString &AString) { return Tarvik::TStringUtils::HaveNumber(AString); }
+bool ::TStringUtils::HaveNumber(const QString &AString) { return Tarvik::TStringUtils::HaveNumber(AString); }
 
-QString TStringUtils::PrimeiraLetraMaiuscula(const QString &Str)
+auto ::TStringUtils::PrimeiraLetraMaiuscula(const QString &Str) -> QString
 {
     QString text = Tarvik::TStringUtils::Trim(Str);
     auto isLowerAscii = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
@@ -42,7 +45,7 @@ QString TStringUtils::PrimeiraLetraMaiuscula(const QString &Str)
     return text;
 }
 
-QString TStringUtils::RemoveAccentedChars(const QString &AInput)
+auto ::TStringUtils::RemoveAccentedChars(const QString &AInput) -> QString
 {
     static const QHash<QChar, QChar> plain = [] {
         QHash<QChar, QChar> map;
@@ -65,7 +68,7 @@ QString TStringUtils::RemoveAccentedChars(const QString &AInput)
     return out;
 }
 
-QString TStringUtils::StripNonAnsiChars(const QString &AStr, const QString &AIgnoreChars)
+auto ::TStringUtils::StripNonAnsiChars(const QString &AStr, const QString &AIgnoreChars) -> QString
 {
     QString out;
     out.reserve(AStr.size());
@@ -91,7 +94,7 @@ bool inAnsiCodePage(QChar c)
 
 } // namespace
 
-QString TStringUtils::BestFit(const QString &AInput)
+auto ::TStringUtils::BestFit(const QString &AInput) -> QString
 {
     QString out;
     out.reserve(AInput.size());

@@ -45,7 +45,7 @@ QString NomeEscrito(const QString &AValor, const TDirfLeiaute &ALeiaute, qsizety
 {
     QString nome = Campo(AValor);
     if (ALeiaute.RemoveAcentos)
-        nome = TStringUtils::RemoveAccentedChars(nome);
+        nome = ::TStringUtils::RemoveAccentedChars(nome);
     return ALimite < 0 ? nome : nome.left(ALimite);
 }
 
@@ -246,3 +246,4 @@ DIRF_INSTANCIAR_ANO(2022)
 DIRF_INSTANCIAR_ANO(2023)
 DIRF_INSTANCIAR_ANO(2024)
 DIRF_INSTANCIAR_ANO(2025)
+#undef DIRF_INSTANCIAR_ANO

@@ -24,7 +24,7 @@ std::optional<QString> ProximoCodigoNaturezaITBI(int32_t AUltimoCodigo)
 {
     if (AUltimoCodigo >= 99)
         return std::nullopt;
-    return TStringUtils::PreencheZeros(QString::number(std::max(AUltimoCodigo, 0) + 1), 2);
+    return ::TStringUtils::PreencheZeros(QString::number(std::max(AUltimoCodigo, 0) + 1), 2);
 }
 
 TFCadNaturezaITBI::TFCadNaturezaITBI(QWidget *AParent)

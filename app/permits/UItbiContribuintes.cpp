@@ -70,7 +70,7 @@ std::optional<TContribuintesItbi::TFalha> TContribuintesItbi::Verificar(const TD
 {
     if (ADados.TipoPessoa.isEmpty())
         return TFalha{TCampo::TipoPessoa, MsgInformeTipoPessoa};
-    if (TStringUtils::getOnlyNumbers(ADados.Documento).isEmpty())
+    if (::TStringUtils::getOnlyNumbers(ADados.Documento).isEmpty())
         return TFalha{TCampo::Documento, MsgInformeDocumento};
     if (ADados.Nome.trimmed().isEmpty())
         return TFalha{TCampo::Nome, MsgInformeNome};
@@ -85,7 +85,7 @@ bool TContribuintesItbi::Salvar(const TDados &ADados)
         return false;
     TContribuinteItbiLinha linha;
     linha.Tipo = FTipo;
-    linha.CpfCnpj = TStringUtils::getOnlyNumbers(ADados.Documento);
+    linha.CpfCnpj = ::TStringUtils::getOnlyNumbers(ADados.Documento);
     linha.Nome = ADados.Nome;
     if (Corretores())
         linha.ValorPago = ADados.Valor;
@@ -140,7 +140,7 @@ QString TContribuintesItbi::DocumentoFormatado(const QString &ACpfCnpj)
 
 std::optional<QString> TContribuintesItbi::VerificarDigitos(const QString &ATipoPessoa, const QString &ADocumento)
 {
-    const QString digitos = TStringUtils::getOnlyNumbers(ADocumento);
+    const QString digitos = ::TStringUtils::getOnlyNumbers(ADocumento);
     if (digitos.isEmpty())
         return std::nullopt;
     if (ATipoPessoa == QLatin1String("F"))

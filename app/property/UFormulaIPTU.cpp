@@ -24,13 +24,6 @@ QString Exercicio(const TParametroIptu &parametros)
     return FormatDateTime(QStringLiteral("dd/mm/yyyy"), parametros.DataExercicio);
 }
 
-QString MensagemDoErro(const std::exception &erro)
-{
-    if (const auto *nosso = dynamic_cast<const Tarvik::Exception *>(&erro))
-        return nosso->Message();
-    return QString::fromUtf8(erro.what());
-}
-
 // A value of the calculation memory: reals with at most 15 significant digits and a decimal comma.
 QString TextoDoValor(const QVariant &valor)
 {
@@ -296,7 +289,7 @@ double TFormulaIPTU::Calcular(const std::shared_ptr<TImovel> &imovel)
         if (FVariavel == VVT || FVariavel == VVE || FVariavel == VVI)
             FContexto->GuardarResultado(FVariavel, imovel->Id, resultado);
     } catch (const std::exception &erro) {
-        FErrorMsg = MensagemDoErro(erro);
+        FErrorMsg = Tarvik::ExceptionMessage(erro);
         return 0.0;
     }
     return resultado;

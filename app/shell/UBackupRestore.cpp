@@ -25,13 +25,6 @@ const QString MsgArquivoNaoLocalizado = QStringLiteral("Arquivo de backup não l
 const QString MsgArquivoInvalido =
     QStringLiteral("O arquivo \"%1\" não é um backup do sistema: deve conter um único arquivo BACKUP_KLV_….fbk.");
 
-QString mensagemDe(const std::exception &AErro)
-{
-    if (const auto *erro = dynamic_cast<const Tarvik::Exception *>(&AErro))
-        return erro->Message();
-    return QString::fromUtf8(AErro.what());
-}
-
 QString erroZip(zip_t *AArquivo)
 {
     return QString::fromLocal8Bit(zip_strerror(AArquivo));
@@ -43,11 +36,6 @@ struct TZipFechar {
 struct TZipArquivoFechar {
     void operator()(zip_file_t *AArquivo) const { zip_fclose(AArquivo); }
 };
-
-QString comSeparador(const QString &APasta)
-{
-    return APasta.endsWith(QLatin1Char('/')) ? APasta : APasta + QLatin1Char('/');
-}
 
 } // namespace
 
@@ -84,7 +72,7 @@ void TBackupRestoreThread::Notify(TBackupRestoreMessage AKind, const QString &AT
             FNotifyProc(AKind, AText);
         } catch (const std::exception &e) {
             falhou = true;
-            erro = mensagemDe(e);
+            erro = ExceptionMessage(e);
         } catch (...) {
             falhou = true;
             erro = QStringLiteral("Erro desconhecido ao tratar o aviso do backup.");
@@ -146,7 +134,7 @@ bool TBackupThread::MesmaPasta(const QString &APasta1, const QString &APasta2)
     const auto canonica = [](const QString &APasta) {
         const QFileInfo info(APasta);
         const QString caminho = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-        return comSeparador(caminho);
+        return TUtilsHelper::WithTrailingSlash(caminho);
     };
     return canonica(APasta1) == canonica(APasta2);
 }
@@ -184,7 +172,7 @@ void TBackupThread::run()
         Notify(brLog, QStringLiteral("Removendo Arquivos Temporários..."), true);
         QFile::remove(arquivoFbk);
 
-        FBackupFilePath = FBackupFilePath.trimmed().isEmpty() ? pasta : comSeparador(FBackupFilePath);
+        FBackupFilePath = FBackupFilePath.trimmed().isEmpty() ? pasta : TUtilsHelper::WithTrailingSlash(FBackupFilePath);
         if (MesmaPasta(FBackupFilePath, pasta)) {
             // The archive already lies there under its own name.
             FBackupFileName = nomeZip;
@@ -201,7 +189,7 @@ void TBackupThread::run()
         }
         Notify(brFinish, QStringLiteral("Backup Finalizado com Sucesso!"), true);
     } catch (const std::exception &e) {
-        Notify(brError, mensagemDe(e), false);
+        Notify(brError, ExceptionMessage(e), false);
     }
 }
 
@@ -343,6 +331,6 @@ void TRestoreThread::run()
         QFile::remove(arquivoFbk);
         Notify(brFinish, QString(), false);
     } catch (const std::exception &e) {
-        Notify(brError, mensagemDe(e), false);
+        Notify(brError, ExceptionMessage(e), false);
     }
 }

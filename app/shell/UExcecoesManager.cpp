@@ -325,9 +325,9 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
         try {
             std::rethrow_exception(AExcecao);
         } catch (const Tarvik::EcxEditValidationError &e) {
-            TDialogUtils::ShowMessage(e.Message(), mtInformation);
+            ::TDialogUtils::ShowMessage(e.Message(), mtInformation);
         } catch (const ERecusa &e) {
-            TDialogUtils::ShowMessage(e.Mensagem());
+            ::TDialogUtils::ShowMessage(e.Mensagem());
         } catch (const EBaseException &e) {
             switch (e.LoggingLevel()) {
             case TLoggingLevel::logInfo:
@@ -339,11 +339,11 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
             case TLoggingLevel::logNone:
                 break;
             }
-            TDialogUtils::ShowMessage(e.Message(), mtError);
+            ::TDialogUtils::ShowMessage(e.Message(), mtError);
         } catch (const Tarvik::EBusinessException &e) {
-            TDialogUtils::ShowMessage(e.Message(), mtError);
+            ::TDialogUtils::ShowMessage(e.Message(), mtError);
         } catch (const Tarvik::ERestrictionInDeleteOperation &e) {
-            TDialogUtils::ShowMessage(e.Message(), mtInformation);
+            ::TDialogUtils::ShowMessage(e.Message(), mtInformation);
         } catch (...) {
             inesperada(AExcecao);
         }

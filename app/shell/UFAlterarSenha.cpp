@@ -119,13 +119,13 @@ bool TFAlterarSenha::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 bool TFAlterarSenha::ConfirmarAlteracao()
 {
-    const QString atual = TStringUtils::Trim(ed_senha_atual->text());
+    const QString atual = Tarvik::TStringUtils::Trim(ed_senha_atual->text());
     if (atual.isEmpty()) {
         avisar(QStringLiteral("Informe a senha atual!"));
         ed_senha_atual->setFocus();
         return false;
     }
-    if (TStringUtils::Trim(ed_senha1->text()).isEmpty()) {
+    if (Tarvik::TStringUtils::Trim(ed_senha1->text()).isEmpty()) {
         avisar(QStringLiteral("Informe a nova senha!"));
         ed_senha1->setFocus();
         return false;

@@ -4,6 +4,7 @@
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.Utils.Helpers.h"
 #include "UArquivoINI.h"
 #include "UDialogUtils.h"
 #include "uDatabaseUtils.h"
@@ -59,25 +60,13 @@ QPlainTextEdit *novoMemo(const char *ANome, QWidget *APai)
     return memo;
 }
 
-QString mensagemDe(const std::exception &AErro)
-{
-    if (const auto *erro = dynamic_cast<const Tarvik::Exception *>(&AErro))
-        return erro->Message();
-    return QString::fromUtf8(AErro.what());
-}
-
-QString comSeparador(const QString &APasta)
-{
-    return APasta.endsWith(QLatin1Char('/')) ? APasta : APasta + QLatin1Char('/');
-}
-
 } // namespace
 
 // ---- the backups of a folder ----
 
 bool TBackupsDisponiveis::BackupValido(const QString &APasta, const QString &AArquivo)
 {
-    return TRestoreThread::ArquivoValido(comSeparador(APasta) + AArquivo);
+    return TRestoreThread::ArquivoValido(TUtilsHelper::WithTrailingSlash(APasta) + AArquivo);
 }
 
 bool TBackupsDisponiveis::ExisteBackup(const QString &APasta)
@@ -99,7 +88,7 @@ std::vector<TBackupDisponivel> TBackupsDisponiveis::Listar(const QString &APasta
     for (const QString &arquivo : pasta.entryList({QStringLiteral("*.zip")}, QDir::Files)) {
         if (!BackupValido(APasta, arquivo))
             continue;
-        const QString completo = comSeparador(APasta) + arquivo;
+        const QString completo = TUtilsHelper::WithTrailingSlash(APasta) + arquivo;
         backups.push_back({arquivo, completo, DataCriacao(completo)});
     }
     std::stable_sort(backups.begin(), backups.end(), [](const TBackupDisponivel &A, const TBackupDisponivel &B) {
@@ -414,7 +403,7 @@ QString TFBackupRestore::pastaEscolhida(QRadioButton *APadrao, QTreeView *AArvor
     if (APadrao->isChecked())
         return PastaPadrao();
     const QModelIndex indice = AArvore->currentIndex();
-    return indice.isValid() ? comSeparador(FPastas->filePath(indice)) : QString();
+    return indice.isValid() ? TUtilsHelper::WithTrailingSlash(FPastas->filePath(indice)) : QString();
 }
 
 bool TFBackupRestore::validateCurrentPage()
@@ -595,7 +584,7 @@ void TFBackupRestore::iniciarRestauracao()
     // The safety backup lands beside the chosen archive, so it is listed there next time.
     auto *backup = new TBackupThread;
     configurar(backup);
-    backup->setBackupFilePath(comSeparador(QFileInfo(FArquivoRestore).absolutePath()));
+    backup->setBackupFilePath(TUtilsHelper::WithTrailingSlash(QFileInfo(FArquivoRestore).absolutePath()));
     backup->setNotifyProc(notificar);
     FBackup = backup;
     GlobalConfig().SetBackupThread(backup);
@@ -725,7 +714,7 @@ void TFBackupRestore::RestoreNotify(TBackupRestoreMessage AMensagem, const QStri
         try {
             reconectar();
         } catch (const std::exception &e) {
-            FUltimoErro += QStringLiteral("\n") + mensagemDe(e);
+            FUltimoErro += QStringLiteral("\n") + ExceptionMessage(e);
         }
         mostrarResultado(false);
         break;

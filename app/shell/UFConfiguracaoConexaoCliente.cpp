@@ -183,7 +183,7 @@ void TFConfiguracaoConexaoCliente::bt_buscararquivoClick()
     const QString pasta = Tarvik::UserInteraction().ExistingDirectory(
         QStringLiteral("Selecione a pasta contendo os arquivos de banco de dados"), QString());
     if (!pasta.isEmpty())
-        ed_pasta->setText(pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/'));
+        ed_pasta->setText(Tarvik::TUtilsHelper::WithTrailingSlash(pasta));
 }
 
 void TFConfiguracaoConexaoCliente::bt_salvarClick()

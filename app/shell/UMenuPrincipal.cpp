@@ -490,7 +490,7 @@ bool TMenuPrincipal::Disponivel(const QString &AItem) const
 void TMenuPrincipal::ExecutarItemMenu(const QString &AItem)
 {
     if (!VisivelNaCadeia(AItem)) {
-        TDialogUtils::ShowMessage(MsgSemPermissao, mtError);
+        Tarvik::TDialogUtils::ShowMessage(MsgSemPermissao, mtError);
         return;
     }
     Clicar(AItem);
@@ -561,7 +561,7 @@ bool TMenuPrincipal::empresaConfigurada() const
 void TMenuPrincipal::executar(const TMenuItemDef &AItem)
 {
     if (AItem.VerificaEmpresa && !empresaConfigurada()) {
-        TDialogUtils::ShowMessage(MsgParametrosEmpresa, mtInformation);
+        Tarvik::TDialogUtils::ShowMessage(MsgParametrosEmpresa, mtInformation);
         return;
     }
     switch (AItem.Acao) {
@@ -595,7 +595,7 @@ void TMenuPrincipal::executar(const TMenuItemDef &AItem)
     case TAcaoMenu::AlterarSenha: {
         const IUserPtr usuario = accessControl()->UsuarioLogado();
         if (usuario && usuario->getAlterarSenha() == QLatin1String("N")) {
-            TDialogUtils::ShowMessage(MsgAlterarSenha, mtError);
+            Tarvik::TDialogUtils::ShowMessage(MsgAlterarSenha, mtError);
             return;
         }
         abrirModal(AItem.Classe);
@@ -608,7 +608,7 @@ void TMenuPrincipal::executar(const TMenuItemDef &AItem)
         return;
     case TAcaoMenu::FazerBackup:
         if (!BackupPermitido(GlobalConfig().DBConnectionParams().Hostname)) {
-            TDialogUtils::ShowMessage(MsgBackupServidor, mtInformation);
+            Tarvik::TDialogUtils::ShowMessage(MsgBackupServidor, mtInformation);
             return;
         }
         abrirModal(AItem.Classe, [](QWidget *AForm) { AForm->setProperty("FIsBackup", true); });

@@ -26,7 +26,7 @@ void TAccessControl::VerificarPermissao(const QString &Id)
     throw EPermissionDenied(Id, DicionarioPermissoes()->GetPermissionDescription(Id));
 }
 
-QString TAccessControl::SenhaArmazenada(const QString &ASenha) { return TPasswordDigest::Gerar(TStringUtils::Trim(ASenha)); }
+QString TAccessControl::SenhaArmazenada(const QString &ASenha) { return TPasswordDigest::Gerar(Tarvik::TStringUtils::Trim(ASenha)); }
 
 bool TAccessControl::AlterarSenha(const QString &AUsuario, const QString &ANovaSenha)
 {

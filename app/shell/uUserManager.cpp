@@ -30,8 +30,6 @@ TTelasLogin telasLogin()
 // A yes/no question whose default is Yes; true on Yes.
 bool perguntar(const QString &ATitulo, const QString &ATexto) { return ::TDialogUtils::JanelaSimNao(ATitulo, ATexto, bSim); }
 
-void avisar(const QString &ATexto) { ::TDialogUtils::ShowMessage(ATexto, mtWarning); }
-
 int32_t versaoEsperada() { return GlobalConfig().ApplicationConfig()->SistemaVersaoBanco(); }
 
 } // namespace
@@ -135,7 +133,8 @@ void TUserManager::RealizarMigration()
         if (TDatabaseUtils::BancoLocal())
             AtualizarBanco(atual, esperada);
         else
-            avisar(QStringLiteral("Só é possível atualizar a base de dados diretamente no servidor!"));
+            ::TDialogUtils::ShowMessage(QStringLiteral("Só é possível atualizar a base de dados diretamente no servidor!"),
+                                        mtWarning);
     } else if (atual > esperada) {
         GlobalConfig().LogManager()->LogSync(false, QStringLiteral("LOGIN"), QStringLiteral("VERSAO_DESATUALIZADA"),
                                              QStringLiteral("Versão Atual do Banco: %1, Versão Esperada: %2")

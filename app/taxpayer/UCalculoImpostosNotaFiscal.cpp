@@ -372,8 +372,8 @@ QString TCalculoImpostosNotaFiscal::TextoDetalhe(const QList<RDetalheImposto> &A
     QStringList linhas;
     for (const RDetalheImposto &item : ADetalhe)
         linhas << QStringLiteral("(") + item.simbolo + QStringLiteral(") ") +
-                      TStringUtils::rpad(item.descricao.trimmed(), 48, u'.') +
-                      TStringUtils::lpad(Valor(item.valor).trimmed(), 10, u' ');
+                      ::TStringUtils::rpad(item.descricao.trimmed(), 48, u'.') +
+                      ::TStringUtils::lpad(Valor(item.valor).trimmed(), 10, u' ');
     return linhas.join(CrLf);
 }
 

@@ -12,10 +12,9 @@ using namespace Tarvik;
 namespace {
 
 const QString RelatorioNotaFiscal = QStringLiteral("frxNotaFiscal");
-const QString FormatoValor = QStringLiteral("###,###,##0.00");
+const QString FormatoValorNota = QStringLiteral("###,###,##0.00");
 constexpr int LinhasOrdemPagamento = 5;
 
-QString texto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
 
 // Amounts kept in cents while they are added, so the net value is exact to the cent.
 int64_t centavos(const QVariant &AValor) { return AValor.isNull() ? 0 : std::llround(AValor.toDouble() * 100.0); }
@@ -51,12 +50,12 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
     IQueryPtr qParametros = AModulo.AbrirConsulta(RelatorioNotaFiscal, QStringLiteral("frParametros"));
     TDataSet &parametros = qParametros->getDataset();
     auto parametro = [&parametros](const char *ANome) {
-        return parametros.IsEmpty() ? QString() : texto(parametros.FieldByName(QLatin1String(ANome)).Value());
+        return parametros.IsEmpty() ? QString() : UDMDocumentosCampos::Texto(parametros.FieldByName(QLatin1String(ANome)).Value());
     };
 
     // A re-emission prints the receipt type chosen now; the first one the type stored with the invoice.
-    const QString tipoRecibo = texto(campoNota("NOTA_STATUS")) == QLatin1String("E") ? AOpcoes.TipoRecibo
-                                                                                       : texto(campoNota("NOTA_TIPO_RECIBO"));
+    const QString tipoRecibo = UDMDocumentosCampos::Texto(campoNota("NOTA_STATUS")) == QLatin1String("E") ? AOpcoes.TipoRecibo
+                                                                                       : UDMDocumentosCampos::Texto(campoNota("NOTA_TIPO_RECIBO"));
 
     TDocumentoImpressao documento;
     documento.Relatorio = RelatorioNotaFiscal;
@@ -65,7 +64,7 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
 
     documento.Paginas.insert(QStringLiteral("NotaFiscal"), AOpcoes.ImprimirNota);
     documento.Paginas.insert(QStringLiteral("OrdemDePagamento"),
-                             AOpcoes.ImprimirOp && texto(campoNota("T_ORGAO_PUBLICO")) == QLatin1String("S"));
+                             AOpcoes.ImprimirOp && UDMDocumentosCampos::Texto(campoNota("T_ORGAO_PUBLICO")) == QLatin1String("S"));
 
     TParametro exibicao;
     exibicao.ExibirBancoPrestador = parametro("EXIBIR_BANCO_PRESTADOR");
@@ -87,7 +86,7 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
         if (linha > LinhasOrdemPagamento)
             return;
         documento.Textos.insert(QStringLiteral("nome_op%1").arg(linha), ANome);
-        documento.Textos.insert(QStringLiteral("valor_op%1").arg(linha), FormatFloat(FormatoValor, AValor.toDouble()));
+        documento.Textos.insert(QStringLiteral("valor_op%1").arg(linha), FormatFloat(FormatoValorNota, AValor.toDouble()));
         deducoes += centavos(AValor);
         ++linha;
     };
@@ -113,9 +112,10 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
     const int64_t total = centavos(campoNota("NOTA_VALOR_TOTAL"));
     const double liquido = double(total - deducoes) / 100.0;
     documento.Textos.insert(QStringLiteral("memo184"), QStringLiteral("Valor"));
-    documento.Textos.insert(QStringLiteral("valor_liquido_ou_bruto"), FormatFloat(FormatoValor, liquido));
+    documento.Textos.insert(QStringLiteral("valor_liquido_ou_bruto"), FormatFloat(FormatoValorNota, liquido));
     documento.Textos.insert(QStringLiteral("memo_texto_recibo"),
-                            TextoReciboNotaFiscal(tipoRecibo, texto(campoNota("T_NOME")), texto(campoNota("T_UF")), liquido,
+                            TextoReciboNotaFiscal(tipoRecibo, UDMDocumentosCampos::Texto(campoNota("T_NOME")),
+                                                  UDMDocumentosCampos::Texto(campoNota("T_UF")), liquido,
                                                   double(total) / 100.0));
 
     documento.Variaveis.insert(QStringLiteral("exibir_carimbo"), parametro("EXIBIR_CARIMBO_OP_NOTA") == QLatin1String("S"));

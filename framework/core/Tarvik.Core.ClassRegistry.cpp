@@ -11,7 +11,7 @@ struct TRegistry {
     std::vector<std::unique_ptr<TClassInfo>> Classes;
 };
 
-TRegistry &registry()
+TRegistry &classRegistry()
 {
     static TRegistry instance;
     return instance;
@@ -78,7 +78,7 @@ void TClassInfo::AddConstructor(std::type_index signature, std::any make)
 
 TClassInfo &TClassRegistry::Add(std::type_index type, const QString &name, bool abstract, bool &added)
 {
-    TRegistry &reg = registry();
+    TRegistry &reg = classRegistry();
     std::lock_guard lock(reg.Mutex);
     for (const auto &info : reg.Classes)
         if (info->Type == type) {
@@ -96,7 +96,7 @@ TClassInfo &TClassRegistry::Add(std::type_index type, const QString &name, bool 
 
 const TClassInfo *TClassRegistry::Find(std::type_index type)
 {
-    TRegistry &reg = registry();
+    TRegistry &reg = classRegistry();
     std::lock_guard lock(reg.Mutex);
     for (const auto &info : reg.Classes)
         if (info->Type == type)
@@ -106,7 +106,7 @@ const TClassInfo *TClassRegistry::Find(std::type_index type)
 
 std::vector<const TClassInfo *> TClassRegistry::All()
 {
-    TRegistry &reg = registry();
+    TRegistry &reg = classRegistry();
     std::lock_guard lock(reg.Mutex);
     std::vector<const TClassInfo *> all;
     all.reserve(reg.Classes.size());

@@ -30,6 +30,14 @@ private:
     QByteArray FUtf8;
 };
 
+// The message of any exception: Message() of the system's own, what() (UTF-8) of the others.
+inline QString ExceptionMessage(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace Tarvik
 
 // Declares an exception class that adds nothing to its base but its name.

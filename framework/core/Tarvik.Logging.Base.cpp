@@ -43,8 +43,7 @@ TLogEvent TLogEvent::Make(TLogLevel level, TLogEventType type, const QString &ms
 void TLogEvent::SetException(const std::exception &e)
 {
     ExceptionClass = exceptionClassName(e);
-    const auto *own = dynamic_cast<const Exception *>(&e);
-    ExceptionMessage = own ? own->Message() : QString::fromUtf8(e.what());
+    ExceptionMessage = Tarvik::ExceptionMessage(e);
 }
 
 QString LogLevelLabel(TLogLevel level)

@@ -11,7 +11,7 @@ struct TLoggerRegistry {
     std::vector<ITkLoggerPtr> Loggers;
 };
 
-TLoggerRegistry &registry()
+TLoggerRegistry &loggerRegistry()
 {
     static TLoggerRegistry instance;
     return instance;
@@ -153,7 +153,7 @@ void TLogQueue::consume()
 std::shared_ptr<TTkLogger> TTkLogger::Create(const QString &ASlug, const QString &ALoggerName, bool AUseQueue)
 {
     auto logger = std::make_shared<TTkLogger>(PrivateTag{}, ASlug, ALoggerName, AUseQueue);
-    TLoggerRegistry &reg = registry();
+    TLoggerRegistry &reg = loggerRegistry();
     std::lock_guard lock(reg.Mutex);
     reg.Loggers.push_back(logger);
     return logger;
@@ -168,7 +168,7 @@ TTkLogger::TTkLogger(PrivateTag, const QString &ASlug, const QString &ALoggerNam
 
 ITkLoggerPtr TTkLogger::GetLogger(const QString &ALoggerName)
 {
-    TLoggerRegistry &reg = registry();
+    TLoggerRegistry &reg = loggerRegistry();
     {
         std::lock_guard lock(reg.Mutex);
         for (const ITkLoggerPtr &logger : reg.Loggers) {

@@ -29,8 +29,12 @@ QString TUtilsHelper::InstallFolder()
     QString folder = qEnvironmentVariable("TARVIK_HOME");
     if (folder.isEmpty())
         folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    folder = QDir::cleanPath(QDir(folder).absolutePath());
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return WithTrailingSlash(QDir::cleanPath(QDir(folder).absolutePath()));
+}
+
+QString TUtilsHelper::WithTrailingSlash(const QString &AFolder)
+{
+    return AFolder.endsWith(QLatin1Char('/')) ? AFolder : AFolder + QLatin1Char('/');
 }
 
 QString TUtilsHelper::InstallFilePath(const QString &AFileName)

@@ -26,6 +26,8 @@ public:
     static QString InstallFolder();
     // A file of that folder.
     static QString InstallFilePath(const QString &AFileName);
+    // The folder with a trailing "/" (added when missing).
+    static QString WithTrailingSlash(const QString &AFolder);
 };
 
 } // namespace Tarvik

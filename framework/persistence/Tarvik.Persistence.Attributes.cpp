@@ -12,7 +12,7 @@ struct TAttributeRegistry {
     std::unordered_map<std::type_index, std::vector<TClassAttribute>> Attributes;
 };
 
-TAttributeRegistry &registry()
+TAttributeRegistry &attributeRegistry()
 {
     static TAttributeRegistry instance;
     return instance;
@@ -22,14 +22,14 @@ TAttributeRegistry &registry()
 
 void TClassAttributes::Add(std::type_index type, TClassAttribute attribute)
 {
-    TAttributeRegistry &reg = registry();
+    TAttributeRegistry &reg = attributeRegistry();
     std::lock_guard lock(reg.Mutex);
     reg.Attributes[type].push_back(std::move(attribute));
 }
 
 std::vector<TClassAttribute> TClassAttributes::Of(std::type_index type)
 {
-    TAttributeRegistry &reg = registry();
+    TAttributeRegistry &reg = attributeRegistry();
     std::lock_guard lock(reg.Mutex);
     const auto it = reg.Attributes.find(type);
     return it == reg.Attributes.end() ? std::vector<TClassAttribute>() : it->second;

@@ -18,7 +18,7 @@ struct TExplorerRegistry {
     QHash<QString, std::vector<const TEntityDescriptor *>> ModelClasses;
 };
 
-TExplorerRegistry &registry()
+TExplorerRegistry &explorerRegistry()
 {
     static TExplorerRegistry data;
     return data;
@@ -33,7 +33,7 @@ TMappingExplorer::TMappingExplorer(const QStringList &models, const std::vector<
     std::vector<const TEntityDescriptor *> all;
     QStringList swept;
     {
-        TExplorerRegistry &data = registry();
+        TExplorerRegistry &data = explorerRegistry();
         std::lock_guard lock(data.ModelClassesMutex);
         for (const QString &model : models) {
             const auto declared = data.ModelClasses.constFind(model.toUpper());
@@ -89,7 +89,7 @@ void TMappingExplorer::Build(const std::vector<const TEntityDescriptor *> &class
 
 std::shared_ptr<TMappingExplorer> TMappingExplorer::Default()
 {
-    TExplorerRegistry &data = registry();
+    TExplorerRegistry &data = explorerRegistry();
     std::lock_guard lock(data.Mutex);
     if (!data.Default)
         throw ETarvikPersistenceException(QStringLiteral("Nenhum mapeamento padrão foi definido."));
@@ -98,7 +98,7 @@ std::shared_ptr<TMappingExplorer> TMappingExplorer::Default()
 
 void TMappingExplorer::SetDefault(std::shared_ptr<TMappingExplorer> explorer)
 {
-    TExplorerRegistry &data = registry();
+    TExplorerRegistry &data = explorerRegistry();
     std::lock_guard lock(data.Mutex);
     data.Default = std::move(explorer);
 }
@@ -107,7 +107,7 @@ std::shared_ptr<TMappingExplorer> TMappingExplorer::ForModel(const QString &mode
 {
     if (model.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0)
         return Default();
-    TExplorerRegistry &data = registry();
+    TExplorerRegistry &data = explorerRegistry();
     std::lock_guard lock(data.Mutex);
     std::shared_ptr<TMappingExplorer> &explorer = data.ByModel[model.toUpper()];
     if (!explorer)
@@ -117,7 +117,7 @@ std::shared_ptr<TMappingExplorer> TMappingExplorer::ForModel(const QString &mode
 
 void TMappingExplorer::RegisterModelClasses(const QString &model, std::vector<const TEntityDescriptor *> classes)
 {
-    TExplorerRegistry &data = registry();
+    TExplorerRegistry &data = explorerRegistry();
     {
         std::lock_guard lock(data.ModelClassesMutex);
         data.ModelClasses.insert(model.toUpper(), std::move(classes));

@@ -2,6 +2,7 @@
 
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.SqlText.h"
 
 #include <ibase.h>
 
@@ -47,13 +48,6 @@ bool hasCode(const ISC_STATUS *status, ISC_STATUS code)
     return false;
 }
 
-QByteArray quoted(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return (QLatin1Char('\'') + escaped + QLatin1Char('\'')).toUtf8();
-}
-
 std::mutex clientHookMutex;
 std::function<void()> clientLoadedHook;
 std::atomic<bool> clientLoaded{false};
@@ -96,10 +90,12 @@ void TFirebirdApi::CreateDatabase(const TFirebirdDatabaseSpec &spec)
     if (spec.PageSize <= 0 || !QStringLiteral("UTF8 WIN1252 ISO8859_1 NONE").split(u' ').contains(spec.CharacterSet))
         throw ETarvikPersistenceException(QStringLiteral("Parâmetros inválidos para criar o banco de dados."));
     // CREATE DATABASE takes no parameters: the path and credentials go in as quoted literals.
-    const QByteArray sql = "CREATE DATABASE " + quoted(ConnectionString(spec)) + " USER " + quoted(spec.User) +
-                           " PASSWORD " + quoted(spec.Password) + " PAGE_SIZE " +
-                           QByteArray::number(spec.PageSize) + " DEFAULT CHARACTER SET " +
-                           spec.CharacterSet.toLatin1();
+    const QByteArray sql = (QStringLiteral("CREATE DATABASE ") + QuotedSqlString(ConnectionString(spec)) +
+                            QStringLiteral(" USER ") + QuotedSqlString(spec.User) + QStringLiteral(" PASSWORD ") +
+                            QuotedSqlString(spec.Password) + QStringLiteral(" PAGE_SIZE ") +
+                            QString::number(spec.PageSize) + QStringLiteral(" DEFAULT CHARACTER SET ") +
+                            spec.CharacterSet)
+                               .toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;

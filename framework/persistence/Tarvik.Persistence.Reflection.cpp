@@ -1,5 +1,7 @@
 #include "Tarvik.Persistence.Reflection.h"
 
+#include "Tarvik.Persistence.SqlText.h"
+
 namespace Tarvik {
 
 namespace {
@@ -45,11 +47,6 @@ bool isText(const QVariant &value)
     return value.typeId() == QMetaType::QString;
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 // A tenant value that goes into SQL or names a row must be a text or an integer.
 const QVariant &requireTextOrInteger(const QVariant &value)
 {
@@ -92,7 +89,7 @@ QString TPersistenceReflection::GetIdValueAsString(const QVariant &AId)
     if (!AId.isNull() && isNumber(AId))
         return AId.toString();
     if (!AId.isNull() && isText(AId))
-        return quoted(AId.toString());
+        return QuotedSqlString(AId.toString());
     throw Exception(QStringLiteral("VarType not supported in \"TPersistenceReflection.GetIdValueAsString\""));
 }
 

@@ -1,6 +1,7 @@
 #include "Tarvik.Persistence.SqlBuilder.h"
 
 #include "Tarvik.Persistence.SqlIdentifier.h"
+#include "Tarvik.Persistence.SqlText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,11 +33,8 @@ QString TSQLBuilder::SqlLiteral(const QVariant &value)
     case QMetaType::QDateTime:
         return QLatin1Char('\'') + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                QLatin1Char('\'');
-    default: {
-        QString text = value.toString();
-        text.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QLatin1Char('\'') + text + QLatin1Char('\'');
-    }
+    default:
+        return QuotedSqlString(value.toString());
     }
 }
 

@@ -164,4 +164,11 @@ bool HasStatementSeparator(const QString &sql)
     return false;
 }
 
+QString QuotedSqlString(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
 } // namespace Tarvik

@@ -1,6 +1,7 @@
 #pragma once
-// Lexical helpers over SQL text: named parameters and script splitting. Both skip string
-// literals, quoted identifiers and comments, so a ':' or ';' inside them means nothing.
+// Lexical helpers over SQL text: named parameters, script splitting and string literals. The
+// first two skip string literals, quoted identifiers and comments, so a ':' or ';' inside them
+// means nothing.
 
 #include <QString>
 #include <QStringList>
@@ -27,5 +28,8 @@ QStringList SplitSqlScript(const QString &script);
 // True when a ";" stands outside literals, quoted identifiers and comments: the text would run
 // as more than one command.
 bool HasStatementSeparator(const QString &sql);
+
+// The text as an SQL string literal: in single quotes, each quote inside doubled.
+QString QuotedSqlString(const QString &text);
 
 } // namespace Tarvik

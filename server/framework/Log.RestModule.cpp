@@ -81,7 +81,7 @@ QString logRecordSetName(TLogType type)
     }
 }
 
-int pageOption(const THttpRequest &request, const QString &name, int fallback)
+int pageOptionOr(const THttpRequest &request, const QString &name, int fallback)
 {
     const QString text = request.QueryParam(name);
     if (text.isNull())
@@ -138,8 +138,8 @@ void TLogModule::ProcessRequest(THttpContext &context)
         if (name.startsWith(QLatin1Char('$')) && name != QLatin1String("$top") && name != QLatin1String("$skip"))
             throw EXDataHttpError(400, QStringLiteral("A opção %1 não é aceita nos registros de log.").arg(name));
     constexpr int pageCap = 1000;
-    const int top = std::min(pageOption(request, QStringLiteral("$top"), pageCap), pageCap);
-    const int skip = pageOption(request, QStringLiteral("$skip"), 0);
+    const int top = std::min(pageOptionOr(request, QStringLiteral("$top"), pageCap), pageCap);
+    const int skip = pageOptionOr(request, QStringLiteral("$skip"), 0);
     QJsonArray records;
     for (const std::unique_ptr<TLog> &record : TLogStore::List(connection, *table, top, skip))
         records.append(record->ToJson());

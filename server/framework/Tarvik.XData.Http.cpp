@@ -463,13 +463,13 @@ private:
     std::shared_ptr<TConnectionSet> FConnections;
 };
 
-struct TListener {
+struct TPortListener {
     std::shared_ptr<TRouter> Router = std::make_shared<TRouter>();
     std::shared_ptr<TConnectionSet> Connections = std::make_shared<TConnectionSet>();
     std::unique_ptr<Poco::ThreadPool> Pool;
     std::unique_ptr<Poco::Net::TCPServer> Server;
 
-    ~TListener()
+    ~TPortListener()
     {
         if (Server) {
             Server->stop();
@@ -483,7 +483,7 @@ struct TListener {
 
 struct TListenerRegistry {
     std::mutex Mutex;
-    std::map<std::pair<QString, int>, std::unique_ptr<TListener>> Listeners;
+    std::map<std::pair<QString, int>, std::unique_ptr<TPortListener>> Listeners;
 
     static TListenerRegistry &Instance()
     {
@@ -507,9 +507,9 @@ Poco::Net::Context::Ptr serverContext(const THttpListenerConfig &config)
     return new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, params);
 }
 
-std::unique_ptr<TListener> openListener(const THttpBaseUrl &url, const THttpListenerConfig &config)
+std::unique_ptr<TPortListener> openListener(const THttpBaseUrl &url, const THttpListenerConfig &config)
 {
-    auto listener = std::make_unique<TListener>();
+    auto listener = std::make_unique<TPortListener>();
     listener->Router->MaxBodyBytes = config.MaxBodyBytes;
     const QString address = url.Host == QLatin1String("+") || url.Host == QLatin1String("*") ? config.Address : url.Host;
     try {
@@ -569,7 +569,7 @@ void THttpListeners::Remove(const THttpServerModule &module)
 {
     const THttpBaseUrl &url = module.Url();
     TListenerRegistry &registry = TListenerRegistry::Instance();
-    std::unique_ptr<TListener> closing;
+    std::unique_ptr<TPortListener> closing;
     {
         std::lock_guard lock(registry.Mutex);
         const auto found = registry.Listeners.find({url.Scheme, url.Port});

@@ -7,6 +7,8 @@
 
 namespace UDMDocumentosCampos {
 
+QString Texto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
+
 QString DescricaoEstado(const QVariant &AUF)
 {
     using UFuncoesRelatorios::TFuncoesRelatorios;

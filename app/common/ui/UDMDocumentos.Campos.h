@@ -8,6 +8,9 @@
 
 namespace UDMDocumentosCampos {
 
+// The value as text; empty for a null of any type (a null number gives no "0").
+QString Texto(const QVariant &AValor);
+
 // Preposition and state name, "DE SÃO PAULO" for "SP"; empty for a code that is no federal unit.
 QString DescricaoEstado(const QVariant &AUF);
 // "( " + the amount in words in capitals + " )".

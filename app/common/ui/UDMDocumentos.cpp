@@ -11,7 +11,6 @@ using namespace Tarvik;
 
 namespace {
 
-QString texto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
 
 // The taxpayer's reference of a revenue line by the kind of its value.
 QString referenciaReceita(const QString &ATipoValor, const QVariant &AReferencia)
@@ -51,7 +50,7 @@ void RegistrarCamposCalculadosDocumentos()
         return QVariant(ValorPorExtensoEntreParenteses(ReportValueToNumber(row(QStringLiteral("NOTA_VALOR_TOTAL")))));
     });
     TReportCalculatedFields::Register(QStringLiteral("CertidaoCpfCnpjDescricao"), [](const TReportRowReader &row) {
-        return QVariant(CpfCnpjDescricao(texto(row(QStringLiteral("CONTRIBUINTE_TIPO"))), texto(row(QStringLiteral("CONTRIBUINTE_CPF_CNPJ")))));
+        return QVariant(CpfCnpjDescricao(Texto(row(QStringLiteral("CONTRIBUINTE_TIPO"))), Texto(row(QStringLiteral("CONTRIBUINTE_CPF_CNPJ")))));
     });
     // Text blobs reach the report as bytes, which it does not print.
     TReportCalculatedFields::Register(QStringLiteral("CertidaoTitulo"),
@@ -153,7 +152,7 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam
     documento.Parametros.insert(QStringLiteral("id_dam"), AIdDam);
 
     PreencherViasDam(documento, dam, ANomeReceita);
-    documento.Textos.insert(QStringLiteral("memo_historico"), texto(campo(QStringLiteral("OBSERVACAO"))));
+    documento.Textos.insert(QStringLiteral("memo_historico"), UDMDocumentosCampos::Texto(campo(QStringLiteral("OBSERVACAO"))));
     documento.Variaveis.insert(QStringLiteral("vias_dam_separadas"), AViasSeparadas);
     return Preparar(documento);
 }
@@ -175,7 +174,7 @@ void TdmDocumentos::PreencherViasDam(TDocumentoImpressao &ADocumento, TDataSet &
             continue;
         ADocumento.Textos.insert(QStringLiteral("imposto%1").arg(linha), ANomeReceita(idReceita.toInt()));
         ADocumento.Textos.insert(QStringLiteral("referencia%1").arg(linha),
-                                 referenciaReceita(texto(campo(QStringLiteral("REC%1_TIPO_VALOR").arg(n))),
+                                 referenciaReceita(UDMDocumentosCampos::Texto(campo(QStringLiteral("REC%1_TIPO_VALOR").arg(n))),
                                                    campo(QStringLiteral("REC%1_REFERENCIA").arg(n))));
         ADocumento.Textos.insert(QStringLiteral("valor%1").arg(linha),
                                  FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("REC%1_VALOR").arg(n)).toDouble()));
@@ -184,8 +183,8 @@ void TdmDocumentos::PreencherViasDam(TDocumentoImpressao &ADocumento, TDataSet &
     // The DAM's total, not the sum of the printed lines.
     ADocumento.Textos.insert(QStringLiteral("valor_total_impostos"),
                              FormatFloat(QStringLiteral("###,###,##0.00"), campo(QStringLiteral("VALOR_TOTAL")).toDouble()));
-    const bool temCodigoBarras = !texto(campo(QStringLiteral("CODIGO_BARRAS"))).trimmed().isEmpty();
-    const bool temPix = !texto(campo(QStringLiteral("PIX_QRCODE"))).trimmed().isEmpty();
+    const bool temCodigoBarras = !UDMDocumentosCampos::Texto(campo(QStringLiteral("CODIGO_BARRAS"))).trimmed().isEmpty();
+    const bool temPix = !UDMDocumentosCampos::Texto(campo(QStringLiteral("PIX_QRCODE"))).trimmed().isEmpty();
     ADocumento.Visiveis.insert(ALinhaDigitavel, temCodigoBarras);
     ADocumento.Visiveis.insert(ABarra, temCodigoBarras);
     ADocumento.Visiveis.insert(QStringLiteral("PixLabel"), temPix);

@@ -18,19 +18,21 @@
 
 #include <algorithm>
 
-void TDialogUtils::ShowMessage(const QString &mensagem, Tarvik::TMsgDlgType tipo)
+// Named from the global namespace: Tarvik::TDialogUtils shares the name, and a file compiled before
+// this one in the same unit may have said `using namespace Tarvik`.
+void ::TDialogUtils::ShowMessage(const QString &mensagem, Tarvik::TMsgDlgType tipo)
 {
     Tarvik::TDialogUtils::ShowMessage(mensagem, tipo);
 }
 
-void TDialogUtils::ShowMessage(const TMensagem &mensagem)
+void ::TDialogUtils::ShowMessage(const TMensagem &mensagem)
 {
     ShowMessage(mensagem.Texto, mensagem.Tipo == TTipoMensagem::Aviso ? mtWarning
                                 : mensagem.Tipo == TTipoMensagem::Erro ? mtError
                                                                         : mtInformation);
 }
 
-bool TDialogUtils::JanelaSimNao(const QString &titulo, const QString &mensagem, TBotao BotaoSelecionado)
+bool ::TDialogUtils::JanelaSimNao(const QString &titulo, const QString &mensagem, TBotao BotaoSelecionado)
 {
     return Tarvik::TDialogUtils::Confirmation(titulo, mensagem, BotaoSelecionado == bSim ? Tarvik::bYes : Tarvik::bNo);
 }
@@ -229,8 +231,8 @@ QString arquivoDaExportacao(const QString &NomeArquivo)
 
 void oferecerAbrir(const QString &arquivo)
 {
-    if (TDialogUtils::JanelaSimNao(QStringLiteral("Exportação"),
-                                   QStringLiteral("Exportação realizada com sucesso. Deseja abrir o arquivo agora?"), bSim))
+    if (::TDialogUtils::JanelaSimNao(QStringLiteral("Exportação"),
+                                     QStringLiteral("Exportação realizada com sucesso. Deseja abrir o arquivo agora?"), bSim))
         Tarvik::UserInteraction().OpenUrl(QUrl::fromLocalFile(arquivo));
 }
 

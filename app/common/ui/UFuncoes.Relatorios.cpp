@@ -1,5 +1,6 @@
 #include "UFuncoes.Relatorios.h"
 
+#include "UDMDocumentos.Campos.h"
 #include "UDMDocumentos.h"
 #include "UFuncoes.h"
 #include "UUsuarioLogado.h"
@@ -78,8 +79,6 @@ TLancamentoRelatorio lancamentoDirf(const QString &ARelatorio, int AAno, bool AS
     return lancamento;
 }
 
-QString texto(const QVariant &AValor) { return AValor.isNull() ? QString() : AValor.toString(); }
-
 } // namespace
 
 QString TFuncoesRelatorios::DescricaoMes(int AMes)
@@ -98,15 +97,15 @@ void TFuncoesRelatorios::RegistrarFuncoesRelatorios()
         // The documents' hooks (the state's description of the header) come with them.
         RegistrarCamposCalculadosDocumentos();
         TReportFunctions::Register(QStringLiteral("CPFCNPJ"), 2, 2, [](const QVariantList &AArgs) {
-            const QString numero = texto(AArgs[1]).trimmed();
+            const QString numero = UDMDocumentosCampos::Texto(AArgs[1]).trimmed();
             if (numero.isEmpty())
                 return QVariant(QString());
-            const bool pessoaFisica = texto(AArgs[0]).trimmed().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+            const bool pessoaFisica = UDMDocumentosCampos::Texto(AArgs[0]).trimmed().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
             return QVariant(FormatMaskText(pessoaFisica ? QStringLiteral("999.999.999-99;0") : QStringLiteral("99.999.999/9999-99;0"),
                                            numero));
         });
         TReportFunctions::Register(QStringLiteral("REFERENCIA"), 2, 2, [](const QVariantList &AArgs) {
-            const QString tipo = texto(AArgs[0]).trimmed().toUpper();
+            const QString tipo = UDMDocumentosCampos::Texto(AArgs[0]).trimmed().toUpper();
             if (tipo == QLatin1String("I"))
                 return QVariant(FormatFloat(QStringLiteral("#,0.00"), ReportValueToNumber(AArgs[1])) + QStringLiteral(" %"));
             if (tipo == QLatin1String("U"))
