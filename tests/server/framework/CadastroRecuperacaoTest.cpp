@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -140,6 +141,7 @@ QByteArray cadastroBody(const QJsonObject &object)
 
 class CadastroRecuperacaoTest : public PostgresTest {
 protected:
+    const TPostgresLayout *Layout() const override { return &LoginServerLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();
@@ -268,11 +270,14 @@ protected:
                                                         {QStringLiteral("NovaSenha"), novaSenha}});
     }
 
-    // The messages received once there are count of them; then a short wait for any more.
+    // The messages received once there are count of them, and any more: every mailing runs on the
+    // global pool, started by the request's commit before its reply; the test server records a
+    // session right after it answers the QUIT that ends the mailing.
     std::vector<TCadastroMail> Mails(std::size_t count)
     {
         Smtp->WaitForSessions(count);
-        QThread::msleep(800);
+        QThreadPool::globalInstance()->waitForDone();
+        QThread::msleep(100);
         std::vector<TCadastroMail> mails;
         for (const TSmtpSession &session : Smtp->Sessions())
             mails.push_back(cadastroMailOf(session));

@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ void perfilSolVisitar(const QJsonObject &node, const std::function<void(const QJ
 
 class PerfilSolicitacaoCredenciamentoTest : public PostgresTest {
 protected:
+    const TPostgresLayout *Layout() const override { return &AcessoServerLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();
@@ -216,12 +218,15 @@ protected:
     static QJsonObject Empresa(const QString &id) { return {{QStringLiteral("Id"), id}}; }
     QStringList Rows(const QString &sql) { return QueryColumn(*Pg, sql); }
 
-    // The messages received once there are count of them, after a short wait for any more.
+    // The messages received once there are count of them, and any more: every mailing runs on the
+    // global pool, started by the request's commit before its reply; the test server records a
+    // session right after it answers the QUIT that ends the mailing.
     std::vector<TPerfilSolMail> Mails(std::size_t count)
     {
         if (count > 0)
             Smtp->WaitForSessions(count);
-        QThread::msleep(800);
+        QThreadPool::globalInstance()->waitForDone();
+        QThread::msleep(100);
         std::vector<TPerfilSolMail> mails;
         for (const TSmtpSession &session : Smtp->Sessions())
             mails.push_back(perfilSolMailOf(session));

@@ -91,6 +91,7 @@ struct TXDataClientResposta {
 
 class XDataClientTest : public PostgresTest {
 protected:
+    const TPostgresLayout *Layout() const override { return &ServerLayout(); }
     void SetUp() override
     {
         using namespace Tarvik;

@@ -3,6 +3,7 @@
 // batch stored whole or not at all, always in the company of the CNPJ.
 
 #include "AcessoTestSupport.h"
+#include "ModelLayouts.h"
 #include "ServerTestSupport.h"
 #include "TestPostgres.h"
 
@@ -28,6 +29,7 @@ const QString yelSyncServiceCnpj = QStringLiteral("12345678000190");
 
 class YelSyncServiceTest : public PostgresTest {
 protected:
+    const TPostgresLayout *Layout() const override { return &YelSyncModelLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();
