@@ -24,7 +24,6 @@ const QString legacySegredo1 = QStringLiteral("23f2eaaea429c36528eb4db3c001dc192
 
 class AcessoServicoTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &AcessoModuleLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();

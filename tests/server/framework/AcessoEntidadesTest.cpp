@@ -38,12 +38,6 @@ QStringList SchemaSnapshot(TTestPostgresDatabase &database)
 
 class AcessoTest : public PostgresTest {
 protected:
-    // The schema update's own test starts on an empty database.
-    const TPostgresLayout *Layout() const override
-    {
-        return RunningTestIsOneOf({"SchemaUpdateBuildsElevenTablesOnceAndChangesNothingTheSecondTime"}) ? nullptr
-                                                                                                       : &AcessoModuleLayout();
-    }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -67,7 +67,6 @@ QStringList acessoSvcMemberOrder(const QByteArray &objectText)
 
 class AcessoServiceTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &AcessoServerLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -141,7 +141,6 @@ QByteArray cadastroBody(const QJsonObject &object)
 
 class CadastroRecuperacaoTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &LoginServerLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();
@@ -570,7 +569,7 @@ TEST_F(CadastroRecuperacaoTest, AMissingTemplateFolderStillStoresTheRequestAndLo
     QElapsedTimer timer;
     timer.start();
     while (warnings.isEmpty() && timer.elapsed() < 10000) {
-        QThread::msleep(50);
+        QThread::msleep(10);
         warnings = LogLines().filter(QRegularExpression(QStringLiteral("^WARN ")));
     }
     ASSERT_EQ(warnings.size(), 1) << LogLines().join('\n').toStdString();
@@ -595,7 +594,7 @@ TEST_F(CadastroRecuperacaoTest, AnSmtpRefusalIsLoggedWithoutTheBodyAndTheOperati
     QElapsedTimer timer;
     timer.start();
     while (warnings.isEmpty() && timer.elapsed() < 10000) {
-        QThread::msleep(50);
+        QThread::msleep(10);
         warnings = LogLines().filter(QRegularExpression(QStringLiteral("^WARN ")));
     }
     ASSERT_EQ(warnings.size(), 1) << LogLines().join('\n').toStdString();

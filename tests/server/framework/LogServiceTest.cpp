@@ -32,11 +32,6 @@ QDate chartToday()
 
 class LogServiceTest : public PostgresTest {
 protected:
-    // The test of a second start starts on an empty database, so that its first start is one.
-    const TPostgresLayout *Layout() const override
-    {
-        return RunningTestIsOneOf({"ASecondStartCreatesNothingAndTheTablesAreLowerCase"}) ? nullptr : &ServerLayout();
-    }
     void SetUp() override
     {
         // The chart counts days in Brasília time while uploads are stamped with the server's local

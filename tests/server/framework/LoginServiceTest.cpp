@@ -58,11 +58,6 @@ bool loginInOrder(const QByteArray &text, const QStringList &names)
 
 class LoginServiceTest : public PostgresTest {
 protected:
-    // The test of the tenant table's own layout starts on an empty database.
-    const TPostgresLayout *Layout() const override
-    {
-        return RunningTestIsOneOf({"TheTenantConfigurationTableAndItsLookup"}) ? nullptr : &LoginServerLayout();
-    }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -92,7 +92,6 @@ void perfilSolVisitar(const QJsonObject &node, const std::function<void(const QJ
 
 class PerfilSolicitacaoCredenciamentoTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &AcessoServerLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -181,17 +181,8 @@ public:
     }
 };
 
-// The module's tables, laid out once per test run.
-const TPostgresLayout restDataLayout{QStringLiteral("rest_data"), [](TTestPostgresDatabase &database) {
-                                        registerClasses();
-                                        TTarvikXDataServerModule::Make<TRestDataModule>(
-                                            QStringLiteral("http://+:1/restdata"), TDBConnectionPool::Create(database.SqlConnection(), 2, 2000),
-                                            TTkLogAppenderList{});
-                                    }};
-
 class RestDataTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &restDataLayout; }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -1,7 +1,6 @@
 #include "ServerTestSupport.h"
 
 #include "Tarvik.XData.Jwt.h"
-#include "Tarvik.XData.Server.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 
@@ -190,21 +189,6 @@ TServerSettings TestServerSettings(const TTestPostgresDatabase &database, const 
     settings.JwtSecret = QStringLiteral("0123456789abcdef0123456789abcdef");
     settings.EventLogSocket = SharedSyslog().Path();
     return settings;
-}
-
-void StartAndStopServer(TTestPostgresDatabase &database)
-{
-    auto connection = [&] { return IDBConnectionPtr(std::make_shared<TFireDacConnectionAdapter>(database.NewSqlConnection())); };
-    TXDataServerManager manager(TestServerSettings(database, certificate()), connection(), connection(), connection(),
-                                TTkLogAppenderList{}, false);
-    manager.Start();
-    manager.Stop();
-}
-
-const TPostgresLayout &ServerLayout()
-{
-    static const TPostgresLayout layout{QStringLiteral("server"), &StartAndStopServer};
-    return layout;
 }
 
 QStringList QueryColumn(TTestPostgresDatabase &database, const QString &sql)

@@ -54,10 +54,6 @@ TTestSyslog &SharedSyslog();
 
 // Settings of a server on loopback: free ports, the certificate, a valid secret, the database.
 Tarvik::TServerSettings TestServerSettings(const TTestPostgresDatabase &database, const TTestCertificate &certificate);
-// A first start of the global server on the database, stopped again: the schema it lays out.
-void StartAndStopServer(TTestPostgresDatabase &database);
-// The layout of that first start, for fixtures that start the global server alone.
-const TPostgresLayout &ServerLayout();
 // The URL of a database of the test cluster.
 QString DatabaseUrl(const TTestPostgresDatabase &database);
 

@@ -91,7 +91,6 @@ struct TXDataClientResposta {
 
 class XDataClientTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &ServerLayout(); }
     void SetUp() override
     {
         using namespace Tarvik;

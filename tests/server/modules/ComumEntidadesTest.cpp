@@ -41,19 +41,8 @@ using Comum::TTipoAdministracao;
 using Comum::TTipoContaBancaria;
 using Comum::TTipoPoder;
 
-// The schema of the model "Comum", laid out once per test run.
-const TPostgresLayout comumSchemaLayout{QStringLiteral("comum_schema"), [](TTestPostgresDatabase &database) {
-                                           RegisterProductModules();
-                                           UpdateDatabaseSchema(database.Connection(), TMappingExplorer(QStringList{QStringLiteral("Comum")}));
-                                       }};
-
 class ComumTest : public PostgresTest {
 protected:
-    // The schema update's own test starts on an empty database.
-    const TPostgresLayout *Layout() const override
-    {
-        return RunningTestIsOneOf({"SchemaUpdateLaysOutThirteenTablesOnceAndLeavesThemAlone"}) ? nullptr : &comumSchemaLayout;
-    }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -1,7 +1,6 @@
 // The payroll synchronisation model on PostgreSQL (tables, columns, sequences, the employee's owned
 // lists), its transfer records read from JSON, and its contracts.
 
-#include "ModelLayouts.h"
 #include "ServerTestSupport.h"
 #include "TestPostgres.h"
 
@@ -44,12 +43,6 @@ template <class F> QString yelSyncRefusal(F read)
 
 class YelSyncEntidadesTest : public PostgresTest {
 protected:
-    // The provisioning's own test starts on an empty database.
-    const TPostgresLayout *Layout() const override
-    {
-        return RunningTestIsOneOf({"ProvisioningLaysOutTheThirteenTablesWithTheirSpellingsAndSequences"}) ? nullptr
-                                                                                                         : &YelSyncModelLayout();
-    }
     void SetUp() override
     {
         PostgresTest::SetUp();

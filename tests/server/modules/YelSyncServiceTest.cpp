@@ -3,7 +3,6 @@
 // batch stored whole or not at all, always in the company of the CNPJ.
 
 #include "AcessoTestSupport.h"
-#include "ModelLayouts.h"
 #include "ServerTestSupport.h"
 #include "TestPostgres.h"
 
@@ -29,7 +28,6 @@ const QString yelSyncServiceCnpj = QStringLiteral("12345678000190");
 
 class YelSyncServiceTest : public PostgresTest {
 protected:
-    const TPostgresLayout *Layout() const override { return &YelSyncModelLayout(); }
     void SetUp() override
     {
         PostgresTest::SetUp();

@@ -26,21 +26,8 @@ using namespace Tarvik;
 
 namespace {
 
-// The schemas of the models "Zar" and "ZarGlobal", laid out once per test run.
-const TPostgresLayout zarSchemaLayout{QStringLiteral("zar_schema"), [](TTestPostgresDatabase &database) {
-                                         RegisterProductModules();
-                                         database.Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS zar; CREATE SCHEMA IF NOT EXISTS comum"));
-                                         UpdateDatabaseSchema(database.Connection(), TMappingExplorer(QStringList{QStringLiteral("Zar")}));
-                                         UpdateDatabaseSchema(database.Connection(), TMappingExplorer(QStringList{QStringLiteral("ZarGlobal")}));
-                                     }};
-
 class ZarEntidadesTest : public PostgresTest {
 protected:
-    // The test of the tenant model's tables starts on an empty database.
-    const TPostgresLayout *Layout() const override
-    {
-        return RunningTestIsOneOf({"TheTenantModelLaysOutItsTablesInSchemaZar"}) ? nullptr : &zarSchemaLayout;
-    }
     void SetUp() override
     {
         PostgresTest::SetUp();
