@@ -31,7 +31,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -269,16 +268,11 @@ protected:
                                                         {QStringLiteral("NovaSenha"), novaSenha}});
     }
 
-    // The messages received once there are count of them, and any more: every mailing runs on the
-    // global pool, started by the request's commit before its reply; the test server records a
-    // session right after it answers the QUIT that ends the mailing.
+    // The messages received once there are count of them, and any more.
     std::vector<TCadastroMail> Mails(std::size_t count)
     {
-        Smtp->WaitForSessions(count);
-        QThreadPool::globalInstance()->waitForDone();
-        QThread::msleep(100);
         std::vector<TCadastroMail> mails;
-        for (const TSmtpSession &session : Smtp->Sessions())
+        for (const TSmtpSession &session : MailSessions(*Smtp, count))
             mails.push_back(cadastroMailOf(session));
         return mails;
     }

@@ -25,8 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -217,17 +215,11 @@ protected:
     static QJsonObject Empresa(const QString &id) { return {{QStringLiteral("Id"), id}}; }
     QStringList Rows(const QString &sql) { return QueryColumn(*Pg, sql); }
 
-    // The messages received once there are count of them, and any more: every mailing runs on the
-    // global pool, started by the request's commit before its reply; the test server records a
-    // session right after it answers the QUIT that ends the mailing.
+    // The messages received once there are count of them, and any more.
     std::vector<TPerfilSolMail> Mails(std::size_t count)
     {
-        if (count > 0)
-            Smtp->WaitForSessions(count);
-        QThreadPool::globalInstance()->waitForDone();
-        QThread::msleep(100);
         std::vector<TPerfilSolMail> mails;
-        for (const TSmtpSession &session : Smtp->Sessions())
+        for (const TSmtpSession &session : MailSessions(*Smtp, count))
             mails.push_back(perfilSolMailOf(session));
         return mails;
     }
