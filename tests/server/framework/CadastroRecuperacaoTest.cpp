@@ -268,13 +268,11 @@ protected:
                                                         {QStringLiteral("NovaSenha"), novaSenha}});
     }
 
-    // The messages received once there are count of them; then a short wait for any more.
+    // The messages received once there are count of them, and any more.
     std::vector<TCadastroMail> Mails(std::size_t count)
     {
-        Smtp->WaitForSessions(count);
-        QThread::msleep(800);
         std::vector<TCadastroMail> mails;
-        for (const TSmtpSession &session : Smtp->Sessions())
+        for (const TSmtpSession &session : MailSessions(*Smtp, count))
             mails.push_back(cadastroMailOf(session));
         return mails;
     }
@@ -565,7 +563,7 @@ TEST_F(CadastroRecuperacaoTest, AMissingTemplateFolderStillStoresTheRequestAndLo
     QElapsedTimer timer;
     timer.start();
     while (warnings.isEmpty() && timer.elapsed() < 10000) {
-        QThread::msleep(50);
+        QThread::msleep(10);
         warnings = LogLines().filter(QRegularExpression(QStringLiteral("^WARN ")));
     }
     ASSERT_EQ(warnings.size(), 1) << LogLines().join('\n').toStdString();
@@ -590,7 +588,7 @@ TEST_F(CadastroRecuperacaoTest, AnSmtpRefusalIsLoggedWithoutTheBodyAndTheOperati
     QElapsedTimer timer;
     timer.start();
     while (warnings.isEmpty() && timer.elapsed() < 10000) {
-        QThread::msleep(50);
+        QThread::msleep(10);
         warnings = LogLines().filter(QRegularExpression(QStringLiteral("^WARN ")));
     }
     ASSERT_EQ(warnings.size(), 1) << LogLines().join('\n').toStdString();

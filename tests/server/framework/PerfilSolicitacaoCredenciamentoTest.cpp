@@ -25,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -216,14 +215,11 @@ protected:
     static QJsonObject Empresa(const QString &id) { return {{QStringLiteral("Id"), id}}; }
     QStringList Rows(const QString &sql) { return QueryColumn(*Pg, sql); }
 
-    // The messages received once there are count of them, after a short wait for any more.
+    // The messages received once there are count of them, and any more.
     std::vector<TPerfilSolMail> Mails(std::size_t count)
     {
-        if (count > 0)
-            Smtp->WaitForSessions(count);
-        QThread::msleep(800);
         std::vector<TPerfilSolMail> mails;
-        for (const TSmtpSession &session : Smtp->Sessions())
+        for (const TSmtpSession &session : MailSessions(*Smtp, count))
             mails.push_back(perfilSolMailOf(session));
         return mails;
     }

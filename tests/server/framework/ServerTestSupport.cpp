@@ -209,6 +209,14 @@ void TRestTestItem::Map(TEntityMap<TRestTestItem> &m)
     m.Column<&TRestTestItem::Nome>(QStringLiteral("NOME")).Length(50);
 }
 
+std::vector<TSmtpSession> MailSessions(TTestSmtpServer &smtp, std::size_t count)
+{
+    smtp.WaitForSessions(count);
+    QThreadPool::globalInstance()->waitForDone();
+    QThread::msleep(100);
+    return smtp.Sessions();
+}
+
 const TTestCertificate &certificate()
 {
     static const TTestCertificate instance;

@@ -3,6 +3,7 @@
 // receiver, waiting for log records, and settings for a server on the test PostgreSQL cluster.
 
 #include "TestPostgres.h"
+#include "TestSmtpServer.h"
 #include "TestTls.h"
 
 #include "Tarvik.Persistence.Mapping.h"
@@ -69,6 +70,11 @@ struct TRestTestItem : Tarvik::TEntity {
     QString Nome;
     static void Map(Tarvik::TEntityMap<TRestTestItem> &m);
 };
+
+// The sessions of the test SMTP server once there are count of them, and any more that mailings
+// under way make: the server's mailings run on the global pool, each started by its request's
+// commit before the reply, and the test server records a session as soon as it answers the QUIT.
+std::vector<TSmtpSession> MailSessions(TTestSmtpServer &smtp, std::size_t count);
 
 // One self-signed certificate for the whole test program.
 const TTestCertificate &certificate();

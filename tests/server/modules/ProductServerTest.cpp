@@ -240,10 +240,10 @@ TEST_F(ProductServerTest, ASlugOfTheGlobalAccountingPathOrADatabaseOutOfReachSto
     EXPECT_THROW(Manager->Start(), EServerModuleError);
     // The fatal line is delivered by the logger's own thread: give it a moment.
     QStringList fatalPux;
-    for (int attempt = 0; attempt < 50 && fatalPux.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 500 && fatalPux.isEmpty(); ++attempt) {
         fatalPux = LinesWith(QStringLiteral("[FATAL] Erro ao iniciar os servidores: módulo pux da empresa \"acme\": "));
         if (fatalPux.isEmpty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(fatalPux.size(), 1) << qPrintable(LinesWith(QStringLiteral("[FATAL]")).join('\n'));
     EXPECT_FALSE(PingAnswers());
