@@ -37,7 +37,7 @@ echo "load average after the build: $(cut -d' ' -f1-3 /proc/loadavg)"
 cd "$dir"
 tests=$(ctest -N | sed -n 's/^Total Tests: //p')
 export QT_QPA_PLATFORM=offscreen
-# Two tests per job, as scripts/test.sh runs them.
-test_jobs=${TEST_JOBS:-$((2 * JOBS))}
+# As many tests at a time as scripts/test.sh runs.
+test_jobs=${TEST_JOBS:-$JOBS}
 /usr/bin/time -f "%e" -o tests.time ctest -j"$test_jobs" --timeout 600 > tests.out 2>&1 || echo "tests FAILED: see $dir/tests.out"
 echo "tests: $tests, $(cat tests.time) s wall with $test_jobs at a time; $(grep 'tests passed' tests.out || true)"
