@@ -1,5 +1,6 @@
 #include "ServerTestSupport.h"
 
+#include "Tarvik.Logging.h"
 #include "Tarvik.XData.Jwt.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -20,6 +21,8 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <future>
 
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -225,6 +228,12 @@ const TTestCertificate &certificate()
 
 void flushLogs()
 {
+    // A logger that queues its events (a server manager's) hands them to the process queue, whose
+    // one consumer runs them in order: once a marker pushed now has run, every earlier event has
+    // reached the appenders or the pool.
+    std::promise<void> reached;
+    Tarvik::TTkLogger::ProcessQueue().Push({[&reached] { reached.set_value(); }});
+    reached.get_future().wait();
     QThreadPool::globalInstance()->waitForDone();
 }
 
