@@ -1017,18 +1017,35 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
             RaiseQueryError(query, sql);
         return query.next();
     };
-    auto schemaOf = [](const TEntityDescriptor &descriptor) {
-        return descriptor.Schema.isEmpty() ? QString() : StoredSqlIdentifier(descriptor.Schema);
+    // The tables and columns there are, read once: one catalogue query per column made every start
+    // (and every tenant's) pay hundreds of round trips.
+    auto readNames = [&](const QString &sql) {
+        QSqlQuery query(database);
+        if (!query.exec(sql))
+            RaiseQueryError(query, sql);
+        QSet<QString> names;
+        while (query.next())
+            names.insert(query.value(0).toString());
+        return names;
     };
-    const QString tableSql = QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
-                                            "COALESCE(NULLIF(?, ''), current_schema()) AND table_name = ?");
-    const QString columnSql = QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = "
-                                             "COALESCE(NULLIF(?, ''), current_schema()) AND table_name = ? AND column_name = ?");
+    const QString unqualified = readNames(QStringLiteral("SELECT COALESCE(current_schema(), '')")).values().value(0);
+    const QSet<QString> tables = readNames(QStringLiteral(
+        "SELECT table_schema || '.' || table_name FROM information_schema.tables "
+        "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"));
+    const QSet<QString> columns = readNames(QStringLiteral(
+        "SELECT table_schema || '.' || table_name || '.' || column_name FROM information_schema.columns "
+        "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"));
+    // Unqualified names are looked up in the current schema; with none, they are never found.
+    auto tableKey = [&](const TEntityDescriptor &descriptor) {
+        const QString schema = descriptor.Schema.isEmpty() ? unqualified : StoredSqlIdentifier(descriptor.Schema);
+        return schema.isEmpty() ? QString() : schema + QLatin1Char('.') + descriptor.Table.toLower();
+    };
 
     std::vector<const TEntityDescriptor *> missing;
     std::vector<const TEntityDescriptor *> present;
     for (const TEntityDescriptor *descriptor : AExplorer.Descriptors()) {
-        const bool found = exists(tableSql, {schemaOf(*descriptor), descriptor->Table.toLower()});
+        const QString key = tableKey(*descriptor);
+        const bool found = !key.isEmpty() && tables.contains(key);
         (found ? present : missing).push_back(descriptor);
     }
     TSqlConnection &sql = RequireFireDacAdapter(AConnection).Connection();
@@ -1043,7 +1060,7 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
     }
     for (const TEntityDescriptor *descriptor : present) {
         auto addColumn = [&](const QString &name, const QString &type) {
-            if (!exists(columnSql, {schemaOf(*descriptor), descriptor->Table.toLower(), name.toLower()}))
+            if (!columns.contains(tableKey(*descriptor) + QLatin1Char('.') + name.toLower()))
                 TFireDacQuery::ExecuteRaw(sql, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                                    .arg(descriptor->QualifiedTable(), name, type));
         };

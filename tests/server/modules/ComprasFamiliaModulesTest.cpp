@@ -281,7 +281,7 @@ TEST_F(ComprasFamiliaModulesTest, AdministrationContractsWithoutAServiceOfTheirO
 TEST_F(ComprasFamiliaModulesTest, PurchasingReferenceServicesGiveOneRecordToSupportUsersOnly)
 {
     Serve<Compras::TComprasModule>();
-    for (const QString service : {QStringLiteral("ProfissionalTecnicoService"), QStringLiteral("TipoRegularidadeFiscalService")}) {
+    for (const QString &service : {QStringLiteral("ProfissionalTecnicoService"), QStringLiteral("TipoRegularidadeFiscalService")}) {
         const QString base = QStringLiteral("/acme/compras/") + service + QLatin1Char('/');
         const THttpReply plain = Call(QStringLiteral("GET"), base + QStringLiteral("Get?Id=nao-existe"), Token);
         EXPECT_EQ(plain.Status, 403) << service.toStdString();

@@ -170,6 +170,12 @@ TEST_F(ComumTest, SchemaUpdateLaysOutThirteenTablesOnceAndLeavesThemAlone)
     // A second run finds everything in place.
     EXPECT_NO_THROW(UpdateDatabaseSchema(Connection(), *Explorer));
     EXPECT_EQ(Column(snapshotSql), before);
+
+    // Columns dropped from tables that are there come back on the next run.
+    Column(QStringLiteral("ALTER TABLE comum.tb_pessoa DROP COLUMN email; ALTER TABLE comum.ti_cnae DROP COLUMN nota_explicativa"));
+    ASSERT_NE(Column(snapshotSql), before);
+    UpdateDatabaseSchema(Connection(), *Explorer);
+    EXPECT_EQ(Column(snapshotSql), before);
 }
 
 TEST_F(ComumTest, DatabaseRefusesDuplicatesAndWritesNothingElse)
