@@ -3,7 +3,9 @@
 // connections from N client threads, against the same prepared select through QPSQL from N
 // threads. Each side is capped at 20,000 requests and 20 s after a warm-up; the chain's clock
 // stops once every log record of its requests is stored. Prints, per thread count, both rates,
-// their ratio, the chain's p50/p99 latency and its rate without the database appender.
+// their ratio, the chain's p50/p99 latency and its rate without the database appender, and the
+// listener alone answering a fixed body with no middleware: what TLS, HTTP and the client cost
+// by themselves on this machine, a ceiling for any chain in front of the select.
 //
 //     bench_rest [threads ...]        (default: 8 2)
 //     bench_rest --chain-only [threads ...]   only the chain with every record stored, for a profiler
@@ -159,6 +161,74 @@ struct TChainResult {
 // Calls that did not answer 200, for the report.
 std::atomic<int> failures{0};
 
+// One client thread's call: a keep-alive TLS connection of its own, the GET of a random key.
+std::function<bool(int)> httpsClient(int port, const TTestCertificate &certificate, const std::string &token, int t)
+{
+    Poco::Net::Context::Params params;
+    params.caLocation = certificate.CertificateFile();
+    params.verificationMode = Poco::Net::Context::VERIFY_RELAXED;
+    params.loadDefaultCAs = false;
+    auto session = std::make_shared<Poco::Net::HTTPSClientSession>(
+        "localhost", Poco::UInt16(port), new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params));
+    session->setKeepAlive(true);
+    auto random = std::make_shared<std::mt19937>(unsigned(t + 1));
+    return std::function<bool(int)>([session, random, token](int) {
+        const int id = int((*random)() % Rows) + 1;
+        Poco::Net::HTTPRequest request("GET", "/bench/BenchService/Get?Id=" + std::to_string(id),
+                                       Poco::Net::HTTPMessage::HTTP_1_1);
+        request.setKeepAlive(true);
+        request.set("Authorization", token);
+        session->sendRequest(request);
+        Poco::Net::HTTPResponse response;
+        std::istream &in = session->receiveResponse(response);
+        std::ostringstream body;
+        Poco::StreamCopier::copyStream(in, body);
+        if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
+            return true;
+        ++failures;
+        return false;
+    });
+}
+
+// The listener answering a body like the chain's, with no middleware and no database.
+class TFixedAnswerModule : public THttpServerModule {
+public:
+    using THttpServerModule::THttpServerModule;
+
+protected:
+    void ProcessRequest(THttpContext &context) override
+    {
+        context.Response.SetContentType(QStringLiteral("application/json"));
+        context.Response.SetContent(QByteArrayLiteral("{\"value\":{\"Id\":4321,\"Nome\":\"Item 4321\",\"Valor\":5401.25}}"));
+        context.Response.Close();
+    }
+};
+
+TChainResult runListenerOnly(const TTestCertificate &certificate, int threads)
+{
+    TServerSettings settings;
+    settings.Address = QStringLiteral("127.0.0.1");
+    settings.HttpsPort = freePort();
+    THttpListenerConfig config;
+    config.Address = settings.Address;
+    config.CertificateFile = QString::fromStdString(certificate.CertificateFile());
+    config.PrivateKeyFile = QString::fromStdString(certificate.KeyFile());
+    config.Workers = threads * 2;
+    const auto module = std::make_shared<TFixedAnswerModule>(settings.BaseUrl(QStringLiteral("https"), QStringLiteral("bench")));
+    THttpListeners::Add(module, config);
+    // A token of the chain's size, read by nobody here.
+    const std::string token = "Bearer " + TJwt::Sign(QByteArray("{\"usuario\":{\"id\":\"bench\"}}"),
+                                                     QByteArray("bench-secret-bench-secret-bench-secret")).toStdString();
+    auto makeClient = [&](int t) { return httpsClient(settings.HttpsPort, certificate, token, t); };
+    drive(threads, [&](int t) {
+        auto client = makeClient(t);
+        return std::function<bool(int)>([client, n = 0](int i) mutable { return ++n <= WarmUp / 4 && client(i); });
+    });
+    const TDriven driven = drive(threads, makeClient);
+    THttpListeners::Remove(*module);
+    return {driven.Calls, driven.Seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
+}
+
 TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &certificate, bool databaseAppender,
                       int threads)
 {
@@ -186,33 +256,7 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
 
     const std::string token = "Bearer " + TJwt::Sign(QByteArray("{\"usuario\":{\"id\":\"bench\"}}"),
                                                      settings.JwtSecret.toUtf8()).toStdString();
-    auto makeClient = [&](int t) {
-        Poco::Net::Context::Params params;
-        params.caLocation = certificate.CertificateFile();
-        params.verificationMode = Poco::Net::Context::VERIFY_RELAXED;
-        params.loadDefaultCAs = false;
-        auto session = std::make_shared<Poco::Net::HTTPSClientSession>(
-            "localhost", Poco::UInt16(settings.HttpsPort),
-            new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params));
-        session->setKeepAlive(true);
-        auto random = std::make_shared<std::mt19937>(unsigned(t + 1));
-        return std::function<bool(int)>([session, random, token](int) {
-            const int id = int((*random)() % Rows) + 1;
-            Poco::Net::HTTPRequest request("GET", "/bench/BenchService/Get?Id=" + std::to_string(id),
-                                           Poco::Net::HTTPMessage::HTTP_1_1);
-            request.setKeepAlive(true);
-            request.set("Authorization", token);
-            session->sendRequest(request);
-            Poco::Net::HTTPResponse response;
-            std::istream &in = session->receiveResponse(response);
-            std::ostringstream body;
-            Poco::StreamCopier::copyStream(in, body);
-            if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
-                return true;
-            ++failures;
-            return false;
-        });
-    };
+    auto makeClient = [&](int t) { return httpsClient(settings.HttpsPort, certificate, token, t); };
     drive(threads, [&](int t) {
         auto client = makeClient(t);
         return std::function<bool(int)>([client, n = 0](int i) mutable { return ++n <= WarmUp / 4 && client(i); });
@@ -349,9 +393,14 @@ int main(int argc, char *argv[])
         const TChainResult preparedPerCall = runPreparedPerCall(database, threads);
         const TChainResult chain = runChain(database, certificate, true, threads);
         const TChainResult noDatabaseLog = runChain(database, certificate, false, threads);
+        const TChainResult listener = runListenerOnly(certificate, threads);
         const double bareRate = bare.Requests / bare.Seconds;
         const double chainRate = chain.Requests / chain.Seconds;
         const double noLogRate = noDatabaseLog.Requests / noDatabaseLog.Seconds;
+        const double listenerRate = listener.Requests / listener.Seconds;
+        // A request pays both, whether the clients wait on latency or share the cores: their times
+        // per request add up.
+        const double ceilingRate = 1 / (1 / listenerRate + 1 / bareRate);
         double load[3] = {0, 0, 0};
         getloadavg(load, 3);
         std::printf("threads %d, failed calls %d, load average %.2f %.2f %.2f\n", threads, failures.load(), load[0], load[1],
@@ -368,6 +417,10 @@ int main(int argc, char *argv[])
         std::printf("  REST chain, no db appender:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
                     noDatabaseLog.Requests, noDatabaseLog.Seconds, noLogRate, noDatabaseLog.P50Ms, noDatabaseLog.P99Ms,
                     100 * noLogRate / bareRate);
+        std::printf("  listener alone, fixed answer: %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
+                    listener.Requests, listener.Seconds, listenerRate, listener.P50Ms, listener.P99Ms,
+                    100 * listenerRate / bareRate);
+        std::printf("  ceiling of listener + select: %8.0f/s  ratio %.1f%%\n", ceilingRate, 100 * ceilingRate / bareRate);
         std::fflush(stdout);
     }
     return 0;
