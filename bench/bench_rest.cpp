@@ -5,7 +5,8 @@
 // stops once every log record of its requests is stored. Prints, per thread count, both rates,
 // their ratio, the chain's p50/p99 latency and its rate without the database appender, and the
 // listener alone answering a fixed body with no middleware: what TLS, HTTP and the client cost
-// by themselves on this machine, a ceiling for any chain in front of the select.
+// by themselves on this machine; and the listener answering the select itself, on a connection
+// per worker, with no middleware and no log: the ceiling of any chain in front of the select.
 //
 //     bench_rest [threads ...]        (default: 8 2)
 //     bench_rest --chain-only [threads ...]   only the chain with every record stored, for a profiler
@@ -51,7 +52,9 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Tarvik;
 
@@ -204,7 +207,57 @@ protected:
     }
 };
 
-TChainResult runListenerOnly(const TTestCertificate &certificate, int threads)
+// The listener answering with the row of the prepared select, on a connection per worker thread:
+// what a chain costing nothing would reach.
+class TSelectAnswerModule : public THttpServerModule {
+public:
+    TSelectAnswerModule(const QString &ABaseUrl, TTestPostgresDatabase &ADatabase)
+        : THttpServerModule(ABaseUrl), FDatabase(ADatabase)
+    {
+    }
+    ~TSelectAnswerModule() override
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FQueries.clear();
+        FConnections.clear();
+    }
+
+protected:
+    void ProcessRequest(THttpContext &context) override
+    {
+        // A worker thread may outlive one module and serve the next.
+        thread_local const TSelectAnswerModule *owner = nullptr;
+        thread_local QSqlQuery *query = nullptr;
+        thread_local std::mt19937 random(unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
+        if (owner != this) {
+            owner = this;
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FConnections.push_back(std::unique_ptr<TSqlConnection>(FDatabase.NewSqlConnection()));
+            FConnections.back()->Open();
+            FQueries.push_back(std::make_unique<QSqlQuery>(FConnections.back()->Database()));
+            query = FQueries.back().get();
+            query->prepare(QStringLiteral("SELECT ID, NOME, VALOR FROM bench.B_ITEM WHERE ID = ?"));
+        }
+        query->bindValue(0, int(random() % Rows) + 1);
+        if (!query->exec() || !query->next()) {
+            context.Response.SetStatusCode(500);
+            context.Response.Close();
+            return;
+        }
+        context.Response.SetContentType(QStringLiteral("application/json"));
+        context.Response.SetContent("{\"value\":{\"Id\":" + query->value(0).toByteArray() + ",\"Nome\":\"" +
+                                    query->value(1).toByteArray() + "\",\"Valor\":" + query->value(2).toByteArray() + "}}");
+        context.Response.Close();
+    }
+
+private:
+    TTestPostgresDatabase &FDatabase;
+    std::mutex FMutex;
+    std::vector<std::unique_ptr<TSqlConnection>> FConnections;
+    std::vector<std::unique_ptr<QSqlQuery>> FQueries;
+};
+
+TChainResult runListenerOnly(const TTestCertificate &certificate, int threads, TTestPostgresDatabase *database = nullptr)
 {
     TServerSettings settings;
     settings.Address = QStringLiteral("127.0.0.1");
@@ -214,7 +267,10 @@ TChainResult runListenerOnly(const TTestCertificate &certificate, int threads)
     config.CertificateFile = QString::fromStdString(certificate.CertificateFile());
     config.PrivateKeyFile = QString::fromStdString(certificate.KeyFile());
     config.Workers = threads * 2;
-    const auto module = std::make_shared<TFixedAnswerModule>(settings.BaseUrl(QStringLiteral("https"), QStringLiteral("bench")));
+    const QString url = settings.BaseUrl(QStringLiteral("https"), QStringLiteral("bench"));
+    const std::shared_ptr<THttpServerModule> module = database
+                                                          ? std::shared_ptr<THttpServerModule>(std::make_shared<TSelectAnswerModule>(url, *database))
+                                                          : std::make_shared<TFixedAnswerModule>(url);
     THttpListeners::Add(module, config);
     // A token of the chain's size, read by nobody here.
     const std::string token = "Bearer " + TJwt::Sign(QByteArray("{\"usuario\":{\"id\":\"bench\"}}"),
@@ -394,6 +450,7 @@ int main(int argc, char *argv[])
         const TChainResult chain = runChain(database, certificate, true, threads);
         const TChainResult noDatabaseLog = runChain(database, certificate, false, threads);
         const TChainResult listener = runListenerOnly(certificate, threads);
+        const TChainResult listenerSelect = runListenerOnly(certificate, threads, &database);
         const double bareRate = bare.Requests / bare.Seconds;
         const double chainRate = chain.Requests / chain.Seconds;
         const double noLogRate = noDatabaseLog.Requests / noDatabaseLog.Seconds;
@@ -421,6 +478,9 @@ int main(int argc, char *argv[])
                     listener.Requests, listener.Seconds, listenerRate, listener.P50Ms, listener.P99Ms,
                     100 * listenerRate / bareRate);
         std::printf("  ceiling of listener + select: %8.0f/s  ratio %.1f%%\n", ceilingRate, 100 * ceilingRate / bareRate);
+        std::printf("  listener answering the select:%6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
+                    listenerSelect.Requests, listenerSelect.Seconds, listenerSelect.Requests / listenerSelect.Seconds,
+                    listenerSelect.P50Ms, listenerSelect.P99Ms, 100 * listenerSelect.Requests / listenerSelect.Seconds / bareRate);
         std::fflush(stdout);
     }
     return 0;
