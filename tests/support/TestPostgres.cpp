@@ -32,7 +32,8 @@ TTestPostgresDatabase::TTestPostgresDatabase()
     : FName(QStringLiteral("test_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
 {
     auto admin = NewAdminConnection();
-    TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("CREATE DATABASE ") + FName);
+    // Copying the template's files is quicker than logging them, the default since PostgreSQL 15.
+    TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("CREATE DATABASE ") + FName + QStringLiteral(" STRATEGY FILE_COPY"));
     FConnection = NewSqlConnection();
 }
 

@@ -289,7 +289,8 @@ TEST_F(CadDamTela, RetornoImportadoLocalizadoEBaixadoPelasTelas)
     EXPECT_EQ(statusDe(form, 0), QStringLiteral("I"));
     EXPECT_EQ(statusDe(form, 1), QStringLiteral("E"));
     EXPECT_EQ(form.lbBanco->text(), QStringLiteral("001 - BANCO DO BRASIL"));
-    EXPECT_TRUE(form.btLocalizarRegistros->isEnabled());
+    // The first page can show before the rows are counted; the count enables the buttons.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btLocalizarRegistros->isEnabled(); }, 15000));
 
     form.btLocalizarRegistros->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !TFArquivoRetorno::Ocupado(); }, 15000));
