@@ -234,8 +234,11 @@ option(TARVIK_UNITY_TESTS "Compile the test programs' sources in groups" ON)
 # Test code (not the libraries it tests) is compiled unoptimised: a unit of tests compiles in a
 # third to a half of its time at -O1 or -O2 (most of that time goes to optimising the expanded test
 # macros), and the tests spend their time in the libraries, which stay optimised. The test support
-# library builds the test programs' precompiled header, so it takes the same level.
-set(TARVIK_TEST_COMPILE_OPTIONS $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-O0>)
+# library builds the test programs' precompiled header, so it takes the same level. Nor do they
+# carry debug information (a tenth to a fifth of their compile): a failing check names its file and
+# line by itself, and a crash in a library still has the library's.
+set(optimised_cxx $<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>)
+set(TARVIK_TEST_COMPILE_OPTIONS $<${optimised_cxx}:-O0> $<${optimised_cxx}:-g0>)
 # 0 puts each test program's sources into one unit: a check that no two test files of a folder
 # define the same file-local name (then any grouping compiles).
 set(TARVIK_UNITY_TEST_BATCH 6 CACHE STRING "Test sources per compiled unit")
