@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         DesktopDatabaseTest::SetUp();
-        TMappingExplorer::SetDefault(DesktopExplorer());
+        TMappingExplorer::SetDefault(DesktopMapping());
         GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TDesktopController>(); },
                                                                   TLifetime::Singleton);
         const IDBConnectionPtr connection = Connection();

@@ -1,33 +1,16 @@
 #include "DesktopDatabase.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
-#include "Tarvik.Persistence.SchemaCreator.h"
 
 #include <cmath>
 
 using namespace Tarvik;
 
-std::shared_ptr<TMappingExplorer> DesktopExplorer()
-{
-    static const std::shared_ptr<TMappingExplorer> explorer = [] {
-        RegisterKlvEntities();
-        RegisterSecurityEntities();
-        RegisterLogEntities();
-        return std::make_shared<TMappingExplorer>(
-            QStringList{QStringLiteral("Klv"), QStringLiteral("Security"), QStringLiteral("Log")},
-            std::vector{&TEntityCatalog::Register<TParametroLogomarca>(),
-                        &TEntityCatalog::Register<TUsuarioProxyLogin>()},
-            QStringLiteral("Desktop"));
-    }();
-    return explorer;
-}
-
 void DesktopDatabaseTest::SetUp()
 {
-    FirebirdTest::SetUp();
-    Explorer = DesktopExplorer();
-    TSchemaCreator(*Explorer).CreateSchema(Connection());
-    CreateKlvSequences(Connection());
+    // A copy of the schema made once per run, not the schema made again for every test.
+    Db = std::make_unique<TTestFirebirdDatabase>(DesktopDatabaseFile());
+    Explorer = DesktopMapping();
     // One transaction for the test's work: a commit per statement would wait for the disk each time.
     Connection()->StartTransaction();
     Manager = NewManager();

@@ -6,6 +6,7 @@
 #include "Entidades.Log.h"
 #include "Entidades.Security.h"
 #include "TestDatabase.h"
+#include "TestDesktopDatabase.h"
 
 #include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Persistence.ObjectManager.h"
@@ -15,8 +16,6 @@
 #include <memory>
 #include <typeindex>
 
-// The desktop's mapping: the models "Klv", "Security" and "Log" and the two classes of no model.
-std::shared_ptr<Tarvik::TMappingExplorer> DesktopExplorer();
 
 class DesktopDatabaseTest : public FirebirdTest {
 protected:

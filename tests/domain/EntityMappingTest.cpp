@@ -11,7 +11,7 @@ namespace {
 QStringList ClassesWhere(const std::function<bool(const TEntityDescriptor &)> &test)
 {
     QStringList classes;
-    for (const TEntityDescriptor *descriptor : DesktopExplorer()->Descriptors())
+    for (const TEntityDescriptor *descriptor : DesktopMapping()->Descriptors())
         if (test(*descriptor))
             classes << descriptor->ClassName;
     classes.sort();
@@ -66,7 +66,7 @@ TEST(EntityMapping, AssociationCascades)
         {"TParametro.CertidaoModelo", CascadeAllButRemove()},
     };
     int associations = 0;
-    for (const TEntityDescriptor *descriptor : DesktopExplorer()->Descriptors())
+    for (const TEntityDescriptor *descriptor : DesktopMapping()->Descriptors())
         for (const TAssociationInfo &association : descriptor->Associations) {
             ++associations;
             const QString name = descriptor->ClassName + QLatin1Char('.') + association.Member;
@@ -76,7 +76,7 @@ TEST(EntityMapping, AssociationCascades)
 
     // The four owned lists cascade everything, orphans included.
     int lists = 0;
-    for (const TEntityDescriptor *descriptor : DesktopExplorer()->Descriptors())
+    for (const TEntityDescriptor *descriptor : DesktopMapping()->Descriptors())
         for (const TListInfo &list : descriptor->Lists) {
             ++lists;
             EXPECT_EQ(list.Cascade, CascadeAll()) << list.Member.toStdString();

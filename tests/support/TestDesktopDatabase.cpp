@@ -53,7 +53,7 @@ void CreateDesktopDatabase(const QString &file)
     connection->Close();
 }
 
-void CopyDesktopDatabase(const QString &path)
+QString DesktopDatabaseFile()
 {
     // Built once per schema and build of the test program, in the shared cache of test databases.
     static const QString source = [] {
@@ -65,8 +65,10 @@ void CopyDesktopDatabase(const QString &path)
         const QString folder = DatabaseCacheFolder(QStringLiteral("tarvik-desktop-schema"), hash.result());
         return CachedDatabaseFile(QDir(folder).filePath(QStringLiteral("desktop.fdb")), CreateDesktopDatabase);
     }();
-    CopyDatabaseFile(source, path);
+    return source;
 }
+
+void CopyDesktopDatabase(const QString &path) { CopyDatabaseFile(DesktopDatabaseFile(), path); }
 
 QString FirebirdType(int type, int subType, int precision, int scale, int length)
 {

@@ -21,7 +21,9 @@ std::shared_ptr<Tarvik::TMappingExplorer> DesktopMapping();
 // Makes a Firebird file at path holding the desktop schema made from the mappings (empty tables,
 // sequences), without a flush to disk at every commit.
 void CreateDesktopDatabase(const QString &path);
-// Copies a database holding the desktop schema to path (made once per test run).
+// The database holding the desktop schema, made once per test run: copy it, never open it.
+QString DesktopDatabaseFile();
+// Copies a database holding the desktop schema to path.
 void CopyDesktopDatabase(const QString &path);
 
 // A column type of the Firebird catalogue (RDB$FIELDS) as DDL writes it: "VARCHAR(20)",
