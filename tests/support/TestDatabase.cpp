@@ -24,6 +24,8 @@ TTestFirebirdDatabase::TTestFirebirdDatabase()
     TFirebirdDatabaseSpec spec;
     spec.Database = FPath;
     TFirebirdApi::CreateDatabase(spec);
+    // No flush to disk at every commit: a test's database is thrown away with it.
+    SetAsyncWrites(FPath);
     FConnection = NewSqlConnection();
 }
 
