@@ -10,8 +10,11 @@ void CollectionDatabase::SetUpTestSuite()
     RegisterKlvEntities();
     Explorer = std::make_shared<TMappingExplorer>(QStringList{QStringLiteral("Klv")});
     TMappingExplorer::SetDefault(Explorer);
-    Db = new TTestFirebirdDatabase;
-    TSchemaCreator(*Explorer).CreateSchema(Db->Connection());
+    // The schema is made once per build of the test program; each test process copies it.
+    static const QString modelo = PreparedDatabase(QStringLiteral("collection-schema"), [](TTestFirebirdDatabase &db) {
+        TSchemaCreator(*Explorer).CreateSchema(db.Connection());
+    });
+    Db = new TTestFirebirdDatabase(modelo);
 }
 
 void CollectionDatabase::TearDownTestSuite()

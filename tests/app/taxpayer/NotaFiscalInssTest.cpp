@@ -18,9 +18,12 @@ protected:
     {
         RegisterKlvEntities();
         Explorer = std::make_shared<TMappingExplorer>(QStringList{QStringLiteral("Klv")});
-        Db = new TTestFirebirdDatabase;
-        TSchemaCreator(*Explorer).CreateSchema(Db->Connection());
-        CreateKlvSequences(Db->Connection());
+        // The schema is made once per build of the test program; each test process copies it.
+        static const QString modelo = PreparedDatabase(QStringLiteral("inss-schema"), [](TTestFirebirdDatabase &db) {
+            TSchemaCreator(*Explorer).CreateSchema(db.Connection());
+            CreateKlvSequences(db.Connection());
+        });
+        Db = new TTestFirebirdDatabase(modelo);
     }
     static void TearDownTestSuite()
     {
