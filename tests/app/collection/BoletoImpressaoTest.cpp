@@ -78,19 +78,22 @@ class BoletoImpressao : public ::testing::Test {
 protected:
     void TearDown() override { TLayoutBoleto::Compartilhado()->Limpar(); }
     TLayoutBoleto &Layout() { return *TLayoutBoleto::Compartilhado(); }
-    // The PDF of a run, kept under REPORT_KEEP_DIR with its first page as PNG.
+    // The PDF of a run, kept under REPORT_KEEP_DIR with its first page as PNG; its pages as
+    // pictures only when asked for or kept.
     QString SalvarEGuardar(TRLBTitulo &titulo, const QString &nome, QStringList *paginas = nullptr)
     {
         const QString pdf = Pasta.filePath(nome + QStringLiteral(".pdf"));
         EXPECT_TRUE(titulo.SalvarPDF(pdf));
         ImpressaoGuardar(pdf, nome + QStringLiteral(".pdf"));
+        if (!paginas && !ImpressaoGuardando())
+            return pdf;
         const QString dir = Pasta.filePath(nome);
         QDir().mkpath(dir);
-        const QStringList png = ImpressaoPaginasPng(pdf, dir);
-        if (!png.isEmpty())
-            ImpressaoGuardar(png[0], nome + QStringLiteral(".png"));
+        const QStringList imagens = ImpressaoPaginas(pdf, dir);
+        if (!imagens.isEmpty())
+            ImpressaoGuardar(imagens[0], nome + QStringLiteral(".png"));
         if (paginas)
-            *paginas = png;
+            *paginas = imagens;
         return pdf;
     }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 QString ImpressaoExecutar(const QString &AFerramenta, const QStringList &AArgumentos)
@@ -18,13 +20,12 @@ QString ImpressaoTextoPdf(const QString &APdf)
     return ImpressaoExecutar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), APdf, QStringLiteral("-")});
 }
 
-QStringList ImpressaoPaginasPng(const QString &APdf, const QString &APasta, int ADpi)
+QStringList ImpressaoPaginas(const QString &APdf, const QString &APasta, int ADpi)
 {
     const QString prefixo = QDir(APasta).filePath(QStringLiteral("pagina"));
-    ImpressaoExecutar(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QString::number(ADpi), QStringLiteral("-gray"), QStringLiteral("-png"), APdf, prefixo});
+    ImpressaoExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(ADpi), QStringLiteral("-gray"), APdf, prefixo});
     QStringList paginas;
-    for (const QString &nome : QDir(APasta).entryList({QStringLiteral("pagina-*.png")}, QDir::Files, QDir::Name))
+    for (const QString &nome : QDir(APasta).entryList({QStringLiteral("pagina-*.pgm")}, QDir::Files, QDir::Name))
         paginas << QDir(APasta).filePath(nome);
     return paginas;
 }
@@ -44,5 +45,10 @@ void ImpressaoGuardar(const QString &AArquivo, const QString &ANome)
         return;
     const QString destino = QDir(QString::fromLocal8Bit(pasta)).filePath(ANome);
     QFile::remove(destino);
-    QFile::copy(AArquivo, destino);
+    if (QFileInfo(AArquivo).suffix() != QFileInfo(ANome).suffix() && ANome.endsWith(QLatin1String(".png")))
+        QImage(AArquivo).save(destino);
+    else
+        QFile::copy(AArquivo, destino);
 }
+
+bool ImpressaoGuardando() { return !qgetenv("REPORT_KEEP_DIR").isEmpty(); }

@@ -163,11 +163,11 @@ TEST_F(ImprimirDam, PixDamPrintedTwiceMakesOneChargeAndBothPrintsCarryItsQrCode)
     for (const QString &pdf : {primeiro, segundo}) {
         EXPECT_EQ(ImpressaoTextoPdf(pdf).count(QStringLiteral("Pague com PIX")), 3) << pdf.toStdString(); // one per copy
         QTemporaryDir paginas;
-        const QStringList png = ImpressaoPaginasPng(pdf, paginas.path());
-        ASSERT_EQ(png.size(), 1);
-        EXPECT_EQ(ImpressaoCodigosLidos(png[0], QStringLiteral("qrcode")), (QStringList{ImprimirDamPix, ImprimirDamPix, ImprimirDamPix}));
+        const QStringList pagina = ImpressaoPaginas(pdf, paginas.path());
+        ASSERT_EQ(pagina.size(), 1);
+        EXPECT_EQ(ImpressaoCodigosLidos(pagina[0], QStringLiteral("qrcode")), (QStringList{ImprimirDamPix, ImprimirDamPix, ImprimirDamPix}));
         if (n++ == 0)
-            ImpressaoGuardar(png[0], QStringLiteral("dam-pix.png"));
+            ImpressaoGuardar(pagina[0], QStringLiteral("dam-pix.png"));
     }
 }
 
@@ -204,10 +204,10 @@ TEST_F(ImprimirDam, RevenueSlotsOneThreeAndFivePrintTwoLinesTheDamTotalAndItsBar
     EXPECT_FALSE(texto.contains(QStringLiteral("999,00")));
 
     QTemporaryDir paginas;
-    const QStringList png = ImpressaoPaginasPng(pdf, paginas.path());
-    ASSERT_EQ(png.size(), 1);
-    ImpressaoGuardar(png[0], QStringLiteral("dam-receitas.png"));
-    const QStringList lidos = ImpressaoCodigosLidos(png[0], QStringLiteral("i25"));
+    const QStringList pagina = ImpressaoPaginas(pdf, paginas.path());
+    ASSERT_EQ(pagina.size(), 1);
+    ImpressaoGuardar(pagina[0], QStringLiteral("dam-receitas.png"));
+    const QStringList lidos = ImpressaoCodigosLidos(pagina[0], QStringLiteral("i25"));
     // zbarimg reports equal linear symbols of a page once.
     ASSERT_FALSE(lidos.isEmpty());
     for (const QString &lido : lidos)

@@ -268,16 +268,17 @@ TEST_F(DMDocumentos, PrintedPdfReadsBackItsBarCodeTypeableLineAndState)
     EXPECT_EQ(semEspacos(texto).count(semEspacos(LinhaDigitavel)), 3) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Arrecadação Municipal")));
 
-    executar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-png"),
+    // 200 dpi reads the codes as surely as more; an uncompressed picture is quick to write.
+    executar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
                                           QStringLiteral("-singlefile"), pdf, pasta.filePath(QStringLiteral("pagina"))});
     QString lido = executar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-                                                         QStringLiteral("-Si25.enable"), pasta.filePath(QStringLiteral("pagina.png"))});
+                                                         QStringLiteral("-Si25.enable"), pasta.filePath(QStringLiteral("pagina.pgm"))});
     const QStringList leituras = lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(leituras.isEmpty());
     for (const QString &leitura : leituras)
         EXPECT_EQ(leitura, codigo);
     lido = executar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-                                                QStringLiteral("-Sqrcode.enable"), pasta.filePath(QStringLiteral("pagina.png"))});
+                                                QStringLiteral("-Sqrcode.enable"), pasta.filePath(QStringLiteral("pagina.pgm"))});
     EXPECT_EQ(lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{pix, pix, pix}));
 }
 

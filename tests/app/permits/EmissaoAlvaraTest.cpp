@@ -324,7 +324,7 @@ TEST_F(EmissaoAlvara, ThePrintedPermitAndItsDamReadBackFromThePdf)
     for (int p = 0; p < 2; ++p) {
         const QString prefixo = pasta.filePath(QStringLiteral("pagina%1").arg(p));
         emissaoAlvaraExecutar(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                              {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-png"),
                                QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(p + 1), QStringLiteral("-l"),
                                QString::number(p + 1), pdf, prefixo});
         QFile::copy(prefixo + QStringLiteral(".png"), TestPicturePath(QStringLiteral("alvara-pagina%1.png").arg(p + 1)));

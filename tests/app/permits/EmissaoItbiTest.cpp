@@ -248,7 +248,7 @@ protected:
         for (int p = 0; p < impresso.PageCount(); ++p) {
             const QString prefixo = APasta.filePath(QStringLiteral("%1-pagina%2").arg(ANome).arg(p + 1));
             emissaoItbiExecutar(QStringLiteral("pdftoppm"),
-                                {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                                {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-png"),
                                  QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(p + 1), QStringLiteral("-l"),
                                  QString::number(p + 1), pdf, prefixo});
             QFile::copy(prefixo + QStringLiteral(".png"), TestPicturePath(QStringLiteral("%1-pagina%2.png").arg(ANome).arg(p + 1)));

@@ -146,7 +146,7 @@ protected:
     {
         const QString prefixo = APasta.filePath(QStringLiteral("%1-%2").arg(ANome).arg(APagina));
         habiteServicoExecutar(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                              {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-png"),
                                QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(APagina),
                                QStringLiteral("-l"), QString::number(APagina), APasta.filePath(ANome + QStringLiteral(".pdf")),
                                prefixo});

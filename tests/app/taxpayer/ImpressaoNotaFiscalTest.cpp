@@ -280,13 +280,14 @@ TEST_F(ImpressaoNotaFiscal, TwoDamsOnSeparateSheetsGiveSixCaptionedPagesWithThei
     TdmDocumentos::GravarPdf(*impresso, pdf);
     for (int p = 0; p < 6; ++p) {
         const QString prefixo = pasta.filePath(QStringLiteral("dam%1").arg(p));
-        impressaoNotaExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-                                                           QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+        // 200 dpi reads the bar code as surely as more; an uncompressed picture is quick to write.
+        impressaoNotaExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
+                                                           QStringLiteral("-singlefile"), QStringLiteral("-f"),
                                                            QString::number(p + 1), QStringLiteral("-l"), QString::number(p + 1), pdf,
                                                            prefixo});
         const QString lido = impressaoNotaExecutar(QStringLiteral("zbarimg"),
                                                    {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-                                                    QStringLiteral("-Si25.enable"), prefixo + QStringLiteral(".png")});
+                                                    QStringLiteral("-Si25.enable"), prefixo + QStringLiteral(".pgm")});
         EXPECT_EQ(lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{p < 3 ? ImpressaoNotaCodigo1 : ImpressaoNotaCodigo2})
             << p;
     }
