@@ -164,12 +164,13 @@ protected:
         ImpImovelExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                                        QStringLiteral("-singlefile"), pdf, TestPicturePath(ANome)});
         const QString prefixo = FDir.filePath(ANome + QStringLiteral("-scan"));
-        ImpImovelExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), pdf, prefixo});
+        // Scanned from uncompressed grey pictures: several times quicker to write than PNG.
+        ImpImovelExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("200"), pdf, prefixo});
         QDir pasta(FDir.path());
-        for (const QString &png : pasta.entryList({ANome + QStringLiteral("-scan*.png")}, QDir::Files, QDir::Name)) {
+        for (const QString &imagem : pasta.entryList({ANome + QStringLiteral("-scan*.pgm")}, QDir::Files, QDir::Name)) {
             const QString saida = ImpImovelExecutar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
                                                                                 QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable"),
-                                                                                pasta.filePath(png)});
+                                                                                pasta.filePath(imagem)});
             for (const QString &codigo : saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 impresso.CodigosBarras << codigo.trimmed();
         }

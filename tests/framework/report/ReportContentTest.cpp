@@ -202,11 +202,13 @@ TEST(ReportContent, BarCodesAndQRCodesReadBackFromThePrintedPdf)
     const QString pdf = dir.filePath(QStringLiteral("codigos.pdf"));
     report.WritePdf(pdf);
     KeepForViewing(pdf);
+    // The top of each page at 300 dpi, uncompressed: the 500-character QR code and the 2:1 bars read
+    // there as at 600 dpi, the reader takes a third of the time.
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
                                               QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"),
-                                              QStringLiteral("-W"), QStringLiteral("4961"), QStringLiteral("-H"), QStringLiteral("1200"),
-                                              QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("pagina"))});
+                                              QStringLiteral("-W"), QStringLiteral("2481"), QStringLiteral("-H"), QStringLiteral("600"),
+                                              pdf, dir.filePath(QStringLiteral("pagina"))});
     ASSERT_TRUE(render.waitForFinished(120000));
     // One symbology at a time, raw bytes (UTF-8 as encoded), so each reading is exactly one value.
     auto read = [&](const QString &page, const char *symbology) {
@@ -217,9 +219,9 @@ TEST(ReportContent, BarCodesAndQRCodesReadBackFromThePrintedPdf)
             out.chop(1);
         return out;
     };
-    EXPECT_EQ(read(QStringLiteral("pagina-1.png"), "i25"), barCode);
-    EXPECT_EQ(read(QStringLiteral("pagina-1.png"), "qrcode"), pix);
-    EXPECT_EQ(read(QStringLiteral("pagina-2.png"), "i25"), barCode); // the boleto's 2:1 bars
+    EXPECT_EQ(read(QStringLiteral("pagina-1.pgm"), "i25"), barCode);
+    EXPECT_EQ(read(QStringLiteral("pagina-1.pgm"), "qrcode"), pix);
+    EXPECT_EQ(read(QStringLiteral("pagina-2.pgm"), "i25"), barCode); // the boleto's 2:1 bars
 }
 
 TEST(ReportContent, EmptyAndFaultyCodeValues)
