@@ -103,11 +103,13 @@ std::map<QString, QString> brContents(TSqlConnection &AConnection)
         QSqlQuery rows(AConnection.Database());
         rows.setForwardOnly(true);
         EXPECT_TRUE(rows.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(name))) << name.toStdString();
+        // Once per table: the driver queries the catalogue for every column of a record.
+        const int columns = rows.record().count();
         quint64 sum = 0;
         int count = 0;
         while (rows.next()) {
             QByteArray row;
-            for (int i = 0; i < rows.record().count(); ++i) {
+            for (int i = 0; i < columns; ++i) {
                 const QVariant value = rows.value(i);
                 row += value.isNull() ? QByteArray("<null>")
                        : value.typeId() == QMetaType::QByteArray ? value.toByteArray().toHex()
