@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -293,8 +294,9 @@ TEST_F(BackupRestoreTest, TheDestinationGetsACopyUnderAFreeNameAndTheWorkingFold
         else
             EXPECT_EQ(archive, c.expectedName);
         EXPECT_EQ(brEntries(pathAtFinish + archive).size(), 1);
-        // A second within a run keeps the next one's names apart.
-        QTest::qWait(1100);
+        // An archive is named after the second its run started in: the next run starts in a later one.
+        const qint64 ended = QDateTime::currentSecsSinceEpoch();
+        ASSERT_TRUE(QTest::qWaitFor([ended] { return QDateTime::currentSecsSinceEpoch() > ended; }, 5000));
     }
     QFile old(QDir(folder).filePath("copia.zip"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
