@@ -498,16 +498,35 @@ TEST(ProgramaSinalTest, TermAndIntEndTheRunningProgramInOrder)
 }
 
 // The real program, ended by SIGTERM at several moments of the making of its first database
-// (the engine just loaded, the schema, the migrations, the file put in place): each run ends
-// within a few seconds with exit code 0, leaving no database under its name (or a finished one,
-// when the making had ended) and no temporary file; the next start makes the database and
-// reaches the first user's page.
+// (the engine just loaded, the file made, the schema and the migrations, the file put in place):
+// each run ends within a few seconds with exit code 0, leaving no database under its name (or a
+// finished one, when the making had ended) and no temporary file; the next start makes the
+// database and reaches the first user's page.
 TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMakesIt)
 {
     const QString banco = Arquivo("dados/klv.fdb");
+    // The moments, told by the files rather than by the clock: the temporary file grows to about
+    // 6 MB while the schema and the migrations are made, then takes the database's name. A size
+    // not reached before the end counts as the end.
+    const auto criandoCom = [&banco](qint64 ABytes) {
+        return [&banco, ABytes] {
+            const QFileInfo criando(banco + ".criando");
+            return QFile::exists(banco) || (criando.exists() && criando.size() >= ABytes);
+        };
+    };
+    const struct {
+        const char *Nome;
+        std::function<bool()> Chegou;
+    } momentos[] = {{"motor carregado", [] { return true; }},
+                    {"arquivo criado", criandoCom(0)},
+                    {"2 MB", criandoCom(2000000)},
+                    {"3,5 MB", criandoCom(3500000)},
+                    {"5 MB", criandoCom(5000000)},
+                    {"5,8 MB", criandoCom(5800000)},
+                    {"no lugar", [&banco] { return QFile::exists(banco); }}};
     int travas = 0;
-    for (const int espera : {0, 150, 400, 800, 1500, 2500, 4000}) {
-        SCOPED_TRACE(espera);
+    for (const auto &momento : momentos) {
+        SCOPED_TRACE(momento.Nome);
         // An engine of its own: its lock files tell when the engine has loaded.
         const QString lock = Arquivo(QStringLiteral("lock%1").arg(++travas));
         QDir().mkpath(lock);
@@ -520,7 +539,7 @@ TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMa
         programa.start(TestPath("KLV27R"));
         ASSERT_TRUE(programa.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(lock).entryList(QDir::Files).isEmpty(); }, 30000));
-        QTest::qWait(espera);
+        ASSERT_TRUE(QTest::qWaitFor(momento.Chegou, 60000));
         QElapsedTimer tempo;
         tempo.start();
         ::kill(pid_t(programa.processId()), SIGTERM);
@@ -531,11 +550,11 @@ TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMa
             programa.waitForFinished();
         }
         ASSERT_TRUE(terminou) << "sem resposta ao sinal; saída: " << programa.readAllStandardError().toStdString();
-        std::printf("SIGTERM %d ms após o motor carregar: fim em %lld ms\n", espera, static_cast<long long>(demora));
+        std::printf("SIGTERM com %s: fim em %lld ms\n", momento.Nome, static_cast<long long>(demora));
         EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(programa.exitCode(), 0) << programa.readAllStandardError().toStdString();
         EXPECT_FALSE(QFile::exists(banco + ".criando"));
-        if (espera == 0)
+        if (&momento == &momentos[0])
             EXPECT_FALSE(QFile::exists(banco)); // the making had only begun
         if (QFile::exists(banco)) {
             EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"52|0"});
