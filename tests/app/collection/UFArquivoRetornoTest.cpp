@@ -70,8 +70,9 @@ class ArquivoRetornoBanco : public FirebirdTest {
 protected:
     void SetUp() override
     {
-        FirebirdTest::SetUp();
-        CriarTabelas(Connection());
+        // The tables made once per build of the test program; each test process copies them.
+        Db = std::make_unique<TTestFirebirdDatabase>(
+            PreparedDatabase(QStringLiteral("retorno-tabelas"), [](TTestFirebirdDatabase &ADb) { CriarTabelas(ADb.Connection()); }));
         Exec("INSERT INTO TI_DAM_TIPO (COD_DAM_TIPO, DESCRICAO) VALUES (3, 'IPTU')");
         Exec("INSERT INTO TC_BANCO (ID_BANCO, CODIGO, DESCRICAO) VALUES (1, '001', 'BANCO DO BRASIL')");
         Processo = std::make_unique<TArquivoRetornoProcesso>(
