@@ -207,7 +207,7 @@ void TFRetornosBancario::bt_excluirClick()
         return;
     }
     if (!Tarvik::TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Deseja Excluir o Arquivo Retorno Selecioando?"), bNo))
+                                            QStringLiteral("Deseja Excluir o Arquivo Retorno Selecioando?"), bNo))
         return;
     // The lines and the file go together: the list's rule is checked again inside the transaction.
     TRetornosBancarioLista::Excluir(RequireFireDacAdapter(GlobalContainer().Resolve<IDBConnection>()).Connection(),

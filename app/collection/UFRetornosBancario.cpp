@@ -56,16 +56,16 @@ void TRetornosBancarioLista::Excluir(Tarvik::TSqlConnection &conexao, int32_t id
     try {
         QSqlQuery query(conexao.Database());
         PrepararEExecutar(query,
-                 QStringLiteral("select r.status, (select count(*) from tb_retorno_bancario_registros g "
-                                "where g.id_retorno = r.id and g.status = 'B') from tb_retorno_bancario r "
-                                "where r.id = ?"),
-                 {idRetorno});
+                          QStringLiteral("select r.status, (select count(*) from tb_retorno_bancario_registros g "
+                                         "where g.id_retorno = r.id and g.status = 'B') from tb_retorno_bancario r "
+                                         "where r.id = ?"),
+                          {idRetorno});
         if (query.next() && (query.value(0).toString() == QLatin1String("P") || query.value(1).toInt() > 0))
             throw Tarvik::EBusinessException(
                 QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."));
         query.finish();
         PrepararEExecutar(query, QStringLiteral("delete from tb_retorno_bancario_registros where id_retorno = ?"),
-                 {idRetorno});
+                          {idRetorno});
         PrepararEExecutar(query, QStringLiteral("delete from tb_retorno_bancario where id = ?"), {idRetorno});
         if (propria)
             conexao.Commit();

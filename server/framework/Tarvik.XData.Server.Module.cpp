@@ -1019,22 +1019,24 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
     };
     // The tables and columns there are, read once: one catalogue query per column made every start
     // (and every tenant's) pay hundreds of round trips.
-    auto readNames = [&](const QString &sql) {
+    auto readColumn = [&](const QString &sql) {
         QSqlQuery query(database);
         if (!query.exec(sql))
             RaiseQueryError(query, sql);
-        QSet<QString> names;
+        QStringList values;
         while (query.next())
-            names.insert(query.value(0).toString());
-        return names;
+            values << query.value(0).toString();
+        return values;
     };
-    const QString unqualified = readNames(QStringLiteral("SELECT COALESCE(current_schema(), '')")).values().value(0);
-    const QSet<QString> tables = readNames(QStringLiteral(
+    const QString unqualified = readColumn(QStringLiteral("SELECT COALESCE(current_schema(), '')")).value(0);
+    const QStringList tableNames = readColumn(QStringLiteral(
         "SELECT table_schema || '.' || table_name FROM information_schema.tables "
         "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"));
-    const QSet<QString> columns = readNames(QStringLiteral(
+    const QStringList columnNames = readColumn(QStringLiteral(
         "SELECT table_schema || '.' || table_name || '.' || column_name FROM information_schema.columns "
         "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"));
+    const QSet<QString> tables(tableNames.cbegin(), tableNames.cend());
+    const QSet<QString> columns(columnNames.cbegin(), columnNames.cend());
     // Unqualified names are looked up in the current schema; with none, they are never found.
     auto tableKey = [&](const TEntityDescriptor &descriptor) {
         const QString schema = descriptor.Schema.isEmpty() ? unqualified : StoredSqlIdentifier(descriptor.Schema);
@@ -1059,8 +1061,9 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
         }
     }
     for (const TEntityDescriptor *descriptor : present) {
+        const QString columnPrefix = tableKey(*descriptor) + QLatin1Char('.');
         auto addColumn = [&](const QString &name, const QString &type) {
-            if (!columns.contains(tableKey(*descriptor) + QLatin1Char('.') + name.toLower()))
+            if (!columns.contains(columnPrefix + name.toLower()))
                 TFireDacQuery::ExecuteRaw(sql, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                                    .arg(descriptor->QualifiedTable(), name, type));
         };
