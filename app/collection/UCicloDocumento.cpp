@@ -37,7 +37,8 @@ void EmitirDocumentoComDAM(const IDBConnectionPtr &AConexao, IDamService &ADams,
         throw;
     }
 
-    if (!impresso)
+    // With nothing asked to print (both options "N") the print-out has no page: no preview then.
+    if (!impresso || impresso->PageCount() == 0)
         return;
     if (AEmissao.Mostrar)
         AEmissao.Mostrar(impresso);

@@ -48,7 +48,8 @@ struct TEmissaoDocumento {
 // they stay whatever happens next); the Pix charges of the DAMs that need one; then in one
 // transaction on AConexao the document's counter, the print counter of its non-cancelled DAMs,
 // the status and the filled print-out, so that they become permanent together or not at all; the
-// print-out is shown after the commit. Any error is raised again after the rollback.
+// print-out is shown after the commit, unless it has no page. Any error is raised again after the
+// rollback.
 // ADams works on AConexao, so its own transactions join the emission's.
 void EmitirDocumentoComDAM(const Tarvik::IDBConnectionPtr &AConexao, IDamService &ADams, const TEmissaoDocumento &AEmissao);
 

@@ -25,14 +25,5 @@ iif(i.su_esgoto = 'S', 'SIM', 'NÃO') as su_esgoto, iif(i.su_sarjeta = 'S', 'SIM
 iif(i.su_galeria_pluvial = 'S', 'SIM', 'NÃO') as su_galeria_pluvial, iif(i.su_telefone = 'S', 'SIM', 'NÃO') as su_telefone,
 iif(i.su_fossa = 'S', 'SIM', 'NÃO') as su_fossa, iif(i.su_poco = 'S', 'SIM', 'NÃO') as su_poco,
 pri.data as cadastro_data, pri.usuario as cadastro_usuario, ult.data as alteracao_data, ult.usuario as alteracao_usuario
-{{iptu_lancamento_origem}}
-{{iptu_fatores_origem}}
-join tb_fator_localizacao fl on (fl.id_fator_localizacao = i.id_fator_localizacao)
-left join tb_logradouro lgc on (lgc.id_logradouro = i.correspondencia_id)
-left join tb_logradouro_tipo tlc on (tlc.id_tipo_logradouro = lgc.id_logradouro_tipo)
-left join tc_cidade cidc on (cidc.id_cidade = lgc.id_cidade)
-left join tb_bairro bc on (bc.id_bairro = i.correspondencia_id_bairro)
-left join tb_imovel pri on (pri.codigo = i.codigo and pri.sequencial = 1)
-left join tb_imovel ult on (ult.codigo = i.codigo
-  and ult.sequencial = (select max(u.sequencial) from tb_imovel u where u.codigo = i.codigo))
+{{iptu_memoria_origem}}
 where l.id_lancamento = :id_lancamento

@@ -120,6 +120,20 @@ void KlvFixtureTest::TearDown()
 
 QVariant KlvFixtureTest::Value(const QString &ASql) { return QueryScalar(FAdapter, ASql); }
 
+void KlvFixtureTest::DropForeignKeys(const QString &ATable, const QString &AColumn)
+{
+    const auto chaves = QueryRows(FAdapter,
+                                  QStringLiteral("select trim(rc.rdb$constraint_name) from rdb$relation_constraints rc "
+                                                 "join rdb$index_segments s on (s.rdb$index_name = rc.rdb$index_name) "
+                                                 "where rc.rdb$relation_name = :tabela and rc.rdb$constraint_type = 'FOREIGN KEY' "
+                                                 "and s.rdb$field_name = :coluna"),
+                                  {{QStringLiteral("tabela"), ATable.toUpper()}, {QStringLiteral("coluna"), AColumn.toUpper()}});
+    ASSERT_FALSE(chaves.empty()) << ATable.toStdString() << "." << AColumn.toStdString();
+    for (const auto &chave : chaves)
+        Tarvik::TFireDacQuery::ExecuteRaw(*FConnection, QStringLiteral("alter table %1 drop constraint %2")
+                                                            .arg(ATable, chave[0].toString()));
+}
+
 void KlvFixtureTest::RegisterThreadConnections()
 {
     const QString path = Path();

@@ -51,6 +51,9 @@ protected:
     const QString &Path() const { return FPath; }
     // The first field of the first row of a query on the copy.
     QVariant Value(const QString &ASql);
+    // Drops the foreign keys of ATable over AColumn, as in a database made before the keys, whose
+    // rows may point at rows that are not there.
+    void DropForeignKeys(const QString &ATable, const QString &AColumn);
     // Registers the connections a form's threads resolve: the GUI thread gets this fixture's
     // connection, every other thread (listing loaders, loading workers) one of its own on the copy.
     void RegisterThreadConnections();

@@ -1,7 +1,8 @@
 // The DAM lists through their launchers on the shared test database (DAMs 1 "L", 2 "P", 3 "C" of
 // the bakery) plus an ITBI DAM with three revenue lines, a fee DAM with one line, and IPTU DAMs of
 // an emitted lot (single quota and instalments, and one of a property without occupation item):
-// each report written to PDF and read back with pdftotext.
+// each report written to PDF and read back with pdftotext. The IPTU DAM lists are printed again
+// over a property that lacks, in turn, each row their query joins.
 
 #include "KlvFixture.h"
 #include "TestHelpers.h"
@@ -9,6 +10,7 @@
 #include "UDMDocumentos.h"
 #include "UFuncoes.Relatorios.h"
 #include "UFuncoes.h"
+#include "UMigrationSupport.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Exceptions.h"
@@ -248,11 +250,11 @@ TEST_F(RelatoriosDAM, IptuDamsOfPaidStatusListOnlyPaidInstalmentsOfListedPropert
     EXPECT_FALSE(lista.contains(QStringLiteral("2a COTA")));
     EXPECT_TRUE(lista.contains(QStringLiteral("RUA CHILE")));
     EXPECT_TRUE(lista.contains(QStringLiteral("0001.0001.0010.0005.0000")));
-    // 1002 has no occupation item: its DAM 13 (200,00) is not listed.
-    EXPECT_FALSE(lista.contains(QStringLiteral("1002")));
-    EXPECT_FALSE(lista.contains(QStringLiteral("200,00")));
+    // 1001's owner group: 360,00 + 133,33. 1002 has no occupation item and is listed all the same.
     EXPECT_TRUE(RelDAMLinha(lista, QStringLiteral("TOTAL PAGO")).contains(QStringLiteral("493,33")))
         << qPrintable(RelDAMLinha(lista, QStringLiteral("TOTAL PAGO")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("1002")));
+    EXPECT_TRUE(RelDAMLinha(lista, QStringLiteral("200,00")).startsWith(QStringLiteral("PAGO ÚNICA 10/03/2024 09/03/2024 200,00")));
 
     // A property wins over a taxpayer; the taxpayer's list when only it is given.
     const QString imovel = Texto([&] { TFuncoesRelatorios::ImprimirDAMsIPTUEscolha(ano1, ano31, "1001", "2", "L"); },
@@ -270,3 +272,115 @@ TEST_F(RelatoriosDAM, IptuDamsOfPaidStatusListOnlyPaidInstalmentsOfListedPropert
     EXPECT_FALSE(vazio.contains(QStringLiteral("ÚNICA")));
     EXPECT_THROW(TFuncoesRelatorios::ImprimirDAMsIPTUImovel(ano1, ano31, "1001;", "P"), EBusinessException);
 }
+
+namespace {
+
+// A row the IPTU DAM lists join that property 1002 (row 3) lacks: the key that would forbid it
+// dropped (table and column, or none), then the statement that takes the row away.
+struct RLinhaAusente {
+    const char *Nome;
+    const char *Tabela;
+    const char *Coluna;
+    const char *Sql;
+};
+
+const RLinhaAusente LinhasAusentes[] = {
+    {"ocupacao", nullptr, nullptr, "UPDATE TB_IMOVEL SET FATOR_OCUPACAO = NULL WHERE ID = 3"},
+    {"fator_localizacao", "TB_IMOVEL", "ID_FATOR_LOCALIZACAO", "UPDATE TB_IMOVEL SET ID_FATOR_LOCALIZACAO = 999 WHERE ID = 3"},
+    {"logradouro", "TB_IMOVEL", "LOGRADOURO_ID", "UPDATE TB_IMOVEL SET LOGRADOURO_ID = 999 WHERE ID = 3"},
+    {"tipo_logradouro", "TB_LOGRADOURO", "ID_LOGRADOURO_TIPO", "UPDATE TB_LOGRADOURO SET ID_LOGRADOURO_TIPO = 999 WHERE ID_LOGRADOURO = 90"},
+    {"cidade", "TB_LOGRADOURO", "ID_CIDADE", "UPDATE TB_LOGRADOURO SET ID_CIDADE = 999 WHERE ID_LOGRADOURO = 90"},
+    {"bairro", "TB_IMOVEL", "LOGRADOURO_ID_BAIRRO", "UPDATE TB_IMOVEL SET LOGRADOURO_ID_BAIRRO = 999 WHERE ID = 3"},
+};
+
+void PrintTo(const RLinhaAusente &ALinha, std::ostream *AOut) { *AOut << ALinha.Nome; }
+
+// A printed amount ("1.234,56") as cents.
+qint64 RelDAMCentavos(const QString &AValor)
+{
+    QString digitos = AValor;
+    digitos.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    bool ok = false;
+    const qint64 centavos = digitos.toLongLong(&ok);
+    EXPECT_TRUE(ok) << qPrintable(AValor);
+    return centavos;
+}
+
+// What an IPTU DAM list printed: its DAM lines and the sums of its "TOTAL" and "TOTAL PAGO" lines.
+struct RListaIptu {
+    int Dams = 0;
+    qint64 Total = 0;
+    qint64 Pago = 0;
+};
+
+RListaIptu RelDAMListaIptu(const QString &ATexto)
+{
+    RListaIptu lista;
+    for (QString linha : ATexto.split(QLatin1Char('\n'))) {
+        linha = linha.simplified();
+        if (linha.startsWith(QStringLiteral("PAGO ")))
+            ++lista.Dams;
+        else if (linha.startsWith(QStringLiteral("TOTAL PAGO ")))
+            lista.Pago += RelDAMCentavos(linha.section(QLatin1Char(' '), -1));
+        else if (linha.startsWith(QStringLiteral("TOTAL ")))
+            lista.Total += RelDAMCentavos(linha.section(QLatin1Char(' '), -1));
+    }
+    return lista;
+}
+
+class RelatoriosDAMLinhaAusente : public RelatoriosDAM, public ::testing::WithParamInterface<RLinhaAusente> {
+protected:
+    // The stored DAMs a list should show: count and sums in cents of the paid IPTU DAMs of 2024.
+    RListaIptu Armazenado(const QString &ACondicao)
+    {
+        const auto linhas = QueryRows(Connection(), QStringLiteral("SELECT COUNT(*), CAST(SUM(D.VALOR_TOTAL) * 100 AS BIGINT), "
+                                                                   "CAST(SUM(D.VALOR_PAGO) * 100 AS BIGINT) FROM TB_DAM D "
+                                                                   "JOIN TB_IPTU_LANCAMENTOS L ON (L.ID_LANCAMENTO = D.ID_DOCUMENTO) "
+                                                                   "JOIN TB_IMOVEL I ON (I.ID = L.ID_IMOVEL) "
+                                                                   "WHERE D.ID_TIPO_DAM = 3 AND D.STATUS = 'P' AND ") +
+                                                        ACondicao);
+        return RListaIptu{linhas[0][0].toInt(), linhas[0][1].toLongLong(), linhas[0][2].toLongLong()};
+    }
+};
+
+} // namespace
+
+TEST_P(RelatoriosDAMLinhaAusente, EveryIptuDamListShowsTheDamAndTotalsTheStoredValues)
+{
+    const RLinhaAusente &ausente = GetParam();
+    // 1002 complete but for the row of the case, on a street of its own.
+    for (const char *sql : {"INSERT INTO TB_LOGRADOURO (ID_LOGRADOURO, DESCRICAO, ID_LOGRADOURO_TIPO, ID_CIDADE) VALUES (90, 'DA LAPA', 1, 1)",
+                            "UPDATE TB_IMOVEL SET FATOR_OCUPACAO = 1, LOGRADOURO_ID = 90 WHERE ID = 3"})
+        TFireDacQuery::ExecuteRaw(SqlConnection(), QString::fromUtf8(sql));
+    if (ausente.Tabela)
+        DropForeignKeys(QString::fromUtf8(ausente.Tabela), QString::fromUtf8(ausente.Coluna));
+    TFireDacQuery::ExecuteRaw(SqlConnection(), QString::fromUtf8(ausente.Sql));
+
+    const QDate ano1(2024, 1, 1), ano31(2024, 12, 31);
+    const struct {
+        const char *Relatorio;
+        std::function<void()> Lancador;
+        QString Condicao;
+    } listas[] = {
+        {"geral", [&] { TFuncoesRelatorios::ImprimirDAMsIPTU(ano1, ano31, "P"); }, QStringLiteral("1 = 1")},
+        {"contribuinte", [&] { TFuncoesRelatorios::ImprimirDAMsIPTUContribuinte(ano1, ano31, "1", "P"); },
+         QStringLiteral("D.ID_CONTRIBUINTE = 1")},
+        {"imovel", [&] { TFuncoesRelatorios::ImprimirDAMsIPTUImovel(ano1, ano31, "1002", "P"); }, QStringLiteral("I.CODIGO = 1002")},
+    };
+    for (const auto &caso : listas) {
+        SCOPED_TRACE(std::string(ausente.Nome) + " / " + caso.Relatorio);
+        const QString texto = Texto(caso.Lancador, QStringLiteral("iptu_%1_%2").arg(QString::fromUtf8(ausente.Nome),
+                                                                                     QString::fromUtf8(caso.Relatorio)));
+        EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("200,00")).startsWith(QStringLiteral("PAGO ÚNICA 10/03/2024 09/03/2024 200,00")))
+            << qPrintable(texto);
+        const RListaIptu impresso = RelDAMListaIptu(texto);
+        const RListaIptu armazenado = Armazenado(caso.Condicao);
+        EXPECT_GE(armazenado.Dams, 1);
+        EXPECT_EQ(impresso.Dams, armazenado.Dams);
+        EXPECT_EQ(impresso.Total, armazenado.Total);
+        EXPECT_EQ(impresso.Pago, armazenado.Pago);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaLinha, RelatoriosDAMLinhaAusente, ::testing::ValuesIn(LinhasAusentes),
+                         [](const ::testing::TestParamInfo<RLinhaAusente> &AInfo) { return std::string(AInfo.param.Nome); });

@@ -2,8 +2,9 @@
 // the shell's real access control: the current month's permits newest first, the counters over the
 // filtered list (and over a filter on one taxpayer), the buttons and pop-up items by the current
 // row's status, the titles the permit form opens with (a small stand-in for the form here), the
-// print options opened at once after a first save, the cancellation with its reason box, and a
-// permit whose construction address is incomplete still listed.
+// print options opened at once after a first save, an emission with nothing to print, the
+// cancellation with its reason box, and a permit whose construction address is incomplete still
+// listed.
 
 #include "ShellMenuTest.h"
 #include "TestPictures.h"
@@ -12,6 +13,9 @@
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.Base.Cadastro.h"
+#include "Tarvik.UI.ReportPreview.h"
+#include "UDMDocumentos.h"
+#include "UEditoresLetras.h"
 #include "UFFiltroSimples.h"
 #include "UFHabites.h"
 #include "UFImprimirHabite.h"
@@ -20,6 +24,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
@@ -311,6 +316,52 @@ TEST_F(HabitesWorkspaceTest, ANewPermitSavedGoesStraightToThePrintOptionsAndStay
     EXPECT_EQ(Value(QStringLiteral("select status from tb_habite where id_habite = 30")).toString(), QStringLiteral("L"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from tb_dam where id_tipo_dam = 6 and id_documento = 30")).toInt(), 0);
     EXPECT_EQ(form->ValorAtual(QStringLiteral("ID_HABITE")).toInt(), 30);
+}
+
+TEST_F(HabitesWorkspaceTest, AnEmissionWithNothingToPrintOpensNoPreviewAndStillEmits)
+{
+    CriarDmDocumentos(Connection(), [] { return TImagensDocumento(); });
+    std::vector<std::unique_ptr<TReportPreview>> previas;
+    struct TRestaurar {
+        TReportPreview::TShowHook Gancho;
+        ~TRestaurar()
+        {
+            TReportPreview::SetShowHook(Gancho);
+            LiberarDmDocumentos();
+        }
+    } restaurar{TReportPreview::SetShowHook([&previas](TReportPreview *APreview) { previas.emplace_back(APreview); })};
+    NovoHabite(31, QStringLiteral("L"));
+    TMenuPrincipal menu;
+    Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+    TFHabites *form = AbrirPeloMenu<TFHabites>(menu, QStringLiteral("MenuHabite"));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    SelecionarId(*form, 31);
+
+    // "N" typed over both answers, then "Emitir Habite-se".
+    bool respondido = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialogo = qobject_cast<TFImprimirHabite *>(QApplication::activeModalWidget());
+        if (!dialogo)
+            return;
+        for (TComboLetras *resposta : {dialogo->ed_habite, dialogo->ed_dam}) {
+            QTest::keyClick(resposta->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(resposta->lineEdit(), QStringLiteral("n"));
+        }
+        respondido = dialogo->ed_habite->Letra() == QStringLiteral("N") && dialogo->ed_dam->Letra() == QStringLiteral("N");
+        dialogo->RzBitBtn1->click();
+    });
+    form->bt_imprimir->click();
+    Esperar(*form);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(respondido) << "the print options were not shown or did not take the answers";
+    EXPECT_TRUE(previas.empty());
+    // The emission's rows as with a print-out: status, counters and the DAM.
+    EXPECT_EQ(Value(QStringLiteral("select status from tb_habite where id_habite = 31")).toString(), QStringLiteral("E"));
+    EXPECT_EQ(Value(QStringLiteral("select qtd_impressao from tb_habite where id_habite = 31")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from tb_dam where id_tipo_dam = 6 and id_documento = 31")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("select qtd_impressao from tb_dam where id_tipo_dam = 6 and id_documento = 31")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("select valor_total from tb_dam where id_tipo_dam = 6 and id_documento = 31")).toDouble(), 300);
 }
 
 TEST_F(HabitesWorkspaceTest, WithoutTheOccupancyPermitRevenueNewAndDuplicateStop)

@@ -309,6 +309,7 @@ TEST_F(RelatoriosIPTU, RegisterAndOwnerListingsShowTheLaunchesNotCancelled)
     for (const char *nome : {"MARIA DA SILVA", "PADARIA BOM PÃO LTDA", "PARÓQUIA SÃO JOSÉ"})
         EXPECT_TRUE(cadastro.contains(QString::fromUtf8(nome))) << nome;
     EXPECT_TRUE(RelIptuLinha(cadastro, QStringLiteral("* Quantidade:")).startsWith(QStringLiteral("* Quantidade: 4")));
+    EXPECT_FALSE(cadastro.contains(QStringLiteral("Fora desta listagem")));
     // 1001's factor codes: the land items, "3" for its floor and "#" for the other building items
     EXPECT_TRUE(RelIptuLinha(cadastro, QStringLiteral("3.000,00")).startsWith(QStringLiteral("3 1 1 1 1 1 2 2 1 1 # # 3 # #")))
         << qPrintable(RelIptuLinha(cadastro, QStringLiteral("3.000,00")));
@@ -394,6 +395,54 @@ TEST_F(RelatoriosIPTU, TheMemoryPrintsTheFourFormulasWithTheirStoredMemories)
     EXPECT_TRUE(texto.contains(QStringLiteral("CERÂMICA OU MOSAICO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("#######")));
     EXPECT_TRUE(texto.contains(QStringLiteral("EMITIDO")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("não impressa")));
+}
+
+TEST_F(RelatoriosIPTU, LaunchesTheListingAndTheMemoryLeaveOutAreCountedAndExplained)
+{
+    // 1002 without its topography item, 1004 without its limitation item, and 1003 in a district
+    // the registry no longer has (a database made before the keys).
+    TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IMOVEL SET FATOR_TOPOGRAFIA = NULL WHERE ID = 3"));
+    TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IMOVEL SET FATOR_LIMITACAO = NULL WHERE ID = 5"));
+    DropForeignKeys(QStringLiteral("TB_IMOVEL"), QStringLiteral("LOGRADOURO_ID_BAIRRO"));
+    TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IMOVEL SET LOGRADOURO_ID_BAIRRO = 999 WHERE ID = 4"));
+
+    const QString cadastro = Texto([this] { TFuncoesImovel::ImprimirCadastroImobiliario(FLote); }, QStringLiteral("cadastro_deixados"));
+    EXPECT_TRUE(RelIptuLinha(cadastro, QStringLiteral("* Quantidade:")).startsWith(QStringLiteral("* Quantidade: 1")))
+        << qPrintable(cadastro);
+    EXPECT_TRUE(cadastro.contains(QStringLiteral("MARIA DA SILVA")));
+    EXPECT_FALSE(cadastro.contains(QStringLiteral("PADARIA BOM PÃO LTDA")));
+    EXPECT_EQ(RelIptuLinha(cadastro, QStringLiteral("* Fora desta listagem: 2")),
+              QStringLiteral("* Fora desta listagem: 2 lançamentos sem todos os fatores do terreno"));
+    EXPECT_EQ(RelIptuLinha(cadastro, QStringLiteral("* Fora desta listagem: 1")),
+              QStringLiteral("* Fora desta listagem: 1 lançamento sem logradouro, bairro ou cidade do imóvel"));
+
+    // Every launch out: the counts still print under the headers.
+    TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IMOVEL SET FATOR_USO_IMOVEL = NULL WHERE ID = 2"));
+    const QString vazio = Texto([this] { TFuncoesImovel::ImprimirCadastroImobiliario(FLote); }, QStringLiteral("cadastro_vazio"));
+    EXPECT_TRUE(vazio.contains(QStringLiteral("LISTAGEM DO CADASTRO IMOBILIÁRIO"))) << qPrintable(vazio);
+    EXPECT_FALSE(vazio.contains(QStringLiteral("* Quantidade:")));
+    EXPECT_EQ(RelIptuLinha(vazio, QStringLiteral("* Fora desta listagem: 3")),
+              QStringLiteral("* Fora desta listagem: 3 lançamentos sem todos os fatores do terreno"));
+
+    const struct {
+        int32_t Codigo;
+        QString Motivo;
+    } memorias[] = {{1002, QStringLiteral("sem todos os fatores do terreno")},
+                    {1003, QStringLiteral("sem logradouro, bairro, cidade ou fator de localização")}};
+    for (const auto &memoria : memorias) {
+        const int32_t lancamento = Lancamento(memoria.Codigo);
+        int paginas = 0;
+        const QString texto = Texto([lancamento] { TFuncoesImovel::ImprimirMemoriaCalculoIPTU(lancamento); },
+                                    QStringLiteral("memoria_%1").arg(memoria.Codigo), &paginas);
+        EXPECT_EQ(paginas, 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("MEMÓRIA DE CÁLCULO DO IPTU"))) << qPrintable(texto);
+        EXPECT_TRUE(texto.simplified().contains(QStringLiteral("Memória de cálculo não impressa: o imóvel do lançamento %1 está %2.")
+                                                    .arg(lancamento)
+                                                    .arg(memoria.Motivo)))
+            << qPrintable(texto);
+        EXPECT_FALSE(texto.contains(QStringLiteral("FÓRMULA DO IPTU")));
+    }
 }
 
 TEST_F(RelatoriosIPTU, TheParametersReportListsTheRateBandsOfTheMode)
