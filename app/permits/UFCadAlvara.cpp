@@ -408,7 +408,9 @@ void TFCadAlvara::RegistrarButtonEdits()
 
 void TFCadAlvara::sincronizar()
 {
-    FCalculo.Base = ed_valor_base_calculo->text().trimmed().isEmpty() ? 0.0 : ed_valor_base_calculo->Value();
+    // Recalculated at every key: an amount still being typed ("9." of "9.999,75") keeps the base.
+    if (const std::optional<double> base = ed_valor_base_calculo->TryValue())
+        FCalculo.Base = *base;
     FCalculo.DataEmissao = ed_data_emissao->Date();
     FCalculo.Inserindo = inserindo();
     FCalculo.Status = Objeto() ? alvara().Status.value_or(QString()) : QString();

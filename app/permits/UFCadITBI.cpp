@@ -632,7 +632,9 @@ void TFCadITBI::AtualizarCampos()
 void TFCadITBI::sincronizar()
 {
     FCalculo.ValorInformado = !ed_valor_transacao->text().trimmed().isEmpty();
-    FCalculo.ValorTransacao = FCalculo.ValorInformado ? ed_valor_transacao->Value() : 0.0;
+    // Recalculated at every key: an amount still being typed ("9." of "9.999,75") keeps the value.
+    if (const std::optional<double> valor = ed_valor_transacao->TryValue())
+        FCalculo.ValorTransacao = *valor;
     FCalculo.NaturezaInformada = !ed_natureza_transacao->text().trimmed().isEmpty();
     FCalculo.Fracao = FFracao;
     FCalculo.DataTransacao = ed_data_transacao->Date();

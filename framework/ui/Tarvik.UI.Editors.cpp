@@ -155,6 +155,16 @@ void TCurrencyEdit::SetBounds(double AMin, double AMax)
 
 double TCurrencyEdit::Value() const { return text().trimmed().isEmpty() ? 0 : StrToFloat(text().trimmed()); }
 
+std::optional<double> TCurrencyEdit::TryValue() const
+{
+    double valor = 0;
+    if (text().trimmed().isEmpty())
+        return 0.0;
+    if (!TryStrToFloat(text().trimmed(), valor))
+        return std::nullopt;
+    return valor;
+}
+
 void TCurrencyEdit::SetValue(double AValue) { setText(FormatFloat(QStringLiteral("###,###,##0.00"), AValue)); }
 
 void TCurrencyEdit::SetDisplayFormat(const QString &AFormat)

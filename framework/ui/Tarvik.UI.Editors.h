@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 
@@ -86,6 +87,9 @@ public:
     bool HasBounds() const { return FMinValue != 0 || FMaxValue != 0; }
     // The value typed; 0 for an empty text. Raises EConvertError for a text that is no number.
     double Value() const;
+    // The same without raising: nothing while the text is not (yet) a number, such as "9." on the
+    // way to "9.999,75".
+    std::optional<double> TryValue() const;
     void SetValue(double AValue);
     // The display format of the amount ("R$ ,0.00", ",0.00 %"): the text around the number is
     // drawn beside the editor's text, never part of it.
