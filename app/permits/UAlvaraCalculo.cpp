@@ -162,10 +162,10 @@ void TAlvaraCalculo::CarregarImpostos(const TAlvara &AAlvara)
 
 bool TAlvaraCalculo::GravarImpostos(TAlvara &AAlvara)
 {
-    const std::optional<double> total = gravar(AAlvara, &TMoney::Round);
+    const std::optional<double> total = gravar(AAlvara);
     if (!total)
         return false;
-    AAlvara.ValorTotalReceitas = TMoney::Round(*total);
+    AAlvara.ValorTotalReceitas = *total;
     return true;
 }
 

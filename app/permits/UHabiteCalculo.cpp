@@ -67,7 +67,7 @@ void THabiteCalculo::CalcularHabite(int ACursor)
     // Area × rate in money or, for U, in UFM units of the issue date.
     const double ufm = linha.TipoValor == QLatin1String("U") ? FConsultas->ValorUfm(DataEmissao) : 1.0;
     TCalculoLinhaReceita::Calcular(linha, receita->Valor, 0, ufm, nullptr, TDescricaoLinha::Simples);
-    linha.Valor = Area * receita->Valor * ufm;
+    linha.Valor = TMoney::Truncate(Area * receita->Valor * ufm);
     renumerar();
 }
 
@@ -150,10 +150,10 @@ void THabiteCalculo::CarregarImpostos(const THabite &AHabite)
 
 bool THabiteCalculo::GravarImpostos(THabite &AHabite)
 {
-    const std::optional<double> total = gravar(AHabite, &TMoney::Round);
+    const std::optional<double> total = gravar(AHabite);
     if (!total)
         return false;
-    AHabite.ValorTotalReceitas = TMoney::Round(*total);
+    AHabite.ValorTotalReceitas = *total;
     AHabite.BaseCalculo = 0.0;
     return true;
 }

@@ -104,11 +104,10 @@ void TItbiCalculo::CarregarImpostos(const TItbi &AItbi)
 
 bool TItbiCalculo::GravarImpostos(TItbi &AItbi) const
 {
-    // Stored amounts: a half cent goes away from zero.
-    const std::optional<double> total = gravar(AItbi, &TMoney::RoundHalfAway);
+    const std::optional<double> total = gravar(AItbi);
     if (!total)
         return false;
-    AItbi.ValorTotalReceitas = TMoney::RoundHalfAway(*total);
-    AItbi.BaseCalculo = TMoney::RoundHalfAway(BaseCalculo());
+    AItbi.ValorTotalReceitas = *total;
+    AItbi.BaseCalculo = BaseCalculo();
     return true;
 }

@@ -40,7 +40,8 @@ public:
 
     bool Recalculavel() const { return Inserindo || Status == QLatin1String("L"); }
     // Transaction value times the nature's fraction, without any ceiling.
-    double BaseCalculo() const { return ValorTransacao * Fracao / 100.0; }
+    // A calculated amount: cut to the cent, as the lines' values are.
+    double BaseCalculo() const { return Tarvik::TMoney::Truncate(ValorTransacao * Fracao / 100.0); }
 
     TFalta Falta() const { return FFalta; }
 

@@ -19,17 +19,17 @@ void TCalculoLinhaReceita::Calcular(TLinhaReceita &ALinha, double AReferencia, d
                                     const TReceita *AReceitaTeto, TDescricaoLinha ADescricao)
 {
     if (ALinha.TipoValor == QLatin1String("I")) {
-        ALinha.BaseCalculo = AReceitaTeto ? BaseComTeto(*AReceitaTeto, ABase) : ABase;
+        ALinha.BaseCalculo = TMoney::Truncate(AReceitaTeto ? BaseComTeto(*AReceitaTeto, ABase) : ABase);
         ALinha.Referencia = AReferencia;
-        ALinha.Valor = ALinha.BaseCalculo * (ALinha.Referencia / 100.0);
+        ALinha.Valor = TMoney::Truncate(ALinha.BaseCalculo * (ALinha.Referencia / 100.0));
     } else if (ALinha.TipoValor == QLatin1String("V")) {
         ALinha.BaseCalculo = 0;
         ALinha.Referencia = AReferencia;
-        ALinha.Valor = AReferencia;
+        ALinha.Valor = TMoney::Truncate(AReferencia);
     } else if (ALinha.TipoValor == QLatin1String("U")) {
         ALinha.BaseCalculo = 0;
         ALinha.Referencia = AReferencia;
-        ALinha.Valor = AValorUfm * AReferencia;
+        ALinha.Valor = TMoney::Truncate(AValorUfm * AReferencia);
     } else {
         return;
     }
@@ -79,8 +79,7 @@ TSlotRef LinhaReceitaSlot(TLinhasReceitaDocumento &r, int n)
 
 } // namespace
 
-double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas,
-                             double (*AArredondar)(double, int))
+double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas)
 {
     if (ALinhas.size() > static_cast<std::size_t>(Quantidade))
         throw std::length_error("more revenue lines than slots");
@@ -93,19 +92,20 @@ double TSlotsReceita::Gravar(TLinhasReceitaDocumento &ARegistro, const std::vect
         s.Referencia.reset();
         s.Valor.reset();
     }
-    double total = 0;
+    std::vector<double> valores;
     int n = 1;
     for (const TLinhaReceita &linha : ALinhas) {
         TSlotRef s = LinhaReceitaSlot(ARegistro, n++);
         s.Id = linha.IdReceita;
         s.TipoReceita = linha.TipoImposto;
         s.TipoValor = linha.TipoValor;
-        s.BaseCalculo = AArredondar(linha.BaseCalculo, 2);
-        s.Referencia = AArredondar(linha.Referencia, 2);
-        s.Valor = AArredondar(linha.Valor, 2);
-        total += linha.Valor;
+        // Two-decimal columns: what the column keeps is what the record holds from here on.
+        s.BaseCalculo = TMoney::Round(linha.BaseCalculo);
+        s.Referencia = TMoney::Round(linha.Referencia);
+        s.Valor = TMoney::Round(linha.Valor);
+        valores.push_back(*s.Valor);
     }
-    return total;
+    return TMoney::Sum(valores);
 }
 
 std::vector<TLinhaReceita> TSlotsReceita::Ler(const TLinhasReceitaDocumento &ARegistro,
@@ -151,10 +151,10 @@ TTabelaImpostos::TTabelaImpostos()
 
 double TTabelaImpostos::Total() const
 {
-    double total = 0;
+    std::vector<double> valores;
     for (const TLinhaReceita &l : FLinhas)
-        total += l.Valor;
-    return total;
+        valores.push_back(l.Valor);
+    return TMoney::Sum(valores);
 }
 
 bool TTabelaImpostos::PodeAdicionar() const
@@ -201,12 +201,12 @@ void TTabelaImpostos::carregar(const TLinhasReceitaDocumento &ARegistro,
     FLinhas = TSlotsReceita::Ler(ARegistro, AReceita);
 }
 
-std::optional<double> TTabelaImpostos::gravar(TLinhasReceitaDocumento &ARegistro, double (*AArredondar)(double, int)) const
+std::optional<double> TTabelaImpostos::gravar(TLinhasReceitaDocumento &ARegistro) const
 {
     // The document's own lines come in without the limit, so a sixth line is refused here.
     if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
         Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
         return std::nullopt;
     }
-    return TSlotsReceita::Gravar(ARegistro, FLinhas, AArredondar);
+    return TSlotsReceita::Gravar(ARegistro, FLinhas);
 }

@@ -51,6 +51,7 @@ public:
     // Base, value and texts of the line for its TipoValor and the reference given: "I" takes
     // ABase (capped by the revenue's ceiling when AAplicarTeto), "V" the reference itself, "U"
     // the reference times AValorUfm. Any other type leaves base, value and texts unchanged.
+    // Base and value are cut to the cent here, where they are born.
     static void Calcular(TLinhaReceita &ALinha, double AReferencia, double ABase, double AValorUfm,
                          const TReceita *AReceitaTeto, TDescricaoLinha ADescricao);
 
@@ -63,11 +64,10 @@ class TSlotsReceita {
 public:
     static constexpr int Quantidade = 5;
 
-    // Writes the lines into slots 1.. in order, after emptying all five, and answers their total.
-    // Amounts go in with two decimals, rounded by AArredondar. More lines than slots is a caller's
-    // fault (std::length_error).
-    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas,
-                         double (*AArredondar)(double, int) = &Tarvik::TMoney::Round);
+    // Writes the lines into slots 1.. in order, after emptying all five, and answers their total:
+    // the sum of the values as stored (they were cut to the cent when calculated). More lines than
+    // slots is a caller's fault (std::length_error).
+    static double Gravar(TLinhasReceitaDocumento &ARegistro, const std::vector<TLinhaReceita> &ALinhas);
     // The lines of the filled slots whose revenue still exists (AReceita answers null for one that
     // does not), texts written plain; nothing is recomputed.
     static std::vector<TLinhaReceita> Ler(const TLinhasReceitaDocumento &ARegistro,
@@ -103,7 +103,7 @@ protected:
                   const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
     // The lines into the record's slots; their total, or none (after the five-line message) when
     // more than five lines are held, the record left as it was.
-    std::optional<double> gravar(TLinhasReceitaDocumento &ARegistro, double (*AArredondar)(double, int)) const;
+    std::optional<double> gravar(TLinhasReceitaDocumento &ARegistro) const;
 
     std::vector<TLinhaReceita> FLinhas;
 };

@@ -277,7 +277,7 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
             dam->BaseCalculoAliquota = *nota->AliquotaBaseCalculo;
 
             int slot = 0;
-            double total = 0;
+            std::vector<double> valores;
             auto lancar = [&](const TLinhaReceitaNota &ALinha) {
                 if (!ALinha.Id)
                     return;
@@ -287,7 +287,7 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
                 linhas.*SlotBaseCalculo[slot] = ALinha.BaseCalculo;
                 linhas.*SlotReferencia[slot] = ALinha.Referencia;
                 linhas.*SlotValor[slot] = ALinha.Valor;
-                total += ALinha.Valor.value_or(0);
+                valores.push_back(ALinha.Valor.value_or(0));
                 ++slot;
             };
             if (i == 1) {
@@ -297,7 +297,7 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
             }
             if (i == qtdDams)
                 lancar(ir);
-            dam->ValorTotal = TMoney::Round(total);
+            dam->ValorTotal = TMoney::Sum(valores);
             dam->ValorParcela = dam->ValorTotal;
             dam->QtdImpressao = 0;
             dam->Status = TDam::StatusLancado;

@@ -1,10 +1,12 @@
 #include "UCalculoImpostosNotaFiscal.h"
 
 #include "Tarvik.Utils.Format.h"
+#include "Tarvik.Utils.Money.h"
 #include "UFuncoes.h"
 #include "UStringUtils.h"
 
 using Tarvik::FormatFloat;
+using Tarvik::TMoney;
 
 const QString TCalculoImpostosNotaFiscal::ChaveIss = QStringLiteral("ISS");
 const QString TCalculoImpostosNotaFiscal::ChaveInss = QStringLiteral("INSS");
@@ -66,7 +68,9 @@ void TCalculoImpostosNotaFiscal::CalcularImpostos()
     FValorInss = 0;
 
     if (Entrada.Servico && Entrada.Prestador && Entrada.Tomador && Entrada.QtdServicos > 0) {
-        FBaseCalculo = (100 - Entrada.Servico->ReducaoBaseCalculo) / 100 * Entrada.TotalServicos;
+        // Bases and charges are calculated amounts, each cut to the cent where it is born, so that
+        // the grid, the record, the print-out and the DAM hold the same value.
+        FBaseCalculo = TMoney::Truncate((100 - Entrada.Servico->ReducaoBaseCalculo) / 100 * Entrada.TotalServicos);
         if (Entrada.Prestador->Tipo == u"J" && Entrada.Prestador->SimplesNacional == QStringLiteral("S")) {
             const QString motivo = QStringLiteral("Prestador do serviço é optante do Simples Nacional");
             for (const QString &chave : {ChaveIss, ChaveInss, ChaveIr})
@@ -106,7 +110,7 @@ TLinhaImposto TCalculoImpostosNotaFiscal::NovaLinha(const QString &AChave, const
 void TCalculoImpostosNotaFiscal::Lancar(TLinhaImposto ALinha)
 {
     ALinha.ordem = static_cast<int32_t>(FImpostos.size()) + 1;
-    FTotalImpostos += ALinha.valor;
+    FTotalImpostos = TMoney::Sum({FTotalImpostos, ALinha.valor});
     FImpostos.push_back(std::move(ALinha));
 }
 
@@ -132,7 +136,7 @@ QList<RDetalheImposto> TCalculoImpostosNotaFiscal::InicioDetalhe() const
     QList<RDetalheImposto> detalhe{{QStringLiteral("="), QStringLiteral("Total dos serviços"), Entrada.TotalServicos}};
     if (reducao > 0)
         detalhe.append({QStringLiteral("-"), QStringLiteral("Redução de ") + Valor(reducao) + QStringLiteral("% da BC pelo serviço"),
-                        reducao / 100 * Entrada.TotalServicos});
+                        TMoney::Sum({Entrada.TotalServicos, -FBaseCalculo})});
     detalhe.append({QStringLiteral("="), QStringLiteral("Base de calculo"), FBaseCalculo});
     return detalhe;
 }
@@ -147,7 +151,7 @@ void TCalculoImpostosNotaFiscal::CalcularISS()
     TLinhaImposto linha = NovaLinha(ChaveIss, *receita);
     linha.referencia = Entrada.Servico->IssAliquota;
     linha.base_calculo = FBaseCalculo;
-    linha.valor = linha.referencia / 100 * linha.base_calculo;
+    linha.valor = TMoney::Truncate(linha.referencia / 100 * linha.base_calculo);
     linha.base_calculo_descricao = Valor(linha.base_calculo);
     linha.referencia_descricao = Percentual(linha.referencia);
 
@@ -189,7 +193,7 @@ void TCalculoImpostosNotaFiscal::CalcularINSS()
     TLinhaImposto linha = NovaLinha(ChaveInss, *receita);
     const double aliquota = FConsultas->getValorAliquotaINSS(data);
     const double deducao = servico.InssDeducao.value_or(0);
-    const double baseInss = FBaseCalculo - FBaseCalculo * deducao / 100;
+    const double baseInss = TMoney::Truncate(FBaseCalculo - FBaseCalculo * deducao / 100);
     const double teto = FConsultas->getValorTetoINSS(data);
     linha.referencia = aliquota;
     linha.base_calculo = baseInss;
@@ -208,7 +212,7 @@ void TCalculoImpostosNotaFiscal::CalcularINSS()
 
     if (linha.base_calculo > teto)
         linha.base_calculo = teto;
-    linha.valor = aliquota / 100 * linha.base_calculo;
+    linha.valor = TMoney::Truncate(aliquota / 100 * linha.base_calculo);
     if (linha.valor + totalMes > aliquota / 100 * teto)
         linha.valor = TFuncoes::ArredondarValor(aliquota / 100 * teto - totalMes, 2);
     linha.base_calculo_descricao = Valor(linha.base_calculo);
@@ -225,7 +229,7 @@ void TCalculoImpostosNotaFiscal::CalcularINSS()
     if (deducao > 0) {
         detalhe.append({QStringLiteral("-"),
                         QStringLiteral("Redução de ") + Valor(deducao) + QStringLiteral("% da BC do INSS pelo serviço"),
-                        deducao / 100 * FBaseCalculo});
+                        TMoney::Sum({FBaseCalculo, -baseInss})});
         detalhe.append({QStringLiteral("="), QStringLiteral("Base de calculo"), baseInss});
     }
     if (baseInss > teto) {
@@ -262,20 +266,23 @@ void TCalculoImpostosNotaFiscal::CalcularIR()
 
     TLinhaImposto linha = NovaLinha(ChaveIr, *receita);
     const double deducao = Entrada.Servico->IrDeducao.value_or(0);
-    const double baseIr = FBaseCalculo - FBaseCalculo * deducao / 100;
+    const double baseIr = TMoney::Truncate(FBaseCalculo - FBaseCalculo * deducao / 100);
     const bool fisica = Entrada.Prestador->Tipo == u"F";
     const double deducaoSimplificada = fisica ? FConsultas->getValorDeducaoSimplificada(data) : 0;
     const bool usouSimplificada = deducaoSimplificada > FValorInss;
-    linha.base_calculo = baseIr - (usouSimplificada ? deducaoSimplificada : FValorInss);
+    linha.base_calculo = TMoney::Sum({baseIr, -(usouSimplificada ? deducaoSimplificada : FValorInss)});
 
     const double aliquota = juridica ? FConsultas->getValorAliquotaIRPJ(data)
                                      : FConsultas->getValorAliquotaIRPF(data, linha.base_calculo);
     linha.referencia = aliquota;
-    linha.valor = aliquota / 100 * linha.base_calculo;
+    // Cutting the product before taking the bracket's deduction (whole cents) cuts the difference
+    // alike, and the sheet's lines then add up to the tax.
+    const double imposto = TMoney::Truncate(aliquota / 100 * linha.base_calculo);
+    linha.valor = imposto;
     double deducaoFaixa = 0;
     if (fisica) {
         deducaoFaixa = FConsultas->getValorDeducaoIRPF(data, linha.base_calculo);
-        linha.valor = linha.valor - deducaoFaixa;
+        linha.valor = TMoney::Sum({imposto, -deducaoFaixa});
     }
     linha.base_calculo_descricao = Valor(linha.base_calculo);
     linha.referencia_descricao = Percentual(aliquota);
@@ -290,8 +297,8 @@ void TCalculoImpostosNotaFiscal::CalcularIR()
     if (deducao > 0) {
         detalhe.append({QStringLiteral("-"),
                         QStringLiteral("Redução de ") + Valor(deducao) + QStringLiteral("% da BC do IR pelo serviço"),
-                        deducao / 100 * FBaseCalculo});
-        detalhe.append({QStringLiteral("="), QStringLiteral("Base de calculo"), FBaseCalculo - deducao / 100 * FBaseCalculo});
+                        TMoney::Sum({FBaseCalculo, -baseIr})});
+        detalhe.append({QStringLiteral("="), QStringLiteral("Base de calculo"), baseIr});
     }
     if (FValorInss + deducaoSimplificada > 0) {
         if (usouSimplificada)
@@ -301,7 +308,7 @@ void TCalculoImpostosNotaFiscal::CalcularIR()
         detalhe.append({QStringLiteral("="), QStringLiteral("Base de calculo"), linha.base_calculo});
     }
     detalhe.append({QStringLiteral("*"), QStringLiteral("Alíquota de ") + Valor(aliquota) + QStringLiteral("% da tabela de IR"),
-                    aliquota / 100 * linha.base_calculo});
+                    imposto});
     if (deducaoFaixa > 0)
         detalhe.append({QStringLiteral("-"), QStringLiteral("Valor a deduzir do IRPF de acordo com a faixa"), deducaoFaixa});
     detalhe.append({QStringLiteral("="), QStringLiteral("VALOR DO IMPOSTO"), linha.valor});
@@ -328,7 +335,7 @@ void TCalculoImpostosNotaFiscal::CalcularTaxa()
                           *receita->ValorTeto < FBaseCalculo;
         linha.base_calculo = teto ? *receita->ValorTeto : FBaseCalculo;
         linha.referencia = receita->Valor;
-        linha.valor = linha.referencia / 100 * linha.base_calculo;
+        linha.valor = TMoney::Truncate(linha.referencia / 100 * linha.base_calculo);
         linha.base_calculo_descricao = Valor(linha.base_calculo);
         linha.referencia_descricao = Percentual(linha.referencia);
         detalhe = InicioDetalhe();
@@ -348,7 +355,7 @@ void TCalculoImpostosNotaFiscal::CalcularTaxa()
     } else if (linha.tipo_valor == u"U") {
         const double ufm = FConsultas->getValorUFIR(Entrada.DataEmissao);
         linha.referencia = receita->Valor;
-        linha.valor = receita->Valor * ufm;
+        linha.valor = TMoney::Truncate(receita->Valor * ufm);
         linha.base_calculo_descricao = SemValor;
         linha.referencia_descricao = FormatFloat(QStringLiteral("###,##0.00"), linha.referencia);
         detalhe.append({QStringLiteral("="), QStringLiteral("Valor da UFM"), ufm});

@@ -12,6 +12,7 @@
 #include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.Utils.Format.h"
+#include "Tarvik.Utils.Money.h"
 #include "UCamposCadastro.h"
 #include "UDialogUtils.h"
 #include "UFCadContribuintes.h"
@@ -720,6 +721,14 @@ void TFCadNotaFiscal::CarregarDuplicata()
     CalcularImpostos();
 }
 
+void TFCadNotaFiscal::SomarServicos()
+{
+    std::vector<double> totais;
+    for (const TLinhaServicoNota &l : FLinhas)
+        totais.push_back(l.valor_total);
+    FTotalServicos = TMoney::Sum(totais);
+}
+
 void TFCadNotaFiscal::CarregarLinhasSalvas(int32_t AIdNotaFiscal)
 {
     FLinhas.clear();
@@ -730,8 +739,8 @@ void TFCadNotaFiscal::CarregarLinhasSalvas(int32_t AIdNotaFiscal)
         const auto &s = static_cast<const TNotaFiscalServico &>(*entidade);
         FLinhas.push_back({s.Ordem, s.Descricao, s.Unidade.value_or(QString()), s.Quantidade, s.ValorUnitario,
                            s.ValorTotal.value_or(0)});
-        FTotalServicos += s.ValorTotal.value_or(0);
     }
+    SomarServicos();
     MostrarLinhas();
 }
 
@@ -823,17 +832,17 @@ void TFCadNotaFiscal::bt_adicionar_servicoClick()
     linha.unidade = ed_servico_unidade->text().trimmed();
     linha.quantidade = ed_servico_quantidade->Value();
     linha.valor_unitario = ed_servico_valor->Value();
-    linha.valor_total = linha.quantidade * linha.valor_unitario;
+    // A line's total is a calculated amount: cut to the cent where it is born.
+    linha.valor_total = TMoney::Truncate(linha.quantidade * linha.valor_unitario);
     int posicao = 0;
     if (FLinhaEmEdicao >= 0 && FLinhaEmEdicao < int(FLinhas.size())) {
-        FTotalServicos += linha.valor_total - FLinhas[size_t(FLinhaEmEdicao)].valor_total;
         FLinhas[size_t(FLinhaEmEdicao)] = linha;
         posicao = FLinhaEmEdicao;
     } else {
-        FTotalServicos += linha.valor_total;
         FLinhas.push_back(linha);
         posicao = int(FLinhas.size()) - 1;
     }
+    SomarServicos();
     FLinhaEmEdicao = -1;
     MostrarLinhas();
     SetLinhaServicoAtual(posicao);
@@ -869,8 +878,8 @@ void TFCadNotaFiscal::MenuExcluirServicoClick()
     const int linha = LinhaServicoAtual();
     if (linha < 0)
         return;
-    FTotalServicos -= FLinhas[size_t(linha)].valor_total;
     FLinhas.erase(FLinhas.begin() + linha);
+    SomarServicos();
     MostrarLinhas();
     if (!FLinhas.empty())
         SetLinhaServicoAtual(std::min(linha, int(FLinhas.size()) - 1));
@@ -1045,9 +1054,7 @@ void TFCadNotaFiscal::FormToObject()
     n.Servico = FServico;
     n.Tomador = FTomador;
     if (editandoModo()) {
-        FTotalServicos = 0;
-        for (const TLinhaServicoNota &l : FLinhas)
-            FTotalServicos += l.valor_total;
+        SomarServicos();
         CalcularImpostos();
     }
     AtualizarEntrada();

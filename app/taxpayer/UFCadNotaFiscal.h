@@ -165,6 +165,8 @@ private:
     void AtualizarDestaque();
     // The saved lines of an invoice, in their order, into the grid and the services total.
     void CarregarLinhasSalvas(int32_t AIdNotaFiscal);
+    // The services total: the sum of the lines' totals.
+    void SomarServicos();
     std::shared_ptr<TParametro> Parametros();
     std::shared_ptr<Tarvik::IDAO<>> dao();
 

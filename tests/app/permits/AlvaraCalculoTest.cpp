@@ -57,6 +57,12 @@ TEST(LinhaReceitaTest, BaseValueAndTextsByValueTypeAndCeiling)
         {"fixed value", AlvaraCalcReceita("V", 80, "N", std::nullopt), 15000, 0, 0, 80, "------", "------"},
         {"UFM", AlvaraCalcReceita("U", 3, "N", std::nullopt), 15000, 4.5, 0, 13.5, "------", "3,00"},
         {"UFM without value", AlvaraCalcReceita("U", 3, "N", std::nullopt), 15000, 0, 0, 0, "------", "3,00"},
+        // Values are cut to the cent where they are born: 199,995 and 13,515.
+        {"half cent of a percentage", AlvaraCalcReceita("I", 2, "N", std::nullopt), 9999.75, 0, 9999.75, 199.99,
+         "R$ 9.999,75", "2,00 %"},
+        {"half cent of UFM", AlvaraCalcReceita("U", 3, "N", std::nullopt), 0, 4.505, 0, 13.51, "------", "3,00"},
+        {"base of three decimals", AlvaraCalcReceita("I", 10, "N", std::nullopt), 100.109, 0, 100.10, 10.01,
+         "R$ 100,10", "10,00 %"},
     };
     for (const Caso &c : casos) {
         TLinhaReceita linha;
@@ -74,9 +80,14 @@ TEST(LinhaReceitaTest, SlotsAreAllClearedBeforeWritingAndMoreThanFiveIsRefused)
     TAlvara alvara;
     std::vector<TLinhaReceita> tres = {AlvaraCalcLinha(8, "TLL", 200), AlvaraCalcLinha(6, "", 50.125),
                                        AlvaraCalcLinha(7, "TAXA", 80)};
-    EXPECT_DOUBLE_EQ(TSlotsReceita::Gravar(alvara, tres), 330.125);
+    // The total is the sum of what the slots keep, never of amounts the record does not hold.
+    EXPECT_EQ(TSlotsReceita::Gravar(alvara, tres), 330.12);
     EXPECT_EQ(alvara.Rec3Id, 7);
-    EXPECT_DOUBLE_EQ(*alvara.Rec2Valor, 50.12); // two decimals, half to even
+    EXPECT_EQ(*alvara.Rec2Valor, 50.12); // a two-decimal column
+    const std::vector<TLinhaReceita> tresMeioCentavo = {AlvaraCalcLinha(8, "TLL", 0.005), AlvaraCalcLinha(6, "", 0.005),
+                                                        AlvaraCalcLinha(7, "TAXA", 0.005)};
+    EXPECT_EQ(TSlotsReceita::Gravar(alvara, tresMeioCentavo), 0);
+    EXPECT_EQ(*alvara.Rec1Valor + *alvara.Rec2Valor + *alvara.Rec3Valor, 0);
     tres.erase(tres.begin() + 1);
     EXPECT_DOUBLE_EQ(TSlotsReceita::Gravar(alvara, tres), 280);
     EXPECT_EQ(alvara.Rec2Id, 7);

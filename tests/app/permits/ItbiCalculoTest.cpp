@@ -253,22 +253,24 @@ TEST(ItbiCalculoTest, SystemLineStaysAndSixLinesAreNotStored)
     EXPECT_EQ(lido.Linhas()[2].IdReceita, 3);
 }
 
-TEST(ItbiCalculoTest, StoredAmountsRoundHalfAwayFromZero)
+TEST(ItbiCalculoTest, BaseAndLinesAreCutToTheCentWhereCalculatedAndStoredAsShown)
 {
     ItbiCalcCena cena;
     cena.Valores->Receitas[6] = ItbiCalcReceita(6, "I", 1);
     cena.Calculo.ValorTransacao = 1012.5; // 1 % is 10,125
     cena.Calculo.Fracao = 100;
     ASSERT_TRUE(cena.Calculo.CalcularImposto(6, "I", 1));
-    EXPECT_DOUBLE_EQ(cena.Calculo.Linhas().front().Valor, 10.125); // full precision while computing
+    EXPECT_EQ(cena.Calculo.Linhas().front().Valor, 10.12);
+    EXPECT_EQ(cena.Calculo.Total(), 10.12);
     TItbi itbi;
     ASSERT_TRUE(cena.Calculo.GravarImpostos(itbi));
-    EXPECT_DOUBLE_EQ(*itbi.Rec1Valor, 10.13);
-    EXPECT_DOUBLE_EQ(*itbi.ValorTotalReceitas, 10.13);
-    cena.Calculo.Fracao = 33.333;
+    EXPECT_EQ(*itbi.Rec1Valor, 10.12);
+    EXPECT_EQ(*itbi.ValorTotalReceitas, 10.12);
+    cena.Calculo.Fracao = 33.339; // a base of 33,339
     cena.Calculo.ValorTransacao = 100;
+    EXPECT_EQ(cena.Calculo.BaseCalculo(), 33.33);
     ASSERT_TRUE(cena.Calculo.GravarImpostos(itbi));
-    EXPECT_DOUBLE_EQ(*itbi.BaseCalculo, 33.33);
+    EXPECT_EQ(*itbi.BaseCalculo, 33.33);
 }
 
 // The same calculation over the services of the fixture: the parameters' ITBI revenue, the

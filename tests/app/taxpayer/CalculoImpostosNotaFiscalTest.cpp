@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "Tarvik.Utils.Format.h"
 #include "UCalculoImpostosNotaFiscal.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,78 @@ TEST_F(CalculoImpostos, IssOfAPlainInvoice)
     EXPECT_EQ(Calculo.TextoDetalhamento(), "");
     Calculo.MostrarDetalheImposto(QString());
     EXPECT_EQ(Calculo.TituloDetalhamento(), U("Detalhamento do Cálculo do Imposto"));
+}
+
+// Every base and charge is cut to the cent where it is born, so that what the grid shows is what
+// the invoice stores, and the taxes total is the sum of the lines as they are.
+TEST_F(CalculoImpostos, BasesAndChargesAreCutToTheCentAndTheTotalIsTheSumOfTheLines)
+{
+    struct TCaso {
+        double servicos, reducao, inssDeducao, aliquotaIr, deducaoFaixa, simplificada;
+        double base, iss, inss, ir, taxa, total;
+    };
+    const TCaso casos[] = {
+        // ISS 5 % of 100,10 is 5,005; INSS 11 % is 11,011; IR 1,5 % of 89,09 is 1,33635; fee 1 %: 1,001.
+        {100.10, 0, 0, 1.5, 0, 0, 100.10, 5.00, 11.01, 1.33, 1.00, 18.34},
+        // 200,29: 10,0145, 22,0319, 2,6739 (of 178,26) and 2,0029.
+        {200.29, 0, 0, 1.5, 0, 0, 200.29, 10.01, 22.03, 2.67, 2.00, 36.71},
+        // A reduction of 33,333 % leaves 100,0071667: the base is 100,00.
+        {150.01, 33.333, 0, 1.5, 0, 0, 100.00, 5.00, 11.00, 1.33, 1.00, 18.33},
+        // The INSS base 9.949,75125 (less 0,5 %) above the ceiling of 8.000,00; 499,9875, 136,79625, 99,9975.
+        {9999.75, 0, 0.5, 1.5, 0, 0, 9999.75, 499.98, 880.00, 136.79, 99.99, 1616.76},
+        // IRPF of 2.435,30 at 7,5 % (182,6475) less the bracket's 169,44: 13,20, as the sheet subtracts it.
+        {3000.10, 0, 0, 7.5, 169.44, 564.80, 3000.10, 150.00, 330.01, 13.20, 30.00, 523.21},
+        // 0,005 of ISS, 0,001 of fee: lines of 0,00; the IR of 0,00135 is not added.
+        {0.10, 0, 0, 1.5, 0, 0, 0.10, 0.00, 0.01, 0.00, 0.00, 0.01},
+    };
+    for (const TCaso &c : casos) {
+        SetUp();
+        SCOPED_TRACE(c.servicos);
+        Servico->ReducaoBaseCalculo = c.reducao;
+        Servico->InssDeducao = c.inssDeducao;
+        Servico->TaxaCobranca = QStringLiteral("S");
+        Receitas[40] = Receita(40, "11210100", "TAXA DE EXPEDIENTE", "I", 1);
+        Consultas->AliquotaIrpf = c.aliquotaIr;
+        Consultas->DeducaoIrpf = c.deducaoFaixa;
+        Consultas->DeducaoSimplificada = c.simplificada;
+        Calculo.Entrada.TotalServicos = c.servicos;
+        Calculo.CalcularImpostos();
+        EXPECT_EQ(Calculo.BaseCalculo(), c.base);
+        std::vector<std::pair<QString, double>> esperadas{{QStringLiteral("ISS"), c.iss}, {QStringLiteral("INSS"), c.inss}};
+        if (c.ir > 0)
+            esperadas.emplace_back(QStringLiteral("IR"), c.ir);
+        esperadas.emplace_back(QStringLiteral("TAXA"), c.taxa);
+        EXPECT_EQ(Linhas(), esperadas);
+        EXPECT_EQ(Calculo.TotalImpostos(), c.total);
+        EXPECT_EQ(Calculo.TotalImpostosTexto(), Tarvik::FormatFloat(QStringLiteral("R$ ###,###,##0.00"), c.total));
+        // The invoice keeps the very values shown.
+        TNotaFiscal nota;
+        Calculo.PreencherNotaFiscal(nota);
+        EXPECT_EQ(nota.ValorBaseCalculo, c.base);
+        EXPECT_EQ(nota.IssValor, c.iss);
+        EXPECT_EQ(nota.InssValor, c.inss);
+        EXPECT_EQ(nota.TaxaValor, c.taxa);
+        // Each sheet ends on its line's value.
+        for (const TLinhaImposto &linha : Calculo.Impostos())
+            EXPECT_TRUE(Detalhe(linha.tipo_imposto).endsWith(Tarvik::FormatFloat(QStringLiteral("#,0.00"), linha.valor)))
+                << qPrintable(Detalhe(linha.tipo_imposto));
+    }
+    // The sheets' steps add up to the amounts kept: the reduction is what the base lost, and the IR's
+    // product is the one its bracket deduction is taken from.
+    SetUp();
+    Servico->ReducaoBaseCalculo = 33.333;
+    Calculo.Entrada.TotalServicos = 150.01;
+    Calculo.CalcularImpostos();
+    EXPECT_TRUE(Detalhe(QStringLiteral("ISS")).contains(SheetLine("-", "Redução de 33,33% da BC pelo serviço", "50,01")))
+        << qPrintable(Detalhe(QStringLiteral("ISS")));
+    SetUp();
+    Consultas->AliquotaIrpf = 7.5;
+    Consultas->DeducaoIrpf = 169.44;
+    Consultas->DeducaoSimplificada = 564.80;
+    Calculo.Entrada.TotalServicos = 3000.10;
+    Calculo.CalcularImpostos();
+    EXPECT_TRUE(Detalhe(QStringLiteral("IR")).contains(SheetLine("*", "Alíquota de 7,50% da tabela de IR", "182,64")))
+        << qPrintable(Detalhe(QStringLiteral("IR")));
 }
 
 TEST_F(CalculoImpostos, ReductionOfTheCalculationBase)

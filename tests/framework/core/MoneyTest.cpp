@@ -82,6 +82,18 @@ TEST(Money, RoundHalfAwayGoesToNearestWithTiesAwayFromZero)
         EXPECT_EQ(TMoney::RoundHalfAway(c.value, c.places), c.expected) << c.value << " to " << c.places;
 }
 
+TEST(Money, SumAddsAmountsInWholeCents)
+{
+    EXPECT_EQ(TMoney::Sum({0.1, 0.2}), 0.3);
+    EXPECT_EQ(TMoney::Sum(std::vector<double>(1000, 0.01)), 10);
+    EXPECT_EQ(TMoney::Sum({199.99, 30, 49.99}), 279.98);
+    EXPECT_EQ(TMoney::Sum({100.10, -60.00}), 40.1);
+    EXPECT_EQ(TMoney::Sum({}), 0);
+    // A line of more decimals than the total keeps counts as its column would store it.
+    EXPECT_EQ(TMoney::Sum({0.005, 0.005, 0.005}), 0);
+    EXPECT_EQ(TMoney::Sum({1.2345, 1}, 4), 2.2345);
+}
+
 TEST(Money, NonFiniteValuesPassThrough)
 {
     EXPECT_TRUE(std::isnan(TMoney::Round(std::numeric_limits<double>::quiet_NaN())));
