@@ -11,6 +11,7 @@
 #include "DataService.Habite.h"
 #include "DataService.Itbi.h"
 #include "Entidades.Klv.h"
+#include "Tarvik.Core.Guard.h"
 #include "Tarvik.UI.ReportPreview.h"
 #include "UDMDocumentos.h"
 #include "UEditoresLetras.h"
@@ -75,6 +76,14 @@ protected:
         CriarDmDocumentos(Connection(), [] { return TImagensDocumento(); });
         FGanchoAnterior = TReportPreview::SetShowHook(
             [this](TReportPreview *APreview) { Previas.push_back(std::shared_ptr<TReportPreview>(APreview)); });
+        // What reaches the program's exception handler while the user types (an error box there).
+        FTratadorAnterior = SetExceptionHandler([this](std::exception_ptr AErro) {
+            try {
+                std::rethrow_exception(AErro);
+            } catch (const std::exception &e) {
+                Erros << QString::fromUtf8(e.what());
+            }
+        });
         // The licence fee of 2 % without ceiling, the office fee at 30,00 and a revenue for the user's lines.
         Executar(QStringLiteral("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, "
                                 "ID_CONVENIO) VALUES (8, '11210200', 'TAXA DE LICENÇA DE LOCALIZAÇÃO', 2, 'I', 'N', 1)"));
@@ -95,6 +104,7 @@ protected:
     void TearDown() override
     {
         Previas.clear();
+        SetExceptionHandler(FTratadorAnterior);
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         KlvCadastroTest::TearDown();
@@ -181,9 +191,11 @@ protected:
     }
 
     std::vector<std::shared_ptr<TReportPreview>> Previas;
+    QStringList Erros;
 
 private:
     TReportPreview::TShowHook FGanchoAnterior;
+    TExceptionHandler FTratadorAnterior;
 };
 
 } // namespace
@@ -218,6 +230,8 @@ TEST_F(MesmoValorDocumentosTest, BusinessPermitLinesAndTotalAreOneAmountOnTheFor
         form->ck_cnae_principal->setChecked(true);
         form->btAdicionarCnaeOK->click();
 
+        // "9.999,75" typed key by key passes "9." and "9.9" on the way: no error box for them.
+        EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(LinhasDoForm(form->cdsImpostos), caso.Linhas);
         EXPECT_EQ(form->lb_total_impostos->text(), QLatin1String(caso.Total));
         ASSERT_TRUE(Salvar(*form).isEmpty());
@@ -265,6 +279,8 @@ TEST_F(MesmoValorDocumentosTest, OccupancyPermitLinesAndTotalAreOneAmountOnTheFo
         MesmoValorDigitar(form->ed_area_total, QString::fromUtf8(caso.Base));
         QTest::keyClick(form->ed_area_total, Qt::Key_Tab); // leaving the area computes the fee
 
+        // "9.999,75" typed key by key passes "9." and "9.9" on the way: no error box for them.
+        EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(LinhasDoForm(form->cdsImpostos), caso.Linhas);
         EXPECT_EQ(form->lb_total_impostos->text(), QStringLiteral("Total: ") + QLatin1String(caso.Total));
         ASSERT_TRUE(Salvar(*form).isEmpty());
@@ -313,6 +329,8 @@ TEST_F(MesmoValorDocumentosTest, ItbiLinesAndTotalAreOneAmountOnTheFormRecordDam
         MesmoValorDigitar(form->ed_valor_transacao, QString::fromUtf8(caso.Base));
         AdicionarLinhaUsuario(*form, form->btInserirImposto, form->btAdicionarImpostoOK, QString::fromUtf8(caso.Referencia));
 
+        // "9.999,75" typed key by key passes "9." and "9.9" on the way: no error box for them.
+        EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(LinhasDoForm(form->cdsImpostos), caso.Linhas);
         EXPECT_EQ(form->lb_total_impostos->text(), QStringLiteral("Total: ") + QLatin1String(caso.Total));
         const QStringList mensagens = Salvar(*form);
