@@ -1,10 +1,17 @@
 // Bar codes and typeable lines of DAMs: FEBRABAN collection layout and bank boletos (001, 237),
-// as the DAM save and the IPTU emission make them, one DAM after another.
+// as the DAM save and the IPTU emission make them, one DAM after another. Each code-and-line
+// benchmark then runs the same DAMs through a plain hand-written routine (digits written into
+// char arrays, the cents by llround, the moduli in loops) and reports reference_per_s and
+// x_reference (its own time per DAM over the reference's).
 #include "CodigoBarraExemplo.h"
 #include "RLBoleto.h"
 #include "UFuncoesCodigoBarra.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
 
 using CodigoBarraExemplo::ConvenioBacen;
 using CodigoBarraExemplo::ConvenioFebraban;
@@ -18,10 +25,183 @@ TDamCodigoBarra Dam(int64_t id)
                                    QDate(2025, 3, 10).addDays(id % 3000));
 }
 
-// The bar code, then the typeable line with the two-blank separator.
+// ---- The hand-written reference ----
+
+void Digits(char *out, int width, uint64_t value)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+int Modulo10(const char *digits, int size)
+{
+    int sum = 0;
+    int weight = 2;
+    for (int i = size - 1; i >= 0; --i) {
+        const int product = (digits[i] - '0') * weight;
+        sum += product > 9 ? product - 9 : product;
+        weight = 3 - weight;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+// Weights 2 to 9 from the right; 11 - the rest, above 9 gives 0.
+int Modulo11(const char *digits, int size)
+{
+    int sum = 0;
+    int weight = 2;
+    for (int i = size - 1; i >= 0; --i) {
+        sum += (digits[i] - '0') * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int digit = 11 - sum % 11;
+    return digit > 9 ? 0 : digit;
+}
+
+// The agreement's fields as the reference keeps them: plain characters.
+struct TReferencia {
+    bool Febraban = true;
+    char Cabeca[3] = {}; // product, segment, value type
+    char Empresa[8] = {};
+    int LarguraEmpresa = 4;
+    bool Modulo11 = false;
+    char Banco[3] = {};
+    char Agencia[4] = {};
+    char Carteira[2] = {};
+    char Cedente[8] = {};
+    char Conta[7] = {};
+};
+
+void Copiar(char *out, const QString &text, int width)
+{
+    const QByteArray latin = text.toLatin1();
+    const int size = static_cast<int>(latin.size());
+    std::memset(out, '0', width);
+    std::memcpy(out + (size < width ? width - size : 0), latin.constData() + (size > width ? size - width : 0),
+                std::min(size, width));
+}
+
+TReferencia Referencia(const TConvenioCodigoBarra &convenio)
+{
+    TReferencia referencia;
+    referencia.Febraban = convenio.Tipo == "FEBRABAN";
+    if (referencia.Febraban) {
+        Copiar(referencia.Cabeca, *convenio.FebrabanProduto + *convenio.FebrabanSegmento + *convenio.FebrabanValor,
+               3);
+        const bool cnpj = *convenio.FebrabanSegmento == "9";
+        referencia.LarguraEmpresa = cnpj ? 8 : 4;
+        Copiar(referencia.Empresa, cnpj ? convenio.CnpjMunicipio.left(8) : *convenio.FebrabanEmpresa,
+               referencia.LarguraEmpresa);
+        referencia.Modulo11 = *convenio.FebrabanValor == "8" || *convenio.FebrabanValor == "9";
+    } else {
+        Copiar(referencia.Banco, convenio.BancoCodigo, 3);
+        Copiar(referencia.Agencia, convenio.BacenAgencia, 4);
+        Copiar(referencia.Carteira, convenio.BacenCarteira, 2);
+        Copiar(referencia.Cedente, convenio.BacenCedente, 8);
+        Copiar(referencia.Conta, convenio.BacenConta, 7);
+    }
+    return referencia;
+}
+
+// The FEBRABAN line: four blocks of 11 digits, "-", the block's digit, two blanks between.
+void LinhaFebraban(const TReferencia &r, const char *codigo, char *linha)
+{
+    for (int b = 0; b < 4; ++b) {
+        char *bloco = linha + b * 15;
+        std::memcpy(bloco, codigo + b * 11, 11);
+        bloco[11] = '-';
+        bloco[12] = char('0' + (r.Modulo11 ? Modulo11(codigo + b * 11, 11) : Modulo10(codigo + b * 11, 11)));
+        if (b < 3)
+            bloco[13] = bloco[14] = ' ';
+    }
+}
+
+// "xxxxx.xxxxx  xxxxx.xxxxxx  xxxxx.xxxxxx  x  xxxxxxxxxxxxxx"
+void LinhaBoleto(const char *codigo, char *linha)
+{
+    char campo[10];
+    auto escrever = [&](char *out, int size) {
+        out[0] = campo[0], out[1] = campo[1], out[2] = campo[2], out[3] = campo[3], out[4] = campo[4];
+        out[5] = '.';
+        std::memcpy(out + 6, campo + 5, size - 5);
+        out[6 + size - 5] = char('0' + Modulo10(campo, size));
+    };
+    std::memcpy(campo, codigo, 4);
+    std::memcpy(campo + 4, codigo + 19, 5);
+    escrever(linha, 9);
+    std::memcpy(linha + 11, "  ", 2);
+    std::memcpy(campo, codigo + 24, 10);
+    escrever(linha + 13, 10);
+    std::memcpy(linha + 25, "  ", 2);
+    std::memcpy(campo, codigo + 34, 10);
+    escrever(linha + 27, 10);
+    std::memcpy(linha + 39, "  ", 2);
+    linha[41] = codigo[4];
+    std::memcpy(linha + 42, "  ", 2);
+    std::memcpy(linha + 44, codigo + 5, 14);
+}
+
+// The bar code and line of one DAM; the line's length.
+int CodigoELinhaReferencia(const TReferencia &r, const TDamCodigoBarra &dam, char *codigo, char *linha)
+{
+    const uint64_t centavos = static_cast<uint64_t>(std::llround(*dam.ValorTotal * 100));
+    int ano = 0, mes = 0, dia = 0;
+    dam.DataVencimento->getDate(&ano, &mes, &dia);
+    if (r.Febraban) {
+        char corpo[43];
+        std::memcpy(corpo, r.Cabeca, 3);
+        Digits(corpo + 3, 11, centavos);
+        std::memcpy(corpo + 14, r.Empresa, r.LarguraEmpresa);
+        char *livre = corpo + 14 + r.LarguraEmpresa;
+        Digits(livre, 4, ano);
+        Digits(livre + 4, 2, mes);
+        Digits(livre + 6, 2, dia);
+        Digits(livre + 8, 6, dam.IdDam);
+        std::memset(livre + 14, '0', corpo + 43 - (livre + 14));
+        std::memcpy(codigo, corpo, 3);
+        codigo[3] = char('0' + (r.Modulo11 ? Modulo11(corpo, 43) : Modulo10(corpo, 43)));
+        std::memcpy(codigo + 4, corpo + 3, 40);
+        LinhaFebraban(r, codigo, linha);
+        return 4 * 13 + 3 * 2;
+    }
+    static const int64_t base = QDate(1997, 10, 7).toJulianDay();
+    int64_t fator = dam.DataVencimento->toJulianDay() - base;
+    if (fator > 9999)
+        fator = 1000 + (fator - 10000) % 9000;
+    char corpo[43];
+    std::memcpy(corpo, r.Banco, 3);
+    corpo[3] = '9';
+    Digits(corpo + 4, 4, fator);
+    Digits(corpo + 8, 10, centavos);
+    char *livre = corpo + 18;
+    if (std::memcmp(r.Banco, "237", 3) == 0) {
+        std::memcpy(livre, r.Agencia, 4);
+        std::memcpy(livre + 4, r.Carteira, 2);
+        Digits(livre + 6, 11, dam.IdDam);
+        std::memcpy(livre + 17, r.Conta, 7);
+        livre[24] = '0';
+    } else {
+        Digits(livre, 11, dam.IdDam);
+        std::memcpy(livre + 11, r.Agencia, 4);
+        std::memcpy(livre + 15, r.Cedente, 8);
+        std::memcpy(livre + 23, r.Carteira, 2);
+    }
+    const int digito = Modulo11(corpo, 43);
+    std::memcpy(codigo, corpo, 4);
+    codigo[4] = char('0' + (digito == 0 ? 1 : digito));
+    std::memcpy(codigo + 5, corpo + 4, 39);
+    LinhaBoleto(codigo, linha);
+    return 58;
+}
+
+// The bar code, then the typeable line with the two-blank separator; then the same DAMs by the
+// reference.
 void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
 {
     int64_t id = 1;
+    const auto inicioProduto = std::chrono::steady_clock::now();
     for (auto _ : state) {
         TDamCodigoBarra dam = Dam(id);
         dam.CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(dam, &convenio);
@@ -29,7 +209,34 @@ void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
         benchmark::DoNotOptimize(linha);
         id = id % 999999 + 1;
     }
+    const double segundosProduto =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicioProduto).count();
     state.SetItemsProcessed(state.iterations());
+
+    // The reference writes the same code and line, checked once against the product's.
+    const TReferencia referencia = Referencia(convenio);
+    char codigo[44];
+    char linha[58];
+    TDamCodigoBarra amostra = Dam(4567);
+    const int tamanho = CodigoELinhaReferencia(referencia, amostra, codigo, linha);
+    amostra.CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(amostra, &convenio);
+    if (QLatin1String(codigo, 44) != *amostra.CodigoBarras ||
+        QLatin1String(linha, tamanho) != TFuncoesCodigoBarra::LinhaDigitavel(amostra, &convenio, "  ")) {
+        state.SkipWithError("the reference does not write the same code and line");
+        return;
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    id = 1;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        const TDamCodigoBarra dam = Dam(id);
+        CodigoELinhaReferencia(referencia, dam, codigo, linha);
+        benchmark::DoNotOptimize(codigo);
+        benchmark::DoNotOptimize(linha);
+        id = id % 999999 + 1;
+    }
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    state.counters["reference_per_s"] = static_cast<double>(state.iterations()) / segundos;
+    state.counters["x_reference"] = segundosProduto / segundos;
 }
 
 void BM_CodigoBarraFEBRABAN(benchmark::State &state)

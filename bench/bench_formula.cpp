@@ -1,5 +1,9 @@
-// A compiled default IPTU formula run per property, beside the same arithmetic in C++.
-// Each iteration takes the next of 64 property records, so the inputs change every run.
+// A compiled IPTU formula run per property with its inputs read from the property's record, then
+// the same arithmetic written in C++ over the same records for as many iterations: ns_cpp is the
+// C++ time per property and x_cpp the interpreter's time over it. Each iteration takes the next of
+// 64 property records, whose address the compiler cannot follow, so both read their inputs from
+// memory every time. ns_resolver is the interpreter asking a resolver callback for each input
+// instead, as a host whose inputs are computed on demand runs it.
 
 #include "uFormulaScript.h"
 
@@ -8,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 
 namespace {
 
@@ -38,9 +43,25 @@ std::array<TProperty, PropertyCount> Properties()
     return properties;
 }
 
+// The C++ arithmetic over the same properties, as many times as the interpreter ran; seconds.
+template <class Arithmetic>
+double NativeSeconds(const std::array<TProperty, PropertyCount> &properties, benchmark::IterationCount runs,
+                     Arithmetic arithmetic)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount p = 0; p < runs; ++p) {
+        const TProperty *property = &properties[p & (PropertyCount - 1)];
+        benchmark::DoNotOptimize(property);
+        double result = arithmetic(*property);
+        benchmark::DoNotOptimize(result);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Input function i of the script reads input i of the property.
+template <class Arithmetic>
 void FormulaScript(benchmark::State &state, const QString &variable, const QString &formula,
-                   const QStringList &functions)
+                   const QStringList &functions, Arithmetic arithmetic)
 {
     const auto properties = Properties();
     TFormulaScript script;
@@ -53,39 +74,45 @@ void FormulaScript(benchmark::State &state, const QString &variable, const QStri
     }
     const TProperty *property = &properties[0];
     const TFormulaResolver resolver = [&](int index, const QString &) { return (*property)[index]; };
+    // Every way computes the same value for every property.
+    for (const TProperty &each : properties) {
+        property = &each;
+        script.Execute(resolver);
+        const double resolvedValue = script.Variable(variable).toDouble();
+        script.ExecuteWithInputs(each);
+        if (resolvedValue != arithmetic(each) || script.Variable(variable).toDouble() != arithmetic(each)) {
+            state.SkipWithError("the C++ arithmetic does not compute the formula's value");
+            return;
+        }
+    }
     int p = 0;
-    for (auto _ : state) {
-        property = &properties[p++ & (PropertyCount - 1)];
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        script.ExecuteWithInputs(properties[p++ & (PropertyCount - 1)]);
+    const double interpreted = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(script.Variable(variable));
+    const auto runs = state.iterations();
+    const double native = NativeSeconds(properties, runs, arithmetic);
+
+    const auto resolverStart = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount r = 0; r < runs; ++r) {
+        property = &properties[r & (PropertyCount - 1)];
         script.Execute(resolver);
     }
-    benchmark::DoNotOptimize(script.Variable(variable));
-}
+    const double resolved = std::chrono::duration<double>(std::chrono::steady_clock::now() - resolverStart).count();
 
-// What the interpreter computes, written in C++ over the same inputs.
-template <class Arithmetic>
-void NativeCode(benchmark::State &state, Arithmetic arithmetic)
-{
-    const auto properties = Properties();
-    int p = 0;
-    for (auto _ : state) {
-        const TProperty &property = properties[p++ & (PropertyCount - 1)];
-        double result = arithmetic(property);
-        benchmark::DoNotOptimize(result);
-    }
+    state.counters["ns_cpp"] = native * 1e9 / static_cast<double>(runs);
+    state.counters["x_cpp"] = interpreted / native;
+    state.counters["ns_resolver"] = resolved * 1e9 / static_cast<double>(runs);
 }
 
 const QString VvtFormula = QStringLiteral(
     "VVT := (AREA_TERRENO * FRACAO_IDEAL) * VALOR_M2_TERRENO * FATOR_LOCALIZACAO * TOPOGRAFIA * SITUACAO * "
     "PEDOLOGIA;\r\n");
 
-void BM_DefaultVvtFormula_Interpreted(benchmark::State &state)
+void BM_DefaultVvtFormula(benchmark::State &state)
 {
-    FormulaScript(state, QStringLiteral("vvt"), VvtFormula, LandValueInputs());
-}
-
-void BM_DefaultVvtFormula_Cpp(benchmark::State &state)
-{
-    NativeCode(state, [](const TProperty &in) {
+    FormulaScript(state, QStringLiteral("vvt"), VvtFormula, LandValueInputs(), [](const TProperty &in) {
         return (in[AreaTerreno] * in[FracaoIdeal]) * in[ValorM2Terreno] * in[FatorLocalizacao] * in[Topografia] *
                in[Situacao] * in[Pedologia];
     });
@@ -100,14 +127,9 @@ const QString EditedVvtFormula = QStringLiteral(
     "  VVT := base * FATOR_LOCALIZACAO * TOPOGRAFIA * SITUACAO * PEDOLOGIA / 100;\r\n"
     "end.\r\n");
 
-void BM_EditedVvtFormula_Interpreted(benchmark::State &state)
+void BM_EditedVvtFormula(benchmark::State &state)
 {
-    FormulaScript(state, QStringLiteral("vvt"), EditedVvtFormula, LandValueInputs());
-}
-
-void BM_EditedVvtFormula_Cpp(benchmark::State &state)
-{
-    NativeCode(state, [](const TProperty &in) {
+    FormulaScript(state, QStringLiteral("vvt"), EditedVvtFormula, LandValueInputs(), [](const TProperty &in) {
         double base = in[AreaTerreno] * in[FracaoIdeal] * in[ValorM2Terreno];
         if (in[FatorLocalizacao] > 1.3)
             base = base * 0.9;
@@ -116,23 +138,16 @@ void BM_EditedVvtFormula_Cpp(benchmark::State &state)
 }
 
 // The property value: two inputs (vvt and vve) added.
-void BM_DefaultVviFormula_Interpreted(benchmark::State &state)
+void BM_DefaultVviFormula(benchmark::State &state)
 {
-    FormulaScript(state, QStringLiteral("vvi"), QStringLiteral("VVI := VVT + VVE;\r\n"), {"vvt", "vve"});
-}
-
-void BM_DefaultVviFormula_Cpp(benchmark::State &state)
-{
-    NativeCode(state, [](const TProperty &in) { return in[AreaTerreno] + in[FracaoIdeal]; });
+    FormulaScript(state, QStringLiteral("vvi"), QStringLiteral("VVI := VVT + VVE;\r\n"), {"vvt", "vve"},
+                  [](const TProperty &in) { return in[AreaTerreno] + in[FracaoIdeal]; });
 }
 
 } // namespace
 
-BENCHMARK(BM_DefaultVvtFormula_Interpreted)->Iterations(Runs);
-BENCHMARK(BM_DefaultVvtFormula_Cpp)->Iterations(Runs);
-BENCHMARK(BM_EditedVvtFormula_Interpreted)->Iterations(Runs);
-BENCHMARK(BM_EditedVvtFormula_Cpp)->Iterations(Runs);
-BENCHMARK(BM_DefaultVviFormula_Interpreted)->Iterations(Runs);
-BENCHMARK(BM_DefaultVviFormula_Cpp)->Iterations(Runs);
+BENCHMARK(BM_DefaultVvtFormula)->Iterations(Runs);
+BENCHMARK(BM_EditedVvtFormula)->Iterations(Runs);
+BENCHMARK(BM_DefaultVviFormula)->Iterations(Runs);
 
 BENCHMARK_MAIN();

@@ -219,28 +219,6 @@ std::vector<int> LaunchIds(const IDBConnectionPtr &connection, int32_t lote)
     return ids;
 }
 
-// The bare commit rate: one launch row updated per transaction.
-double CommitsPerSecond(const IDBConnectionPtr &connection, const std::vector<int> &ids)
-{
-    TFireDacConnectionAdapter &adapter = RequireFireDacAdapter(connection);
-    const double seconds = SecondsOf([&] {
-        for (int id : ids) {
-            connection->StartTransaction();
-            // Prepared inside the transaction: QtSql binds a statement to the transaction it
-            // was prepared in.
-            QSqlQuery update(adapter.Connection().Database());
-            update.prepare(QStringLiteral("update tb_iptu_lancamentos set status_usuario = ? where id_lancamento = ?"));
-            update.bindValue(0, QStringLiteral("BENCH"));
-            update.bindValue(1, id);
-            if (!update.exec())
-                throw std::runtime_error(update.lastError().text().toStdString());
-            update.finish();
-            connection->Commit();
-        }
-    });
-    return ids.size() / seconds;
-}
-
 QSqlQuery Prepared(QSqlDatabase &database, const QString &sql)
 {
     QSqlQuery query(database);
@@ -256,6 +234,25 @@ void Exec(QSqlQuery &query, const QVariantList &values)
         query.bindValue(i, values[i]);
     if (!query.exec())
         throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+// The bare commit rate: one launch row updated per transaction, the update prepared once (the
+// connection keeps its statements across transactions, as the runs' connections do).
+double CommitsPerSecond(const IDBConnectionPtr &connection, const std::vector<int> &ids)
+{
+    TSqlConnection &sql = RequireFireDacAdapter(connection).Connection();
+    SetKeepStatements(sql, true);
+    const double seconds = SecondsOf([&] {
+        QSqlQuery update =
+            Prepared(sql.Database(), "update tb_iptu_lancamentos set status_usuario = ? where id_lancamento = ?");
+        for (int id : ids) {
+            connection->StartTransaction();
+            Exec(update, {QStringLiteral("BENCH"), id});
+            connection->Commit();
+        }
+    });
+    SetKeepStatements(sql, false);
+    return ids.size() / seconds;
 }
 
 double ReferenceSeconds(const IDBConnectionPtr &connection, QSqlDatabase &database, int32_t lote,

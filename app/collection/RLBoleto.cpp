@@ -3,6 +3,7 @@
 #include "RLCob001.h"
 #include "RLCob237.h"
 #include "Tarvik.Report.BarCode.h"
+#include "Tarvik.Utils.DigitFields.h"
 #include "UValorMonetario.h"
 
 #include <QMutex>
@@ -19,16 +20,26 @@ bool LetraAscii(QChar c)
            (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
+// What the bank layouts keep of a field as it is: blanks, ASCII digits and letters, punctuation.
+bool CaracterDoLeiaute(QChar c)
+{
+    static const QString Permitidos = QStringLiteral("`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>");
+    return c == QLatin1Char(' ') || DigitoAscii(c) || LetraAscii(c) || Permitidos.contains(c);
+}
+
 [[noreturn]] void ErroConversao(const QString &texto)
 {
     throw ERLBoleto(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
 }
 
-int ValorDigito(QChar c)
+const char16_t *Caracteres(QStringView texto) { return reinterpret_cast<const char16_t *>(texto.data()); }
+
+// Check digits take digits only: the rightmost other character is refused.
+void ExigirDigitos(QStringView texto)
 {
-    if (!DigitoAscii(c))
-        ErroConversao(QString(c));
-    return c.unicode() - '0';
+    const auto outro = Tarvik::DigitFields::LastNonDigit(Caracteres(texto), texto.size());
+    if (outro >= 0)
+        ErroConversao(QString(texto[outro]));
 }
 
 // ---- registry of bank rules classes ----
@@ -75,14 +86,57 @@ std::unique_ptr<TRLRegrasBanco> RegrasBancoDoTitulo(const TRLBTitulo &titulo)
 namespace {
 
 // Whole cents of the title's value, ten digits.
-QString CampoValor(TRLMoeda valor)
+void EscreverCampoValor(char16_t *saida, TRLMoeda valor)
 {
     const TRLMoeda centavos = (valor + 50) / 100;
     if (valor < 0 || centavos > 9999999999LL)
         throw ERLBoleto(QStringLiteral("O valor do documento %1 não cabe no código de barras "
                                        "(de 0,00 a 99.999.999,99).")
                             .arg(ValorMonetario::FormatarCentavos(valor / 100)));
-    return QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0'));
+    Tarvik::DigitFields::WriteZeroPadded(saida, 10, uint64_t(centavos));
+}
+
+// FormatarCampo of a text of ASCII characters, which upper-casing never lengthens, written
+// character by character at saida.
+void FormatarCampoAscii(QChar *saida, QStringView texto, int tamanho, bool alinharEsquerda, QChar enchimento)
+{
+    const auto maiuscula = [](QChar c) {
+        return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 'a' + 'A') : c;
+    };
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio] <= QLatin1Char(' '))
+        ++inicio;
+    while (fim > inicio && texto[fim - 1] <= QLatin1Char(' '))
+        --fim;
+    const qsizetype tamanhoTexto = fim - inicio;
+    const qsizetype falta = tamanho - tamanhoTexto;
+    // The characters kept: the first ones, or the last ones, of the trimmed text.
+    if (falta < 0 && !alinharEsquerda)
+        inicio = fim - tamanho;
+    const qsizetype copiados = falta > 0 ? tamanhoTexto : tamanho;
+    const qsizetype primeiro = falta > 0 && !alinharEsquerda ? falta : 0;
+    const QChar preenchimento = maiuscula(enchimento);
+    for (qsizetype i = 0; i < tamanho; ++i)
+        saida[i] = preenchimento;
+    for (qsizetype i = 0; i < copiados; ++i) {
+        const QChar c = maiuscula(texto[inicio + i]);
+        saida[primeiro + i] = CaracterDoLeiaute(c) ? c : QLatin1Char(' ');
+    }
+}
+
+// The fill character of a field: a digit or an ASCII letter, otherwise a blank.
+QChar Enchimento(QChar preenchimento)
+{
+    return DigitoAscii(preenchimento) || LetraAscii(preenchimento) ? preenchimento : QLatin1Char(' ');
+}
+
+bool SoAscii(QStringView texto)
+{
+    for (const QChar c : texto)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
 }
 
 // ---- Interleaved 2 of 5 image: pixels of the boleto's picture ----
@@ -104,6 +158,29 @@ int ConverterInteiro(const QString &texto)
     return valor;
 }
 
+QString JuntarCampos(std::initializer_list<TCampoFixo> campos)
+{
+    qsizetype tamanho = 0;
+    for (const TCampoFixo &campo : campos)
+        tamanho += std::max(campo.Tamanho, 0);
+    QString texto(tamanho, Qt::Uninitialized);
+    QChar *saida = texto.data();
+    for (const TCampoFixo &campo : campos) {
+        if (campo.Tamanho <= 0)
+            continue;
+        if (SoAscii(campo.Texto)) {
+            FormatarCampoAscii(saida, campo.Texto, campo.Tamanho, campo.AlinharEsquerda,
+                               Enchimento(campo.Preenchimento));
+        } else {
+            const QString formatado =
+                FormatarCampo(campo.Texto.toString(), campo.Tamanho, campo.AlinharEsquerda, campo.Preenchimento);
+            std::copy(formatado.begin(), formatado.end(), saida);
+        }
+        saida += campo.Tamanho;
+    }
+    return texto;
+}
+
 QString TextoDoCodigo(const std::map<int, QString> &tabela, const QString &codigo)
 {
     if (codigo == QLatin1String("  "))
@@ -112,7 +189,7 @@ QString TextoDoCodigo(const std::map<int, QString> &tabela, const QString &codig
     return linha == tabela.end() ? QString() : linha->second;
 }
 
-QString CalcularFatorVencimento(const QDate &vencimento)
+int FatorVencimento(const QDate &vencimento)
 {
     static const QDate DataBase(1997, 10, 7);
     if (!vencimento.isValid())
@@ -125,45 +202,42 @@ QString CalcularFatorVencimento(const QDate &vencimento)
     // The four-digit factor ran out on 21/02/2025 (9999); it restarts at 1000 the next day.
     if (dias > 9999)
         dias = 1000 + (dias - 10000) % 9000;
-    return QString::number(dias);
+    return int(dias);
 }
 
-QString CalcularModulo10(const QString &digitos)
+QString CalcularFatorVencimento(const QDate &vencimento) { return QString::number(FatorVencimento(vencimento)); }
+
+int DigitoModulo10(QStringView digitos)
 {
-    int soma = 0;
-    int peso = 2;
-    for (int i = digitos.size() - 1; i >= 0; --i) {
-        const int produto = ValorDigito(digitos[i]) * peso;
-        soma += produto > 9 ? produto - 9 : produto;
-        peso = 3 - peso;
-    }
-    const int resto = soma % 10;
-    return QString::number(resto == 0 ? 0 : 10 - resto);
+    ExigirDigitos(digitos);
+    return Tarvik::DigitFields::Modulo10(Caracteres(digitos), digitos.size());
+}
+
+QString CalcularModulo10(const QString &digitos) { return QString::number(DigitoModulo10(digitos)); }
+
+int DigitoModulo11(QStringView digitos, int base, bool resto)
+{
+    ExigirDigitos(digitos);
+    const int soma = Tarvik::DigitFields::Modulo11Sum(Caracteres(digitos), digitos.size(), base);
+    int digito = resto ? soma % 11 : 11 - soma % 11;
+    if (digito > 9 && base != 2 && base != 7)
+        digito = 0;
+    return digito;
 }
 
 QString CalcularModulo11(const QString &digitos, int base, bool resto)
 {
-    const bool decrescente = base == 2;
-    int peso = decrescente ? 9 : 2;
-    int soma = 0;
-    for (int i = digitos.size() - 1; i >= 0; --i) {
-        soma += ValorDigito(digitos[i]) * peso;
-        if (decrescente)
-            peso = peso == 2 ? 9 : peso - 1;
-        else
-            peso = peso >= base ? 2 : peso + 1;
-    }
-    int digito = resto ? soma % 11 : 11 - soma % 11;
-    if (digito > 9 && base != 2 && base != 7)
-        digito = 0;
-    return QString::number(digito);
+    return QString::number(DigitoModulo11(digitos, base, resto));
 }
 
 QString FormatarCampo(const QString &texto, int tamanho, bool alinharEsquerda, QChar preenchimento)
 {
-    static const QString Permitidos = QStringLiteral("`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>");
-    const QChar enchimento =
-        DigitoAscii(preenchimento) || LetraAscii(preenchimento) ? preenchimento : QLatin1Char(' ');
+    const QChar enchimento = Enchimento(preenchimento);
+    if (tamanho > 0 && SoAscii(texto)) {
+        QString campo(tamanho, Qt::Uninitialized);
+        FormatarCampoAscii(campo.data(), texto, tamanho, alinharEsquerda, enchimento);
+        return campo;
+    }
 
     QString campo = texto.toUpper();
     int inicio = 0;
@@ -175,7 +249,7 @@ QString FormatarCampo(const QString &texto, int tamanho, bool alinharEsquerda, Q
     campo = campo.mid(inicio, fim - inicio);
 
     for (QChar &c : campo) {
-        if (c == QLatin1Char(' ') || DigitoAscii(c) || LetraAscii(c) || Permitidos.contains(c))
+        if (CaracterDoLeiaute(c))
             continue;
         const ushort u = c.unicode();
         if (u >= 0xC0 && u <= 0xC4)
@@ -323,15 +397,33 @@ void TrlCedente::Assign(const TrlCedente &origem)
 
 QString TRLCobCodBar::MontarLinhaDigitavel() const
 {
-    const QString &c = fCodigo;
-    const auto campo = [](const QString &digitos, bool comPonto) {
-        const QString comDigito = digitos + CalcularModulo10(digitos);
-        return comPonto ? comDigito.left(5) + QLatin1Char('.') + comDigito.mid(5) : comDigito;
+    const QStringView c = fCodigo;
+    QString linha;
+    linha.reserve(54);
+    // Digits, their modulo-10 digit, a dot after the fifth character of the whole.
+    const auto campo = [&linha](std::initializer_list<QStringView> partes, bool comPonto) {
+        char16_t digitos[10];
+        qsizetype tamanho = 0;
+        for (const QStringView parte : partes) {
+            std::copy_n(parte.utf16(), parte.size(), digitos + tamanho);
+            tamanho += parte.size();
+        }
+        const QStringView todos(digitos, tamanho);
+        const QChar digito(u'0' + DigitoModulo10(todos));
+        if (comPonto && tamanho + 1 > 5) {
+            linha.append(todos.first(5)).append(QLatin1Char('.')).append(todos.sliced(5)).append(digito);
+        } else if (comPonto) {
+            linha.append(todos).append(digito).append(QLatin1Char('.'));
+        } else {
+            linha.append(todos).append(digito);
+        }
+        linha.append(QLatin1Char(' '));
     };
-    return QStringList{campo(c.mid(0, 4) + c.mid(19, 5), true), campo(c.mid(24, 10), true),
-                       campo(c.mid(34, 10), FTamanhoNossoNumero != 17), c.mid(4, 1),
-                       c.mid(5, 14)}
-        .join(QLatin1Char(' '));
+    campo({c.mid(0, 4), c.mid(19, 5)}, true);
+    campo({c.mid(24, 10)}, true);
+    campo({c.mid(34, 10)}, FTamanhoNossoNumero != 17);
+    linha.append(c.mid(4, 1)).append(QLatin1Char(' ')).append(c.mid(5, 14));
+    return linha;
 }
 
 QString TRLCobCodBar::MontarPadraoBarras() const { return Tarvik::Interleaved2of5Pattern(fCodigo); }
@@ -374,13 +466,18 @@ std::unique_ptr<TRLCobCodBar> TRLBTitulo::MontarCodigoBarras() const
                                        "não está disponível")
                             .arg(banco));
 
-    const QString corpo = banco + QLatin1Char('9') +
-                          CampoNumerico(CalcularFatorVencimento(DataVencimento), 4) +
-                          CampoValor(ValorDocumento) + *campoLivre;
-    QString digito = CalcularModulo11(corpo, 9, false);
-    if (digito == QLatin1String("0"))
-        digito = QStringLiteral("1");
-    return std::make_unique<TRLCobCodBar>(corpo.left(4) + digito + corpo.mid(4));
+    // Bank and currency, the general check digit, factor and value, the free field.
+    char16_t fatorEValor[14];
+    Tarvik::DigitFields::WriteZeroPadded(fatorEValor, 4, uint64_t(FatorVencimento(DataVencimento)));
+    EscreverCampoValor(fatorEValor + 4, ValorDocumento);
+    QString codigo;
+    codigo.reserve(banco.size() + 2 + 14 + campoLivre->size());
+    codigo.append(banco).append(QLatin1Char('9')).append(QStringView(fatorEValor, 14)).append(*campoLivre);
+    int digito = DigitoModulo11(codigo, 9, false);
+    if (digito == 0)
+        digito = 1;
+    codigo.insert(std::min<qsizetype>(4, codigo.size()), QChar(u'0' + digito));
+    return std::make_unique<TRLCobCodBar>(codigo);
 }
 
 QString TRLBTitulo::ObterDigitoNossoNumero() const

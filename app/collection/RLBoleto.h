@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -158,15 +159,19 @@ int ConverterInteiro(const QString &texto);
 // The due-date factor: days since 07/10/1997, up to 9999 on 21/02/2025; from 22/02/2025 the
 // factor starts again at 1000 and counts on (and again at 1000 after each 9999). A missing due
 // date or one before 07/10/1997 has no factor and raises ERLBoleto.
+int FatorVencimento(const QDate &vencimento);
 QString CalcularFatorVencimento(const QDate &vencimento);
 
 // Modulo 10 with weights 2, 1, 2, 1 ... from the right, summing the digits of each product.
+// A character that is no digit raises ERLBoleto naming the rightmost one.
+int DigitoModulo10(QStringView digitos);
 QString CalcularModulo10(const QString &digitos);
 
 // Modulo 11. Weights from the right: base 2 -> 9, 8 ... 2, again from 9; any other base b ->
 // 2, 3 ... b, again from 2. With resto the result is S mod 11, otherwise 11 - (S mod 11); a result
 // above 9 becomes 0, except for bases 2 and 7, which give "10" or "11" (the banks turn them into
-// letters).
+// letters). Characters that are no digits as for modulo 10.
+int DigitoModulo11(QStringView digitos, int base = 9, bool resto = false);
 QString CalcularModulo11(const QString &digitos, int base = 9, bool resto = false);
 
 // The fixed-width field of the bank layouts: upper-cased, trimmed, accents taken off (other
@@ -186,6 +191,18 @@ inline QString CampoTexto(const QString &texto, int tamanho)
 {
     return FormatarCampo(texto, tamanho, true, QLatin1Char(' '));
 }
+
+// One field of a text made of fixed-width fields: the arguments of FormatarCampo.
+struct TCampoFixo {
+    QStringView Texto;
+    int Tamanho;
+    bool AlinharEsquerda;
+    QChar Preenchimento;
+};
+inline TCampoFixo Numerico(QStringView texto, int tamanho) { return {texto, tamanho, false, QLatin1Char('0')}; }
+inline TCampoFixo Textual(QStringView texto, int tamanho) { return {texto, tamanho, true, QLatin1Char(' ')}; }
+// The FormatarCampo of each field, one after another, made in one text.
+QString JuntarCampos(std::initializer_list<TCampoFixo> campos);
 
 // The text of a two-character code in a bank's table: two blanks give empty text, otherwise
 // the code is read as an integer (ERLBoleto when it is none) and a code without a row gives

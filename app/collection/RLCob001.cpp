@@ -163,11 +163,9 @@ std::optional<QString> TRLBanco001::CalcularDigitoNossoNumero(const TRLBTitulo &
 std::optional<QString> TRLBanco001::GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const
 {
     if (NossoNumeroLongo(titulo))
-        return QStringLiteral("000000") + CampoNumerico(titulo.NossoNumero, 17) +
-               CampoTexto(titulo.Carteira, 2);
-    return CampoNumerico(titulo.NossoNumero, 11) +
-           CampoNumerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4) +
-           CampoNumerico(titulo.Cedente.CodigoCedente, 8) + CampoTexto(titulo.Carteira, 2);
+        return JuntarCampos({Numerico(u"000000", 6), Numerico(titulo.NossoNumero, 17), Textual(titulo.Carteira, 2)});
+    return JuntarCampos({Numerico(titulo.NossoNumero, 11), Numerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4),
+                         Numerico(titulo.Cedente.CodigoCedente, 8), Textual(titulo.Carteira, 2)});
 }
 
 void TRLBanco001::FormatarBoleto(const TRLBTitulo &titulo, QString &agenciaCodigoCedente,

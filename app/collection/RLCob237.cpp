@@ -54,9 +54,9 @@ std::optional<QString> TRLBanco237::CalcularDigitoNossoNumero(const TRLBTitulo &
 
 std::optional<QString> TRLBanco237::GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const
 {
-    return CampoNumerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4) +
-           CampoNumerico(titulo.Carteira, 2) + CampoNumerico(titulo.NossoNumero, 11) +
-           CampoNumerico(titulo.Cedente.ContaBancaria.NumeroConta, 7) + QLatin1Char('0');
+    return JuntarCampos({Numerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4), Numerico(titulo.Carteira, 2),
+                         Numerico(titulo.NossoNumero, 11), Numerico(titulo.Cedente.ContaBancaria.NumeroConta, 7),
+                         Numerico(u"0", 1)});
 }
 
 void TRLBanco237::FormatarBoleto(const TRLBTitulo &titulo, QString &agenciaCodigoCedente,

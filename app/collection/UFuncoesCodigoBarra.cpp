@@ -1,8 +1,11 @@
 #include "UFuncoesCodigoBarra.h"
 
 #include "RLBoleto.h"
+#include "Tarvik.Utils.DigitFields.h"
 #include "UFuncoes.h"
 #include "UValorMonetario.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -18,12 +21,12 @@ constexpr int LarguraValor = 11;
 constexpr int LarguraNossoNumero = 11;
 constexpr int64_t MaioresCentavos = 99999999999LL;
 
-QString CampoDoConvenio(const std::optional<QString> &campo, const QString &descricao)
+const QString &CampoDoConvenio(const std::optional<QString> &campo, const char *descricao)
 {
     if (!campo)
         throw ECodigoBarra(QStringLiteral("O convênio do DAM não tem %1: o código de barras não "
                                           "pode ser gerado.")
-                               .arg(descricao));
+                               .arg(QString::fromUtf8(descricao)));
     return *campo;
 }
 
@@ -48,23 +51,21 @@ QDate VencimentoDoDam(const TDamCodigoBarra &dam)
     return *dam.DataVencimento;
 }
 
-QString ZerosAEsquerda(const QString &texto, int largura)
-{
-    return texto.size() >= largura ? texto : QString(largura - texto.size(), QLatin1Char('0')) + texto;
-}
+// Up to 25 zeros, the widest filling of a field here.
+constexpr char16_t Zeros[] = u"0000000000000000000000000";
 
-QString ZerosADireita(const QString &texto, int largura)
+QStringView ZerosAte(qsizetype tamanho, qsizetype largura)
 {
-    return texto.size() >= largura ? texto : texto + QString(largura - texto.size(), QLatin1Char('0'));
+    return QStringView(Zeros).first(std::clamp<qsizetype>(largura - tamanho, 0, std::size(Zeros) - 1));
 }
 
 // The value type (third digit of the bar code) chooses the modulus of every check digit:
 // "8" and "9" the FEBRABAN modulo 11, any other modulo 10.
-QString DigitoFEBRABAN(const QString &digitos, const QString &tipoValor)
+QChar DigitoFEBRABAN(QStringView digitos, QStringView tipoValor)
 {
-    if (tipoValor == QLatin1String("8") || tipoValor == QLatin1String("9"))
-        return CalcularModulo11(digitos, 9, false);
-    return CalcularModulo10(digitos);
+    if (tipoValor == u"8" || tipoValor == u"9")
+        return QChar(u'0' + DigitoModulo11(digitos, 9, false));
+    return QChar(u'0' + DigitoModulo10(digitos));
 }
 
 // An agreement of another kind would leave the DAM without a bar code, unnoticed.
@@ -98,42 +99,78 @@ QString TFuncoesCodigoBarra::CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,
 {
     if (!convenio)
         return QString();
-    const QString segmento = CampoDoConvenio(convenio->FebrabanSegmento, "segmento FEBRABAN");
-    const QString tipoValor = CampoDoConvenio(convenio->FebrabanValor, "tipo de valor FEBRABAN");
-    const QString cabeca =
-        CampoDoConvenio(convenio->FebrabanProduto, "produto FEBRABAN") + segmento + tipoValor;
+    const QString &segmento = CampoDoConvenio(convenio->FebrabanSegmento, "segmento FEBRABAN");
+    const QString &tipoValor = CampoDoConvenio(convenio->FebrabanValor, "tipo de valor FEBRABAN");
+    const QString &produto = CampoDoConvenio(convenio->FebrabanProduto, "produto FEBRABAN");
 
     const int64_t centavos = ValorDoDam(dam, 2);
     if (centavos < 0 || centavos > MaioresCentavos)
         throw ECodigoBarra(QStringLiteral("O valor %1 do DAM não cabe no código de barras "
                                           "(de 0,00 a 999.999.999,99).")
                                .arg(ValorMonetario::FormatarCentavos(centavos)));
-    const QString valor = ZerosAEsquerda(QString::number(centavos), LarguraValor);
+    char16_t valor[LarguraValor];
+    Tarvik::DigitFields::WriteZeroPadded(valor, LarguraValor, uint64_t(centavos));
 
     if (dam.IdDam < 0 || dam.IdDam > MaiorIdDam)
         throw ECodigoBarra(QStringLiteral("O DAM %1 não pode ter código de barras: o número do "
                                           "DAM deve ter no máximo 6 dígitos.")
                                .arg(dam.IdDam));
-    QString livre = VencimentoDoDam(dam).toString(QStringLiteral("yyyyMMdd")) +
-                    ZerosAEsquerda(QString::number(dam.IdDam), LarguraIdDam);
+    char16_t idDam[LarguraIdDam];
+    Tarvik::DigitFields::WriteZeroPadded(idDam, LarguraIdDam, uint64_t(dam.IdDam));
 
-    QString empresa;
-    if (segmento == SegmentoCnpj) {
-        empresa = convenio->CnpjMunicipio.left(8);
-        livre = ZerosADireita(livre, 21);
+    // yyyyMMdd; a year outside four digits as QDate writes it.
+    const QDate vencimento = VencimentoDoDam(dam);
+    char16_t dataQuatroDigitos[8];
+    QString dataOutra;
+    QStringView data;
+    if (vencimento.year() >= 1000 && vencimento.year() <= 9999) {
+        Tarvik::DigitFields::WriteZeroPadded(dataQuatroDigitos, 4, uint64_t(vencimento.year()));
+        Tarvik::DigitFields::WriteZeroPadded(dataQuatroDigitos + 4, 2, uint64_t(vencimento.month()));
+        Tarvik::DigitFields::WriteZeroPadded(dataQuatroDigitos + 6, 2, uint64_t(vencimento.day()));
+        data = QStringView(dataQuatroDigitos, 8);
     } else {
-        empresa = ZerosAEsquerda(
-            CampoDoConvenio(convenio->FebrabanEmpresa, "código da empresa FEBRABAN"), 4);
-        livre = ZerosADireita(livre, 25);
+        dataOutra = vencimento.toString(QStringLiteral("yyyyMMdd"));
+        data = dataOutra;
     }
 
-    const QString corpo = cabeca + valor + empresa + livre;
-    if (corpo.size() != 43 || !TFuncoes::temSomenteNumeros(corpo))
+    // The company code, or the CNPJ's first 8 digits; the free field filled with zeros.
+    QStringView empresa;
+    int larguraLivre = 25;
+    if (segmento == SegmentoCnpj) {
+        empresa = QStringView(convenio->CnpjMunicipio).left(8);
+        larguraLivre = 21;
+    } else {
+        empresa = CampoDoConvenio(convenio->FebrabanEmpresa, "código da empresa FEBRABAN");
+    }
+    const qsizetype livre = data.size() + LarguraIdDam;
+    const QStringView partes[] = {produto,   segmento, tipoValor,
+                                  QStringView(valor, LarguraValor), ZerosAte(empresa.size(), 4), empresa,
+                                  data,      QStringView(idDam, LarguraIdDam), ZerosAte(livre, larguraLivre)};
+
+    // The check digit goes after the first three characters.
+    char16_t codigo[44];
+    qsizetype tamanho = 0;
+    for (const QStringView parte : partes) {
+        if (tamanho + parte.size() > 43) {
+            tamanho = 44;
+            break;
+        }
+        std::copy_n(parte.utf16(), parte.size(), codigo + 1 + tamanho);
+        tamanho += parte.size();
+    }
+    if (tamanho != 43 || !Tarvik::DigitFields::AllDigits(codigo + 1, 43)) {
+        QString corpo;
+        for (const QStringView parte : partes)
+            corpo.append(parte);
         throw ECodigoBarra(QStringLiteral("Os dados FEBRABAN do convênio (produto, segmento, "
                                           "tipo de valor, empresa ou CNPJ do município) não "
                                           "formam um código de barras de 44 dígitos: %1")
                                .arg(corpo));
-    return corpo.left(3) + DigitoFEBRABAN(corpo, tipoValor) + corpo.mid(3);
+    }
+    const QChar digito = DigitoFEBRABAN(QStringView(codigo + 1, 43), tipoValor);
+    std::copy(codigo + 1, codigo + 4, codigo);
+    codigo[3] = digito.unicode();
+    return QString(reinterpret_cast<const QChar *>(codigo), 44);
 }
 
 QString TFuncoesCodigoBarra::CodigoBarraBACEN(const TDamCodigoBarra &dam,
@@ -148,34 +185,44 @@ QString TFuncoesCodigoBarra::LinhaDigitavel(const TDamCodigoBarra &dam,
 {
     if (!convenio)
         return QString();
-    QString linha;
     if (convenio->Tipo == TipoFEBRABAN)
-        linha = LinhaDigitavelFEBRABAN(dam);
-    else if (convenio->Tipo == TipoBACEN)
-        linha = LinhaDigitavelBACEN(dam, convenio);
-    else
+        return LinhaFEBRABAN(CodigoDoDam(dam), separador);
+    if (convenio->Tipo != TipoBACEN)
         ErroTipoDoConvenio(*convenio);
-    return linha.replace(QLatin1Char(' '), separador);
+    return LinhaDigitavelBACEN(dam, convenio).replace(QLatin1Char(' '), separador);
 }
 
-QString TFuncoesCodigoBarra::LinhaDigitavelFEBRABAN(const TDamCodigoBarra &dam)
+const QString &TFuncoesCodigoBarra::CodigoDoDam(const TDamCodigoBarra &dam)
 {
     if (!dam.CodigoBarras)
         throw ECodigoBarra(QStringLiteral("O DAM não tem código de barras: a linha digitável não "
                                           "pode ser gerada."));
-    return LinhaDigitavelFEBRABAN(*dam.CodigoBarras);
+    return *dam.CodigoBarras;
+}
+
+QString TFuncoesCodigoBarra::LinhaDigitavelFEBRABAN(const TDamCodigoBarra &dam)
+{
+    return LinhaFEBRABAN(CodigoDoDam(dam), u" ");
 }
 
 QString TFuncoesCodigoBarra::LinhaDigitavelFEBRABAN(const QString &codigoBarra)
 {
-    const QString codigo = codigoBarra.trimmed();
-    const QString tipoValor = codigo.mid(2, 1);
-    QStringList blocos;
+    return LinhaFEBRABAN(codigoBarra, u" ");
+}
+
+QString TFuncoesCodigoBarra::LinhaFEBRABAN(QStringView codigoBarra, QStringView separador)
+{
+    const QStringView codigo = codigoBarra.trimmed();
+    const QStringView tipoValor = codigo.mid(2, 1);
+    QString linha;
+    linha.reserve(4 * 13 + 3 * separador.size());
     for (int inicio = 0; inicio < 44; inicio += 11) {
-        const QString bloco = codigo.mid(inicio, 11);
-        blocos << bloco + QLatin1Char('-') + DigitoFEBRABAN(bloco, tipoValor);
+        const QStringView bloco = codigo.mid(inicio, 11);
+        if (inicio > 0)
+            linha.append(separador);
+        linha.append(bloco).append(QLatin1Char('-')).append(DigitoFEBRABAN(bloco, tipoValor));
     }
-    return blocos.join(QLatin1Char(' '));
+    return linha;
 }
 
 QString TFuncoesCodigoBarra::LinhaDigitavelBACEN(const TDamCodigoBarra &dam,
@@ -197,7 +244,14 @@ QString TFuncoesCodigoBarra::GerarBACEN(const TDamCodigoBarra &dam,
     titulo.DataVencimento = VencimentoDoDam(dam);
     // The DAM's number is its nosso número (11 digits in both banks' rules), so a paid boleto
     // names its DAM.
-    titulo.NossoNumero = ZerosAEsquerda(QString::number(dam.IdDam), LarguraNossoNumero);
+    if (dam.IdDam >= 0) {
+        titulo.NossoNumero = QString(LarguraNossoNumero, Qt::Uninitialized);
+        Tarvik::DigitFields::WriteZeroPadded(reinterpret_cast<char16_t *>(titulo.NossoNumero.data()),
+                                             LarguraNossoNumero, uint64_t(dam.IdDam));
+    } else {
+        const QString numero = QString::number(dam.IdDam);
+        titulo.NossoNumero = ZerosAte(numero.size(), LarguraNossoNumero).toString() + numero;
+    }
     cedente.ContaBancaria.CodigoAgencia = convenio->BacenAgencia;
     cedente.ContaBancaria.DigitoAgencia = convenio->BacenAgenciaDv;
     cedente.ContaBancaria.NumeroConta = convenio->BacenConta;

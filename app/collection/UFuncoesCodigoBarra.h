@@ -105,6 +105,9 @@ public:
     static TCamposCodigoBarraFEBRABAN LerCodigoBarraFEBRABAN(const QString &codigoBarra);
 
 private:
+    // The DAM's CodigoBarras, which the FEBRABAN line needs.
+    static const QString &CodigoDoDam(const TDamCodigoBarra &dam);
+    static QString LinhaFEBRABAN(QStringView codigoBarra, QStringView separador);
     enum class TResultadoBACEN { CodigoBarra, LinhaDigitavel };
     static QString GerarBACEN(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio,
                               TResultadoBACEN resultado);

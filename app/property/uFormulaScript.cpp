@@ -88,6 +88,7 @@ bool TFormulaScript::Compile(const QString &formula)
         FErrorMsg = QStringLiteral("Linha %1, coluna %2: %3").arg(FErrorLine).arg(FErrorColumn).arg(error.Message);
         return false;
     }
+    program->Flat = FlattenFormula(*program->Body);
     FProgram = std::move(program);
     return true;
 }
@@ -96,21 +97,38 @@ bool TFormulaScript::IsCompiled() const { return FProgram != nullptr; }
 
 void TFormulaScript::Execute(const TFormulaResolver &resolver)
 {
-    if (!FProgram)
-        throw EFormulaRuntimeError(FErrorMsg.isEmpty()
-                                       ? QStringLiteral("A fórmula não foi compilada.")
-                                       : QStringLiteral("A fórmula não compila: %1").arg(FErrorMsg));
-    if (FRunning)
-        throw EFormulaRuntimeError(QStringLiteral("A fórmula já está em execução."));
-    for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
-        FSlots[i].Clear();
-    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &MissingResolver, &FProgram->Source};
+    startRun();
+    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &MissingResolver, nullptr, &FProgram->Source};
     struct TRunningFlag {
         bool &Flag;
         ~TRunningFlag() { Flag = false; }
     } runningFlag{FRunning};
     FRunning = true;
     FProgram->Body->Exec(ctx);
+}
+
+void TFormulaScript::ExecuteWithInputs(std::span<const double> inputs)
+{
+    if (inputs.size() < FFunctions.size())
+        throw EFormulaRuntimeError(QStringLiteral("A fórmula tem %1 funções de entrada e recebeu %2 valores.")
+                                       .arg(FFunctions.size())
+                                       .arg(inputs.size()));
+    startRun();
+    // No code of the host runs meanwhile, so nothing can reach the script during the run.
+    TFormulaContext ctx{FSlots.data(), &MissingResolver, inputs.data(), &FProgram->Source};
+    FProgram->Flat.Run(ctx);
+}
+
+void TFormulaScript::startRun()
+{
+    if (!FProgram) [[unlikely]]
+        throw EFormulaRuntimeError(FErrorMsg.isEmpty()
+                                       ? QStringLiteral("A fórmula não foi compilada.")
+                                       : QStringLiteral("A fórmula não compila: %1").arg(FErrorMsg));
+    if (FRunning) [[unlikely]]
+        throw EFormulaRuntimeError(QStringLiteral("A fórmula já está em execução."));
+    for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
+        FSlots[i].Clear();
 }
 
 int TFormulaScript::findSlot(const QString &name) const

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Errors of the formula interpreter.
@@ -79,6 +80,10 @@ public:
 
     // Runs the compiled formula. Variables the formula declares start from zero on every run.
     void Execute(const TFormulaResolver &resolver);
+    // Runs it with the input functions' values at hand, input i at inputs[i] (one for each
+    // AddFunction), as a resolver answering them would: for a host that has its inputs in memory
+    // and reads them without a call each.
+    void ExecuteWithInputs(std::span<const double> inputs);
 
     // The value of a host or formula variable (case-insensitive); null when there is none.
     QVariant Variable(const QString &name) const;
@@ -91,6 +96,8 @@ public:
 
 private:
     void dropProgram();
+    // Refuses a script without a program or already running; clears the formula's variables.
+    void startRun();
     void requireNewName(const QString &name) const;
     int findSlot(const QString &name) const;
 

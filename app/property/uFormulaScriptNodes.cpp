@@ -283,7 +283,7 @@ class TInputCall final : public TFormulaExpr {
 public:
     TInputCall(int function, const QString &upperName, int pos)
         : TFormulaExpr(TFormulaType::Real, pos, 1), FFunction(function), FUpperName(upperName) {}
-    double Real(TFormulaContext &ctx) const override { return (*ctx.Resolver)(FFunction, FUpperName); }
+    double Real(TFormulaContext &ctx) const override { return ctx.Input(FFunction, FUpperName); }
     int Function() const { return FFunction; }
     const QString &UpperName() const { return FUpperName; }
 private:
@@ -351,9 +351,16 @@ public:
             switch (FKind) {
             case Constant: return FConstant;
             case Variable: return ctx.Slots[FIndex].Real;
-            case Input: return (*ctx.Resolver)(FIndex, *FName);
+            case Input: return ctx.Input(FIndex, *FName);
             default: return FNode->Real(ctx);
             }
+        }
+        bool IsLeaf() const { return FKind != Node; }
+        TFormulaFlatProgram::TLeaf Leaf(TFormulaFlatProgram &program) const
+        {
+            return FKind == Constant   ? program.Constant(FConstant)
+                   : FKind == Variable ? TFormulaFlatProgram::Variable(FIndex)
+                                       : TFormulaFlatProgram::Input(FIndex);
         }
     private:
         enum { Node, Constant, Variable, Input } FKind = Node;
@@ -368,6 +375,7 @@ public:
         // A run counts as deep as the tree of single operators it stands for.
         Depth = HeightOf(pos, {Depth, operand->Depth});
         FSteps.push_back({op, pos, TOperand(std::move(operand))});
+        FLeaves = FLeaves && FSteps.back().Operand.IsLeaf();
     }
 
     double Real(TFormulaContext &ctx) const override
@@ -396,9 +404,36 @@ private:
         int Pos;
         TOperand Operand;
     };
+public:
+    // The run as flat steps when every operand is a constant, variable or input.
+    bool FlatSteps(TFormulaFlatProgram &program, TFormulaFlatProgram::TLeaf &first,
+                   std::vector<TFormulaFlatProgram::TStep> &steps) const
+    {
+        if (!FLeaves)
+            return false;
+        first = FFirst.Leaf(program);
+        for (const TStep &step : FSteps)
+            steps.push_back({step.Op, step.Operand.Leaf(program)});
+        return true;
+    }
+
+private:
     TOperand FFirst;
     std::vector<TStep> FSteps;
+    bool FLeaves = FFirst.IsLeaf(); // every operand a constant, variable or input
 };
+
+// A constant, real variable or input as a leaf of the list of operations.
+std::optional<TFormulaFlatProgram::TLeaf> FlatLeaf(const TFormulaExpr &e, TFormulaFlatProgram &program)
+{
+    if (const auto *literal = dynamic_cast<const TRealLiteral *>(&e))
+        return program.Constant(literal->Value());
+    if (const auto *variable = dynamic_cast<const TVariable *>(&e); variable && variable->Type == TFormulaType::Real)
+        return TFormulaFlatProgram::Variable(variable->Slot());
+    if (const auto *input = dynamic_cast<const TInputCall *>(&e))
+        return TFormulaFlatProgram::Input(input->Function());
+    return std::nullopt;
+}
 
 TFormulaExprPtr MakeRealArithmetic(TFormulaOp op, TFormulaExprPtr left, TFormulaExprPtr right, int pos)
 {
@@ -492,6 +527,16 @@ template <TFormulaType T, TFormulaOp Op>
 class TComparison final : public TBinaryBase {
 public:
     using TBinaryBase::TBinaryBase;
+    int FlattenCondition(TFormulaFlatProgram &program) const override
+    {
+        if constexpr (T == TFormulaType::Real) {
+            const auto left = FlatLeaf(*L, program);
+            const auto right = FlatLeaf(*R, program);
+            if (left && right)
+                return program.AddJumpUnless(Op, *left, *right);
+        }
+        return -1;
+    }
     bool Bool(TFormulaContext &ctx) const override
     {
         const auto a = Get<T>(*L, ctx);
@@ -689,6 +734,25 @@ public:
         else
             slot.Str = FValue->Str(ctx);
     }
+    void Flatten(TFormulaFlatProgram &program) const override
+    {
+        if constexpr (T == TFormulaType::Real) {
+            TFormulaFlatProgram::TLeaf first{};
+            std::vector<TFormulaFlatProgram::TStep> steps;
+            const auto *run = dynamic_cast<const TRealArithmetic *>(FValue.get());
+            if (run && run->FlatSteps(program, first, steps)) {
+                program.AddAssignment(FSlot, first, steps, *this);
+                return;
+            }
+            if (!run) {
+                if (const auto leaf = FlatLeaf(*FValue, program)) {
+                    program.AddAssignment(FSlot, *leaf, steps, *this);
+                    return;
+                }
+            }
+        }
+        program.AddTree(*this);
+    }
 private:
     int FSlot;
     TFormulaExprPtr FValue;
@@ -708,6 +772,24 @@ public:
             FElse->Exec(ctx);
         }
     }
+    void Flatten(TFormulaFlatProgram &program) const override
+    {
+        const int unless = FCondition->FlattenCondition(program);
+        if (unless < 0) {
+            program.AddTree(*this);
+            return;
+        }
+        if (FThen)
+            FThen->Flatten(program);
+        if (FElse) {
+            const int overElse = program.AddJump();
+            program.SetTarget(unless);
+            FElse->Flatten(program);
+            program.SetTarget(overElse);
+        } else {
+            program.SetTarget(unless);
+        }
+    }
 private:
     TFormulaExprPtr FCondition;
     TFormulaStmtPtr FThen, FElse;
@@ -721,6 +803,11 @@ public:
     {
         for (const auto &statement : FStatements)
             statement->Exec(ctx);
+    }
+    void Flatten(TFormulaFlatProgram &program) const override
+    {
+        for (const auto &statement : FStatements)
+            statement->Flatten(program);
     }
 private:
     std::vector<TFormulaStmtPtr> FStatements;
@@ -946,3 +1033,64 @@ TFormulaStmtPtr MakeBlock(std::vector<TFormulaStmtPtr> statements, int pos)
 }
 
 TFormulaStmtPtr MakeCallStatement(TFormulaExprPtr call) { return std::make_unique<TCallStatement>(std::move(call)); }
+
+// ---------------------------------------------------------------------------------------------
+// List of operations
+
+namespace {
+
+// Where a slot's Real lies inside the slot.
+const uint32_t RealInSlot = [] {
+    const TFormulaSlot probe;
+    return uint32_t(reinterpret_cast<const char *>(&probe.Real) - reinterpret_cast<const char *>(&probe));
+}();
+
+} // namespace
+
+TFormulaFlatProgram::TLeaf TFormulaFlatProgram::Constant(double value)
+{
+    FConstants.push_back(value);
+    return {TBase::Constant, uint32_t((FConstants.size() - 1) * sizeof(double))};
+}
+
+TFormulaFlatProgram::TLeaf TFormulaFlatProgram::Variable(int slot)
+{
+    return {TBase::Variable, uint32_t(slot * sizeof(TFormulaSlot)) + RealInSlot};
+}
+
+TFormulaFlatProgram::TLeaf TFormulaFlatProgram::Input(int function)
+{
+    return {TBase::Input, uint32_t(function * sizeof(double))};
+}
+
+void TFormulaFlatProgram::AddAssignment(int slot, TLeaf first, const std::vector<TStep> &steps,
+                                        const TFormulaStmt &tree)
+{
+    const auto begin = uint32_t(FSteps.size());
+    FSteps.insert(FSteps.end(), steps.begin(), steps.end());
+    FOps.push_back({TKind::Assign, TFormulaOp::Eq, uint32_t(slot), first, {}, begin, uint32_t(FSteps.size()), 0, &tree});
+}
+
+int TFormulaFlatProgram::AddJumpUnless(TFormulaOp comparison, TLeaf left, TLeaf right)
+{
+    FOps.push_back({TKind::JumpUnless, comparison, 0, left, right, 0, 0, 0, nullptr});
+    return int(FOps.size()) - 1;
+}
+
+int TFormulaFlatProgram::AddJump()
+{
+    FOps.push_back({TKind::Jump, TFormulaOp::Eq, 0, {}, {}, 0, 0, 0, nullptr});
+    return int(FOps.size()) - 1;
+}
+
+void TFormulaFlatProgram::AddTree(const TFormulaStmt &tree)
+{
+    FOps.push_back({TKind::Tree, TFormulaOp::Eq, 0, {}, {}, 0, 0, 0, &tree});
+}
+
+TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body)
+{
+    TFormulaFlatProgram program;
+    body.Flatten(program);
+    return program;
+}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,11 +62,18 @@ struct TFormulaSyntaxError {
 
 struct TFormulaContext {
     TFormulaSlot *Slots;
-    const TFormulaResolver *Resolver;
+    const TFormulaResolver *Resolver; // asked for the inputs when there are no Inputs
+    const double *Inputs;             // the value of every input function, by index
     const TFormulaSource *Source;
 
+    double Input(int function, const QString &upperName) const
+    {
+        return Inputs ? Inputs[function] : (*Resolver)(function, upperName);
+    }
     [[noreturn]] void Fail(int pos, const QString &message) const;
 };
+
+class TFormulaFlatProgram;
 
 class TFormulaExpr {
 public:
@@ -75,6 +83,9 @@ public:
     virtual int64_t Int(TFormulaContext &ctx) const;
     virtual bool Bool(TFormulaContext &ctx) const;
     virtual QString Str(TFormulaContext &ctx) const;
+    // A condition that is a comparison of two leaves adds its jump (AddJumpUnless) and gives
+    // its index; -1 otherwise.
+    virtual int FlattenCondition(TFormulaFlatProgram &program) const { return -1; }
 
     const TFormulaType Type;
     const int Pos;
@@ -82,21 +93,84 @@ public:
 };
 using TFormulaExprPtr = std::unique_ptr<TFormulaExpr>;
 
-class TFormulaStmt {
-public:
-    explicit TFormulaStmt(int depth) : Depth(depth) {}
-    virtual ~TFormulaStmt() = default;
-    virtual void Exec(TFormulaContext &ctx) const = 0;
-    const int Depth;
-};
-using TFormulaStmtPtr = std::unique_ptr<TFormulaStmt>;
-
 enum class TFormulaOp {
     Add, Sub, Mul, Divide, IntDiv, Mod, And, Or, Xor,
     Eq, Ne, Lt, Le, Gt, Ge,
     Neg, Plus, Not
 };
 QString FormulaOpText(TFormulaOp op);
+
+class TFormulaStmt;
+
+// The compiled formula as a list of operations, run when the inputs are in memory: a real
+// assignment of a run of constants, variables and inputs is computed in place, a comparison of
+// two of them jumps, and any other statement runs as its tree. Reading those leaves has no
+// effect, so a run goes unchecked: a result that is not finite stays so (a division by zero
+// makes one), and only then does the assignment run again as its tree, to fail as it fails.
+class TFormulaFlatProgram {
+public:
+    // Where a leaf lies: a byte offset from the first constant, variable slot or input.
+    enum class TBase : uint8_t { Constant, Variable, Input };
+    struct TLeaf {
+        TBase Base;
+        uint32_t Offset;
+    };
+    struct TStep {
+        TFormulaOp Op; // Add, Sub, Mul or Divide
+        TLeaf Operand;
+    };
+
+    TLeaf Constant(double value);
+    static TLeaf Variable(int slot);
+    static TLeaf Input(int function);
+
+    void AddAssignment(int slot, TLeaf first, const std::vector<TStep> &steps, const TFormulaStmt &tree);
+    // A jump over what follows unless the comparison holds; its index, for SetTarget.
+    int AddJumpUnless(TFormulaOp comparison, TLeaf left, TLeaf right);
+    int AddJump();
+    void AddTree(const TFormulaStmt &tree);
+    // The jump goes to the next operation added.
+    void SetTarget(int jump) { FOps[jump].Target = uint32_t(FOps.size()); }
+
+    void Run(TFormulaContext &ctx) const;
+
+private:
+    static bool Holds(TFormulaOp comparison, double a, double b)
+    {
+        switch (comparison) {
+        case TFormulaOp::Eq: return a == b;
+        case TFormulaOp::Ne: return a != b;
+        case TFormulaOp::Lt: return a < b;
+        case TFormulaOp::Le: return a <= b;
+        case TFormulaOp::Gt: return a > b;
+        default: return a >= b;
+        }
+    }
+    enum class TKind : uint8_t { Assign, JumpUnless, Jump, Tree };
+    struct TOp {
+        TKind Kind;
+        TFormulaOp Comparison;
+        uint32_t Slot;
+        TLeaf First, Second;
+        uint32_t StepsBegin, StepsEnd;
+        uint32_t Target;
+        const TFormulaStmt *Tree;
+    };
+    std::vector<TOp> FOps;
+    std::vector<TStep> FSteps;
+    std::vector<double> FConstants;
+};
+
+class TFormulaStmt {
+public:
+    explicit TFormulaStmt(int depth) : Depth(depth) {}
+    virtual ~TFormulaStmt() = default;
+    virtual void Exec(TFormulaContext &ctx) const = 0;
+    // Adds the statement to the list of operations.
+    virtual void Flatten(TFormulaFlatProgram &program) const { program.AddTree(*this); }
+    const int Depth;
+};
+using TFormulaStmtPtr = std::unique_ptr<TFormulaStmt>;
 
 enum class TFormulaBuiltin { Abs, Sqr, Sqrt, Round, Trunc, Int, Frac, Power, Min, Max, Exp, Ln };
 std::optional<TFormulaBuiltin> FormulaBuiltinFromName(const QString &upperName);
@@ -120,8 +194,50 @@ TFormulaStmtPtr MakeIf(TFormulaExprPtr condition, TFormulaStmtPtr thenPart, TFor
 TFormulaStmtPtr MakeBlock(std::vector<TFormulaStmtPtr> statements, int pos);
 TFormulaStmtPtr MakeCallStatement(TFormulaExprPtr call);
 
-// A compiled formula: its source and its statements.
+TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body);
+
+// Inline: a run of a short formula costs little more than its arithmetic.
+inline void TFormulaFlatProgram::Run(TFormulaContext &ctx) const
+{
+    const char *const bases[] = {reinterpret_cast<const char *>(FConstants.data()),
+                                 reinterpret_cast<const char *>(ctx.Slots), reinterpret_cast<const char *>(ctx.Inputs)};
+    const auto value = [&bases](TLeaf leaf) {
+        return *reinterpret_cast<const double *>(bases[int(leaf.Base)] + leaf.Offset);
+    };
+    const TStep *const steps = FSteps.data();
+    for (size_t next = 0, end = FOps.size(); next < end;) {
+        const TOp &op = FOps[next++];
+        switch (op.Kind) {
+        case TKind::Assign: {
+            double result = value(op.First);
+            for (uint32_t s = op.StepsBegin; s < op.StepsEnd; ++s) {
+                const double operand = value(steps[s].Operand);
+                switch (steps[s].Op) {
+                case TFormulaOp::Add: result += operand; break;
+                case TFormulaOp::Sub: result -= operand; break;
+                case TFormulaOp::Mul: result *= operand; break;
+                default: result /= operand; break;
+                }
+            }
+            if (std::isfinite(result)) [[likely]]
+                ctx.Slots[op.Slot].Real = result;
+            else
+                op.Tree->Exec(ctx);
+            break;
+        }
+        case TKind::JumpUnless:
+            if (!Holds(op.Comparison, value(op.First), value(op.Second)))
+                next = op.Target;
+            break;
+        case TKind::Jump: next = op.Target; break;
+        case TKind::Tree: op.Tree->Exec(ctx); break;
+        }
+    }
+}
+
+// A compiled formula: its source, its statements and their list of operations.
 struct TFormulaProgram {
     TFormulaSource Source;
     TFormulaStmtPtr Body;
+    TFormulaFlatProgram Flat;
 };
