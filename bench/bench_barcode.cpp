@@ -2,14 +2,14 @@
 // as the DAM save and the IPTU emission make them, one DAM after another. Each code-and-line
 // benchmark then runs the same DAMs through a plain hand-written routine (digits written into
 // char arrays, the cents by llround, the moduli in loops) and reports reference_per_s and
-// x_reference (its own time per DAM over the reference's).
+// x_reference (its own time per DAM over the reference's, both in the thread's CPU time).
 #include "CodigoBarraExemplo.h"
+#include "ThreadClock.h"
 #include "RLBoleto.h"
 #include "UFuncoesCodigoBarra.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -201,7 +201,7 @@ int CodigoELinhaReferencia(const TReferencia &r, const TDamCodigoBarra &dam, cha
 void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
 {
     int64_t id = 1;
-    const auto inicioProduto = std::chrono::steady_clock::now();
+    const double inicioProduto = ThreadSeconds();
     for (auto _ : state) {
         TDamCodigoBarra dam = Dam(id);
         dam.CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(dam, &convenio);
@@ -209,8 +209,7 @@ void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
         benchmark::DoNotOptimize(linha);
         id = id % 999999 + 1;
     }
-    const double segundosProduto =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicioProduto).count();
+    const double segundosProduto = ThreadSeconds() - inicioProduto;
     state.SetItemsProcessed(state.iterations());
 
     // The reference writes the same code and line, checked once against the product's.
@@ -225,7 +224,7 @@ void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
         state.SkipWithError("the reference does not write the same code and line");
         return;
     }
-    const auto inicio = std::chrono::steady_clock::now();
+    const double inicio = ThreadSeconds();
     id = 1;
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
         const TDamCodigoBarra dam = Dam(id);
@@ -234,7 +233,7 @@ void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
         benchmark::DoNotOptimize(linha);
         id = id % 999999 + 1;
     }
-    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    const double segundos = ThreadSeconds() - inicio;
     state.counters["reference_per_s"] = static_cast<double>(state.iterations()) / segundos;
     state.counters["x_reference"] = segundosProduto / segundos;
 }

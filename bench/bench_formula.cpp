@@ -1,10 +1,11 @@
 // A compiled IPTU formula run per property with its inputs read from the property's record, then
 // the same arithmetic written in C++ over the same records for as many iterations: ns_cpp is the
-// C++ time per property and x_cpp the interpreter's time over it. Each iteration takes the next of
-// 64 property records, whose address the compiler cannot follow, so both read their inputs from
-// memory every time. ns_resolver is the interpreter asking a resolver callback for each input
-// instead, as a host whose inputs are computed on demand runs it.
+// C++ time per property and x_cpp the interpreter's time over it, both in the thread's CPU time.
+// Each iteration takes the next of 64 property records, whose address the compiler cannot follow,
+// so both read their inputs from memory every time. ns_resolver is the interpreter asking a
+// resolver callback for each input instead, as a host whose inputs are computed on demand runs it.
 
+#include "ThreadClock.h"
 #include "uFormulaScript.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,6 @@
 #include <QStringList>
 
 #include <array>
-#include <chrono>
 
 namespace {
 
@@ -48,14 +48,14 @@ template <class Arithmetic>
 double NativeSeconds(const std::array<TProperty, PropertyCount> &properties, benchmark::IterationCount runs,
                      Arithmetic arithmetic)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (benchmark::IterationCount p = 0; p < runs; ++p) {
         const TProperty *property = &properties[p & (PropertyCount - 1)];
         benchmark::DoNotOptimize(property);
         double result = arithmetic(*property);
         benchmark::DoNotOptimize(result);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 // Input function i of the script reads input i of the property.
@@ -86,20 +86,20 @@ void FormulaScript(benchmark::State &state, const QString &variable, const QStri
         }
     }
     int p = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (auto _ : state)
         script.ExecuteWithInputs(properties[p++ & (PropertyCount - 1)]);
-    const double interpreted = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double interpreted = ThreadSeconds() - start;
     benchmark::DoNotOptimize(script.Variable(variable));
     const auto runs = state.iterations();
     const double native = NativeSeconds(properties, runs, arithmetic);
 
-    const auto resolverStart = std::chrono::steady_clock::now();
+    const double resolverStart = ThreadSeconds();
     for (benchmark::IterationCount r = 0; r < runs; ++r) {
         property = &properties[r & (PropertyCount - 1)];
         script.Execute(resolver);
     }
-    const double resolved = std::chrono::duration<double>(std::chrono::steady_clock::now() - resolverStart).count();
+    const double resolved = ThreadSeconds() - resolverStart;
 
     state.counters["ns_cpp"] = native * 1e9 / static_cast<double>(runs);
     state.counters["x_cpp"] = interpreted / native;

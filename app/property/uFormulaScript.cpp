@@ -95,6 +95,14 @@ bool TFormulaScript::Compile(const QString &formula)
 
 bool TFormulaScript::IsCompiled() const { return FProgram != nullptr; }
 
+inline void TFormulaScript::startRun()
+{
+    if (!FProgram || FRunning) [[unlikely]]
+        refuseRun();
+    for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
+        FSlots[i].Clear();
+}
+
 void TFormulaScript::Execute(const TFormulaResolver &resolver)
 {
     startRun();
@@ -119,16 +127,13 @@ void TFormulaScript::ExecuteWithInputs(std::span<const double> inputs)
     FProgram->Flat.Run(ctx);
 }
 
-void TFormulaScript::startRun()
+void TFormulaScript::refuseRun() const
 {
-    if (!FProgram) [[unlikely]]
+    if (!FProgram)
         throw EFormulaRuntimeError(FErrorMsg.isEmpty()
                                        ? QStringLiteral("A fórmula não foi compilada.")
                                        : QStringLiteral("A fórmula não compila: %1").arg(FErrorMsg));
-    if (FRunning) [[unlikely]]
-        throw EFormulaRuntimeError(QStringLiteral("A fórmula já está em execução."));
-    for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
-        FSlots[i].Clear();
+    throw EFormulaRuntimeError(QStringLiteral("A fórmula já está em execução."));
 }
 
 int TFormulaScript::findSlot(const QString &name) const

@@ -98,6 +98,7 @@ private:
     void dropProgram();
     // Refuses a script without a program or already running; clears the formula's variables.
     void startRun();
+    [[noreturn]] void refuseRun() const;
     void requireNewName(const QString &name) const;
     int findSlot(const QString &name) const;
 

@@ -1047,6 +1047,16 @@ const uint32_t RealInSlot = [] {
 
 } // namespace
 
+uint8_t TFormulaFlatProgram::Code(TFormulaOp op, TBase base)
+{
+    switch (op) {
+    case TFormulaOp::Add: return Code(0, base);
+    case TFormulaOp::Sub: return Code(1, base);
+    case TFormulaOp::Mul: return Code(2, base);
+    default: return Code(3, base);
+    }
+}
+
 TFormulaFlatProgram::TLeaf TFormulaFlatProgram::Constant(double value)
 {
     FConstants.push_back(value);
@@ -1067,7 +1077,8 @@ void TFormulaFlatProgram::AddAssignment(int slot, TLeaf first, const std::vector
                                         const TFormulaStmt &tree)
 {
     const auto begin = uint32_t(FSteps.size());
-    FSteps.insert(FSteps.end(), steps.begin(), steps.end());
+    for (const TStep &step : steps)
+        FSteps.push_back({Code(step.Op, step.Operand.Base), step.Operand.Offset});
     FOps.push_back({TKind::Assign, TFormulaOp::Eq, uint32_t(slot), first, {}, begin, uint32_t(FSteps.size()), 0, &tree});
 }
 

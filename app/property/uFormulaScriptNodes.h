@@ -147,6 +147,19 @@ private:
         }
     }
     enum class TKind : uint8_t { Assign, JumpUnless, Jump, Tree };
+    // A step as it runs: its operator and its operand's base in one code, so that one jump
+    // chooses both.
+    struct TRunStep {
+        uint8_t Code;
+        uint32_t Offset;
+    };
+    static constexpr uint8_t Code(int arithmetic, TBase base) { return uint8_t(arithmetic * 3 + int(base)); }
+    static uint8_t Code(TFormulaOp op, TBase base);
+    template <TBase Base>
+    static double At(const char *const (&bases)[3], uint32_t offset)
+    {
+        return *reinterpret_cast<const double *>(bases[int(Base)] + offset);
+    }
     struct TOp {
         TKind Kind;
         TFormulaOp Comparison;
@@ -157,7 +170,7 @@ private:
         const TFormulaStmt *Tree;
     };
     std::vector<TOp> FOps;
-    std::vector<TStep> FSteps;
+    std::vector<TRunStep> FSteps;
     std::vector<double> FConstants;
 };
 
@@ -197,26 +210,35 @@ TFormulaStmtPtr MakeCallStatement(TFormulaExprPtr call);
 TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body);
 
 // Inline: a run of a short formula costs little more than its arithmetic.
-inline void TFormulaFlatProgram::Run(TFormulaContext &ctx) const
+[[gnu::always_inline]] inline void TFormulaFlatProgram::Run(TFormulaContext &ctx) const
 {
-    const char *const bases[] = {reinterpret_cast<const char *>(FConstants.data()),
-                                 reinterpret_cast<const char *>(ctx.Slots), reinterpret_cast<const char *>(ctx.Inputs)};
+    const char *const bases[3] = {reinterpret_cast<const char *>(FConstants.data()),
+                                  reinterpret_cast<const char *>(ctx.Slots), reinterpret_cast<const char *>(ctx.Inputs)};
     const auto value = [&bases](TLeaf leaf) {
         return *reinterpret_cast<const double *>(bases[int(leaf.Base)] + leaf.Offset);
     };
-    const TStep *const steps = FSteps.data();
+    const TRunStep *const steps = FSteps.data();
+    constexpr TBase C = TBase::Constant, V = TBase::Variable, I = TBase::Input;
     for (size_t next = 0, end = FOps.size(); next < end;) {
         const TOp &op = FOps[next++];
         switch (op.Kind) {
         case TKind::Assign: {
             double result = value(op.First);
             for (uint32_t s = op.StepsBegin; s < op.StepsEnd; ++s) {
-                const double operand = value(steps[s].Operand);
-                switch (steps[s].Op) {
-                case TFormulaOp::Add: result += operand; break;
-                case TFormulaOp::Sub: result -= operand; break;
-                case TFormulaOp::Mul: result *= operand; break;
-                default: result /= operand; break;
+                const uint32_t at = steps[s].Offset;
+                switch (steps[s].Code) {
+                case Code(0, C): result += At<C>(bases, at); break;
+                case Code(0, V): result += At<V>(bases, at); break;
+                case Code(0, I): result += At<I>(bases, at); break;
+                case Code(1, C): result -= At<C>(bases, at); break;
+                case Code(1, V): result -= At<V>(bases, at); break;
+                case Code(1, I): result -= At<I>(bases, at); break;
+                case Code(2, C): result *= At<C>(bases, at); break;
+                case Code(2, V): result *= At<V>(bases, at); break;
+                case Code(2, I): result *= At<I>(bases, at); break;
+                case Code(3, C): result /= At<C>(bases, at); break;
+                case Code(3, V): result /= At<V>(bases, at); break;
+                default: result /= At<I>(bases, at); break;
                 }
             }
             if (std::isfinite(result)) [[likely]]
