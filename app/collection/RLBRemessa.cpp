@@ -436,7 +436,8 @@ QStringList TRLBRemessa::LinhasDoArquivo(const QByteArray &conteudo)
     for (qsizetype i = 0; i <= texto.size(); ++i) {
         if (i < texto.size() && texto[i] != QLatin1Char('\r') && texto[i] != QLatin1Char('\n'))
             continue;
-        if (i > inicio)
+        // A line of blanks between records is as empty as an empty one.
+        if (i > inicio && !texto.mid(inicio, i - inicio).trimmed().isEmpty())
             linhas << texto.mid(inicio, i - inicio);
         if (i + 1 < texto.size() && texto[i] == QLatin1Char('\r') &&
             texto[i + 1] == QLatin1Char('\n'))

@@ -243,6 +243,14 @@ std::vector<RInfoRegistro> TArquivoRetornoRCB001::getRegistros() const
                 registro.erro = ErroTamanho(registro.Linha, linha.size());
                 return;
             }
+            // A NUL is a damaged record, whatever field it falls in: nothing of it is trusted.
+            if (const qsizetype nulo = linha.indexOf(QChar(0)); nulo >= 0) {
+                registro.RegistroSequencial = nsr.value_or(0);
+                registro.erro = QStringLiteral("Linha %1: registro com caractere nulo na posição %2")
+                                    .arg(registro.Linha)
+                                    .arg(nulo + 1);
+                return;
+            }
             if (!nsr) {
                 registro.erro = QStringLiteral("Campo G8 (") + TrechoDaLinha(linha, 101, 108) +
                                 QStringLiteral("): Número sequencial de registro inválido");

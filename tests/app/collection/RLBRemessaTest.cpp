@@ -277,7 +277,8 @@ TEST_F(RemessaFixture, ComponentRefusesWhatNoBankProvides)
     EXPECT_EQ(messageOf<ERLBoleto>([&] { Remessa.GerarRemessa(); }),
               "A geração de arquivo remessa para o banco 998 não está disponível");
 
-    GravarRetorno({Registro(240, {{1, "998"}, {143, "2"}}), Registro(240, {}), Registro(240, {})});
+    // Records of blanks would be skipped as blank lines: each filler record names its bank.
+    GravarRetorno({Registro(240, {{1, "998"}, {143, "2"}}), Registro(240, {{1, "998"}}), Registro(240, {{1, "998"}})});
     EXPECT_EQ(messageOf<ERLBoleto>([&] { Remessa.LerRetorno(); }),
               "O processamento de arquivo retorno do banco 998 não está disponível");
 }
@@ -305,7 +306,7 @@ TEST_F(RemessaFixture, ReturnFileShapes)
     EXPECT_EQ(messageOf<ERLBoleto>([&] { Remessa.LerRetorno(); }),
               "O arquivo " + Remessa.NomeArquivo + " não foi localizado");
 
-    GravarRetorno({Registro(200, {{2, "2"}}), Registro(200, {}), Registro(200, {})});
+    GravarRetorno({Registro(200, {{2, "2"}}), Registro(200, {{1, "1"}}), Registro(200, {{1, "9"}})});
     EXPECT_EQ(messageOf<ERLBoleto>([&] { Remessa.LerRetorno(); }),
               "Processamento de arquivos remessa / retorno para o banco 800 não está disponível");
     EXPECT_EQ(Remessa.LayoutArquivo, TLayoutArquivo::laCNAB250);
@@ -319,7 +320,7 @@ TEST_F(RemessaFixture, ReturnFileShapes)
         {Registro(200, {{2, "1"}}), " não é um arquivo de retorno de cobrança com layout CNAB250"},
         {Registro(240, {{143, "1"}}), " não é um arquivo de retorno de cobrança com layout CNAB240"},
         {Registro(400, {{3, "REMESSA"}}), " não é um arquivo de retorno de cobrança com layout CNAB400"},
-        {Registro(300, {}), " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"},
+        {Registro(300, {{1, "0"}}), " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"},
     };
     for (const Caso &caso : casos) {
         GravarRetorno({caso.Primeira, "x", "y"});
@@ -400,6 +401,29 @@ TEST_F(RemessaFixture, Banco001Cnab240ReturnReadsTAndU)
     EXPECT_EQ(semU.TipoOcorrencia, TTipoOcorrencia::toRetornoRegistroConfirmado);
     EXPECT_EQ(semU.ValorPago, 0);
     EXPECT_FALSE(semU.DataCredito.isValid());
+}
+
+TEST_F(RemessaFixture, LinesOfBlanksBetweenRecordsAreSkippedAsEmptyLinesAre)
+{
+    // Blanks of any length, a whole record of blanks and a tab, between the records and at the end.
+    const QStringList brancos{"   ", QString(240, ' '), "\t ", " "};
+    const QStringList registros = RetornoCnab240({SegmentoT("06", "12345678901"), SegmentoU(),
+                                                  SegmentoT("02", "12345678901234567")});
+    QStringList linhas;
+    for (int i = 0; i < registros.size(); ++i)
+        linhas << registros[i] << brancos[i % brancos.size()];
+    GravarRetorno(linhas);
+    ASSERT_TRUE(Remessa.LerRetorno());
+    ASSERT_EQ(Remessa.Titulos.Count(), 2);
+    EXPECT_EQ(Remessa.Titulos.GetItem(0).NossoNumero, "12345678901");
+    EXPECT_EQ(Remessa.Titulos.GetItem(0).ValorPago, 101 * Reais);
+    EXPECT_EQ(Remessa.Titulos.GetItem(1).NossoNumero, "12345678901234567");
+
+    // A short line with something in it is still a record of another length.
+    linhas[1] = " 9 ";
+    GravarRetorno(linhas);
+    EXPECT_EQ(messageOf<ERLBoleto>([&] { Remessa.LerRetorno(); }),
+              Remessa.NomeArquivo + ": a linha 2 tem 3 caracteres; os registros do arquivo têm 240");
 }
 
 TEST_F(RemessaFixture, Banco001Cnab240HeaderChecks)

@@ -224,6 +224,11 @@ TEST(TArquivoRetornoRCB001, LinesThatDidNotReadWholeCarryTheirError)
         {g + " ", "Linha 2: registro com 151 caracteres; o leiaute exige 150"},
         {g.left(149), "Linha 2: registro com 149 caracteres; o leiaute exige 150"},
         {g.left(60), "Linha 2: registro com 60 caracteres; o leiaute exige 150"},
+        // A NUL in a field the reader skips, in the bar code or at the end: a damaged record.
+        {com(g, 120, QString(QChar(0))), "Linha 2: registro com caractere nulo na posição 120"},
+        {com(g, 2, QString(3, QChar(0))), "Linha 2: registro com caractere nulo na posição 2"},
+        {com(g, 38 + 27, QString(QChar(0))), "Linha 2: registro com caractere nulo na posição 65"},
+        {com(g, 150, QString(QChar(0))), "Linha 2: registro com caractere nulo na posição 150"},
     };
     for (const Caso &caso : casos) {
         TArquivoRetornoRCB001 layout = Carregado(Arquivo({caso.Linha}));
@@ -232,6 +237,13 @@ TEST(TArquivoRetornoRCB001, LinesThatDidNotReadWholeCarryTheirError)
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].erro, caso.Erro) << caso.Linha.toStdString();
     }
+    // Nothing of a record with a NUL is taken: no DAM to locate, no amount.
+    TArquivoRetornoRCB001 nulo = Carregado(Arquivo({com(g, 140, QString(QChar(0)))}));
+    ASSERT_TRUE(nulo.IsValidLayout());
+    EXPECT_EQ(nulo.getRegistros()[0].id_dam, 0);
+    EXPECT_EQ(nulo.getRegistros()[0].valor_recebido, 0.0);
+    EXPECT_EQ(nulo.getRegistros()[0].RegistroSequencial, 1);
+
     // A line of another length keeps its record number, as the key of its stored line.
     TArquivoRetornoRCB001 longa = Carregado(Arquivo({g + "  "}));
     ASSERT_TRUE(longa.IsValidLayout());
