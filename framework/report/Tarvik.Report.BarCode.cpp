@@ -16,7 +16,6 @@ namespace {
 const char *const Interleaved2of5Digits[10] = {"00110", "10001", "01001", "11000", "00101",
                                                "10100", "01100", "00011", "10010", "01010"};
 const QString PatternError = QStringLiteral("Erro");
-constexpr int QuietModules = 10;
 constexpr int QRQuietModules = 4;
 
 } // namespace
@@ -48,11 +47,11 @@ std::vector<QRectF> Interleaved2of5Bars(const QString &pattern, const QRectF &ar
     std::vector<QRectF> bars;
     if (pattern.isEmpty() || IsInterleaved2of5Error(pattern) || area.isEmpty())
         return bars;
-    double units = 2 * QuietModules;
+    double units = 0;
     for (const QChar c : pattern)
         units += c == QLatin1Char('1') ? ratio : 1;
     const double narrow = area.width() / units;
-    double x = area.left() + QuietModules * narrow;
+    double x = area.left();
     for (int i = 0; i < pattern.size(); ++i) {
         const double width = pattern[i] == QLatin1Char('1') ? ratio * narrow : narrow;
         if (i % 2 == 0)

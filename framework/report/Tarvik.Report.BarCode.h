@@ -19,8 +19,10 @@ namespace Tarvik {
 QString Interleaved2of5Pattern(const QString &digits);
 inline bool IsInterleaved2of5Error(const QString &pattern) { return pattern == QLatin1String("Erro"); }
 
-// The bars of a pattern filling `area` (mm): narrow and wide as 1 : `ratio`, a quiet zone of
-// ten narrow modules on each side inside the area. Empty for an empty or "Erro" pattern.
+// The bars of a pattern filling `area` (mm) from its left edge to its right edge: narrow and wide
+// as 1 : `ratio`. The quiet zone is the blank the template leaves around the object, as the
+// documents' bar codes are measured from the first bar to the last. Empty for an empty or "Erro"
+// pattern.
 std::vector<QRectF> Interleaved2of5Bars(const QString &pattern, const QRectF &area, double ratio);
 
 // The pattern as a raster image: bars `height` pixels high, `narrow` and `wide` pixels, no quiet

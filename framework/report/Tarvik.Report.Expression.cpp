@@ -174,7 +174,8 @@ QHash<QString, TReportFunction> &functionTable()
             return QVariant(FormatDateTime(ReportValueToText(a[0]), ReportValueToDateTime(a[1])));
         });
         add("FORMATMASKTEXT", 2, 2, [](const QVariantList &a) {
-            if (a[1].isNull() || !a[1].isValid())
+            // An empty document prints empty, not the mask's dots and dashes.
+            if (a[1].isNull() || !a[1].isValid() || ReportValueToText(a[1]).trimmed().isEmpty())
                 return QVariant(QString());
             return QVariant(FormatMaskText(ReportValueToText(a[0]), ReportValueToText(a[1])));
         });

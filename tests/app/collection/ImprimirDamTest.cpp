@@ -4,6 +4,7 @@
 
 #include "ImpressaoTestSupport.h"
 #include "KlvFixture.h"
+#include "TestBarras.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
@@ -247,4 +248,22 @@ TEST_F(ImprimirDam, SeparateCopiesTakeOneSheetEach)
     Servico->ImprimirDAM(1, true);
     ASSERT_EQ(Impressos.size(), 1u);
     EXPECT_EQ(Impressos[0]->PageCount(), 3);
+}
+
+// The bars as a ruler finds them on the printed sheet: 103.6 x 15 mm, 4 mm in from the payment
+// cell's frame, blank around them, and read back by a bar-code reader.
+TEST_F(ImprimirDam, BarCodeHasTheTemplateSizeFromTheFrameAndReadsBack)
+{
+    Executar(QStringLiteral("update tb_dam set codigo_barras = '%1' where id_dam = 1").arg(ImprimirDamCodigo));
+    Servico->ImprimirDAM(1, true);
+    const QString pdf = UltimoPdf(QStringLiteral("dam-barras.pdf"));
+    QTemporaryDir paginas;
+    const QStringList pagina = ImpressaoPaginas(pdf, paginas.path(), 300);
+    ASSERT_EQ(pagina.size(), 3);
+    const TMedidaBarras medida = MedirBarras(QImage(pagina[0]), 300);
+    ASSERT_TRUE(medida.Achou);
+    EXPECT_NEAR(medida.Largura, 103.6, 0.3);
+    EXPECT_NEAR(medida.Altura, 15, 0.3);
+    EXPECT_NEAR(medida.DaMoldura, 4, 0.3);
+    EXPECT_EQ(ImpressaoCodigosLidos(pagina[0], QStringLiteral("i25")), QStringList{ImprimirDamCodigo});
 }

@@ -4,6 +4,7 @@
 // order's dates left blank, a foreign taker and the watermark of an unpaid invoice.
 
 #include "KlvFixture.h"
+#include "TestBarras.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 
@@ -334,6 +335,59 @@ TEST_F(ImpressaoNotaFiscal, WatermarkWhileAnInvoiceDamIsUnpaid)
     Executar(QStringLiteral("update tb_dam set status = 'L' where id_dam = 11"));
     Executar(QStringLiteral("update tb_parametros set imp_nota_apos_pagamento = 'N'"));
     EXPECT_FALSE(marcada());
+}
+
+// The provider's NIT/PIS on the invoice and on the payment order: its mask around a number, and
+// nothing at all for an empty one (no dots and dash standing alone).
+TEST_F(ImpressaoNotaFiscal, EmptyNitPisPrintsEmptyOnTheInvoiceAndThePaymentOrder)
+{
+    TomadorOrgaoPublico();
+    TOpcoesImpressaoNotaFiscal opcoes;
+    opcoes.ImprimirDam = false;
+    static const QRegularExpression soMascara(QStringLiteral("^\\s*\\.\\s*\\.\\s*-\\s*$"));
+    const struct {
+        const char *NitPis;
+        QString Impresso;
+    } casos[] = {{"'12345678901'", QStringLiteral("12.345678.90-1")}, {"''", QString()}, {"'   '", QString()}, {"null", QString()}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.NitPis);
+        Executar(QStringLiteral("update tb_contribuinte set nit_pis = %1 where id_contribuinte = 2").arg(QLatin1String(caso.NitPis)));
+        const auto impresso = Imprimir(opcoes);
+        ASSERT_EQ(impresso->PageCount(), 2);
+        for (int p = 0; p < 2; ++p) {
+            const QStringList textos = impresso->PageTexts(p);
+            EXPECT_TRUE(textos.filter(soMascara).isEmpty()) << p << " " << textos.filter(soMascara).join('|').toStdString();
+            if (!caso.Impresso.isEmpty())
+                EXPECT_TRUE(textos.contains(caso.Impresso)) << p;
+        }
+    }
+}
+
+// The invoice's DAM copy as a ruler finds it: bars 103.6 x 13 mm, 3 mm in from the payment cell's
+// frame, read back by a bar-code reader.
+TEST_F(ImpressaoNotaFiscal, DamBarCodeHasTheTemplateSizeFromTheFrameAndReadsBack)
+{
+    DamDaNota(10, ImpressaoNotaCodigo1, 50);
+    TOpcoesImpressaoNotaFiscal opcoes;
+    opcoes.ImprimirNota = false;
+    opcoes.ViasDamSeparadas = true;
+    const auto impresso = Imprimir(opcoes);
+    ASSERT_EQ(impresso->PageCount(), 3);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("dam.pdf"));
+    TdmDocumentos::GravarPdf(*impresso, pdf);
+    const QString prefixo = pasta.filePath(QStringLiteral("dam"));
+    impressaoNotaExecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                       QStringLiteral("-singlefile"), pdf, prefixo});
+    const TMedidaBarras medida = MedirBarras(QImage(prefixo + QStringLiteral(".pgm")), 300);
+    ASSERT_TRUE(medida.Achou);
+    EXPECT_NEAR(medida.Largura, 103.6, 0.3);
+    EXPECT_NEAR(medida.Altura, 13, 0.3);
+    EXPECT_NEAR(medida.DaMoldura, 3, 0.3);
+    const QString lido = impressaoNotaExecutar(QStringLiteral("zbarimg"),
+                                               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                                QStringLiteral("-Si25.enable"), prefixo + QStringLiteral(".pgm")});
+    EXPECT_EQ(lido.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{ImpressaoNotaCodigo1});
 }
 
 // The three pages of an invoice with services, withholdings and two DAMs (one with Pix), written

@@ -166,7 +166,7 @@ TEST(ReportContent, RegisteredHooksComputeFunctionsAndCalculatedFields)
     EXPECT_EQ(texts, (QStringList{"123.456.789-09", "JOSÉ", "11.222.333/0001-81", "LOJA"}));
 }
 
-TEST(ReportContent, Interleaved2of5PatternAndBarsWithQuietZone)
+TEST(ReportContent, Interleaved2of5PatternAndBarsFillingTheirBox)
 {
     EXPECT_EQ(Interleaved2of5Pattern(QStringLiteral("12")), QStringLiteral("0000" "1001000011" "100"));
     EXPECT_EQ(Interleaved2of5Pattern(QStringLiteral("5")), Interleaved2of5Pattern(QStringLiteral("05")));
@@ -175,11 +175,11 @@ TEST(ReportContent, Interleaved2of5PatternAndBarsWithQuietZone)
 
     const QString pattern = Interleaved2of5Pattern(QStringLiteral("12"));
     const auto bars = Interleaved2of5Bars(pattern, QRectF(10, 5, 100, 15), 3);
-    // 4 + 10 + 3 elements: start 0000, pair, stop 100 -> 9 bars; units 20 quiet + 4 + (2*3+3)*2 + 3+1+1
+    // 4 + 10 + 3 elements: start 0000, pair, stop 100 -> 9 bars; units 4 + (2*3+3)*2 + 3+1+1
     ASSERT_EQ(bars.size(), 9u);
-    const double narrow = 100.0 / (20 + 4 + 18 + 5);
-    EXPECT_NEAR(bars.front().left(), 10 + 10 * narrow, 1e-9);
-    EXPECT_NEAR(bars.back().right(), 110 - 10 * narrow, 1e-9); // the stop ends on a narrow bar
+    const double narrow = 100.0 / (4 + 18 + 5);
+    EXPECT_NEAR(bars.front().left(), 10, 1e-9);
+    EXPECT_NEAR(bars.back().right(), 110, 1e-9); // the stop ends on a narrow bar
     EXPECT_NEAR(bars[2].width(), 3 * narrow, 1e-9);             // the pair's first wide bar
     EXPECT_NEAR(bars[3].width(), narrow, 1e-9);
     EXPECT_TRUE(Interleaved2of5Bars(QStringLiteral("Erro"), QRectF(0, 0, 10, 10), 3).empty());
