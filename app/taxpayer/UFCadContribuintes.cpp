@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -115,17 +116,23 @@ QPushButton *ContribBotao(QHBoxLayout *ABarra, const char *AName, const QString 
     return botao;
 }
 
-// A whole count: what is typed after the decimal comma is cut off.
+// What a count editor takes: digits, and a decimal comma whose fraction is cut off.
+const QRegularExpression &ContribContagemPermitida()
+{
+    static const QRegularExpression permitida(QStringLiteral("^[0-9]{0,9}(,[0-9]*)?$"));
+    return permitida;
+}
+
+bool ContribContagemValida(const QLineEdit *AEdit) { return ContribContagemPermitida().match(AEdit->text().trimmed()).hasMatch(); }
+
+// A whole count: what is typed after the decimal comma is cut off. The save refuses any other
+// text first (ValidarContagens), so nothing typed turns into null here.
 std::optional<double> ContribContagem(const QLineEdit *AEdit)
 {
-    QString texto = AEdit->text().trimmed();
-    if (texto.isEmpty())
+    const QString texto = AEdit->text().trimmed().section(QLatin1Char(','), 0, 0);
+    if (AEdit->text().trimmed().isEmpty())
         return std::nullopt;
-    texto.remove(QLatin1Char('.'));
-    texto.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double valor = texto.toDouble(&ok);
-    return ok ? std::optional<double>(std::trunc(valor)) : std::nullopt;
+    return texto.isEmpty() ? 0.0 : texto.toDouble();
 }
 
 void ContribMostrarContagem(QLineEdit *AEdit, const std::optional<double> &AValor)
@@ -483,6 +490,7 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
         auto *e = new QLineEdit(TabOutras);
         e->setObjectName(QLatin1String(ANome));
         e->setMaximumWidth(100);
+        e->setValidator(new QRegularExpressionValidator(ContribContagemPermitida(), e));
         ALayout->addRow(ARotulo, e);
         return e;
     };
@@ -758,9 +766,26 @@ bool TFCadContribuintes::ValidarNitPis()
     return false;
 }
 
+bool TFCadContribuintes::ValidarContagens()
+{
+    for (QLineEdit *contagem : TabOutras->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^ed_tll_(.*_)?numero_")))) {
+        if (ContribContagemValida(contagem))
+            continue;
+        QString rotulo = contagem->objectName();
+        for (QFormLayout *coluna : contagem->parentWidget()->findChildren<QFormLayout *>())
+            if (const auto *label = qobject_cast<QLabel *>(coluna->labelForField(contagem)))
+                rotulo = label->text();
+        rotulo.remove(QRegularExpression(QStringLiteral(":$")));
+        ::TDialogUtils::ShowMessage(QStringLiteral("O campo \"%1\" aceita somente números inteiros.").arg(rotulo), mtError);
+        setarFoco(contagem);
+        return false;
+    }
+    return true;
+}
+
 void TFCadContribuintes::btSalvarClick()
 {
-    if (!ValidarCpfCnpj() || !ValidarNitPis())
+    if (!ValidarContagens() || !ValidarCpfCnpj() || !ValidarNitPis())
         return;
     TFTarvikUIBaseCadastro::btSalvarClick();
     if (!editando()) {

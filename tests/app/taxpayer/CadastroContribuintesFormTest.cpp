@@ -19,7 +19,9 @@
 #include "uCollectionRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -355,4 +357,44 @@ TEST_F(CadastroContribuintesFormTest, AStatusEntryGoesOnTopDatedTodayAndSetsTheS
     EXPECT_EQ(Value(QStringLiteral("SELECT STATUS FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 1")).toString(), situacao)
         << qPrintable(UI->Messages().join('|'));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_SITUACAO WHERE OBSERVACAO = 'MUDOU'")).toInt(), 1);
+}
+
+// The counts that are tax bases take digits (and a decimal comma, whose fraction is cut off) as
+// they are typed or pasted; a text that reaches one by other means is refused at the save, naming
+// the field, and never stored as an empty count.
+TEST_F(CadastroContribuintesFormTest, CountEditorsTakeDigitsOnlyAndNeverBecomeNullInSilence)
+{
+    auto form = Abrir();
+    ASSERT_TRUE(form);
+    form->btNovo->click();
+    PreencherPessoaFisica(*form, QStringLiteral("111.444.777-35"), QStringLiteral("JOAO CONTAGEM"));
+    form->PageControlCadastro->setCurrentWidget(form->TabOutras);
+
+    QTest::keyClicks(form->ed_tll_numero_empregados, QStringLiteral("12a"));
+    EXPECT_EQ(form->ed_tll_numero_empregados->text(), QStringLiteral("12"));
+    QTest::keyClicks(form->ed_tll_hoteis_numero_quartos, QStringLiteral("-7,9x"));
+    EXPECT_EQ(form->ed_tll_hoteis_numero_quartos->text(), QStringLiteral("7,9"));
+    QApplication::clipboard()->setText(QStringLiteral("3 salas"));
+    form->ed_tll_ensino_numero_salas->setFocus();
+    QTest::keySequence(form->ed_tll_ensino_numero_salas, QKeySequence::Paste);
+    EXPECT_EQ(form->ed_tll_ensino_numero_salas->text(), QString());
+
+    form->ed_tll_jogos_numero_mesas->setText(QStringLiteral("5 mesas"));
+    UI->Clear();
+    Salvar(*form);
+    EXPECT_TRUE(UI->Messages().contains(QStringLiteral("O campo \"Jogos - Nº Mesas\" aceita somente números inteiros.")))
+        << qPrintable(UI->Messages().join('|'));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE WHERE CPF_CNPJ = '11144477735'")).toInt(), 0);
+    EXPECT_EQ(form->PageControlCadastro->currentWidget(), form->TabOutras);
+
+    QTest::keyClick(form->ed_tll_jogos_numero_mesas, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->ed_tll_jogos_numero_mesas, QStringLiteral("5"));
+    UI->Clear();
+    Salvar(*form);
+    const QString linha = QStringLiteral("SELECT %1 FROM TB_CONTRIBUINTE WHERE CPF_CNPJ = '11144477735'");
+    ASSERT_EQ(Value(linha.arg(QStringLiteral("COUNT(*)"))).toInt(), 1) << qPrintable(UI->Messages().join('|'));
+    EXPECT_EQ(Value(linha.arg(QStringLiteral("TLL_NUMERO_EMPREGADOS"))).toInt(), 12);
+    EXPECT_EQ(Value(linha.arg(QStringLiteral("TLL_HOTEIS_NUMERO_QUARTOS"))).toInt(), 7);
+    EXPECT_EQ(Value(linha.arg(QStringLiteral("TLL_JOGOS_NUMERO_MESAS"))).toInt(), 5);
+    EXPECT_TRUE(Value(linha.arg(QStringLiteral("TLL_ENSINO_NUMERO_SALAS"))).isNull());
 }
