@@ -104,7 +104,7 @@ void ConsultasSomente(TBenchNotas &ABase)
 {
     const TReportTemplate &modelo = dmDocumentos().Relatorio(QStringLiteral("notas_emitidas")).Template();
     TLancamentoRelatorio total;
-    TFuncoesRelatorios::AbrirTotalReceitas(total, 0, 0);
+    TFuncoesRelatorios::AbrirTotalReceitas(total, QString());
 
     IQueryPtr parametros = TFireDacQuery::New(ABase.Connection);
     parametros->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frParametros"))].Sql});

@@ -41,9 +41,10 @@ QString TFuncoesRelatorios::SqlNotasEmitidas(const QString &ACondicao, const QSt
 
 namespace {
 
-// The launch of an invoice list: the statement, the period and the total per revenue.
+// The launch of an invoice list: the statement, the period and the total per revenue of the
+// same invoices. ACondicao's parameters are the caller's to bind.
 TLancamentoRelatorio lancamentoNotas(const QString &ARelatorio, const QDate &AD1, const QDate &AD2, const QString &ACondicao,
-                                     const QString &AOrdem, int AIdPrestador, int AIdTomador)
+                                     const QString &AOrdem)
 {
     TLancamentoRelatorio lancamento;
     lancamento.Relatorio = ARelatorio;
@@ -52,7 +53,7 @@ TLancamentoRelatorio lancamentoNotas(const QString &ARelatorio, const QDate &AD1
     lancamento.Parametros.insert(QStringLiteral("data1"), AD1);
     lancamento.Parametros.insert(QStringLiteral("data2"), AD2);
     lancamento.Consultas.insert(DadosNotas, TFuncoesRelatorios::SqlNotasEmitidas(ACondicao, AOrdem));
-    TFuncoesRelatorios::AbrirTotalReceitas(lancamento, AIdPrestador, AIdTomador);
+    TFuncoesRelatorios::AbrirTotalReceitas(lancamento, ACondicao);
     return lancamento;
 }
 
@@ -129,23 +130,14 @@ QString TFuncoesRelatorios::OperadorComparacao(const QString &AOperador)
     return operadores[indice];
 }
 
-void TFuncoesRelatorios::AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, int AIdPrestador, int AIdTomador)
+void TFuncoesRelatorios::AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, const QString &ACondicao)
 {
-    QString filtro;
-    if (AIdPrestador > 0) {
-        filtro += QStringLiteral(" and n.id_prestador = :id_prestador");
-        ALancamento.Parametros.insert(QStringLiteral("id_prestador"), AIdPrestador);
-    }
-    if (AIdTomador > 0) {
-        filtro += QStringLiteral(" and n.id_tomador = :id_tomador");
-        ALancamento.Parametros.insert(QStringLiteral("id_tomador"), AIdTomador);
-    }
     QStringList linhas;
     for (const char *imposto : {"iss", "inss", "ir", "taxa"})
         linhas << QStringLiteral("select r.codigo, r.descricao, coalesce(n.%1_valor, 0) as valor from tb_nota_fiscal n "
                                  "join tb_receita r on (r.id_receita = n.%1_id) where n.status = 'E' "
                                  "and n.data_lancamento between :data1 and :data2%2")
-                      .arg(QLatin1String(imposto), filtro);
+                      .arg(QLatin1String(imposto), ACondicao);
     ALancamento.Consultas.insert(DadosTotalReceitas,
                                  QStringLiteral("select x.codigo, x.descricao, sum(x.valor) as total from (%1) x "
                                                 "group by x.codigo, x.descricao order by 3 desc, 1")
@@ -222,7 +214,7 @@ void TFuncoesRelatorios::ImprimirDIRFPorTomador(int _Ano, int ATomadorId, bool _
 void TFuncoesRelatorios::ImprimirNotasEmitidas(const QDate &_D1, const QDate &_D2)
 {
     TLancamentoRelatorio lancamento = lancamentoNotas(QStringLiteral("notas_emitidas"), _D1, _D2, QString(),
-                                                      QStringLiteral("n.data_lancamento, n.codigo_automatico"), 0, 0);
+                                                      QStringLiteral("n.data_lancamento, n.codigo_automatico"));
     lancamento.Variaveis.insert(QStringLiteral("observacao"), QString());
     Lancar(lancamento);
 }
@@ -232,7 +224,7 @@ void TFuncoesRelatorios::ImprimirNotasEmitidasValor(const QDate &_D1, const QDat
     const QString operador = OperadorComparacao(_Operador);
     TLancamentoRelatorio lancamento =
         lancamentoNotas(QStringLiteral("notas_emitidas"), _D1, _D2, QStringLiteral(" and n.valor_total %1 :valor").arg(operador),
-                        QStringLiteral("n.data_lancamento, n.codigo_automatico"), 0, 0);
+                        QStringLiteral("n.data_lancamento, n.codigo_automatico"));
     lancamento.Parametros.insert(QStringLiteral("valor"), _Valor);
     lancamento.Variaveis.insert(QStringLiteral("observacao"), QStringLiteral("*Valor da Nota %1 %2 ")
                                                                   .arg(operador, FormatFloat(QStringLiteral("###,##0.00"), _Valor)));
@@ -244,7 +236,7 @@ void TFuncoesRelatorios::ImprimirNotasPrestador(const QDate &_D1, const QDate &_
     TLancamentoRelatorio lancamento = lancamentoNotas(
         QStringLiteral("notas_prestadores"), _D1, _D2,
         _id_prestador > 0 ? QStringLiteral(" and n.id_prestador = :id_contribuinte") : QString(),
-        QStringLiteral("c.nome, c.id_contribuinte, n.data_lancamento, n.codigo_automatico"), _id_prestador, 0);
+        QStringLiteral("c.nome, c.id_contribuinte, n.data_lancamento, n.codigo_automatico"));
     if (_id_prestador > 0)
         lancamento.Parametros.insert(QStringLiteral("id_contribuinte"), _id_prestador);
     Lancar(lancamento);
@@ -252,9 +244,13 @@ void TFuncoesRelatorios::ImprimirNotasPrestador(const QDate &_D1, const QDate &_
 
 void TFuncoesRelatorios::ImprimirNotasTomador(const QDate &_D1, const QDate &_D2, int _id_tomador)
 {
-    Lancar(lancamentoNotas(QStringLiteral("notas_tomadores"), _D1, _D2,
-                           _id_tomador > 0 ? QStringLiteral(" and n.id_tomador = :id_tomador") : QString(),
-                           QStringLiteral("t.nome, t.id_tomador, n.data_lancamento, n.codigo_automatico"), 0, _id_tomador));
+    TLancamentoRelatorio lancamento =
+        lancamentoNotas(QStringLiteral("notas_tomadores"), _D1, _D2,
+                        _id_tomador > 0 ? QStringLiteral(" and n.id_tomador = :id_tomador") : QString(),
+                        QStringLiteral("t.nome, t.id_tomador, n.data_lancamento, n.codigo_automatico"));
+    if (_id_tomador > 0)
+        lancamento.Parametros.insert(QStringLiteral("id_tomador"), _id_tomador);
+    Lancar(lancamento);
 }
 
 void TFuncoesRelatorios::ImprimirNotasServicos(const QDate &_D1, const QDate &_D2)

@@ -110,9 +110,10 @@ public:
     // Its steps up to the preparation, for callers that write the pages elsewhere.
     static std::shared_ptr<const Tarvik::TPreparedReport> Preparar(const TLancamentoRelatorio &ALancamento);
 
-    // The total per revenue of the invoice reports over the whole period, with the same provider
-    // or taker filter as the list (0: none), into the data set "frxNotasEmitidasTotalReceitas".
-    static void AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, int AIdPrestador, int AIdTomador);
+    // The total per revenue of the invoices an invoice report lists: the period and ACondicao,
+    // the list's own condition over "n" (its parameters bound by the caller), into the data set
+    // "frxNotasEmitidasTotalReceitas".
+    static void AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, const QString &ACondicao);
     // The invoices with status "E" launched between :data1 and :data2, with provider, taker and
     // service; ACondicao adds conditions on bound parameters only.
     static QString SqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem);

@@ -202,10 +202,21 @@ TEST_F(RelatoriosGerenciais, InvoicesByValueBindTheValueAndRefuseAnyOtherOperato
     EXPECT_EQ(RelGerLinha(texto, QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS:")),
               QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS: 4.500,00")); // 2 and 5; 1 is not issued ("L")
     EXPECT_EQ(RelGerLinha(texto, QStringLiteral("QUANTIDADE DE NOTAS EMITIDAS:")), QStringLiteral("QUANTIDADE DE NOTAS EMITIDAS: 2"));
-    // The tax lines of invoice 2 under it; the totals per revenue are the whole period's, invoice
-    // 3 under the value included: 262,50 + 40,00 + 45,00.
+    // The tax lines of invoice 2 under it; the totals per revenue are those of the listed invoices
+    // (2 and 5), not of the whole period (invoice 3's ISS of 40,00 is under the value): ISS 75,00,
+    // INSS 165,00, IR 22,50 + 45,00.
     EXPECT_TRUE(texto.contains(QStringLiteral("11,00 %")));
-    EXPECT_EQ(RelGerLinha(texto, QStringLiteral("VALOR TOTAL DAS RECEITAS:")), QStringLiteral("VALOR TOTAL DAS RECEITAS: 347,50"));
+    const QString totais = texto.mid(texto.indexOf(QStringLiteral("Total Por Receitas")));
+    EXPECT_TRUE(RelGerLinha(totais, QStringLiteral(" ISS")).endsWith(QStringLiteral(" 75,00"))) << qPrintable(totais);
+    EXPECT_TRUE(RelGerLinha(totais, QStringLiteral("INSS RETIDO")).endsWith(QStringLiteral(" 165,00"))) << qPrintable(totais);
+    EXPECT_TRUE(RelGerLinha(totais, QStringLiteral("IRRF")).endsWith(QStringLiteral(" 67,50"))) << qPrintable(totais);
+    EXPECT_EQ(RelGerLinha(texto, QStringLiteral("VALOR TOTAL DAS RECEITAS:")), QStringLiteral("VALOR TOTAL DAS RECEITAS: 307,50"));
+
+    // Under 1.000,00: invoice 3 alone, and its ISS alone in the totals.
+    const QString abaixo = Texto([] { TFuncoesRelatorios::ImprimirNotasEmitidasValor(QDate(2024, 3, 1), QDate(2024, 4, 30), "<", 1000); });
+    EXPECT_TRUE(abaixo.contains(QStringLiteral("240320001")));
+    EXPECT_EQ(RelGerLinha(abaixo, QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS:")), QStringLiteral("VALOR TOTAL DAS NOTAS EMITIDAS: 800,00"));
+    EXPECT_EQ(RelGerLinha(abaixo, QStringLiteral("VALOR TOTAL DAS RECEITAS:")), QStringLiteral("VALOR TOTAL DAS RECEITAS: 40,00"));
 
     for (const char *operador : {"= 1; DROP", "", "==", "like"}) {
         const size_t antes = Previas();
