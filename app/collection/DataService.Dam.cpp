@@ -8,6 +8,7 @@
 #include "UFDAMsIPTU.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
+#include "UOpcoesPagamentoIPTU.h"
 #include "UTransacaoServico.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -48,6 +49,14 @@ const QString DamsIptuCancelaveis = QStringLiteral(
     "where lan.id_lote = :id_lote and lan.status = 'E' "
     "and not exists (select 1 from tb_dam pago where pago.id_tipo_dam = 3 and pago.status = 'P' "
     "and pago.id_documento = lan.id_lancamento))");
+
+// An open IPTU DAM whose launch the other option has paid is printed, charged and re-dated no more.
+void RecusarSeOutraOpcaoPaga(const IDBConnectionPtr &AConexao, int32_t AIdDam)
+{
+    const auto pago = UOpcoesPagamentoIPTU::DamPagoOutraOpcao(RequireFireDacAdapter(AConexao).Connection().Database(), AIdDam, true);
+    if (pago)
+        ERecusa::Aviso(UOpcoesPagamentoIPTU::MensagemNaoPagavel(AIdDam, *pago));
+}
 
 } // namespace
 
@@ -93,6 +102,7 @@ void TDamService::MostrarDAMsIPTU(const QString &tipo, int32_t id)
 void TDamService::ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas)
 {
     GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(QStringLiteral("LAN_DAM_EMI"));
+    RecusarSeOutraOpcaoPaga(Connection(), _id_dam);
     // A Pix service error stops the print before anything is counted.
     PixGerarQRCode(_id_dam);
 
@@ -171,6 +181,8 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         throw EBusinessException(
             QStringLiteral("Somente um DAM lançado pode ter o vencimento alterado! O DAM %1 não foi alterado.")
                 .arg(id_dam));
+    // A new due date would make a payable DAM of a launch already paid.
+    RecusarSeOutraOpcaoPaga(Connection(), id_dam);
     // The old charge goes down as a cancellation takes it down; a refusal changes nothing.
     if (antigo->PixReferencia)
         PixCancelarQRCode(antigo->IdDam);
@@ -395,6 +407,7 @@ void TDamService::PixGerarQRCode(int32_t IdDam)
     const std::shared_ptr<TDam> dam = Carregar(IdDam);
     if (!dam || dam->Pix != TFlag::Sim || dam->PixReferencia)
         return;
+    RecusarSeOutraOpcaoPaga(Connection(), IdDam);
     const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
     const std::unique_ptr<IPixService> cliente = CreatePixClient();
     const TEnvioGuiaArrecadacao envio = MontarEnvioGuiaArrecadacao(*dam, QDateTime::currentDateTime());

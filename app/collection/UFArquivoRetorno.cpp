@@ -1,5 +1,7 @@
 #include "UFArquivoRetorno.h"
 
+#include "UOpcoesPagamentoIPTU.h"
+
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 
@@ -363,6 +365,12 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
         bool pagou = false;
         const QString jaPago = QStringLiteral("DAM já está pago. Tipo de baixa = ");
         const QString naoLocalizado = QStringLiteral("DAM não localizado");
+        // A line that pays a launch the other option has paid still pays (money received); its
+        // note says it is in duplicate, so that the office refunds it.
+        const auto duplicidade = [&sql](int32_t AIdDam) {
+            const auto pago = UOpcoesPagamentoIPTU::DamPagoOutraOpcao(sql.Database(), AIdDam);
+            return pago ? UOpcoesPagamentoIPTU::MensagemDuplicidade(*pago) : QString();
+        };
         const QString semLeitura =
             QStringLiteral("Data de Pagamento ou Valor Recebido inválido: a linha não baixa o DAM");
         for (const TLinha &linha : alvos) {
@@ -393,6 +401,7 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
                         novoStatus = QStringLiteral("B");
                         tipoDam = descricao(idTipo);
                         pagou = true;
+                        erro = duplicidade(baixa.IdDam);
                         break;
                     case TResultadoBaixaDam::JaPaga: erro = jaPago + tipoBaixa; break;
                     case TResultadoBaixaDam::NaoLocalizada: erro = naoLocalizado; break;
@@ -408,6 +417,8 @@ TResultadoRetorno TArquivoRetornoProcesso::Processar(int32_t idRetorno,
                         tipoDam = descricao(dam.value(2));
                     }
                     dam.finish();
+                    if (novoStatus == QLatin1String("L"))
+                        erro = duplicidade(linha.IdDam.toInt());
                 }
                 Executar(gravar, {novoStatus, erro.isEmpty() ? Nulo(QMetaType::QString) : QVariant(erro),
                                   tipoDam, agora, FUsuario, linha.Id});

@@ -8,6 +8,7 @@
 #include "UFFiltroSimples.h"
 #include "UFRetornosBancario.h"
 #include "UFuncoesImovel.h"
+#include "UOpcoesPagamentoIPTU.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -42,10 +43,15 @@ QString TDAMsIPTULogica::Sql()
                         .arg(n);
         juncoes += QStringLiteral("\n  left join tb_receita %1 on (%1.id_receita = d.rec%2_id)").arg(r).arg(n);
     }
+    // A launch paid by one option: the other option's open DAMs say so, and a payment of the other
+    // option after it is a payment in duplicate, to be refunded.
+    const QString pagoOutraOpcao = UOpcoesPagamentoIPTU::SqlDamPagoOutraOpcao(QStringLiteral("d"), true);
     return QStringLiteral(
                "select d.ID_DAM, d.STATUS, "
                "cast(case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end "
                "as varchar(10)) as STATUS_DESCRICAO, "
+               "cast(case d.status when 'P' then 'PAGO EM DUPLICIDADE (DAM ' || %1 || ')' "
+               "when 'L' then 'LANÇAMENTO JÁ PAGO (DAM ' || %1 || ')' end as varchar(40)) as PAGAMENTO_LANCAMENTO, "
                "d.DATA_LANCAMENTO, d.DATA_VENCIMENTO, d.DATA_VENCIMENTO_ORIGINAL, d.DATA_PAGAMENTO, d.PARCELA_NUM, "
                "cast(case d.parcela_num when 0 then 'ÚNICA' when 1 then '1a COTA' when 2 then '2a COTA' "
                "when 3 then '3a COTA' end as varchar(10)) as PARCELA_DESCRICAO, "
@@ -76,7 +82,8 @@ QString TDAMsIPTULogica::Sql()
                "substring(i.proprietario_cpf_cnpj from 13 for 2) "
                "else null end as PROPRIETARIO_CPF_CNPJ, i.PROPRIETARIO_NOME, "
                "lt.descricao || ' ' || l.descricao as LOGRADOURO, i.LOGRADOURO_NUMERO, i.LOGRADOURO_COMPLEMENTO, "
-               "i.LOGRADOURO_CEP, b.DESCRICAO as BAIRRO, c.DESCRICAO as CIDADE, c.UF") +
+               "i.LOGRADOURO_CEP, b.DESCRICAO as BAIRRO, c.DESCRICAO as CIDADE, c.UF")
+               .arg(pagoOutraOpcao) +
            receitas +
            QStringLiteral("\nfrom tb_dam d\n"
                           "  inner join tb_iptu_lancamentos lan on (lan.id_lancamento = d.id_documento)\n"
@@ -182,6 +189,7 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
         AdicionarColuna(situacao);
     }
     coluna(QStringLiteral("STATUS"), QStringLiteral("SITUAÇÃO (CÓDIGO)"), dam, 60, K::fkText, false);
+    coluna(QStringLiteral("PAGAMENTO_LANCAMENTO"), QStringLiteral("PAGAMENTO DO LANÇAMENTO"), dam, 230);
     coluna(QStringLiteral("LOTE_EXERCICIO"), QStringLiteral("EXERCÍCIO"), dam, 80, K::fkDate, false);
     coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), dam, 65, K::fkInteger);
     coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), dam, 115, K::fkInteger);

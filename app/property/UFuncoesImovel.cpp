@@ -4,6 +4,7 @@
 #include "UDMDocumentos.h"
 #include "UFIPTU_Carne_Linhas_1_e_2.h"
 #include "UFuncoes.h"
+#include "UOpcoesPagamentoIPTU.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Exceptions.h"
@@ -131,6 +132,14 @@ QString sqlDAMsImpressao()
     return texto;
 }
 
+// The prints leave out the open DAMs of a launch the other option has paid.
+QString semOutraOpcaoPaga()
+{
+    return QStringLiteral(" and not exists (select 1 from tb_dam d_op where d_op.id_dam = x.id_dam "
+                          "and d_op.status is distinct from 'P' and %1 is not null)")
+        .arg(UOpcoesPagamentoIPTU::SqlDamPagoOutraOpcao(QStringLiteral("d_op"), false));
+}
+
 // The grid's condition joined to ours; its parameters must not take the names of ours.
 void acrescentarFiltro(QString &AWhere, TSqlParams &AParams, const TSqlCondition &AFiltro)
 {
@@ -168,7 +177,7 @@ TLancamentoRelatorio TFuncoesImovel::LancamentoCarne(int32_t id_lote, int32_t id
     TLancamentoRelatorio lancamento = Lancamento(QStringLiteral("frxCarneIPTU"), QStringLiteral("LAN_IPTU_LANC_IMP_CARN"));
     lancamento.UsuarioEDataHora = false;
     TSqlParams params{{QStringLiteral("id_lote"), id_lote}};
-    QString where = QStringLiteral(" where x.id_lote = :id_lote");
+    QString where = QStringLiteral(" where x.id_lote = :id_lote") + semOutraOpcaoPaga();
     if (id_lancamento > 0) {
         where += QStringLiteral(" and x.id_lancamento = :id_lancamento");
         params << qMakePair(QStringLiteral("id_lancamento"), QVariant(id_lancamento));
@@ -225,6 +234,7 @@ TLancamentoRelatorio TFuncoesImovel::LancamentoDAMsIPTU(const QList<int32_t> &Lo
                     QLatin1Char(')');
     if (ImprimirSomenteCotaUnica)
         where += QStringLiteral(" and x.parcela_num = 0");
+    where += semOutraOpcaoPaga();
     acrescentarFiltro(where, params, Filtros);
     CarregarDados(lancamento.Relatorio, dados,
                   QStringLiteral("select * from (") + sqlDAMsImpressao() + QStringLiteral(") x") + where +

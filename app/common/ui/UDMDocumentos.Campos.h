@@ -21,4 +21,9 @@ QString CpfCnpjDescricao(const QString &ATipo, const QString &ANumero);
 // parentheses: "1(um)".
 QString ValidadeComplemento(const QDateTime &AEmissao, const QDateTime &AValidade);
 
+// The parts of what a DAM collects, printed beside its total when the total is more than the
+// instalment: "Parcela: 240,00   Multa: 7,00   Juros: 0,00", then "Multa aplicada" and
+// "Desconto" when there are any; empty for a DAM that collects its instalment as it is.
+QString PartesDoDam(double AParcela, double AMulta, double AJuros, double AMultaAplicada, double ADesconto, double ATotal);
+
 } // namespace UDMDocumentosCampos

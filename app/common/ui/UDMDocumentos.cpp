@@ -52,6 +52,11 @@ void RegistrarCamposCalculadosDocumentos()
     TReportCalculatedFields::Register(QStringLiteral("CertidaoCpfCnpjDescricao"), [](const TReportRowReader &row) {
         return QVariant(CpfCnpjDescricao(Texto(row(QStringLiteral("CONTRIBUINTE_TIPO"))), Texto(row(QStringLiteral("CONTRIBUINTE_CPF_CNPJ")))));
     });
+    TReportCalculatedFields::Register(QStringLiteral("DamPartes"), [](const TReportRowReader &row) {
+        const auto valor = [&row](const char *ACampo) { return ReportValueToNumber(row(QLatin1String(ACampo))); };
+        return QVariant(PartesDoDam(valor("VALOR_PARCELA"), valor("MULTA"), valor("JUROS"), valor("MULTA_APLICADA"),
+                                    valor("DESCONTO"), valor("VALOR_TOTAL")));
+    });
     // Text blobs reach the report as bytes, which it does not print.
     TReportCalculatedFields::Register(QStringLiteral("CertidaoTitulo"),
                                       [](const TReportRowReader &row) { return QVariant(textoDoBlob(row(QStringLiteral("TITULO")))); });

@@ -6,16 +6,24 @@
 #include "KlvFixture.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
+#include "RetornoFebrabanExemplo.h"
+#include "TestDatabaseCache.h"
+#include "TestHelpers.h"
 
 #include "Entidades.Klv.h"
 
+#include "DataService.Dam.h"
 #include "DataService.Interfaces.Imovel.h"
 #include "UDMDocumentos.h"
 #include "UEmissorIPTU.h"
+#include "UFArquivoRetorno.h"
+#include "UFDAMsIPTU.h"
 #include "UFIPTU_Carne_Linhas_1_e_2.h"
 #include "UFuncoes.h"
 #include "UFuncoesCalculoIPTU.h"
 #include "UFuncoesImovel.h"
+#include "UFuncoesCodigoBarra.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 #include "uCollectionRegistrar.h"
 #include "uPropertyRegistrar.h"
@@ -482,4 +490,152 @@ TEST_F(ImpressoesImovel, ABatchLaunchAddsTheYearTheBatchAndTheRangeToTheHeader)
     TFuncoesImovel::Preparar(TFuncoesImovel::LancamentoDAMsIPTU({lote}, true, false, 0))->WritePdf(sem);
     EXPECT_FALSE(ImpImovelExecutar(QStringLiteral("pdftotext"), {sem, QStringLiteral("-")}).contains(QStringLiteral("CÓD. LOTE")));
     EXPECT_THROW(TFuncoesImovel::LancamentoLote(QStringLiteral("dams_iptu_impressao"), QString(), 9999), EBusinessException);
+}
+
+// A single quota re-dated with a fine of 7,00 collects its whole amount (602,50) plus the fine: the
+// carnet, the DAM copies and the payment-off roll print the 609,50 its bar code collects, with the
+// instalment value, fine and interest beside it.
+TEST_F(ImpressoesImovel, ARedatedSingleQuotaPrintsWhatItsBarCodeCollectsWithItsParts)
+{
+    ImpImovelPermissoes() << QStringLiteral("LAN_IPTU_LOTE_IMP_BAIX");
+    const int32_t lote = LoteEmitido(1, 1);
+    const int32_t lancamento = Lancamento(lote, 1001);
+    int32_t id = Value(QStringLiteral("select id_dam from tb_dam where id_tipo_dam = 3 and id_documento = %1 and parcela_num = 0")
+                           .arg(lancamento))
+                     .toInt();
+    TGravadorMensagens mensagens;
+    TDamService(std::make_shared<TGenericDAO<TDam>>(true, Connection(), DesktopMapping()))
+        .AlterarVencimentoGerandoNovoDAM(id, QDate(2024, 3, 20), 0, 7, 0, false);
+    const QString codigo = Value(QStringLiteral("select codigo_barras from tb_dam where id_dam = %1").arg(id)).toString();
+    ASSERT_EQ(TFuncoesCodigoBarra::LerCodigoBarraFEBRABAN(codigo).ValorCentavos, 60950);
+
+    ResponderDialogo(QString(), QString(), true);
+    const TImpImovelImpresso carne = Imprimir([&] { TFuncoesImovel::ImprimirCarne(lote, lancamento); }, QStringLiteral("iptu-carne-redatado"));
+    const TImpImovelImpresso copias =
+        Imprimir([&] { TFuncoesImovel::ImprimirDAMsIPTU({lote}, true, false, 0); }, QStringLiteral("iptu-dams-redatado"));
+    for (const TImpImovelImpresso *impresso : {&carne, &copias}) {
+        const QString texto = impresso->TextoPaginas.join(QLatin1Char(' '));
+        EXPECT_EQ(texto.count(QStringLiteral("609,50")), 2) << texto.toStdString(); // stub and bank copy
+        EXPECT_EQ(texto.count(QStringLiteral("Parcela: 602,50 Multa: 7,00 Juros: 0,00")), 2) << texto.toStdString();
+        EXPECT_TRUE(impresso->CodigosBarras.contains(codigo));
+    }
+    // The instalments collect their own value: no parts beside it.
+    EXPECT_EQ(carne.TextoPaginas.join(QLatin1Char(' ')).count(QStringLiteral("Parcela: ")), 2);
+
+    const TImpImovelImpresso rol = Imprimir([&] { TFuncoesImovel::ImprimirRelatorioBaixas(lote); }, QStringLiteral("iptu-rol-redatado"));
+    const QString linhaUnica = [&] {
+        for (const QString &linha : rol.Texto.split(QLatin1Char('\n')))
+            if (linha.contains(QStringLiteral("COTA ÚNICA")))
+                return linha.simplified();
+        return QString();
+    }();
+    EXPECT_TRUE(linhaUnica.contains(QStringLiteral("609,50"))) << rol.Texto.toStdString();
+}
+
+namespace {
+
+// The return file of one payment of DAM AIdDam on APagamento, of the amount its bar code asks.
+QByteArray ImpImovelRetorno(const QString &ACodigoBarras, const QDate &APagamento, int ASequencial)
+{
+    const qint64 centavos = TFuncoesCodigoBarra::LerCodigoBarraFEBRABAN(ACodigoBarras).ValorCentavos;
+    return RetornoExemplo::Arquivo({RetornoExemplo::LinhaG(1, APagamento, ACodigoBarras, centavos)}, ASequencial);
+}
+
+} // namespace
+
+// One launch, two ways to pay it: once a DAM of one option is paid through a bank return, the other
+// option's DAMs are no longer printed, charged or re-dated (the refusal names the paid DAM), and a
+// return that pays one anyway posts the money and lists it as a payment in duplicate, in the
+// return's lines and in the DAM list. Both ways round: instalment 1 first, single quota first.
+TEST_F(ImpressoesImovel, ALaunchPaidByOneOptionRefusesTheOtherAndListsAnotherPaymentAsDuplicate)
+{
+    ImpImovelPermissoes() << QStringLiteral("LAN_DAM_EMI");
+    const int32_t lote = LoteEmitido(1, 2);
+    TArquivoRetornoProcesso retorno([this] { return std::make_shared<TFireDacConnectionAdapter>(OpenFirebirdFile(Path())); },
+                                    QStringLiteral("caixa"));
+    TDamService servico(std::make_shared<TGenericDAO<TDam>>(true, Connection(), DesktopMapping()));
+    int sequencial = 0;
+    const auto pagarPorRetorno = [&](int32_t AIdDam, const QDate &APagamento) {
+        const QString codigo = Value(QStringLiteral("select codigo_barras from tb_dam where id_dam = %1").arg(AIdDam)).toString();
+        TArquivoRetornoRCB001 layout;
+        layout.setBytes(ImpImovelRetorno(codigo, APagamento, ++sequencial));
+        EXPECT_TRUE(layout.IsValidLayout()) << layout.getError().toStdString();
+        const TResultadoRetorno importado = retorno.Importar(layout, QStringLiteral("retorno%1.ret").arg(sequencial));
+        EXPECT_TRUE(importado.Sucesso) << importado.Mensagem.toStdString();
+        EXPECT_TRUE(retorno.Localizar(importado.IdRetorno, TConsultaLinhasRetorno::Todas()).Sucesso);
+        const QString localizada =
+            Value(QStringLiteral("select status || ':' || coalesce(erro, '') from tb_retorno_bancario_registros where id_retorno = %1")
+                      .arg(importado.IdRetorno))
+                .toString();
+        EXPECT_TRUE(retorno.Baixar(importado.IdRetorno, TConsultaLinhasRetorno::Todas()).Sucesso);
+        return std::make_pair(localizada, Value(QStringLiteral("select status || ':' || coalesce(erro, '') from "
+                                                               "tb_retorno_bancario_registros where id_retorno = %1")
+                                                    .arg(importado.IdRetorno))
+                                              .toString());
+    };
+    const auto listado = [&](int32_t AIdDam) {
+        return Value(QStringLiteral("select coalesce(x.PAGAMENTO_LANCAMENTO, '') from (%1) x where x.ID_DAM = %2")
+                         .arg(TDAMsIPTULogica::Sql())
+                         .arg(AIdDam))
+            .toString();
+    };
+
+    struct Caso {
+        int32_t Imovel;
+        int PrimeiraParcela, OutraParcela; // the option paid first, one DAM of the other
+        QString PagoPor;
+    };
+    const Caso casos[] = {{1001, 1, 0, QStringLiteral("pela parcela 1")}, {1002, 0, 2, QStringLiteral("pela cota única")}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Imovel);
+        const int32_t lancamento = Lancamento(lote, caso.Imovel);
+        const auto dam = [&](int AParcela) {
+            return Value(QStringLiteral("select id_dam from tb_dam where id_tipo_dam = 3 and status <> 'C' and id_documento = %1 "
+                                        "and parcela_num = %2").arg(lancamento).arg(AParcela))
+                .toInt();
+        };
+        const int32_t pago = dam(caso.PrimeiraParcela), outro = dam(caso.OutraParcela);
+        const auto [localizado, baixado] = pagarPorRetorno(pago, QDate(2024, 3, 8));
+        EXPECT_EQ(baixado, QStringLiteral("B:"));
+        EXPECT_EQ(listado(pago), QString());
+        const QString pagoEm = QStringLiteral("%1 (DAM %2) em 08/03/2024").arg(caso.PagoPor).arg(pago);
+        const QString recusa = QStringLiteral("O DAM %1 não pode mais ser pago: o IPTU deste lançamento já foi pago %2.").arg(outro).arg(pagoEm);
+
+        // The second copy, the Pix charge and a new due date are refused, naming the paid DAM.
+        const size_t impressos = FPreviews.size();
+        EXPECT_EQ(messageOf<EBusinessException>([&] { servico.ImprimirDAM(outro, false); }), recusa);
+        Executar(QStringLiteral("update tb_dam set pix = 'S' where id_dam = %1").arg(outro));
+        EXPECT_EQ(messageOf<EBusinessException>([&] { servico.PixGerarQRCode(outro); }), recusa);
+        Executar(QStringLiteral("update tb_dam set pix = 'N' where id_dam = %1").arg(outro));
+        int32_t redatado = outro;
+        EXPECT_EQ(messageOf<EBusinessException>([&] { servico.AlterarVencimentoGerandoNovoDAM(redatado, QDate(2024, 6, 10), 0, 0, 0, false); }),
+                  recusa);
+        EXPECT_EQ(redatado, outro);
+        EXPECT_EQ(FPreviews.size(), impressos);
+        EXPECT_EQ(listado(outro), QStringLiteral("LANÇAMENTO JÁ PAGO (DAM %1)").arg(pago));
+        // The carnet of the launch holds the paid option only.
+        const auto linhaDigitavel = [&](int32_t AIdDam) {
+            return Value(QStringLiteral("select linha_digitavel from tb_dam where id_dam = %1").arg(AIdDam)).toString();
+        };
+        const auto carne = TFuncoesImovel::Preparar(TFuncoesImovel::LancamentoCarne(lote, lancamento));
+        QStringList textos;
+        for (int p = 0; p < carne->PageCount(); ++p)
+            textos << carne->PageTexts(p);
+        EXPECT_TRUE(textos.contains(linhaDigitavel(pago)));
+        EXPECT_FALSE(textos.contains(linhaDigitavel(outro)));
+        // The paid option itself still prints.
+        servico.ImprimirDAM(pago, false);
+        EXPECT_EQ(FPreviews.size(), impressos + 1);
+
+        // A bank still takes the other option's DAM: the money is posted, and listed as a duplicate.
+        const auto [localizadoOutro, baixadoOutro] = pagarPorRetorno(outro, QDate(2024, 3, 9));
+        const QString duplicidade = QStringLiteral("Pagamento em duplicidade: o IPTU deste lançamento já foi pago %1.").arg(pagoEm);
+        EXPECT_EQ(localizadoOutro, QStringLiteral("L:") + duplicidade);
+        EXPECT_EQ(baixadoOutro, QStringLiteral("B:") + duplicidade);
+        EXPECT_EQ(Value(QStringLiteral("select status || ':' || tipo_baixa from tb_dam where id_dam = %1").arg(outro)).toString(),
+                  QStringLiteral("P:R"));
+        EXPECT_GT(Value(QStringLiteral("select valor_pago from tb_dam where id_dam = %1").arg(outro)).toDouble(), 0);
+        EXPECT_EQ(listado(outro), QStringLiteral("PAGO EM DUPLICIDADE (DAM %1)").arg(pago));
+        EXPECT_EQ(listado(pago), QString());
+    }
 }
