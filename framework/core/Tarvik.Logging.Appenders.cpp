@@ -1,5 +1,9 @@
 #include "Tarvik.Logging.Appenders.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -75,7 +79,24 @@ void TMemoLogAppender::DoSend(const TLogEvent &event)
 
 // ---- TTkFileLogAppender ----
 
-TTkFileLogAppender::TTkFileLogAppender(const QString &AFileName) : FFile(AFileName) {}
+TTkFileLogAppender::TTkFileLogAppender(const QString &AFileName, qint64 AMaxBytes, int AKeptFiles)
+    : FFile(AFileName), FMaxBytes(AMaxBytes), FKeptFiles(std::max(0, AKeptFiles))
+{
+}
+
+void TTkFileLogAppender::Rotate()
+{
+    FFile.close();
+    const QString name = FFile.fileName();
+    auto numbered = [&](int n) { return name + QLatin1Char('.') + QString::number(n); };
+    QFile::remove(numbered(FKeptFiles));
+    for (int n = FKeptFiles - 1; n >= 1; --n)
+        QFile::rename(numbered(n), numbered(n + 1));
+    if (FKeptFiles > 0)
+        QFile::rename(name, numbered(1));
+    else
+        QFile::remove(name);
+}
 
 QByteArray TTkFileLogAppender::FormatFileLine(const TLogEvent &event) const
 {
@@ -86,6 +107,11 @@ void TTkFileLogAppender::DoSend(const TLogEvent &event)
 {
     const QByteArray line = FormatFileLine(event) + '\n';
     std::lock_guard lock(FMutex);
+    if (FMaxBytes > 0) {
+        const qint64 size = FFile.isOpen() ? FFile.size() : QFileInfo(FFile.fileName()).size();
+        if (size > 0 && size + line.size() > FMaxBytes)
+            Rotate();
+    }
     if (!FFile.isOpen() && !FFile.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Exception(QStringLiteral("Não foi possível abrir o arquivo de log \"%1\": %2")
                             .arg(FFile.fileName(), FFile.errorString()));

@@ -58,10 +58,12 @@ private:
     int FRowLimit;
 };
 
-// Appends each line to a UTF-8 text file, created when missing.
+// Appends each line to a UTF-8 text file, created when missing. With a size limit, a line that
+// would take the file past it first rotates the files: the file becomes "<name>.1", "<name>.1"
+// becomes "<name>.2" and so on, and the oldest beyond the kept count is deleted.
 class TTkFileLogAppender : public TTkLogAppenderBase {
 public:
-    explicit TTkFileLogAppender(const QString &AFileName);
+    explicit TTkFileLogAppender(const QString &AFileName, qint64 AMaxBytes = 0, int AKeptFiles = 0);
 
 protected:
     void DoSend(const TLogEvent &event) override;
@@ -69,8 +71,12 @@ protected:
     virtual QByteArray FormatFileLine(const TLogEvent &event) const;
 
 private:
+    void Rotate();
+
     std::mutex FMutex;
     QFile FFile;
+    qint64 FMaxBytes;
+    int FKeptFiles;
 };
 
 } // namespace Tarvik

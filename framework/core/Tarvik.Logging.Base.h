@@ -56,6 +56,8 @@ struct TLogEvent {
     // call on and is released once every appender has seen the event.
     std::shared_ptr<QObject> DataObject;
     QString ClassType;
+    // The tenant slug of the logger that logged the event; empty for a global one.
+    QString Slug;
 
     static TLogEvent Make(TLogLevel level, TLogEventType type, const QString &msg);
     void SetException(const std::exception &e);

@@ -207,7 +207,10 @@ void TTkLogger::DoLog(const TLogEvent &event)
 {
     // The task keeps the controller (and so the appenders) alive, and releases the event's
     // data object once every appender has seen it.
-    auto deliver = [controller = FController, event = TLogEvent(event)]() mutable {
+    TLogEvent stamped(event);
+    if (stamped.Slug.isEmpty())
+        stamped.Slug = FSlug;
+    auto deliver = [controller = FController, event = std::move(stamped)]() mutable {
         controller->Send(event);
         event.DataObject.reset();
     };

@@ -479,7 +479,15 @@ bool TColumnInfo::CanHold(const QVariant &value) const
 {
     if (Type != TFieldType::String || Length <= 0 || value.isNull())
         return true;
-    return value.toString().size() <= Length;
+    // The database counts characters, not UTF-16 units.
+    const QString text = value.toString();
+    if (text.size() <= Length)
+        return true;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text.at(i).isLowSurrogate())
+            ++characters;
+    return characters <= Length;
 }
 
 QVariant TEntityDescriptor::SlotValue(const TEntity &entity, int slot) const

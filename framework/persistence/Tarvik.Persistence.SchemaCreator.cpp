@@ -4,6 +4,8 @@
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Explorer.h"
 
+#include <algorithm>
+
 namespace Tarvik {
 
 namespace {
@@ -72,12 +74,8 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
         TTable &table = tableOf(*descriptor);
         // A derived class's table: its key refers to the base's row, then its own members only.
         const int own = descriptor->OwnTableIndex();
-        if (descriptor->IsJoined()) {
-            const TEntityDescriptor &base = *descriptor->Base;
+        if (descriptor->IsJoined())
             table.Add(descriptor->JoinColumn, ColumnType(dialect, descriptor->Key()), true);
-            foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
-                               .arg(table.Name, descriptor->JoinColumn, base.QualifiedTable(), base.OwnKeyColumn());
-        }
         for (const TColumnInfo &column : descriptor->Columns)
             if (column.TableIndex == own)
                 table.Add(column.Name, ColumnType(dialect, column), column.Required);
@@ -86,9 +84,6 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
                 continue;
             const TEntityDescriptor &target = *association.Target;
             table.Add(association.Column, ColumnType(dialect, target.Key()), association.Required);
-            if (inSet(&target))
-                foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
-                                   .arg(table.Name, association.Column, target.QualifiedTable(), target.OwnKeyColumn());
         }
         for (const QStringList &unique : descriptor->UniqueKeys) {
             const QString constraint = QStringLiteral("UNIQUE (%1)").arg(unique.join(QStringLiteral(", ")));
@@ -110,10 +105,10 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
                 continue;
             TTable &child = tableOf(*list.Item);
             child.Add(list.ForeignColumn, ColumnType(dialect, descriptor->Key()), list.Required);
-            foreignKeys << QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
-                               .arg(child.Name, list.ForeignColumn, descriptor->QualifiedTable(), descriptor->OwnKeyColumn());
         }
-    foreignKeys.removeDuplicates();
+    for (const TForeignKey &key : ForeignKeys())
+        if (!key.Needs || inSet(key.Needs))
+            foreignKeys << ForeignKeyStatement(key);
 
     QStringList statements = schemas;
     for (const TTable &table : tables) {
@@ -126,6 +121,38 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
     }
     statements << sequences << foreignKeys;
     return statements;
+}
+
+std::vector<TForeignKey> TSchemaCreator::ForeignKeys() const
+{
+    std::vector<TForeignKey> keys;
+    auto add = [&](TForeignKey key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(std::move(key));
+    };
+    for (const TEntityDescriptor *descriptor : FDescriptors) {
+        const QString table = descriptor->QualifiedTable();
+        if (descriptor->IsJoined())
+            add({table, descriptor->JoinColumn, descriptor->Base->QualifiedTable(), descriptor->Base->OwnKeyColumn(), nullptr});
+        const int own = descriptor->OwnTableIndex();
+        for (const TAssociationInfo &association : descriptor->Associations)
+            if (association.TableIndex == own && association.Target)
+                add({table, association.Column, association.Target->QualifiedTable(), association.Target->OwnKeyColumn(),
+                     association.Target});
+    }
+    // Foreign columns that only the child's table has (lists without a back reference).
+    for (const TEntityDescriptor *descriptor : FDescriptors)
+        for (const TListInfo &list : descriptor->Lists)
+            if (!list.Back && list.Item)
+                add({list.Item->QualifiedTable(), list.ForeignColumn, descriptor->QualifiedTable(), descriptor->OwnKeyColumn(),
+                     list.Item});
+    return keys;
+}
+
+QString TSchemaCreator::ForeignKeyStatement(const TForeignKey &key)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
+        .arg(key.Table, key.Column, key.TargetTable, key.TargetColumn);
 }
 
 void TSchemaCreator::CreateSchema(const IDBConnectionPtr &connection) const

@@ -1,6 +1,9 @@
 #include "Config.Tenants.h"
 
+#include "Acesso.DataService.h"
+#include "Acesso.Entidades.h"
 #include "Config.DataService.h"
+#include "Tarvik.Persistence.DAO.h"
 
 #include <QRegularExpression>
 
@@ -115,12 +118,17 @@ QString DecryptDatabasePassword(const QString &AStored, const QByteArray &AKey)
     return QString::fromUtf8(plain);
 }
 
-void WriteTenantConfig(const IDBConnectionPtr &AConnection, const TTenantConfigInput &AInput, const QByteArray &AKey)
+void WriteTenantConfig(const IDBConnectionPtr &AConnection, const TTenantConfigInput &AInput, const QByteArray &AKey,
+                       const QStringList &AReservedSlugs)
 {
     if (!IsValidTenantSlug(AInput.Slug))
         throw ETenantConfigError(QStringLiteral("O slug \"%1\" é inválido: use de 1 a 30 letras minúsculas, dígitos, \"_\" ou \"-\", "
                                                 "começando por letra ou dígito.")
                                      .arg(AInput.Slug));
+    // The server would refuse to start with it: its paths would be the global modules'.
+    if (AReservedSlugs.contains(AInput.Slug, Qt::CaseInsensitive))
+        throw ETenantConfigError(QStringLiteral("O slug \"%1\" é reservado: %2 são caminhos do servidor.")
+                                     .arg(AInput.Slug, AReservedSlugs.join(QStringLiteral(", "))));
     if (AInput.DatabaseName.isEmpty() || AInput.DatabaseName.size() > 50)
         throw ETenantConfigError(QStringLiteral("O nome do banco de dados deve ter de 1 a 50 caracteres."));
     if (AInput.DatabaseUser.isEmpty() || AInput.DatabaseUser.size() > 20)
@@ -170,6 +178,71 @@ void WriteTenantConfig(const IDBConnectionPtr &AConnection, const TTenantConfigI
         configuracoes.Commit();
     } catch (...) {
         configuracoes.Rollback();
+        throw;
+    }
+}
+
+QString CreateLicensedCompany(const IDBConnectionPtr &AConnection, const TLicensedCompanyInput &AInput)
+{
+    static const QRegularExpression cnpj(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{14}")));
+    if (!cnpj.match(AInput.Cnpj).hasMatch())
+        throw ETenantConfigError(QStringLiteral("O CNPJ deve ter 14 dígitos, sem pontuação."));
+    if (AInput.RazaoSocial.trimmed().isEmpty())
+        throw ETenantConfigError(QStringLiteral("A razão social não foi informada."));
+    if (!IsValidTenantSlug(AInput.Slug))
+        throw ETenantConfigError(QStringLiteral("O slug \"%1\" é inválido: use de 1 a 30 letras minúsculas, dígitos, \"_\" ou \"-\", "
+                                                "começando por letra ou dígito.")
+                                     .arg(AInput.Slug));
+    if (AInput.AdminLogin.trimmed().isEmpty())
+        throw ETenantConfigError(QStringLiteral("O usuário administrador não foi informado."));
+
+    if (!AConnection->IsConnected())
+        AConnection->Connect();
+    CreateConfigSchema(AConnection);
+    TGenericDAO<> dao(true, AConnection, ConfigExplorer());
+    dao.StartTransaction();
+    try {
+        for (const std::shared_ptr<TEntity> &entity : dao.FindAll(typeid(Acesso::TEmpresaLicenciada))) {
+            const auto &other = static_cast<const Acesso::TEmpresaLicenciada &>(*entity);
+            if (other.Cnpj == AInput.Cnpj)
+                throw ETenantConfigError(QStringLiteral("O CNPJ %1 já pertence à empresa %2.").arg(AInput.Cnpj, other.Id));
+            if (other.Slug == AInput.Slug)
+                throw ETenantConfigError(QStringLiteral("O slug \"%1\" já pertence à empresa %2.").arg(AInput.Slug, other.Id));
+        }
+        std::shared_ptr<Acesso::TUsuario> usuario;
+        for (const std::shared_ptr<TEntity> &entity : dao.FindAll(typeid(Acesso::TUsuario)))
+            if (static_cast<const Acesso::TUsuario &>(*entity).Usuario.compare(AInput.AdminLogin.trimmed(), Qt::CaseInsensitive) == 0)
+                usuario = std::static_pointer_cast<Acesso::TUsuario>(entity);
+        if (!usuario) {
+            if (AInput.AdminEmail.trimmed().isEmpty() || AInput.AdminPassword.isEmpty())
+                throw ETenantConfigError(QStringLiteral("O usuário %1 não existe: informe o e-mail e a senha da nova conta.")
+                                             .arg(AInput.AdminLogin.trimmed()));
+            usuario = std::make_shared<Acesso::TUsuario>();
+            usuario->Usuario = AInput.AdminLogin.trimmed();
+            usuario->Nome = AInput.AdminName.trimmed().isEmpty() ? usuario->Usuario : AInput.AdminName.trimmed();
+            usuario->Senha = Acesso::SenhaArmazenada(AInput.AdminPassword);
+            auto email = std::make_shared<Acesso::TUsuarioEmail>();
+            email->Email = AInput.AdminEmail.trimmed();
+            email->Principal = true;
+            usuario->Emails.Add(email);
+            dao.Save(usuario);
+        }
+        auto empresa = std::make_shared<Acesso::TEmpresaLicenciada>();
+        empresa->Cnpj = AInput.Cnpj;
+        empresa->RazaoSocial = AInput.RazaoSocial.trimmed();
+        empresa->Slug = AInput.Slug;
+        dao.Save(empresa);
+        auto credenciamento = std::make_shared<Acesso::TUsuarioCredenciamento>();
+        credenciamento->Usuario = usuario;
+        credenciamento->EmpresaLicenciada = empresa;
+        credenciamento->DataHoraCredenciamento = QDateTime::currentDateTime();
+        credenciamento->Ativo = true;
+        credenciamento->Administrador = true;
+        dao.Save(credenciamento);
+        dao.Commit();
+        return empresa->Id;
+    } catch (...) {
+        dao.Rollback();
         throw;
     }
 }

@@ -37,7 +37,26 @@ struct TTenantConfigInput {
 
 // Creates the schema "$config" and its table when missing, then inserts the company's record or
 // replaces the one it has, with the password encrypted. Raises ETenantConfigError for an unknown
-// company, a bad slug, or a slug, database name or user that another company's record holds.
-void WriteTenantConfig(const IDBConnectionPtr &AConnection, const TTenantConfigInput &AInput, const QByteArray &AKey);
+// company, a bad or reserved slug (one of AReservedSlugs, without regard to case), or a slug,
+// database name or user that another company's record holds.
+void WriteTenantConfig(const IDBConnectionPtr &AConnection, const TTenantConfigInput &AInput, const QByteArray &AKey,
+                       const QStringList &AReservedSlugs = {});
+
+struct TLicensedCompanyInput {
+    QString Cnpj;        // 14 digits
+    QString RazaoSocial;
+    QString Slug;
+    QString AdminLogin;  // the account accredited as the company's administrator
+    QString AdminName;   // for a new account
+    QString AdminEmail;  // for a new account
+    QString AdminPassword; // for a new account
+};
+
+// Makes a licensed company in the access-control database (its tables made when missing) and
+// accredits its first administrator: the account of AdminLogin, made with the name, e-mail and
+// password given when the login has none (an existing account keeps its password). Raises
+// ETenantConfigError, nothing written, for a malformed CNPJ or slug, a CNPJ or slug another
+// company has, or a new account without its e-mail or password. Answers the company's id.
+QString CreateLicensedCompany(const IDBConnectionPtr &AConnection, const TLicensedCompanyInput &AInput);
 
 } // namespace Tarvik::Config

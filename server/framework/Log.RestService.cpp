@@ -130,7 +130,9 @@ void RegisterLogServiceClasses()
                      throw EXDataHttpError(400, QStringLiteral("O parâmetro ALog deve ser um objeto JSON."));
                  return QJsonValue(logService(service).Log(TLogGeralSyncDTO::FromJson(log.toObject())));
              },
-             {}},
+             {},
+             false,
+             {QStringLiteral("ALog.Historico"), QStringLiteral("ALog.EstacaoSerialHd")}},
             {QStringLiteral("getResumoLogs"), QStringLiteral("POST"),
              [](IRestDataService &service, const QJsonObject &) { return JsonList(logService(service).getResumoLogs()); },
              {},

@@ -240,7 +240,44 @@ TJsonText EntityToJson(const TEntity &entity, int expandLevel)
     return writer.Text();
 }
 
-void EntityFromJson(const TEntityDescriptor &descriptor, const QJsonObject &json, TEntity &entity, TEntityJsonRead mode)
+namespace {
+
+// A reference that carries members besides the target's key: the client sends the target's
+// changes along.
+bool carriesChanges(const TEntityDescriptor &target, const QJsonObject &reference)
+{
+    for (auto member = reference.constBegin(); member != reference.constEnd(); ++member)
+        if (member.key() != target.Key().Member)
+            return true;
+    return false;
+}
+
+// The target of a reference as changed: the stored one with the reference's members over it;
+// null when none is stored under the key.
+std::shared_ptr<TEntity> changedTarget(const TEntityDescriptor &target, const QVariant &key, const QJsonObject &reference,
+                                       const TStoredEntityFinder &findStored)
+{
+    const std::shared_ptr<TEntity> stored = findStored(target, key);
+    if (!stored)
+        return nullptr;
+    std::shared_ptr<TEntity> changed = target.Create();
+    CopyStoredValues(target, *stored, *changed);
+    EntityFromJson(target, reference, *changed, TEntityJsonRead::Changes, findStored);
+    return changed;
+}
+
+bool sameColumns(const TEntityDescriptor &target, const QJsonObject &reference, const TEntity &a, const TEntity &b)
+{
+    for (const TColumnInfo &column : target.Columns)
+        if (!column.Secret && reference.contains(column.Member) && column.Get(a) != column.Get(b))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void EntityFromJson(const TEntityDescriptor &descriptor, const QJsonObject &json, TEntity &entity, TEntityJsonRead mode,
+                    const TStoredEntityFinder &findStored)
 {
     for (const TColumnInfo &column : descriptor.Columns) {
         const auto found = json.constFind(column.Member);
@@ -262,10 +299,26 @@ void EntityFromJson(const TEntityDescriptor &descriptor, const QJsonObject &json
             refuse(descriptor, association.Member, QStringLiteral("um objeto"));
         const QJsonObject reference = found->toObject();
         const auto key = reference.constFind(target.Key().Member);
-        if (key != reference.constEnd() && !key->isNull())
-            lazy.SetKey(target.Key().Normalize(JsonToColumnValue(target, target.Key(), *key)));
-        else
+        if (key == reference.constEnd() || key->isNull()) {
             lazy.SetTargetEntity(NewEntityFromJson(target, reference));
+            continue;
+        }
+        const QVariant id = target.Key().Normalize(JsonToColumnValue(target, target.Key(), *key));
+        // A change of a stored entity carries the changes of the entities it refers to: merged
+        // with it where the association cascades merge, else refused unless they change nothing.
+        const std::shared_ptr<TEntity> changed = mode == TEntityJsonRead::Changes && findStored && carriesChanges(target, reference)
+                                                     ? changedTarget(target, id, reference, findStored)
+                                                     : nullptr;
+        if (!changed) {
+            lazy.SetKey(id);
+        } else if (association.Cascade.testFlag(TCascadeType::Merge)) {
+            lazy.SetTargetEntity(changed);
+        } else {
+            if (!sameColumns(target, reference, *changed, *findStored(target, id)))
+                throw EXDataHttpError(400, QStringLiteral("%1.%2 não grava alterações do registro referido; envie só {\"%3\": ...}.")
+                                               .arg(descriptor.ClassName.mid(1), association.Member, target.Key().Member));
+            lazy.SetKey(id);
+        }
     }
     for (const TListInfo &list : descriptor.Lists) {
         const auto found = json.constFind(list.Member);

@@ -10,6 +10,9 @@
 
 #include <QJsonObject>
 
+#include <functional>
+#include <memory>
+
 namespace Tarvik {
 
 // expandLevel: how many levels of references and lists are written whole.
@@ -20,10 +23,15 @@ enum class TEntityJsonRead {
     Changes // changes to a stored entity: lists absent from the JSON are left out of a merge
 };
 
+// The stored entity of a class and key, or null.
+using TStoredEntityFinder = std::function<std::shared_ptr<TEntity>(const TEntityDescriptor &, const QVariant &)>;
+
 // Sets the members present in the JSON object (unknown members are ignored); a value of the wrong
-// kind raises EXDataHttpError 400.
+// kind raises EXDataHttpError 400. Changes with a finder: a reference that carries members besides
+// its key is the stored target with those members over it, merged along where the association
+// cascades merge; where it does not, a member that differs from the stored one is refused (400).
 void EntityFromJson(const TEntityDescriptor &descriptor, const QJsonObject &json, TEntity &entity,
-                    TEntityJsonRead mode = TEntityJsonRead::New);
+                    TEntityJsonRead mode = TEntityJsonRead::New, const TStoredEntityFinder &findStored = {});
 // A new entity of the class from a JSON object.
 std::shared_ptr<TEntity> NewEntityFromJson(const TEntityDescriptor &descriptor, const QJsonObject &json);
 

@@ -295,6 +295,9 @@ QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
     QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs)},
                      {QStringLiteral("level"), LogLevelName(event.Level)},
                      {QStringLiteral("message"), FormatLogMessage(event)}};
+    // A tenant's lines say whose they are.
+    if (!event.Slug.isEmpty())
+        line.insert(QStringLiteral("slug"), event.Slug);
     if (const TLog *record = recordOf(event))
         line.insert(QStringLiteral("XDataLog"), record->ToJson());
     return QJsonDocument(line).toJson(QJsonDocument::Compact);

@@ -97,7 +97,8 @@ private:
     TOverflow FOverflow;
 };
 
-// One JSON object per line: "time", "level", "message" and, for a log record, "XDataLog".
+// One JSON object per line: "time", "level", "message", "slug" for a tenant's logger and, for a log
+// record, "XDataLog".
 class TJsonLinesFileLogAppender : public TTkFileLogAppender {
 public:
     using TTkFileLogAppender::TTkFileLogAppender;

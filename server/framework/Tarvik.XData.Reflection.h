@@ -29,6 +29,9 @@ struct TContractOperation {
     // Open to anonymous callers and costly: each client address gets at most the setting
     // OpenRequestsPerMinute calls a minute (429 with Retry-After beyond).
     bool RateLimited = false;
+    // Members ("ALog.Historico") whose control characters the operation removes itself: a NUL
+    // there is taken, where any other member's is refused.
+    QStringList CleansControlCharacters;
 };
 
 struct TRestDataContract {

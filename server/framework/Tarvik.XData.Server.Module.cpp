@@ -30,8 +30,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace Tarvik {
 
@@ -106,6 +108,8 @@ QString statusCode(int status)
         return QStringLiteral("NotFound");
     case 405:
         return QStringLiteral("MethodNotAllowed");
+    case 409:
+        return QStringLiteral("Conflict");
     case 503:
         return QStringLiteral("ServiceUnavailable");
     default:
@@ -113,12 +117,41 @@ QString statusCode(int status)
     }
 }
 
-QJsonObject argumentsOf(const THttpRequest &request, const QString &method)
+[[noreturn]] void refuseNul(const QString &member)
+{
+    throw EXDataHttpError(400, QStringLiteral("O valor de \"%1\" contém o caractere nulo (U+0000), que não é aceito.").arg(member));
+}
+
+// No column can hold a NUL character and the database driver would cut the text at it, so a
+// request argument with one is refused before anything runs; member paths read "A.B[2].C".
+void refuseNulCharacters(const QJsonValue &value, const QString &member, const QStringList &cleaned)
+{
+    if (value.isString()) {
+        if (value.toString().contains(QChar(0)) && !cleaned.contains(member))
+            refuseNul(member);
+    } else if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            refuseNulCharacters(items.at(i), QStringLiteral("%1[%2]").arg(member).arg(i), cleaned);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto item = object.constBegin(); item != object.constEnd(); ++item) {
+            const QString name = member.isEmpty() ? item.key() : member + QLatin1Char('.') + item.key();
+            if (item.key().contains(QChar(0)))
+                refuseNul(QString(name).replace(QChar(0), QStringLiteral("\\u0000")));
+            refuseNulCharacters(item.value(), name, cleaned);
+        }
+    }
+}
+
+// The arguments of an operation call; cleaned: members the operation rids of control characters.
+QJsonObject argumentsOf(const THttpRequest &request, const QString &method, const QStringList &cleaned = {})
 {
     QJsonObject args;
     if (method == QLatin1String("GET") || method == QLatin1String("DELETE")) {
         for (const auto &item : request.QueryItems())
             args.insert(item.first, item.second);
+        refuseNulCharacters(args, QString(), cleaned);
         return args;
     }
     if (request.Content.trimmed().isEmpty())
@@ -127,7 +160,9 @@ QJsonObject argumentsOf(const THttpRequest &request, const QString &method)
     const QJsonDocument document = QJsonDocument::fromJson(request.Content, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw EXDataHttpError(400, QStringLiteral("O corpo da requisição deve ser um objeto JSON."));
-    return document.object();
+    args = document.object();
+    refuseNulCharacters(args, QString(), cleaned);
+    return args;
 }
 
 THttpRequest &currentRequest()
@@ -171,7 +206,8 @@ std::shared_ptr<TEntity> receivedChange(const TEntityDescriptor &descriptor, con
         throw EXDataHttpError(404, QStringLiteral("Registro não localizado"));
     std::shared_ptr<TEntity> entity = descriptor.Create();
     CopyStoredValues(descriptor, *stored, *entity);
-    EntityFromJson(descriptor, json, *entity, TEntityJsonRead::Changes);
+    EntityFromJson(descriptor, json, *entity, TEntityJsonRead::Changes,
+                   [](const TEntityDescriptor &target, const QVariant &id) { return TGenericDAO<>().Find(target.Type, id); });
     return entity;
 }
 
@@ -233,6 +269,126 @@ void ExecutePostgresScript(TSqlConnection &connection, const QString &text)
         const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
         throw ESqlError(message, QString::fromLatin1(state ? state : ""), text);
     }
+}
+
+// A class's name as clients know it: without the leading "T".
+QString entityName(const TEntityDescriptor &descriptor)
+{
+    return descriptor.ClassName.startsWith(QLatin1Char('T')) ? descriptor.ClassName.mid(1) : descriptor.ClassName;
+}
+
+// Refuses a value its column cannot hold before the statement runs, naming the member and its
+// limit: a text longer than the column, a number beyond the column's precision.
+void requireValuesFit(const TEntityDescriptor &descriptor, const QVariantMap &state)
+{
+    for (const TColumnInfo &column : descriptor.Columns) {
+        const auto value = state.constFind(column.Name);
+        if (value == state.constEnd() || value->isNull())
+            continue;
+        if (!column.CanHold(*value))
+            throw EXDataHttpError(400, QStringLiteral("O campo %1.%2 aceita no máximo %3 caracteres.")
+                                           .arg(entityName(descriptor), column.Member)
+                                           .arg(column.Length));
+        if (column.Type == TFieldType::Numeric && column.Precision > column.Scale &&
+            std::abs(value->toDouble()) >= std::pow(10.0, column.Precision - column.Scale))
+            throw EXDataHttpError(400, QStringLiteral("O campo %1.%2 aceita no máximo %3 dígitos antes da vírgula.")
+                                           .arg(entityName(descriptor), column.Member)
+                                           .arg(column.Precision - column.Scale));
+    }
+}
+
+// What a refusal of the database means to the client: 409 for a unique or foreign key, 400 for
+// the other refused values, with the class and member named where the message tells them; none
+// for anything else (an internal error).
+struct TDatabaseRefusal {
+    int Status = 0;
+    QString Message;
+};
+
+std::optional<TDatabaseRefusal> databaseRefusal(const ESqlError &error, const TMappingExplorer &explorer)
+{
+    const QString state = error.NativeCode;
+    if (!state.startsWith(QLatin1String("22")) && !state.startsWith(QLatin1String("23")))
+        return std::nullopt;
+    const QString text = error.Message();
+    auto captured = [&](const char *pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(text).captured(1);
+    };
+    // The mapped class of a table (unqualified, as the messages give it).
+    auto descriptorOf = [&](const QString &table) -> const TEntityDescriptor * {
+        for (const TEntityDescriptor *descriptor : explorer.Descriptors())
+            if (descriptor->Table.compare(table, Qt::CaseInsensitive) == 0)
+                return descriptor;
+        return nullptr;
+    };
+    // A constraint named by PostgreSQL starts with its table's name.
+    auto descriptorOfConstraint = [&](const QString &constraint) -> const TEntityDescriptor * {
+        const TEntityDescriptor *found = nullptr;
+        for (const TEntityDescriptor *descriptor : explorer.Descriptors())
+            if (constraint.startsWith(descriptor->Table + QLatin1Char('_'), Qt::CaseInsensitive) &&
+                (!found || descriptor->Table.size() > found->Table.size()))
+                found = descriptor;
+        return found;
+    };
+    auto tableName = [&](const QString &table) {
+        const TEntityDescriptor *descriptor = descriptorOf(table);
+        return descriptor ? entityName(*descriptor) : table;
+    };
+    auto memberName = [&](const TEntityDescriptor *descriptor, const QString &table, const QString &column) {
+        if (descriptor) {
+            for (const TColumnInfo &info : descriptor->Columns)
+                if (info.Name.compare(column, Qt::CaseInsensitive) == 0)
+                    return entityName(*descriptor) + QLatin1Char('.') + info.Member;
+            for (const TAssociationInfo &association : descriptor->Associations)
+                if (association.Column.compare(column, Qt::CaseInsensitive) == 0)
+                    return entityName(*descriptor) + QLatin1Char('.') + association.Member;
+        }
+        return table + QLatin1Char('.') + column;
+    };
+    auto members = [&](const TEntityDescriptor *descriptor, const QString &table, const QString &columns) {
+        QStringList names;
+        for (const QString &column : columns.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            // "lower(login::text)" of a unique index without regard to case names its column too.
+            names << memberName(descriptor, table,
+                                column.trimmed().remove(QRegularExpression(QStringLiteral(R"re(lower\(|::\w+|[()"])re"))));
+        return names.join(QStringLiteral(", "));
+    };
+
+    if (state == QLatin1String("23505")) {
+        const QString constraint = captured(R"re(constraint "([^"]+)")re");
+        const TEntityDescriptor *descriptor = descriptorOfConstraint(constraint);
+        const QString columns = captured(R"re(Key \((.*)\)=\()re");
+        QString message = descriptor ? QStringLiteral("Já existe um registro de %1 com estes dados").arg(entityName(*descriptor))
+                                     : QStringLiteral("Já existe um registro com estes dados");
+        if (!columns.isEmpty())
+            message += QStringLiteral(" (%1)").arg(members(descriptor, descriptor ? descriptor->Table : constraint, columns));
+        return TDatabaseRefusal{409, message + QLatin1Char('.')};
+    }
+    if (state == QLatin1String("23503")) {
+        const QString referring = captured(R"re(is still referenced from table "([^"]+)")re");
+        if (!referring.isEmpty())
+            return TDatabaseRefusal{409, QStringLiteral("O registro de %1 não pode ser excluído nem ter a chave alterada: "
+                                                        "registros de %2 referem-se a ele.")
+                                             .arg(tableName(captured(R"re(delete on table "([^"]+)")re")), tableName(referring))};
+        const QString table = captured(R"re(on table "([^"]+)")re");
+        const QString target = captured(R"re(is not present in table "([^"]+)")re");
+        const QString column = captured(R"re(Key \(([^)]*)\)=\()re");
+        return TDatabaseRefusal{409, QStringLiteral("%1 refere-se a um registro de %2 que não existe.")
+                                         .arg(column.isEmpty() ? tableName(table) : members(descriptorOf(table), table, column),
+                                              target.isEmpty() ? QStringLiteral("outra tabela") : tableName(target))};
+    }
+    if (state == QLatin1String("23502")) {
+        const QString table = captured(R"re(of relation "([^"]+)")re");
+        const QString column = captured(R"re(in column "([^"]+)")re");
+        return TDatabaseRefusal{400, column.isEmpty() ? QStringLiteral("Um campo obrigatório não foi informado.")
+                                                      : QStringLiteral("O campo %1 é obrigatório.")
+                                                            .arg(memberName(descriptorOf(table), table, column))};
+    }
+    if (state == QLatin1String("22001"))
+        return TDatabaseRefusal{400, QStringLiteral("Um texto excede o tamanho do seu campo.")};
+    if (state == QLatin1String("22003"))
+        return TDatabaseRefusal{400, QStringLiteral("Um valor numérico excede o limite do seu campo.")};
+    return TDatabaseRefusal{400, QStringLiteral("Um valor informado não é aceito pelo banco de dados.")};
 }
 
 QVariant idArgument(const TEntityDescriptor &descriptor, const TOperationArgs &args)
@@ -370,6 +526,12 @@ TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const Q
                                                        FModuleName);
         FSqlSubscription =
             FExplorer->Events().SqlExecuting.Subscribe([this](const TSqlExecutingArgs &args) { LogSqlCommand(args); });
+        auto requireFit = [](const TEntityEventArgs &args) {
+            if (args.NewState)
+                requireValuesFit(args.Descriptor, *args.NewState);
+        };
+        FInsertingSubscription = FExplorer->Events().Inserting.Subscribe(requireFit);
+        FUpdatingSubscription = FExplorer->Events().Updating.Subscribe(requireFit);
         FAudit = std::make_unique<TAuditManager>(FSlug, FModuleName, *FExplorer, FLogger->Appenders(), false);
         AddContractOperations();
         UseLogging();
@@ -384,8 +546,11 @@ TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const Q
 TTarvikXDataServerModule::~TTarvikXDataServerModule()
 {
     FAudit.reset();
-    if (FExplorer)
+    if (FExplorer) {
         FExplorer->Events().SqlExecuting.Unsubscribe(FSqlSubscription);
+        FExplorer->Events().Inserting.Unsubscribe(FInsertingSubscription);
+        FExplorer->Events().Updating.Unsubscribe(FUpdatingSubscription);
+    }
     TModuleRegistry &registry = TModuleRegistry::Instance();
     std::lock_guard lock(registry.Mutex);
     std::erase(registry.Modules, this);
@@ -485,6 +650,13 @@ void TTarvikXDataServerModule::Answer(THttpContext &context, const std::function
         WriteError(response, 400, statusCode(400), e.Message());
     } catch (const EConnectionPoolTimeout &e) {
         WriteError(response, 503, statusCode(503), e.Message());
+    } catch (const ESqlError &e) {
+        // The detail (statement, values) stays in the log; the client learns what was refused.
+        FLogger->Error(QStringLiteral("Erro em %1 %2").arg(context.Request.Method, context.Request.Path), e);
+        if (const std::optional<TDatabaseRefusal> refusal = databaseRefusal(e, *FExplorer))
+            WriteError(response, refusal->Status, statusCode(refusal->Status), refusal->Message);
+        else
+            WriteError(response, 500, statusCode(500), QStringLiteral("Erro interno do servidor."));
     } catch (const std::exception &e) {
         FLogger->Error(QStringLiteral("Erro em %1 %2").arg(context.Request.Method, context.Request.Path), e);
         WriteError(response, 500, statusCode(500), QStringLiteral("Erro interno do servidor."));
@@ -526,7 +698,9 @@ void TTarvikXDataServerModule::ProcessRequest(THttpContext &context)
         }
     }
     WriteValue(context.Response,
-               operation->Proc(operation->ReadsBody ? TOperationArgs() : argumentsOf(context.Request, operation->HttpMethod())));
+               operation->Proc(operation->ReadsBody ? TOperationArgs()
+                                                    : argumentsOf(context.Request, operation->HttpMethod(),
+                                                                  operation->CleansControlCharacters)));
 }
 
 void TTarvikXDataServerModule::WriteValue(THttpResponse &response, const TJsonText &value)
@@ -615,7 +789,7 @@ void TTarvikXDataServerModule::CreateSchemaIfNotExists(const QString &ASchemaNam
 
 void TTarvikXDataServerModule::UpdateDatabase()
 {
-    UpdateDatabaseSchema(FConnectionPool->GetConnection(), *FExplorer);
+    UpdateDatabaseSchema(FConnectionPool->GetConnection(), *FExplorer, FLogger);
 }
 
 void TTarvikXDataServerModule::ExecuteScriptFile(const QString &AFileName)
@@ -660,9 +834,9 @@ void TTarvikXDataServerModule::AddContractOperations()
             return contract->Create();
         };
         auto add = [&](const QString &name, const QString &method, TOperationProc proc, TRouteMarks marks = {},
-                       bool readsBody = false, bool rateLimited = false) {
+                       bool readsBody = false, bool rateLimited = false, QStringList cleaned = {}) {
             AddServiceOperation({contract->RouteName(), name, method == QLatin1String("GET"), std::move(proc), marks, method,
-                                 readsBody, rateLimited});
+                                 readsBody, rateLimited, std::move(cleaned)});
         };
         // A written entity's secrets, and those of the entities it may carry, never reach the log.
         auto body = [] { return argumentsOf(currentRequest(), currentRequest().Method); };
@@ -704,7 +878,7 @@ void TTarvikXDataServerModule::AddContractOperations()
         for (const TContractOperation &operation : contract->Operations) {
             auto call = operation.Call;
             add(operation.Name, operation.Method, [service, call](const TOperationArgs &args) { return call(*service(), args); },
-                operation.Marks, false, operation.RateLimited);
+                operation.Marks, false, operation.RateLimited, operation.CleansControlCharacters);
         }
     }
 }
@@ -1001,7 +1175,7 @@ void CreateCaseInsensitiveUniqueIndexes(TSqlConnection &AConnection, const TMapp
 
 } // namespace
 
-void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer)
+void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer, const ITkLoggerPtr &ALogger)
 {
     if (SqlDialectFromName(AConnection->SqlDialect()) != TSqlDialect::PostgreSQL)
         throw ESqlDialectNotSupported(QStringLiteral("A atualização do banco dos módulos REST é só para PostgreSQL."));
@@ -1083,6 +1257,71 @@ void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExp
         }
     }
     CreateCaseInsensitiveUniqueIndexes(sql, AExplorer);
+    AddMissingForeignKeys(AConnection, AExplorer, ALogger);
+}
+
+void AddMissingForeignKeys(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer, const ITkLoggerPtr &ALogger)
+{
+    if (!AConnection->IsConnected())
+        AConnection->Connect();
+    TSqlConnection &sql = RequireFireDacAdapter(AConnection).Connection();
+    QSqlDatabase &database = sql.Database();
+    auto readColumn = [&](const QString &text) {
+        QSqlQuery query(database);
+        if (!query.exec(text))
+            RaiseQueryError(query, text);
+        QStringList values;
+        while (query.next())
+            values << query.value(0).toString();
+        return values;
+    };
+    const QString unqualified = readColumn(QStringLiteral("SELECT COALESCE(current_schema(), '')")).value(0);
+    auto tableKey = [&](const QString &qualified) {
+        const QString lower = qualified.toLower();
+        return lower.contains(QLatin1Char('.')) || unqualified.isEmpty() ? lower : unqualified + QLatin1Char('.') + lower;
+    };
+    const QStringList tableNames = readColumn(QStringLiteral(
+        "SELECT table_schema || '.' || table_name FROM information_schema.tables "
+        "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')"));
+    // Single-column foreign keys there are, by table and column.
+    const QStringList keyNames = readColumn(QStringLiteral(
+        "SELECT n.nspname || '.' || c.relname || '.' || a.attname FROM pg_constraint k "
+        "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1] "
+        "WHERE k.contype = 'f' AND cardinality(k.conkey) = 1"));
+    const QSet<QString> tables(tableNames.cbegin(), tableNames.cend());
+    const QSet<QString> keys(keyNames.cbegin(), keyNames.cend());
+    auto warn = [&](const QString &message) {
+        if (ALogger)
+            ALogger->Warn(message);
+        else
+            std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    };
+    for (const TForeignKey &key : TSchemaCreator(AExplorer.Descriptors()).ForeignKeys()) {
+        const QString table = tableKey(key.Table);
+        if (keys.contains(table + QLatin1Char('.') + key.Column.toLower()) || !tables.contains(table) ||
+            !tables.contains(tableKey(key.TargetTable)))
+            continue;
+        const QString column = RequireSqlIdentifier(key.Column);
+        const QString targetColumn = RequireSqlIdentifier(key.TargetColumn);
+        try {
+            // Rows written before the key existed may refer to nothing: the key waits until they
+            // are mended by hand, and nothing is deleted.
+            const QString dangling = readColumn(QStringLiteral("SELECT count(*) FROM %1 t WHERE t.%2 IS NOT NULL AND NOT EXISTS "
+                                                               "(SELECT 1 FROM %3 r WHERE r.%4 = t.%2)")
+                                                    .arg(key.Table, column, key.TargetTable, targetColumn))
+                                         .value(0);
+            if (dangling.toLongLong() > 0) {
+                warn(QStringLiteral("Chave estrangeira de %1.%2 para %3 não criada: %4 registro(s) referem-se a registros que não existem.")
+                         .arg(key.Table, key.Column, key.TargetTable, dangling));
+                continue;
+            }
+            TFireDacQuery::ExecuteRaw(sql, TSchemaCreator::ForeignKeyStatement(key));
+        } catch (const std::exception &e) {
+            warn(QStringLiteral("Chave estrangeira de %1.%2 para %3 não criada: %4")
+                     .arg(key.Table, key.Column, key.TargetTable, ExceptionMessage(e)));
+        }
+    }
 }
 
 } // namespace Tarvik

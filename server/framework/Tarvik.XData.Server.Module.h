@@ -130,6 +130,8 @@ struct TServiceOperation {
     bool ReadsBody = false;
     // Limited per client address (TContractOperation::RateLimited).
     bool RateLimited = false;
+    // Members that may hold a NUL (TContractOperation::CleansControlCharacters).
+    QStringList CleansControlCharacters;
 
     QString HttpMethod() const;
 };
@@ -226,6 +228,8 @@ private:
     std::unique_ptr<TAuditManager> FAudit;
     ITkLoggerPtr FLogger;
     int FSqlSubscription = 0;
+    int FInsertingSubscription = 0;
+    int FUpdatingSubscription = 0;
     QString FAccessControlAllowOrigin;
     std::vector<TServiceOperation> FOperations;
     TEntitySetPermissions FEntitySetPermissions = EntitySetPermissionsAll();
@@ -280,7 +284,15 @@ private:
 QStringList SqlParameterNames(const QString &sql, int count);
 
 // Adds what the model maps and the database lacks: schemas, tables with their keys, sequences,
-// and columns of tables that exist. Nothing that exists is changed; PostgreSQL only.
-void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer);
+// columns of tables that exist, and foreign keys (AddMissingForeignKeys). Nothing that exists is
+// changed; PostgreSQL only.
+void UpdateDatabaseSchema(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer,
+                          const ITkLoggerPtr &ALogger = nullptr);
+// Makes the foreign key of every association and list of the model whose tables both exist and
+// that has none yet, whichever module made the tables and in whatever order. Where stored rows
+// refer to rows that do not exist the key is not made: a warning names the table, the column
+// and how many rows (nothing is deleted).
+void AddMissingForeignKeys(const IDBConnectionPtr &AConnection, const TMappingExplorer &AExplorer,
+                           const ITkLoggerPtr &ALogger = nullptr);
 
 } // namespace Tarvik

@@ -60,6 +60,8 @@ const std::vector<TKey> &keys()
         {"LoggedContentBytes",
          [](TServerSettings &s, const QString &v) { s.LoggedContentBytes = toInt64("LoggedContentBytes", v); }},
         {"LogFile", [](TServerSettings &s, const QString &v) { s.LogFile = v; }},
+        {"LogFileMaxBytes", [](TServerSettings &s, const QString &v) { s.LogFileMaxBytes = toInt64("LogFileMaxBytes", v); }},
+        {"LogFileKeptFiles", [](TServerSettings &s, const QString &v) { s.LogFileKeptFiles = toInt("LogFileKeptFiles", v); }},
         {"EventLogSocket", [](TServerSettings &s, const QString &v) { s.EventLogSocket = v; }},
         {"PasswordRecoveryMinutes",
          [](TServerSettings &s, const QString &v) { s.PasswordRecoveryMinutes = toInt("PasswordRecoveryMinutes", v); }},

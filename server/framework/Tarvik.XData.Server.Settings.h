@@ -39,6 +39,10 @@ struct TServerSettings {
     qint64 LoggedContentBytes = 64 * 1024;
     // A file of JSON lines that receives every log event, when set.
     QString LogFile;
+    // The log file is rotated before it grows past this many bytes (0: never), keeping this many
+    // earlier files ("<file>.1" the newest).
+    qint64 LogFileMaxBytes = 10 * 1024 * 1024;
+    int LogFileKeptFiles = 5;
     // Datagram socket of the system log (the event-log entries).
     QString EventLogSocket = QStringLiteral("/dev/log");
     // How long a password-recovery code stays good, in minutes.

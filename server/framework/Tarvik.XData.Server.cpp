@@ -217,6 +217,16 @@ std::vector<std::pair<QString, TGlobalModuleFactory>> &globalModules()
 }
 } // namespace
 
+QStringList ReservedTenantSlugs()
+{
+    QStringList slugs{QStringLiteral("log"), QStringLiteral("logservice"), QStringLiteral("login"), QStringLiteral("acesso"),
+                      QStringLiteral("util")};
+    for (const auto &[name, factory] : TTenantModuleRegistry::Factories())
+        if (!slugs.contains(name.toLower()))
+            slugs << name.toLower();
+    return slugs;
+}
+
 void TGlobalModuleRegistry::Register(const QString &AName, TGlobalModuleFactory AFactory)
 {
     std::lock_guard lock(tenantModulesMutex);

@@ -107,6 +107,10 @@ public:
     static std::vector<std::pair<QString, TGlobalModuleFactory>> Factories();
 };
 
+// The slugs no tenant may take: the paths of the global modules and the names of the tenant
+// modules (a product's global module is served under its name).
+QStringList ReservedTenantSlugs();
+
 class TXDataServerManager {
 public:
     // The settings become the process's (ServerSettings()); the connections are templates that

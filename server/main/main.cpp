@@ -38,6 +38,79 @@ QString optionValue(const QStringList &arguments, const QString &option)
     return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
 }
 
+// The message with the secret masked, but not inside the values it may quote (a slug that happens to
+// contain a short password stays readable).
+QString maskSecret(const QString &message, const QString &secret, const QStringList &shown)
+{
+    if (secret.isEmpty())
+        return message;
+    QString masked;
+    qsizetype from = 0;
+    while (from < message.size()) {
+        qsizetype skip = 0;
+        for (const QString &value : shown)
+            if (value.size() > skip && message.mid(from, value.size()) == value)
+                skip = value.size();
+        if (skip > 0 && !(secret.size() > skip && message.mid(from, secret.size()) == secret)) {
+            masked += message.mid(from, skip);
+            from += skip;
+        } else if (message.mid(from, secret.size()) == secret) {
+            masked += QStringLiteral("***");
+            from += secret.size();
+        } else {
+            masked += message.at(from++);
+        }
+    }
+    return masked;
+}
+
+// One line of standard input, without its line break: passwords never go on the command line.
+QString passwordFromStandardInput()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+// --add-company: makes a licensed company and accredits its first administrator, whose account is
+// made when missing with the password read from standard input; prints the company's id.
+int addCompany(const QStringList &arguments)
+{
+    Config::TLicensedCompanyInput input;
+    input.Cnpj = optionValue(arguments, QStringLiteral("--cnpj"));
+    input.RazaoSocial = optionValue(arguments, QStringLiteral("--name"));
+    input.Slug = optionValue(arguments, QStringLiteral("--slug"));
+    input.AdminLogin = optionValue(arguments, QStringLiteral("--admin"));
+    input.AdminName = optionValue(arguments, QStringLiteral("--admin-name"));
+    input.AdminEmail = optionValue(arguments, QStringLiteral("--admin-email"));
+    if (input.Cnpj.isEmpty() || input.RazaoSocial.isEmpty() || input.Slug.isEmpty() || input.AdminLogin.isEmpty()) {
+        std::fprintf(stderr, "tarvik_server: uso: tarvik_server [--config ARQUIVO] --add-company --cnpj CNPJ --name RAZAO_SOCIAL "
+                             "--slug SLUG --admin USUARIO [--admin-name NOME --admin-email EMAIL] (a senha de uma conta nova "
+                             "é lida da entrada padrão)\n");
+        return 2;
+    }
+    input.AdminPassword = passwordFromStandardInput();
+    QString id;
+    try {
+        const TServerSettings settings = TServerSettings::Load(configFileName(arguments));
+        const IDBConnectionPtr connection = std::make_shared<TFireDacConnectionAdapter>(
+            TServerSettings::ConnectionFromUrl(QStringLiteral("AccessDatabase"), settings.AccessDatabase));
+        connection->Connect();
+        id = Config::CreateLicensedCompany(connection, input);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tarvik_server: %s\n",
+                     maskSecret(QString::fromUtf8(e.what()), input.AdminPassword,
+                                {input.Cnpj, input.RazaoSocial, input.Slug, input.AdminLogin, input.AdminName, input.AdminEmail})
+                         .toUtf8()
+                         .constData());
+        return 1;
+    }
+    std::fprintf(stdout, "%s\n", id.toUtf8().constData());
+    return 0;
+}
+
 // --add-tenant: writes a company's tenant configuration; the password comes from standard input
 // so that it never shows in the process list or the shell history.
 int addTenant(const QStringList &arguments)
@@ -52,23 +125,22 @@ int addTenant(const QStringList &arguments)
                              "--database BANCO --user USUARIO (a senha é lida da entrada padrão)\n");
         return 2;
     }
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    input.Password = QString::fromStdString(line);
+    input.Password = passwordFromStandardInput();
     try {
         const TServerSettings settings = TServerSettings::Load(configFileName(arguments));
         const QByteArray key = Config::TenantPasswordKey(settings.TenantPasswordKey);
         const IDBConnectionPtr connection = std::make_shared<TFireDacConnectionAdapter>(
             TServerSettings::ConnectionFromUrl(QStringLiteral("ConfigDatabase"), settings.ConfigDatabase));
         connection->Connect();
-        Config::WriteTenantConfig(connection, input, key);
+        RegisterProductModules();
+        RegisterProductServerModules();
+        Config::WriteTenantConfig(connection, input, key, ReservedTenantSlugs());
     } catch (const std::exception &e) {
-        QString message = QString::fromUtf8(e.what());
-        if (!input.Password.isEmpty())
-            message.replace(input.Password, QStringLiteral("***"));
-        std::fprintf(stderr, "tarvik_server: %s\n", message.toUtf8().constData());
+        std::fprintf(stderr, "tarvik_server: %s\n",
+                     maskSecret(QString::fromUtf8(e.what()), input.Password,
+                                {input.EmpresaId, input.Slug, input.DatabaseName, input.DatabaseUser})
+                         .toUtf8()
+                         .constData());
         return 1;
     }
     std::fprintf(stdout, "Configuração da empresa %s gravada com o slug %s.\n", input.EmpresaId.toUtf8().constData(),
@@ -92,6 +164,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--add-tenant")))
         return addTenant(app.arguments());
+    if (app.arguments().contains(QStringLiteral("--add-company")))
+        return addCompany(app.arguments());
     int exitCode = 0;
     try {
         const TServerSettings settings = TServerSettings::Load(configFileName(app.arguments()));
@@ -99,7 +173,8 @@ int main(int argc, char *argv[])
         RegisterProductServerModules();
         TTkLogAppenderList appenders = CreateLogAppenderList();
         if (!settings.LogFile.isEmpty())
-            appenders << std::make_shared<TJsonLinesFileLogAppender>(settings.LogFile);
+            appenders << std::make_shared<TJsonLinesFileLogAppender>(settings.LogFile, settings.LogFileMaxBytes,
+                                                                     settings.LogFileKeptFiles);
         TXDataServerManager manager(settings, templateConnection(QStringLiteral("ConfigDatabase"), settings.ConfigDatabase),
                                     templateConnection(QStringLiteral("AccessDatabase"), settings.AccessDatabase),
                                     templateConnection(QStringLiteral("LogDatabase"), settings.LogDatabase), appenders,

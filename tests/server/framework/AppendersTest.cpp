@@ -4,12 +4,14 @@
 
 #include "Log.Entidades.h"
 #include "Tarvik.Core.Settings.h"
+#include "Tarvik.Logging.h"
 #include "Tarvik.XData.ConnectionPool.h"
 #include "Tarvik.XData.Json.h"
 #include "Tarvik.XData.Logging.Appenders.h"
 #include "Tarvik.XData.Logging.Store.h"
 
 #include <QJsonDocument>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <QRegularExpression>
@@ -221,4 +223,67 @@ TEST(JsonLinesAppender, OneObjectPerEventWithTheRecord)
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     EXPECT_EQ(second.value(QStringLiteral("level")).toString(), QStringLiteral("WARN"));
     EXPECT_EQ(second.value(QStringLiteral("XDataLog")).toObject().value(QStringLiteral("StatusCode")).toInt(), 401);
+}
+
+TEST(JsonLinesAppender, RotatesBySizeKeepingTheNewestFilesAndTellsATenantsLines)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("server.log"));
+    // Room for about three lines a file, two earlier files kept.
+    TLogEvent event = eventWith(TLogLevel::Info, nullptr, QStringLiteral("linha 00"));
+    const qint64 lineBytes = TJsonLinesFileLogAppender::EventLine(event).size() + 1;
+    TJsonLinesFileLogAppender appender(file, 3 * lineBytes + 1, 2);
+    for (int i = 1; i <= 10; ++i) {
+        event.Msg = QStringLiteral("linha %1").arg(i, 2, 10, QLatin1Char('0'));
+        appender.Send(event);
+    }
+    auto messages = [](const QString &name) {
+        QFile read(name);
+        QStringList texts;
+        if (read.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : read.readAll().split('\n'))
+                if (!line.isEmpty())
+                    texts << QJsonDocument::fromJson(line).object().value(QStringLiteral("message")).toString();
+        return texts;
+    };
+    EXPECT_EQ(messages(file), QStringList{"linha 10"});
+    EXPECT_EQ(messages(file + QStringLiteral(".1")), (QStringList{"linha 07", "linha 08", "linha 09"}));
+    EXPECT_EQ(messages(file + QStringLiteral(".2")), (QStringList{"linha 04", "linha 05", "linha 06"}));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".3")));
+
+    // Lines of a tenant's logger carry its slug; a global logger's carry none.
+    QList<TLogEvent> received;
+    std::mutex mutex;
+    class TKeep : public TTkLogAppenderBase {
+    public:
+        TKeep(QList<TLogEvent> &events, std::mutex &lock) : FEvents(events), FLock(lock) {}
+
+    protected:
+        void DoSend(const TLogEvent &e) override
+        {
+            std::lock_guard guard(FLock);
+            FEvents << e;
+        }
+
+    private:
+        QList<TLogEvent> &FEvents;
+        std::mutex &FLock;
+    };
+    const std::shared_ptr<TTkLogger> acme = TTkLogger::Create(QStringLiteral("acme"), QStringLiteral("Comum"), false);
+    const std::shared_ptr<TTkLogger> global = TTkLogger::Create(QString(), QStringLiteral("Util"), false);
+    acme->AddAppender(std::make_shared<TKeep>(received, mutex));
+    global->AddAppender(std::make_shared<TKeep>(received, mutex));
+    acme->Warn(QStringLiteral("File carga.sql not found!"));
+    flushLogs();
+    global->Warn(QStringLiteral("global"));
+    flushLogs();
+    std::lock_guard guard(mutex);
+    ASSERT_EQ(received.size(), 2);
+    QMap<QString, QJsonObject> lines;
+    for (const TLogEvent &e : received) {
+        const QJsonObject line = QJsonDocument::fromJson(TJsonLinesFileLogAppender::EventLine(e)).object();
+        lines.insert(line.value(QStringLiteral("message")).toString(), line);
+    }
+    EXPECT_EQ(lines.value(QStringLiteral("File carga.sql not found!")).value(QStringLiteral("slug")).toString(), QStringLiteral("acme"));
+    EXPECT_FALSE(lines.value(QStringLiteral("global")).contains(QStringLiteral("slug")));
 }

@@ -116,8 +116,8 @@ TEST_F(LogServiceTest, RefusedUploadsStoreNothing)
         int Status;
     };
     const Case cases[] = {
-        {"{\"ALog\":{\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"123456789012345678901\",\"Tipo\":\"T\"}}", 500},
-        {"{\"ALog\":{\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"a\\u0000b\",\"Tipo\":\"T\"}}", 500},
+        {"{\"ALog\":{\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"123456789012345678901\",\"Tipo\":\"T\"}}", 400},
+        {"{\"ALog\":{\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"a\\u0000b\",\"Tipo\":\"T\"}}", 400},
         {"{\"ALog\":{\"DataHora\":\"ontem\",\"Usuario\":\"a\",\"Tipo\":\"T\"}}", 400},
         {"{\"ALog\":{\"Usuario\":\"a\",\"Tipo\":\"T\",\"VersaoBanco\":\"31\"}}", 400},
         {"{\"ALog\":{\"Usuario\":\"a\",\"Tipo\":\"T\",\"Id\":4294967296}}", 400},
@@ -201,16 +201,18 @@ TEST_F(LogServiceTest, TheOpenDashboardsAreLimitedPerClient)
 TEST_F(LogServiceTest, AnUploadWithANulIsRefusedAndItsLogRecordsAreAllStored)
 {
     const QByteArray body = "{\"ALog\":{\"DataHora\":\"2025-01-02T10:00:00\",\"Usuario\":\"a\\u0000b'\\\\c\",\"Tipo\":\"T\"}}";
-    EXPECT_EQ(Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"), body).Status, 500);
+    // Only the history and the disk serial are cleaned of control characters: a NUL elsewhere is
+    // refused before any statement runs.
+    const THttpReply refused = Call(QStringLiteral("POST"), QStringLiteral("/XLogService/Log"), body);
+    EXPECT_EQ(refused.Status, 400);
+    EXPECT_TRUE(refused.Body.contains("ALog.Usuario")) << refused.Body.constData();
     flushLogs();
     EXPECT_EQ(Stored(), 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM log.log_http_request WHERE uri_path = '/logservice/XLogService/Log'")),
               QStringList{QStringLiteral("1")});
-    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM log.log_http_response WHERE status_code = 500")), QStringList{QStringLiteral("1")});
-    const QStringList params =
-        Rows(QStringLiteral("SELECT params FROM log.log_sql WHERE command LIKE 'INSERT INTO log.LOG_GERAL%'"));
-    ASSERT_EQ(params.size(), 1);
-    EXPECT_TRUE(params[0].contains(QStringLiteral("USUARIO = \"ab'\\c\" (ftString)"))) << params[0].toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM log.log_http_response WHERE status_code = 400")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM log.log_sql WHERE command LIKE 'INSERT INTO log.LOG_GERAL%'")),
+              QStringList{QStringLiteral("0")});
 }
 
 TEST_F(LogServiceTest, APlusInTheQueryIsABlank)

@@ -46,6 +46,8 @@ QProcessEnvironment environmentFor(const TServerSettings &settings, const QStrin
                              QString::number(settings.MaxBodyBytes),
                              QString::number(settings.LoggedContentBytes),
                              logFile,
+                             QString::number(settings.LogFileMaxBytes),
+                             QString::number(settings.LogFileKeptFiles),
                              QStringLiteral("/nonexistent/log"),
                              QString::number(settings.PasswordRecoveryMinutes),
                              QString::number(settings.OpenRequestsPerMinute),

@@ -100,17 +100,26 @@ protected:
     // Runs "tarvik_server --config FILE --add-tenant ..." with the password on standard input.
     int AddTenant(const QStringList &options, const QByteArray &password, QString *errors = nullptr, QString *output = nullptr)
     {
+        return RunCommand(QStringLiteral("--add-tenant"), options, password, errors, output);
+    }
+
+    // Runs "tarvik_server --config FILE <command> ..." with the line on standard input.
+    int RunCommand(const QString &command, const QStringList &options, const QByteArray &password, QString *errors = nullptr,
+                   QString *output = nullptr)
+    {
         const QString ini = Dir.filePath(QStringLiteral("server.ini"));
         QFile file(ini);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("ConfigDatabase=\"%1\"\nTenantPasswordKey=%2\n").arg(DatabaseUrl(*Pg), Settings.TenantPasswordKey).toUtf8());
+        file.write(QStringLiteral("ConfigDatabase=\"%1\"\nAccessDatabase=\"%1\"\nTenantPasswordKey=%2\n")
+                       .arg(DatabaseUrl(*Pg), Settings.TenantPasswordKey)
+                       .toUtf8());
         file.close();
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &key : TServerSettings::Keys())
             environment.remove(TServerSettings::EnvironmentName(key));
         process.setProcessEnvironment(environment);
-        process.start(TestPath("tarvik_server"), QStringList{QStringLiteral("--config"), ini, QStringLiteral("--add-tenant")} + options);
+        process.start(TestPath("tarvik_server"), QStringList{QStringLiteral("--config"), ini, command} + options);
         EXPECT_TRUE(process.waitForStarted());
         process.write(password + "\n");
         process.closeWriteChannel();
@@ -223,12 +232,18 @@ TEST_F(TenantServerTest, AddTenantWritesTheRecordSealedAndTheTenantIsServed)
         {AddTenantOptions(tenantEmpresaD, QStringLiteral("outro"), TenantDb->Name(), QStringLiteral("u2")), "já pertence"},
         {AddTenantOptions(tenantEmpresaD, QStringLiteral("outro"), QStringLiteral("b2"), TenantRole), "já pertence"},
         {{QStringLiteral("--company"), tenantEmpresaD}, "uso:"},
+        // Paths of the server: the start would refuse them.
+        {AddTenantOptions(tenantEmpresaD, QStringLiteral("log"), QStringLiteral("b2"), QStringLiteral("u2")), "slug \"log\" é reservado"},
+        {AddTenantOptions(tenantEmpresaD, QStringLiteral("comum"), QStringLiteral("b2"), QStringLiteral("u2")), "slug \"comum\" é reservado"},
     };
     for (const auto &refusal : refusals) {
         EXPECT_NE(AddTenant(refusal.Options, "outra-senha", &errors), 0) << qPrintable(refusal.Options.join(' '));
         EXPECT_TRUE(errors.contains(QString::fromUtf8(refusal.Message))) << qPrintable(errors);
         EXPECT_FALSE(errors.contains(QStringLiteral("outra-senha")));
     }
+    // A short password inside the slug the message quotes does not mask the slug.
+    EXPECT_NE(AddTenant(AddTenantOptions(tenantEmpresaD, QStringLiteral("../x"), QStringLiteral("b2"), QStringLiteral("u2")), "x", &errors), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("O slug \"../x\" é inválido"))) << qPrintable(errors);
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM \"$config\".tb_empresa_licenciada_config")), QStringList{"1"});
 
     TTenantModuleRegistry::Register(QStringLiteral("Eco"), [](const QString &slug, const IDBConnectionPoolPtr &, const TTkLogAppenderList &appenders) {
@@ -466,4 +481,50 @@ TEST_F(TenantServerTest, AnUnreachableAccessDatabaseFailsTheStartUntilItIsBack)
     Manager.reset();
     flushLogs();
     TFireDacQuery::ExecuteRaw(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(missing));
+}
+
+TEST_F(TenantServerTest, ANewUserMakesALicensedCompanyWithTheServersCommandsAndLogsInToIt)
+{
+    // The host's tables, as its first start makes them.
+    {
+        auto manager = NewManager();
+        manager->Start();
+        manager->Stop();
+    }
+    // The company and its administrator, whose account is new: its password on standard input.
+    const QStringList company{QStringLiteral("--cnpj"),       QStringLiteral("12345678000199"), QStringLiteral("--name"),
+                              QStringLiteral("Prefeitura Nova"), QStringLiteral("--slug"),      QStringLiteral("nova"),
+                              QStringLiteral("--admin"),      QStringLiteral("ana"),            QStringLiteral("--admin-email"),
+                              QStringLiteral("ana@example.test")};
+    QString errors, output;
+    ASSERT_EQ(RunCommand(QStringLiteral("--add-company"), company, "senha-da-ana-1", &errors, &output), 0) << qPrintable(errors);
+    const QString empresa = output.trimmed();
+    ASSERT_FALSE(QUuid::fromString(empresa).isNull()) << qPrintable(output);
+    // The same company again: refused, nothing more written.
+    EXPECT_NE(RunCommand(QStringLiteral("--add-company"), company, "senha-da-ana-1", &errors), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("O CNPJ 12345678000199 já pertence"))) << qPrintable(errors);
+    EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM acesso.tb_empresa_licenciada")), QStringList{"1"});
+
+    // Its database and role, then its tenant record; the server reads it at its next start.
+    CreateTenantDatabase();
+    ASSERT_EQ(AddTenant(AddTenantOptions(empresa, QStringLiteral("nova"), TenantDb->Name(), TenantRole), "senha-do-banco", &errors), 0)
+        << qPrintable(errors);
+    Manager = NewManager();
+    Manager->Start();
+
+    // The first login, the choice of the company, a call to its tenant.
+    const THttpReply login = HttpCall(QStringLiteral("POST"), Https(QStringLiteral("/login/LoginService/Login")),
+                                      R"({"Login":"ana","Senha":"senha-da-ana-1","Sistema":"Web"})", {}, &certificate());
+    ASSERT_EQ(login.Status, 200) << login.Body.constData();
+    const QString token = login.Json().value(QStringLiteral("value")).toString();
+    const THttpReply chosen = HttpCall(
+        QStringLiteral("POST"), Https(QStringLiteral("/login/LoginService/EscolherEmpresa")),
+        QStringLiteral(R"({"EmpresaId":"%1","Sistema":"Web"})").arg(empresa).toUtf8(),
+        {qMakePair(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token)}, &certificate());
+    ASSERT_EQ(chosen.Status, 200) << chosen.Body.constData();
+    const QString companyToken = chosen.Json().value(QStringLiteral("value")).toString();
+    const THttpReply tenant = HttpCall(QStringLiteral("GET"), Https(QStringLiteral("/nova/log/HttpRequestLog")), {},
+                                       {qMakePair(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + companyToken)},
+                                       &certificate());
+    EXPECT_EQ(tenant.Status, 200) << tenant.Body.constData();
 }

@@ -7,8 +7,11 @@
 
 #include "Config.Tenants.h"
 #include "Modulos.Registro.h"
+#include "Tarvik.Core.Settings.h"
 #include "Tarvik.Logging.Appenders.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.SchemaCreator.h"
+#include "Tarvik.XData.Server.Module.h"
 #include "Tarvik.XData.Server.h"
 
 #include <QJsonArray>
@@ -247,4 +250,192 @@ TEST_F(ProductServerTest, ASlugOfTheGlobalAccountingPathOrADatabaseOutOfReachSto
     }
     EXPECT_EQ(fatalPux.size(), 1) << qPrintable(LinesWith(QStringLiteral("[FATAL]")).join('\n'));
     EXPECT_FALSE(PingAnswers());
+}
+
+namespace {
+
+// A status and the count of a table around one call: what a refusal must leave as it was.
+struct TRefusalCase {
+    const char *Name;
+    QString Method;
+    QString Path;
+    QByteArray Body;
+    int Status;
+    QString Says;     // a part of the error's message
+    QString CountSql; // rows that must not change
+};
+
+const QString productServerMaria = QStringLiteral("00000000-0000-0000-0000-00000000ace1");
+
+} // namespace
+
+TEST_F(ProductServerTest, BadInputAndRefusedWritesAnswer4xxOnEveryRouteKindAndWriteNothing)
+{
+    struct TFastPasswords {
+        TCoreSettings Saved = CoreSettings();
+        TFastPasswords()
+        {
+            TCoreSettings fast = Saved;
+            fast.PasswordIterations = 1000;
+            SetCoreSettings(fast);
+        }
+        ~TFastPasswords() { SetCoreSettings(Saved); }
+    } fastPasswords;
+    Manager = NewManager();
+    Manager->Start();
+    // SHA-256 of "segredo1": an older account's digest, accepted at its next login.
+    Pg->Exec(QStringLiteral("INSERT INTO acesso.tb_usuario (id, usuario, nome, senha, ativo, suporte, pode_alterar_senha, "
+                            "senha_descartavel) VALUES ('%1', 'maria.teste', 'Maria Teste', "
+                            "'23f2eaaea429c36528eb4db3c001dc1922b8f8110e05985ef50f2c84969a1570', true, false, true, false)")
+                 .arg(productServerMaria));
+    const THttpReply natureza = Call(QStringLiteral("POST"), QStringLiteral("/acme/protocolo/NaturezaService/Post"),
+                                     R"({"Entity":{"Nome":"Requerimento","Ativo":true}})");
+    ASSERT_EQ(natureza.Status, 200) << natureza.Body.constData();
+    const QString naturezaId = natureza.Json().value(QStringLiteral("Id")).toString();
+    TenantDb->Exec(QStringLiteral("INSERT INTO yelsync.tc_empresa (id, cnpj, razao_social) VALUES (1, '55555555000155', 'Acme')"));
+
+    const QString login = QStringLiteral("/login/LoginService/");
+    const QString protocolo = QStringLiteral("/acme/protocolo/");
+    const QString historico = QStringLiteral("SELECT count(*) FROM acesso.tb_historico_acesso");
+    const QString naturezas = QStringLiteral("SELECT count(*) || string_agg(nome, ',') FROM protocolo.tb_natureza");
+    const QString processos = QStringLiteral("SELECT count(*) FROM protocolo.tb_processo");
+    const QString longSistema = QString(101, QLatin1Char('S'));
+    const std::vector<TRefusalCase> cases = {
+        {"login with NUL", "POST", login + "Login", R"({"Login":"maria\u0000teste","Senha":"x","Sistema":"Z"})", 400,
+         "\"Login\"", historico},
+        {"login, over-long member", "POST", login + "Login",
+         QStringLiteral(R"({"Login":"maria.teste","Senha":"segredo1","Sistema":"%1"})").arg(longSistema).toUtf8(), 400,
+         "HistoricoAcesso.Sistema aceita no máximo 100 caracteres", historico},
+        {"account route with NUL", "POST", login + "ExisteUsuario", R"({"Usuario":"a\u0000"})", 400, "\"Usuario\"", historico},
+        {"account route, nested NUL", "POST", login + "SolicitarCadastro",
+         R"({"Solicitacao":{"Nome":"Ana\u0000","Usuario":"ana","Email":"ana@example.test","Senha":"x"}})", 400,
+         "\"Solicitacao.Nome\"", QStringLiteral("SELECT count(*) FROM acesso.tb_usuario_solicitacao_cadastro")},
+        {"Post with NUL", "POST", protocolo + "NaturezaService/Post", R"({"Entity":{"Nome":"a\u0000b","Ativo":true}})", 400,
+         "\"Entity.Nome\"", naturezas},
+        {"Post, over-long member", "POST", protocolo + "NaturezaService/Post",
+         QStringLiteral(R"({"Entity":{"Nome":"%1","Ativo":true}})").arg(QString(151, QLatin1Char('n'))).toUtf8(), 400,
+         "Natureza.Nome aceita no máximo 150 caracteres", naturezas},
+        {"Post, unique key", "POST", protocolo + "NaturezaService/Post",
+         QStringLiteral(R"({"Entity":{"Id":"%1","Nome":"Outra","Ativo":true}})").arg(naturezaId).toUtf8(), 409,
+         "Já existe um registro de Natureza com estes dados (Natureza.Id)", naturezas},
+        {"Post, foreign key", "POST", protocolo + "InteressadoService/Post", R"({"Entity":{"Pessoa":{"Id":"ghost-person"}}})",
+         409, "Interessado.Pessoa refere-se a um registro de Pessoa que não existe",
+         QStringLiteral("SELECT count(*) FROM protocolo.tb_interessado")},
+        {"Post, not null", "POST", protocolo + "ProcessoService/Post", R"({"Entity":{"Titulo":"t","Assunto":"a"}})", 400,
+         "obrigatório", processos},
+        {"Post, integer overflow", "POST", protocolo + "ProcessoService/Post",
+         R"({"Entity":{"Titulo":"t","Assunto":"a","Volume":1e12}})", 400, "Processo.Volume", processos},
+        {"Put with NUL", "PUT", protocolo + "NaturezaService/Put",
+         QStringLiteral(R"({"Entity":{"Id":"%1","Nome":"x\u0000"}})").arg(naturezaId).toUtf8(), 400, "\"Entity.Nome\"", naturezas},
+        {"Patch, over-long member", "PATCH", protocolo + "NaturezaService/Patch",
+         QStringLiteral(R"({"Entity":{"Id":"%1","Nome":"%2"}})").arg(naturezaId, QString(151, QLatin1Char('n'))).toUtf8(), 400,
+         "Natureza.Nome aceita no máximo 150 caracteres", naturezas},
+        {"Get with NUL", "GET", protocolo + "NaturezaService/Get?Id=a%00b", {}, 400, "\"Id\"", naturezas},
+        {"List with NUL", "GET", protocolo + "NaturezaService/List?$filter=Nome%20eq%20'%00'", {}, 400, "\"$filter\"", naturezas},
+        {"product service with NUL", "POST", "/acme/yelsync/YelSyncService/EnviarCargos",
+         R"({"Cnpj":"55555555000155","Cargos":[{"Codigo":"001","Descricao":"A\u0000","Cbo":"411010","Escolaridade":"07"}]})",
+         400, "\"Cargos[0].Descricao\"", QStringLiteral("SELECT count(*) FROM yelsync.tb_cargo")},
+    };
+    for (const TRefusalCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestPostgresDatabase &database = c.CountSql.contains(QLatin1String("acesso.")) ? *Pg : *TenantDb;
+        const QStringList before = QueryColumn(database, c.CountSql);
+        const THttpReply reply = Call(c.Method, c.Path, c.Body);
+        EXPECT_EQ(reply.Status, c.Status) << reply.Body.constData();
+        const QString message = reply.Json().value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+        EXPECT_TRUE(message.contains(c.Says)) << qPrintable(message);
+        EXPECT_FALSE(message.contains(QLatin1String("INSERT")) || message.contains(QLatin1String("ERROR"))) << qPrintable(message);
+        EXPECT_EQ(QueryColumn(database, c.CountSql), before);
+    }
+    // The refusals by the database keep their detail in the log's Error lines.
+    EXPECT_FALSE(LinesWith(QStringLiteral("ghost-person")).filter(QStringLiteral("[ERROR]")).isEmpty());
+}
+
+TEST_F(ProductServerTest, EveryAssociationGetsItsForeignKeyWhicheverStartMadeItsTables)
+{
+    // Comum alone first, every other module in a later start.
+    Settings.TenantModules = QStringLiteral("comum");
+    Manager = NewManager();
+    Manager->Start();
+    Manager.reset();
+    Settings.TenantModules = QStringLiteral("*");
+    Manager = NewManager();
+    Manager->Start();
+
+    const QString foreignKeys = QStringLiteral(
+        "SELECT n.nspname || '.' || c.relname || '.' || a.attname FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1] "
+        "WHERE k.contype = 'f'");
+    const QStringList made = QueryColumn(*TenantDb, foreignKeys);
+    int checked = 0;
+    for (TTarvikXDataServerModule *module : TTarvikXDataServerModule::Modules()) {
+        if (module->Slug() != QLatin1String("acme"))
+            continue;
+        for (const TForeignKey &key : TSchemaCreator(module->Explorer()->Descriptors()).ForeignKeys()) {
+            const QString name = (key.Table.contains(QLatin1Char('.')) ? key.Table : QStringLiteral("public.") + key.Table).toLower() +
+                                 QLatin1Char('.') + key.Column.toLower();
+            EXPECT_TRUE(made.contains(name)) << qPrintable(name);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    for (const char *name : {"compras.tb_fornecedor.pessoa_id", "protocolo.tb_interessado.pessoa_id", "qen.tb_recurso.pessoa_id",
+                             "zar.tb_parametro.tipo_poder_codigo", "zar.tb_unidade_orcamentaria.tipo_administracao_codigo"})
+        EXPECT_TRUE(made.contains(QString::fromLatin1(name))) << name;
+    const THttpReply dangling = Call(QStringLiteral("POST"), QStringLiteral("/acme/protocolo/InteressadoService/Post"),
+                                     R"({"Entity":{"Pessoa":{"Id":"ghost-person"}}})");
+    EXPECT_EQ(dangling.Status, 409) << dangling.Body.constData();
+    Manager.reset();
+
+    // A database made before the keys existed: the start adds them, except where stored rows refer
+    // to nothing; those rows stay and the log says where.
+    TenantDb->Exec(QStringLiteral(
+        "ALTER TABLE protocolo.tb_interessado DROP CONSTRAINT tb_interessado_pessoa_id_fkey;"
+        "ALTER TABLE qen.tb_recurso DROP CONSTRAINT tb_recurso_pessoa_id_fkey;"
+        "INSERT INTO protocolo.tb_interessado (id, pessoa_id) VALUES ('i1', 'ghost-1'), ('i2', 'ghost-2');"));
+    Lines.clear();
+    Manager = NewManager();
+    Manager->Start();
+    const QStringList after = QueryColumn(*TenantDb, foreignKeys);
+    EXPECT_TRUE(after.contains(QStringLiteral("qen.tb_recurso.pessoa_id")));
+    EXPECT_FALSE(after.contains(QStringLiteral("protocolo.tb_interessado.pessoa_id")));
+    EXPECT_EQ(LinesWith(QStringLiteral("Chave estrangeira de protocolo.TB_INTERESSADO.PESSOA_ID para comum.TB_PESSOA não criada: "
+                                       "2 registro(s) referem-se a registros que não existem."))
+                  .size(),
+              1)
+        << qPrintable(LinesWith(QStringLiteral("Chave estrangeira")).join('\n'));
+    EXPECT_EQ(QueryColumn(*TenantDb, QStringLiteral("SELECT count(*) FROM protocolo.tb_interessado")), QStringList{"2"});
+}
+
+TEST_F(ProductServerTest, APutMergesTheChangesOfTheEntityItRefersTo)
+{
+    Manager = NewManager();
+    Manager->Start();
+    TenantDb->Exec(QStringLiteral("INSERT INTO comum.ti_cidade (codigo, descricao, uf) VALUES ('3550308', 'São Paulo', 'SP')"));
+    const THttpReply posted = Call(
+        QStringLiteral("POST"), QStringLiteral("/acme/protocolo/InteressadoService/Post"),
+        R"({"Entity":{"Pessoa":{"Tipo":"F","CpfCnpj":"12345678901","NomeRazaoSocial":"Fulano","DataCadastroInclusao":"2024-01-01T00:00:00",
+            "Enderecos":[{"TipoEndereco":"R","Logradouro":"Rua A","Numero":"1","Bairro":"Centro","Cep":"01000000",
+                          "Cidade":{"Codigo":"3550308"}},
+                         {"TipoEndereco":"C","Logradouro":"Rua B","Numero":"2","Bairro":"Centro","Cep":"01000000",
+                          "Cidade":{"Codigo":"3550308"}}]}}})");
+    ASSERT_EQ(posted.Status, 200) << posted.Body.constData();
+    const QString interessado = posted.Json().value(QStringLiteral("Id")).toString();
+    const QString pessoa = QueryColumn(*TenantDb, QStringLiteral("SELECT pessoa_id FROM protocolo.tb_interessado")).value(0);
+    const QString kept =
+        QueryColumn(*TenantDb, QStringLiteral("SELECT e.id FROM comum.tb_endereco e WHERE e.logradouro = 'Rua A'")).value(0);
+    ASSERT_FALSE(pessoa.isEmpty());
+
+    const THttpReply put = Call(QStringLiteral("PUT"), QStringLiteral("/acme/protocolo/InteressadoService/Put"),
+                                QStringLiteral(R"({"Entity":{"Id":"%1","Pessoa":{"Id":"%2","NomeRazaoSocial":"Fulano de Tal",
+                                    "Enderecos":[{"Id":"%3","TipoEndereco":"R","Logradouro":"Rua A","Numero":"10","Bairro":"Centro",
+                                    "Cep":"01000000","Cidade":{"Codigo":"3550308"}}]}}})")
+                                    .arg(interessado, pessoa, kept)
+                                    .toUtf8());
+    EXPECT_EQ(put.Status, 200) << put.Body.constData();
+    EXPECT_EQ(QueryColumn(*TenantDb, QStringLiteral("SELECT nome_razao_social || '/' || cpf_cnpj FROM comum.tb_pessoa")),
+              QStringList{"Fulano de Tal/12345678901"});
+    EXPECT_EQ(QueryColumn(*TenantDb, QStringLiteral("SELECT e.logradouro || ' ' || e.numero FROM comum.tb_endereco e "
+                                                    "JOIN comum.tb_pessoa_endereco p ON p.endereco_id = e.id")),
+              QStringList{"Rua A 10"});
 }

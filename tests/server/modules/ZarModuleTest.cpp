@@ -381,12 +381,12 @@ TEST_F(ZarModuleTest, AFailureToStoreTheWorkingMonthReachesTheClient)
     // The database refuses the new month: the client learns it, and the old choice stays.
     Pg->Exec(QStringLiteral("ALTER TABLE zar.tb_usuario_preferencia ADD CONSTRAINT zar_test_mes CHECK (competencia_atual <= 12)"));
     const THttpReply refused = Call(QStringLiteral("POST"), alterar, "u1", "{\"Mes\":13,\"Ano\":2025}");
-    EXPECT_EQ(refused.Status, 500);
+    EXPECT_EQ(refused.Status, 400);
     EXPECT_FALSE(ErrorMessage(refused).isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("SELECT exercicio_atual || ' ' || competencia_atual FROM zar.tb_usuario_preferencia")),
               QStringList{QStringLiteral("2025 3")});
     const THttpReply fresh = Call(QStringLiteral("POST"), alterar, "u9", "{\"Mes\":13,\"Ano\":2025}");
-    EXPECT_EQ(fresh.Status, 500);
+    EXPECT_EQ(fresh.Status, 400);
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM zar.tb_usuario_preferencia WHERE id = 'u9'")), QStringList{QStringLiteral("0")});
 }
 
