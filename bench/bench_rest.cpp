@@ -2,8 +2,10 @@
 // (logging, CORS, JWT, reject anonymous) and the server's appenders, over TLS keep-alive
 // connections from N client threads, against the same prepared select through QPSQL from N
 // threads. Each side is capped at 20,000 requests and 20 s after a warm-up; the chain's clock
-// stops once every log record of its requests is stored. Prints, per thread count, both rates,
-// their ratio, the chain's p50/p99 latency and its rate without the database appender, and the
+// stops once every log record of its requests is stored; the chain logs to the database, the system
+// log and a JSON-lines file, as the server does. Prints, per thread count, both rates,
+// their ratio, the chain's p50/p99 latency and log lag (the longest a request's records waited
+// after its answer to be stored), its rate without the database appender, and the
 // listener alone answering a fixed body with no middleware: what TLS, HTTP and the client cost
 // by themselves on this machine; and the listener answering the select itself, on a connection
 // per worker, with no middleware and no log: the ceiling of any chain in front of the select.
@@ -159,10 +161,12 @@ struct TChainResult {
     double Seconds = 0;
     double P50Ms = 0, P99Ms = 0;
     double StoredAfterMs = 0; // from the last answer until every record was stored
+    double LogLagMs = 0;      // the longest a request's records waited after its answer to be stored
 };
 
-// Calls that did not answer 200, for the report.
+// Calls that did not answer 200, for the report; calls answered 200, for the log lag.
 std::atomic<int> failures{0};
+std::atomic<int> answered{0};
 
 // One client thread's call: a keep-alive TLS connection of its own, the GET of a random key.
 std::function<bool(int)> httpsClient(int port, const TTestCertificate &certificate, const std::string &token, int t)
@@ -186,8 +190,10 @@ std::function<bool(int)> httpsClient(int port, const TTestCertificate &certifica
         std::istream &in = session->receiveResponse(response);
         std::ostringstream body;
         Poco::StreamCopier::copyStream(in, body);
-        if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
+        if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
+            ++answered;
             return true;
+        }
         ++failures;
         return false;
     });
@@ -304,6 +310,11 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     if (databaseAppender)
         appenders << std::make_shared<TSaveLogInDatabaseAppender>(logPool);
     appenders << std::make_shared<TTkEventLogJsonAppender>();
+    // The JSON-lines file as the generated configuration has it, rotated by the default size.
+    QTemporaryDir logDir;
+    const TServerSettings defaults;
+    appenders << std::make_shared<TJsonLinesFileLogAppender>(logDir.filePath(QStringLiteral("bench.log")), defaults.LogFileMaxBytes,
+                                                             defaults.LogFileKeptFiles);
     const auto pool = TDBConnectionPool::Create(database.SqlConnection(), 10, 10000);
     TXDataServer server(QStringLiteral("BenchServer"), false, appenders);
     server.AddModule(TTarvikXDataServerModule::Make<TBenchModule>(settings.BaseUrl(QStringLiteral("https"), QStringLiteral("bench")),
@@ -320,7 +331,29 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
     QThreadPool::globalInstance()->waitForDone();
 
     const int before = databaseAppender ? count(database.SqlConnection(), QStringLiteral("SELECT count(*) FROM log.log")) : 0;
+    const int answeredBefore = answered.load();
     const auto start = std::chrono::steady_clock::now();
+    auto since = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+    // Every 50 ms: requests answered and records stored, each request having three records.
+    struct TSample {
+        double Ms;
+        int Answered;
+        int Stored;
+    };
+    std::vector<TSample> samples;
+    std::atomic<bool> sampling{databaseAppender};
+    std::thread sampler([&] {
+        if (!sampling)
+            return;
+        const std::unique_ptr<TSqlConnection> connection(database.NewSqlConnection());
+        connection->Open();
+        while (sampling) {
+            const double ms = since();
+            const int done = answered.load() - answeredBefore;
+            samples.push_back({ms, done, count(*connection, QStringLiteral("SELECT count(*) FROM log.log")) - before});
+            QThread::msleep(50);
+        }
+    });
     const TDriven driven = drive(threads, makeClient);
     const int requests = driven.Calls;
     // Request, response and SQL record of every request stored.
@@ -331,10 +364,23 @@ TChainResult runChain(TTestPostgresDatabase &database, const TTestCertificate &c
             QThread::msleep(20);
     // The clock stops once the records are stored, before the server is taken down.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sampling = false;
+    sampler.join();
+    // The lag of the requests answered by a sample: until a later sample sees their records stored.
+    double lagMs = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        double storedAt = 1000 * seconds;
+        for (std::size_t j = i; j < samples.size(); ++j)
+            if (samples[j].Stored >= 3 * samples[i].Answered) {
+                storedAt = samples[j].Ms;
+                break;
+            }
+        lagMs = std::max(lagMs, storedAt - samples[i].Ms);
+    }
     QThreadPool::globalInstance()->waitForDone();
     server.Stop();
     return {requests, seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99),
-            std::max(0.0, 1000 * (seconds - driven.Seconds))};
+            std::max(0.0, 1000 * (seconds - driven.Seconds)), lagMs};
 }
 
 // The system log of a server: a datagram socket whose entries a thread reads and drops.
@@ -440,9 +486,9 @@ int main(int argc, char *argv[])
         if (chainOnly) {
             const TChainResult chain = runChain(database, certificate, true, threads);
             std::printf("threads %d, failed calls %d: REST chain, records stored: %d in %.2f s = %.0f/s  p50 %.2f ms  p99 %.2f ms"
-                        "  stored %.0f ms after the last answer\n",
+                        "  stored %.0f ms after the last answer, log lag %.0f ms\n",
                         threads, failures.load(), chain.Requests, chain.Seconds, chain.Requests / chain.Seconds, chain.P50Ms,
-                        chain.P99Ms, chain.StoredAfterMs);
+                        chain.P99Ms, chain.StoredAfterMs, chain.LogLagMs);
             continue;
         }
         const TChainResult bare = runBare(database, threads);
@@ -471,6 +517,7 @@ int main(int argc, char *argv[])
                     "  (stored %.0f ms after the last answer)\n",
                     chain.Requests, chain.Seconds, chainRate, chain.P50Ms, chain.P99Ms, 100 * chainRate / bareRate,
                     chain.StoredAfterMs);
+        std::printf("  log lag: a request's records stored at most %.0f ms after its answer\n", chain.LogLagMs);
         std::printf("  REST chain, no db appender:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
                     noDatabaseLog.Requests, noDatabaseLog.Seconds, noLogRate, noDatabaseLog.P50Ms, noDatabaseLog.P99Ms,
                     100 * noLogRate / bareRate);

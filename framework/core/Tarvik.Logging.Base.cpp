@@ -127,7 +127,7 @@ void TLoggerController::SetLevels(TLogLevels levels)
     FLevels = levels;
 }
 
-void TLoggerController::Send(const TLogEvent &event) const
+void TLoggerController::Send(const TLogEvent &event, TAppenders which) const
 {
     std::vector<ILogAppenderPtr> appenders;
     {
@@ -137,7 +137,8 @@ void TLoggerController::Send(const TLogEvent &event) const
         appenders = FAppenders;
     }
     for (const ILogAppenderPtr &appender : appenders)
-        appender->Send(event);
+        if (which == TAppenders::All || appender->TakesEventsAtOnce() == (which == TAppenders::TakingEventsAtOnce))
+            appender->Send(event);
 }
 
 void ILogger::Log(const TLogEvent &event)

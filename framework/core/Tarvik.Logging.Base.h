@@ -83,6 +83,10 @@ class ILogAppender {
 public:
     virtual ~ILogAppender() = default;
     virtual void Send(const TLogEvent &event) = 0;
+    // An appender that only queues the event for workers of its own, safe from any thread: a
+    // logger hands it the event at once, on the logging thread, instead of after the events
+    // ahead in the shared delivery (which writes files and system-log entries one by one).
+    virtual bool TakesEventsAtOnce() const { return false; }
 };
 
 using ILogAppenderPtr = std::shared_ptr<ILogAppender>;
@@ -90,9 +94,11 @@ using ILogAppenderPtr = std::shared_ptr<ILogAppender>;
 // Hands each event to every appender it holds. Safe from any thread.
 class TLoggerController {
 public:
+    enum class TAppenders { All, TakingEventsAtOnce, Others };
+
     void AddAppender(const ILogAppenderPtr &appender);
     void SetLevels(TLogLevels levels);
-    void Send(const TLogEvent &event) const;
+    void Send(const TLogEvent &event, TAppenders which = TAppenders::All) const;
 
 private:
     mutable std::mutex FMutex;

@@ -210,8 +210,10 @@ void TTkLogger::DoLog(const TLogEvent &event)
     TLogEvent stamped(event);
     if (stamped.Slug.isEmpty())
         stamped.Slug = FSlug;
+    // A queue of the database's log records must not wait behind the file and system-log lines.
+    FController->Send(stamped, TLoggerController::TAppenders::TakingEventsAtOnce);
     auto deliver = [controller = FController, event = std::move(stamped)]() mutable {
-        controller->Send(event);
+        controller->Send(event, TLoggerController::TAppenders::Others);
         event.DataObject.reset();
     };
     if (FUseQueue)

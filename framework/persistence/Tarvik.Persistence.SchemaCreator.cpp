@@ -106,7 +106,7 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
             TTable &child = tableOf(*list.Item);
             child.Add(list.ForeignColumn, ColumnType(dialect, descriptor->Key()), list.Required);
         }
-    for (const TForeignKey &key : ForeignKeys())
+    for (const TMappedForeignKey &key : ForeignKeys())
         if (!key.Needs || inSet(key.Needs))
             foreignKeys << ForeignKeyStatement(key);
 
@@ -123,10 +123,10 @@ QStringList TSchemaCreator::Statements(TSqlDialect dialect) const
     return statements;
 }
 
-std::vector<TForeignKey> TSchemaCreator::ForeignKeys() const
+std::vector<TMappedForeignKey> TSchemaCreator::ForeignKeys() const
 {
-    std::vector<TForeignKey> keys;
-    auto add = [&](TForeignKey key) {
+    std::vector<TMappedForeignKey> keys;
+    auto add = [&](TMappedForeignKey key) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(std::move(key));
     };
@@ -149,7 +149,7 @@ std::vector<TForeignKey> TSchemaCreator::ForeignKeys() const
     return keys;
 }
 
-QString TSchemaCreator::ForeignKeyStatement(const TForeignKey &key)
+QString TSchemaCreator::ForeignKeyStatement(const TMappedForeignKey &key)
 {
     return QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES %3 (%4)")
         .arg(key.Table, key.Column, key.TargetTable, key.TargetColumn);

@@ -20,7 +20,7 @@ class TMappingExplorer;
 
 // A single-column foreign key: Column of Table refers to TargetColumn of TargetTable (tables
 // qualified as the classes map them).
-struct TForeignKey {
+struct TMappedForeignKey {
     QString Table;
     QString Column;
     QString TargetTable;
@@ -28,7 +28,7 @@ struct TForeignKey {
     // The class whose table must be in the set for the key to be made with it: the target of an
     // association, the item of a list (whose table gets the column); none for a joined table's key.
     const TEntityDescriptor *Needs = nullptr;
-    bool operator==(const TForeignKey &other) const
+    bool operator==(const TMappedForeignKey &other) const
     {
         return Table == other.Table && Column == other.Column && TargetTable == other.TargetTable &&
                TargetColumn == other.TargetColumn;
@@ -43,8 +43,8 @@ public:
     // Schemas, tables (with primary and unique keys), sequences, then foreign keys.
     QStringList Statements(TSqlDialect dialect) const;
     // Every foreign key the classes call for, whatever set their targets are in.
-    std::vector<TForeignKey> ForeignKeys() const;
-    static QString ForeignKeyStatement(const TForeignKey &key);
+    std::vector<TMappedForeignKey> ForeignKeys() const;
+    static QString ForeignKeyStatement(const TMappedForeignKey &key);
     // Runs the statements one by one on the connection (each commits on its own).
     void CreateSchema(const IDBConnectionPtr &connection) const;
 

@@ -75,6 +75,8 @@ public:
     // Sends what is still waiting to the overflow output instead of waiting for the database.
     void Abandon();
     std::size_t Queued() const;
+    // Only a queue: a record enters it as it is logged, so it is stored within a batch's time.
+    bool TakesEventsAtOnce() const override { return true; }
 
 protected:
     void DoSend(const TLogEvent &event) override;

@@ -1297,7 +1297,7 @@ void AddMissingForeignKeys(const IDBConnectionPtr &AConnection, const TMappingEx
         else
             std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     };
-    for (const TForeignKey &key : TSchemaCreator(AExplorer.Descriptors()).ForeignKeys()) {
+    for (const TMappedForeignKey &key : TSchemaCreator(AExplorer.Descriptors()).ForeignKeys()) {
         const QString table = tableKey(key.Table);
         if (keys.contains(table + QLatin1Char('.') + key.Column.toLower()) || !tables.contains(table) ||
             !tables.contains(tableKey(key.TargetTable)))

@@ -325,6 +325,8 @@ TEST_F(ProductServerTest, BadInputAndRefusedWritesAnswer4xxOnEveryRouteKindAndWr
          "obrigatório", processos},
         {"Post, integer overflow", "POST", protocolo + "ProcessoService/Post",
          R"({"Entity":{"Titulo":"t","Assunto":"a","Volume":1e12}})", 400, "Processo.Volume", processos},
+        {"Post, numeric overflow", "POST", "/acme/qen/ContratoService/Post", R"({"Entity":{"Numero":"1","ValorGlobal":1e14}})", 400,
+         "Contrato.ValorGlobal aceita no máximo 13 dígitos", QStringLiteral("SELECT count(*) FROM qen.tb_contrato")},
         {"Put with NUL", "PUT", protocolo + "NaturezaService/Put",
          QStringLiteral(R"({"Entity":{"Id":"%1","Nome":"x\u0000"}})").arg(naturezaId).toUtf8(), 400, "\"Entity.Nome\"", naturezas},
         {"Patch, over-long member", "PATCH", protocolo + "NaturezaService/Patch",
@@ -371,7 +373,7 @@ TEST_F(ProductServerTest, EveryAssociationGetsItsForeignKeyWhicheverStartMadeIts
     for (TTarvikXDataServerModule *module : TTarvikXDataServerModule::Modules()) {
         if (module->Slug() != QLatin1String("acme"))
             continue;
-        for (const TForeignKey &key : TSchemaCreator(module->Explorer()->Descriptors()).ForeignKeys()) {
+        for (const TMappedForeignKey &key : TSchemaCreator(module->Explorer()->Descriptors()).ForeignKeys()) {
             const QString name = (key.Table.contains(QLatin1Char('.')) ? key.Table : QStringLiteral("public.") + key.Table).toLower() +
                                  QLatin1Char('.') + key.Column.toLower();
             EXPECT_TRUE(made.contains(name)) << qPrintable(name);
