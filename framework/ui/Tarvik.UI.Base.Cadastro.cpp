@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QFrame>
@@ -116,6 +117,10 @@ void aplicarCores(QWidget *w, const QColor &border, const QColor &fill)
     }
     w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; background-color: %3; padding: 1px 2px; min-height: 15px; }")
                          .arg(classe, border.name(), fill.name()));
+    // A styled combo's own list draws its items through the combo's rule, the current one white
+    // on white: the list's own delegate draws them as any list does.
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && !qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()))
+        combo->setItemDelegate(new QStyledItemDelegate(combo));
 }
 
 // The editor's own colours (kept, so that leaving it after the focused colours brings them back).
@@ -480,6 +485,8 @@ void TFTarvikUIBaseCadastro::LimparCampos()
 
 void TFTarvikUIBaseCadastro::HabilitarCampos(bool AHabilitar)
 {
+    // A document shown for reading takes no input, whatever step of the form enables it.
+    AHabilitar = AHabilitar && !FLogica->Modo().testFlag(modoVisualizacao);
     for (QWidget *w : editores()) {
         pintar(w, AHabilitar ? BordaNormal : BordaDesabilitado, Qt::white);
         if (TagDe(w) == -1)

@@ -520,71 +520,82 @@ std::shared_ptr<TEntity> TButtonEditManager::entidadeVinculada(TButtonEdit *ABut
     return descritorDe(typeid(*objeto)).FindAssociation(propriedade)->Lazy(*objeto).TargetEntity();
 }
 
-void TButtonEditManager::ValidarButtonEdit(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros)
+std::shared_ptr<TEntity> TButtonEditManager::localizar(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros,
+                                                      std::shared_ptr<IDAO<>> &ADao)
 {
-    if (QLabel *label = AParametros.GetCxlabel())
-        label->clear();
-    TFTarvikUIBaseCadastro *form = TFTarvikUIBaseCadastro::GetForm(AButtonEdit);
-    const bool digitado = !semTextoDigitado(AButtonEdit);
+    if (semTextoDigitado(AButtonEdit))
+        return nullptr;
+    const QVariant chave = valorChave(AParametros, AButtonEdit->text());
+    if (chave.isNull())
+        return nullptr;
+    const QString coluna = TPersistenceReflection::GetColumnByPropertyName(AParametros.ObjectClass, membroChave(AParametros));
+    ADao = daoDe(AButtonEdit);
+    const TListingSql listagem = sqlDaListagem(AParametros);
+    const TSqlCondition filtro = AParametros.GetSqlWhere();
+    const QString ids = TPersistenceReflection::GetIdColumn(AParametros.ObjectClass).replace(QLatin1Char('|'), QStringLiteral(", "));
+    TSqlCondition busca;
+    busca.Params = listagem.Params;
+    if (!filtro.IsEmpty()) {
+        busca.Text = QStringLiteral("SELECT FIRST 1 %1 FROM (%2) WHERE (%3) AND (%4 = :%5)")
+                         .arg(ids, listagem.Text(), filtro.Text.trimmed(), coluna, coluna);
+        busca.Params += filtro.Params;
+    } else {
+        busca.Text = QStringLiteral("SELECT FIRST 1 %1 FROM (%2) WHERE (%3 = :%4)").arg(ids, listagem.Text(), coluna, coluna);
+    }
+    // The typed text is only ever this parameter's value.
+    busca.Params.append({coluna, chave});
+    FUltimaBusca = busca;
+
+    IQueryPtr query = TFireDacQuery::New(ADao->Connection());
+    query->SetSQL(QStringList{busca.Text});
+    for (const auto &[nome, valor] : busca.Params)
+        query->setParamValue(nome, valor);
+    query->Open();
+    if (query->RecordCount() == 0)
+        return nullptr;
+    const TFields &campos = query->Fields();
+    QVariant id;
+    if (campos.Count() == 1) {
+        id = campos[0].Value();
+    } else {
+        QVariantList partes;
+        for (int i = 0; i < campos.Count(); ++i)
+            partes << campos[i].Value();
+        id = partes;
+    }
+    query->Close();
+    return ADao->Find(AParametros.ObjectClass, id);
+}
+
+bool TButtonEditManager::ValidarButtonEdit(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros)
+{
     // On a dialog the DAO is this lookup's own: what it found lives until the change callback ran.
     std::shared_ptr<IDAO<>> dao;
-    std::shared_ptr<TEntity> encontrado;
-    if (digitado) {
-        const QVariant chave = valorChave(AParametros, AButtonEdit->text());
-        if (!chave.isNull()) {
-            const QString coluna = TPersistenceReflection::GetColumnByPropertyName(AParametros.ObjectClass, membroChave(AParametros));
-            dao = daoDe(AButtonEdit);
-            const TListingSql listagem = sqlDaListagem(AParametros);
-            const TSqlCondition filtro = AParametros.GetSqlWhere();
-            const QString ids = TPersistenceReflection::GetIdColumn(AParametros.ObjectClass).replace(QLatin1Char('|'), QStringLiteral(", "));
-            TSqlCondition busca;
-            busca.Params = listagem.Params;
-            if (!filtro.IsEmpty()) {
-                busca.Text = QStringLiteral("SELECT FIRST 1 %1 FROM (%2) WHERE (%3) AND (%4 = :%5)")
-                                 .arg(ids, listagem.Text(), filtro.Text.trimmed(), coluna, coluna);
-                busca.Params += filtro.Params;
-            } else {
-                busca.Text = QStringLiteral("SELECT FIRST 1 %1 FROM (%2) WHERE (%3 = :%4)").arg(ids, listagem.Text(), coluna, coluna);
-            }
-            // The typed text is only ever this parameter's value.
-            busca.Params.append({coluna, chave});
-            FUltimaBusca = busca;
+    const std::shared_ptr<TEntity> encontrado = localizar(AButtonEdit, AParametros, dao);
+    aplicar(AButtonEdit, AParametros, encontrado);
+    return encontrado != nullptr;
+}
 
-            IQueryPtr query = TFireDacQuery::New(dao->Connection());
-            query->SetSQL(QStringList{busca.Text});
-            for (const auto &[nome, valor] : busca.Params)
-                query->setParamValue(nome, valor);
-            query->Open();
-            if (query->RecordCount() > 0) {
-                const TFields &campos = query->Fields();
-                QVariant id;
-                if (campos.Count() == 1) {
-                    id = campos[0].Value();
-                } else {
-                    QVariantList partes;
-                    for (int i = 0; i < campos.Count(); ++i)
-                        partes << campos[i].Value();
-                    id = partes;
-                }
-                query->Close();
-                encontrado = dao->Find(AParametros.ObjectClass, id);
-            }
-            QLabel *label = AParametros.GetCxlabel();
-            if (encontrado && label && !AParametros.FRttiMemberDescricao.isEmpty())
-                label->setText(descritorDe(AParametros.ObjectClass).MemberValue(*encontrado, AParametros.FRttiMemberDescricao).toString());
-        }
+void TButtonEditManager::aplicar(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros,
+                                 const std::shared_ptr<TEntity> &AEncontrado)
+{
+    if (QLabel *label = AParametros.GetCxlabel()) {
+        label->clear();
+        if (AEncontrado && !AParametros.FRttiMemberDescricao.isEmpty())
+            label->setText(descritorDe(AParametros.ObjectClass).MemberValue(*AEncontrado, AParametros.FRttiMemberDescricao).toString());
     }
-    if (form) {
+    if (TFTarvikUIBaseCadastro *form = TFTarvikUIBaseCadastro::GetForm(AButtonEdit)) {
         if (const std::shared_ptr<TEntity> objeto = form->Objeto()) {
             const QString propriedade = propriedadeDoBinding(*objeto, AParametros);
             if (!propriedade.isEmpty())
-                descritorDe(typeid(*objeto)).FindAssociation(propriedade)->Lazy(*objeto).SetTargetEntity(encontrado);
+                descritorDe(typeid(*objeto)).FindAssociation(propriedade)->Lazy(*objeto).SetTargetEntity(AEncontrado);
         }
         QWidget *aba = form->getTabSheetByEdit(AButtonEdit);
-        form->PermitirMudarAba() = !(digitado && !encontrado && aba && aba == form->PageControlCadastro->currentWidget());
+        const bool digitado = !semTextoDigitado(AButtonEdit);
+        form->PermitirMudarAba() = !(digitado && !AEncontrado && aba && aba == form->PageControlCadastro->currentWidget());
     }
     if (AParametros.ProcButtonEditOnChange)
-        AParametros.ProcButtonEditOnChange(encontrado, encontrado != nullptr);
+        AParametros.ProcButtonEditOnChange(AEncontrado, AEncontrado != nullptr);
 }
 
 // ---- The search window and the drop-down ----
@@ -754,11 +765,29 @@ void TButtonEditManager::ButtonEditOnFormPopupClose(const std::shared_ptr<TEntit
 
 void TButtonEditManager::ButtonEditOnExit(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros)
 {
-    QLabel *label = AParametros.GetCxlabel();
-    if (!label || !label->text().isEmpty() || AButtonEdit->text().isEmpty() || !AButtonEdit->isEnabled())
+    if (!AParametros.GetCxlabel() || !AButtonEdit->isEnabled() || semTextoDigitado(AButtonEdit))
         return;
-    if (semTextoDigitado(AButtonEdit))
+    // The text is looked up again on every exit: what an earlier change, exit or message left
+    // in the label or the binding says nothing about the key the edit holds now.
+    std::shared_ptr<IDAO<>> dao;
+    const std::shared_ptr<TEntity> encontrado = localizar(AButtonEdit, AParametros, dao);
+    if (encontrado) {
+        // Shown and bound already: the change callback does not run again for nothing.
+        bool atual = !AParametros.GetCxlabel()->text().isEmpty();
+        TFTarvikUIBaseCadastro *form = TFTarvikUIBaseCadastro::GetForm(AButtonEdit);
+        if (const std::shared_ptr<TEntity> objeto = atual && form ? form->Objeto() : nullptr) {
+            if (const QString propriedade = propriedadeDoBinding(*objeto, AParametros); !propriedade.isEmpty()) {
+                const std::shared_ptr<TEntity> vinculado =
+                    descritorDe(typeid(*objeto)).FindAssociation(propriedade)->Lazy(*objeto).TargetEntity();
+                const TEntityDescriptor &descritor = descritorDe(AParametros.ObjectClass);
+                atual = vinculado && descritor.IdValue(*vinculado) == descritor.IdValue(*encontrado);
+            }
+        }
+        if (!atual)
+            aplicar(AButtonEdit, AParametros, encontrado);
         return;
+    }
+    aplicar(AButtonEdit, AParametros, nullptr);
     AButtonEdit->setFocus(Qt::OtherFocusReason);
     FMostrandoMensagem = true;
     try {
@@ -768,6 +797,11 @@ void TButtonEditManager::ButtonEditOnExit(TButtonEdit *AButtonEdit, RParametrosB
         throw;
     }
     FMostrandoMensagem = false;
+    // The message box gone, its window takes the keyboard back with the edit focused: a window
+    // left inactive would see the next exit of the edit without any focus event.
+    if (QWidget *janela = AButtonEdit->window(); janela->isVisible() && !janela->isActiveWindow())
+        janela->activateWindow();
+    AButtonEdit->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace Tarvik

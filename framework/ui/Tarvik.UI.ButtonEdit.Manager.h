@@ -141,8 +141,9 @@ public:
     RParametrosButtonEdit *Parametros(const QString &AChave);
     RParametrosButtonEdit *Parametros(const TButtonEdit *AButtonEdit) { return Parametros(GetChaveButtonEdit(AButtonEdit)); }
 
-    // The lookup of the edit's text (runs at every change of it).
-    void ValidarButtonEdit(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros);
+    // The lookup of the edit's text (runs at every change of it): label, binding and change
+    // callback follow what it found; answers whether it found a record.
+    bool ValidarButtonEdit(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros);
     // The modal search window.
     void AbrirJanelaBusca(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros);
     // The drop-down list under the edit.
@@ -151,7 +152,8 @@ public:
     // Cadastro [F8]") queued to open once the drop-down has gone.
     void ButtonEditOnFormPopupClose(const std::shared_ptr<TEntity> &AObjeto, TFormPopupCloseActionSet AActions,
                                     const RParametrosButtonEdit &AParametros);
-    // Leaving the edit: a key typed and not found takes the focus back and shows the message.
+    // Leaving the edit: the typed key looked up again; not found, nothing stays bound, the edit
+    // takes the focus back and the message shows.
     void ButtonEditOnExit(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros);
 
     // The statement of the last lookup and its values (what ran on the database).
@@ -188,6 +190,11 @@ private:
     std::shared_ptr<TEntity> entidadeVinculada(TButtonEdit *AButtonEdit, const RParametrosButtonEdit &AParametros) const;
     void localizarChaveAtual(TFTarvikUIBaseCadastro *AForm, TButtonEdit *AButtonEdit, const RParametrosButtonEdit &AParametros) const;
     static QString textoDaChave(const TEntity &AObjeto, const RParametrosButtonEdit &AParametros);
+    // The record of the typed key (none for no text, or a text no key can be); ADao receives the
+    // DAO that owns it.
+    std::shared_ptr<TEntity> localizar(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros, std::shared_ptr<IDAO<>> &ADao);
+    // Label, binding, tab lock and change callback after a lookup.
+    void aplicar(TButtonEdit *AButtonEdit, RParametrosButtonEdit &AParametros, const std::shared_ptr<TEntity> &AEncontrado);
 
     QHash<QString, std::shared_ptr<TRegistro>> FDictionaryButtonEdits;
     // The same registrations by edit: an edit keeps its own even when another form of the same

@@ -4,6 +4,7 @@
 // file imported, located and posted through its screen with the list refusing to delete it.
 
 #include "KlvCadastroTest.h"
+#include "TestEditoresSomenteLeitura.h"
 #include "RetornoFebrabanExemplo.h"
 
 #include "Entidades.Klv.h"
@@ -247,6 +248,7 @@ TEST_F(CadDamTela, DamImpressoPagoOuCanceladoAbreSomenteParaVisualizacao)
     EXPECT_FALSE(form->spdAdicionarImposto->isVisible());
     EXPECT_FALSE(form->ed_data_emissao->isEnabled());
     ASSERT_EQ(form->Itens().rowCount(), 1);
+    EXPECT_EQ(EditoresQueAceitamEntrada(form.get()), QStringList());
     // The base does not change the items of a printed DAM.
     form->ed_valor_base_calculo->SetValue(5000);
     EXPECT_DOUBLE_EQ(form->Itens().Itens()[0].Valor, 6.0);

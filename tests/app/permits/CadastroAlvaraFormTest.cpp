@@ -2,11 +2,13 @@
 // of the shared fixture: what a save stores, what it refuses, and each page rendered.
 
 #include "AlvaraTestSupport.h"
+#include "TestEditoresSomenteLeitura.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
+#include "Tarvik.UI.FormManager.h"
 #include "UEditoresLetras.h"
 #include "UFCadAlvara.h"
 #include "UFCadTipoAlvara.h"
@@ -15,6 +17,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -255,6 +260,37 @@ TEST_F(CadastroAlvaraFormTest, FixtureHoursOfAnotherShapeShowBlankAndAnEmittedPe
     SetExceptionHandler(anterior);
     EXPECT_EQ(recusas, QStringList{QStringLiteral("Esse alvará já foi emitido por outro usuário!")});
     EXPECT_TRUE(Value(QStringLiteral("SELECT OBSERVACAO FROM TB_ALVARA WHERE ID_ALVARA = 1")).isNull());
+}
+
+TEST_F(CadastroAlvaraFormTest, AnEmittedPermitOpensForReadingWithNoEditorTakingInput)
+{
+    Executar(QStringLiteral("UPDATE TB_ALVARA SET STATUS = 'E', BASE_CALCULO = 15000 WHERE ID_ALVARA = 1"));
+    // As the workspace opens it: in view mode, in a tab of the main window.
+    QMainWindow janela;
+    auto *area = new QMdiArea(&janela);
+    area->setViewMode(QMdiArea::TabbedView);
+    janela.setCentralWidget(area);
+    janela.resize(1100, 1000);
+    TFormManager::GetInstance()->SetMdiArea(area);
+    janela.show();
+    auto dao = std::make_shared<TGenericDAO<TEntity>>(true, Connection());
+    TFormCadastroEntry entrada;
+    entrada.DAO = dao;
+    entrada.Modo = TModo(modoVisualizacao | pnlCadastro);
+    entrada.Titulo = QStringLiteral("Visualização de Alvará   [ALVARÁ JÁ EMITIDO]");
+    entrada.Entity = dao->Find(typeid(TAlvara), QVariant(1));
+    auto *form = qobject_cast<TFCadAlvara *>(TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFCadAlvara"), entrada));
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(form->ed_valor_base_calculo->Value(), 15000.0);
+    EXPECT_EQ(EditoresQueAceitamEntrada(form), QStringList());
+    EXPECT_EQ(form->ed_valor_base_calculo->Value(), 15000.0);
+    Fotografar(janela, QStringLiteral("alvara-visualizacao"));
+    for (QMdiSubWindow *w : area->subWindowList())
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    area->closeAllSubWindows();
+    QApplication::processEvents();
+    TFormManager::GetInstance()->SetMdiArea(nullptr);
 }
 
 TEST_F(CadastroAlvaraFormTest, DuplicationTakesTodaysDatesTheSourceDataAndFreshFees)

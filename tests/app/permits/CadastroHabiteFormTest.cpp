@@ -4,6 +4,7 @@
 // editor's refusals, duplication, view mode, and each page rendered.
 
 #include "KlvCadastroTest.h"
+#include "TestEditoresSomenteLeitura.h"
 
 #include "Entidades.Klv.h"
 #include "UEditoresLetras.h"
@@ -395,6 +396,7 @@ TEST_F(CadastroHabiteFormTest, AnEmittedPermitOpensReadOnlyWithItsStoredLines)
     EXPECT_EQ(form->lb_contribuinte->text(), QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(form->ed_logradouro->text(), QStringLiteral("1"));
     EXPECT_EQ(form->ed_numero->text(), QStringLiteral("12"));
+    EXPECT_EQ(EditoresQueAceitamEntrada(form), QStringList());
     Fotografar(janela, QStringLiteral("habite-visualizacao"));
     for (QMdiSubWindow *w : area->subWindowList())
         w->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,7 @@
 // extra parties and their note on the observation, view mode, and the form rendered.
 
 #include "AlvaraTestSupport.h"
+#include "TestEditoresSomenteLeitura.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.FormManager.h"
@@ -283,6 +284,7 @@ TEST_F(CadastroItbiFormTest, AnEmittedItbiOpensReadOnlyAndAValueChangeMovesNoLin
     EXPECT_FALSE(form->gbValores->isEnabled());
     EXPECT_FALSE(form->btInserirImposto->isVisibleTo(form));
     EXPECT_EQ(form->lb_adquirente->text(), QStringLiteral("PADARIA BOM PÃO LTDA"));
+    EXPECT_EQ(EditoresQueAceitamEntrada(form), QStringList());
     form->ed_valor_transacao->setText(QStringLiteral("300000"));
     EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
     Fotografar(janela, QStringLiteral("itbi-visualizacao"));

@@ -6,6 +6,7 @@
 // all-or-nothing line replacement, the history of an emitted invoice. Rendered to PNG.
 
 #include "KlvFixture.h"
+#include "TestEditoresSomenteLeitura.h"
 #include "TestDatabaseCache.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
@@ -488,6 +489,14 @@ TEST_F(CadastroNotaFiscalFormTest, InvoiceEmittedByAnotherUserCannotBeSaved)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL_ITEM WHERE ID_NOTA_FISCAL = 1")).toInt(), 1);
 }
 
+TEST_F(CadastroNotaFiscalFormTest, ACancelledInvoiceOpensForReadingWithNoEditorTakingInput)
+{
+    Executar(QStringLiteral("UPDATE TB_NOTA_FISCAL SET STATUS = 'C', QTD_EMITIDA = 1 WHERE ID_NOTA_FISCAL = 1"));
+    TFCadNotaFiscal *form = Abrir(NotaModoVisualizacao, 1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(EditoresQueAceitamEntrada(form), QStringList());
+}
+
 TEST_F(CadastroNotaFiscalFormTest, ViewModeSavesOnlyTheHistory)
 {
     Executar(QStringLiteral("UPDATE TB_NOTA_FISCAL SET STATUS = 'E', QTD_EMITIDA = 1 WHERE ID_NOTA_FISCAL = 1"));
@@ -499,6 +508,8 @@ TEST_F(CadastroNotaFiscalFormTest, ViewModeSavesOnlyTheHistory)
     EXPECT_FALSE(form->lbSalvarHistorico->isVisible());
     ASSERT_EQ(form->viewImpostos->rowCount(), 1);
     EXPECT_EQ(form->viewImpostos->item(0, 4)->text(), QStringLiteral("50,00"));
+    // Only the history takes typing (and shows its link).
+    EXPECT_EQ(EditoresQueAceitamEntrada(form), QStringList{QStringLiteral("ed_historico")});
 
     form->ed_historico->setPlainText(QStringLiteral("Sistema de pedidos entregue."));
     EXPECT_TRUE(form->lbSalvarHistorico->isVisible());

@@ -488,6 +488,51 @@ TEST_F(ButtonEditTest, LeavingAnEditWithAKeyNotFoundKeepsTheFocusThere)
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join('\n').toStdString();
 }
 
+TEST_F(ButtonEditTest, EveryExitLooksTheTypedKeyUpWhateverCameBefore)
+{
+    auto form = FormLogradouro();
+    TButtonEdit *edit = form->edCidade;
+    const auto cidade = [&] { return idDe(static_cast<TLogradouro &>(*form->Objeto()).Cidade.TargetEntity()); };
+    const auto digitar = [&](const QString &texto) {
+        if (!edit->hasFocus())
+            edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, texto);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::qWait(30);
+    };
+    // A known key, then unknown ones one after the other, each message dismissed before the next.
+    digitar(QStringLiteral("2"));
+    EXPECT_TRUE(UI->Messages().isEmpty());
+    EXPECT_EQ(form->lbCidade->text(), QStringLiteral("FEIRA DE SANTANA"));
+    EXPECT_EQ(cidade(), 2);
+    for (const char *texto : {"999", "998", "12", "1x"}) {
+        UI->Clear();
+        digitar(QLatin1String(texto));
+        EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Cidade não cadastrada!")}) << texto;
+        EXPECT_TRUE(edit->hasFocus()) << texto;
+        EXPECT_TRUE(form->lbCidade->text().isEmpty()) << texto;
+        EXPECT_EQ(cidade(), 0) << texto;
+    }
+    // A label left showing a description it no longer holds the record of says nothing: the key
+    // is looked up again on the way out.
+    UI->Clear();
+    form->lbCidade->setText(QStringLiteral("SALVADOR"));
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QTest::qWait(30);
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Cidade não cadastrada!")});
+    EXPECT_EQ(cidade(), 0);
+    // And a known key binds again.
+    UI->Clear();
+    digitar(QStringLiteral("3"));
+    EXPECT_TRUE(UI->Messages().isEmpty());
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(form->lbCidade->text(), QStringLiteral("SÃO PAULO"));
+    EXPECT_EQ(cidade(), 3);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join('\n').toStdString();
+}
+
 TEST_F(ButtonEditTest, TheLookupFormOfAClassIsMadeOnce)
 {
     QWidget dialogo;
