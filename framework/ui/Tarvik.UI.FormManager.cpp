@@ -161,6 +161,8 @@ QWidget *TFormManager::criar(const QString &AClassName, const TFormFactory &AFac
 
 void TFormManager::mostrarComoAba(QWidget *AForm)
 {
+    if (QMdiSubWindow *ativa = FArea->activeSubWindow(); ativa && FForms.count(AForm))
+        FForms[AForm].Abridor = ativa->widget();
     AForm->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *window = FArea->addSubWindow(AForm, Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -287,6 +289,17 @@ void TFormManager::activated(QMdiSubWindow *AWindow)
     FEventos.OnActivate.Notify(TActivateArgs(form));
 }
 
+void TFormManager::ativarAba(QWidget *AForm)
+{
+    if (!FArea || !AForm || !IsAttached(AForm))
+        return;
+    for (QMdiSubWindow *aba : FArea->subWindowList())
+        if (aba->widget() == AForm) {
+            FArea->setActiveSubWindow(aba);
+            return;
+        }
+}
+
 bool TFormManager::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     auto *form = qobject_cast<QWidget *>(AWatched);
@@ -301,6 +314,12 @@ bool TFormManager::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // The tab in front when it closes gives way to the one it was opened from, once the area
+    // has let it go (the area by itself brings forward the first tab).
+    QMdiSubWindow *aba = FArea ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
+    const QPointer<QWidget> abridor = FForms[form].Abridor;
+    if (aba && abridor && aba == FArea->activeSubWindow())
+        QMetaObject::invokeMethod(this, [this, abridor] { ativarAba(abridor); }, Qt::QueuedConnection);
     afterClose(form);
     return true; // accepted: the close goes on (hidden, then deleted)
 }

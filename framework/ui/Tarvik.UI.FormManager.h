@@ -234,11 +234,15 @@ private:
         QString FormClass;
         bool ShowModal = false;
         int Ordem = 0;
+        // The tab that was active when this one opened: in front again when this one closes.
+        QPointer<QWidget> Abridor;
     };
     void attach(QWidget *AForm, TInternalEntry AEntry);
     void beforeShow(QWidget *AForm, const TFormEntry &AEntry);
     void afterClose(QWidget *AForm);
     void activated(QMdiSubWindow *AWindow);
+    // Brings the tab of AForm to front, when it still is one.
+    void ativarAba(QWidget *AForm);
 
     QPointer<QMdiArea> FArea;
     TFormEvents FEventos;
