@@ -1,7 +1,8 @@
 // The reload of the DAM workspace (its statement over the current month, first page and the three
 // status counters) on a copy of the shared fixture grown to 200,000 DAMs over a year, against the
-// bare statements run by hand in the same run: the first page of tb_dam over the same month and
-// one count(*) by status of the same rows.
+// fewest statements a careful programmer runs by hand for the same rows in the same run: the first
+// page of the workspace's statement over the same month and one count grouped by status (the total
+// is their sum).
 // Reports the medians hand_ms, lista_ms and ratio = lista / hand.
 
 #include "KlvFixture.h"
@@ -100,8 +101,8 @@ void BM_DAMs(benchmark::State &state)
     const QDate inicio(hoje.year(), hoje.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
     QSqlQuery pagina(db.Banco());
-    pagina.prepare(QStringLiteral("select first 100 * from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? and ? "
-                                  "order by data_lancamento desc, id_dam desc"));
+    pagina.prepare(QStringLiteral("select first 100 * from (") + TFDAMs::SqlDAMs() +
+                   QStringLiteral(" and d.data_lancamento between ? and ? order by d.data_lancamento desc, d.id_dam desc)"));
     QSqlQuery contagem(db.Banco());
     contagem.prepare(QStringLiteral("select status, count(*) from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? "
                                     "and ? group by status"));

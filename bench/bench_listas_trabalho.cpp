@@ -1,9 +1,12 @@
 // The reload of the invoice workspace (its statement, first page and three status counters over the
-// current month) and of the economic registry list (first page and the active count, with the
-// last-permit procedure per row) on a copy of the shared fixture grown to 100,000 invoices and
-// 20,000 taxpayers (a tenth with permits), against the bare statements run by hand in the same
-// run: the first page of tb_nota_fiscal and three plain counts by status over the same month; the
-// first page of tb_contribuinte and its plain count of status "02".
+// current month) and of the economic registry list (first page with each shown taxpayer's last
+// permit, and the active count) on a copy of the shared fixture grown to 100,000 invoices and
+// 20,000 taxpayers (a tenth with permits), against the fewest statements a careful programmer
+// runs by hand for the same rows in the same run: the page of the invoices' statement over the
+// month and one count grouped by status (the total is their sum); the page of the taxpayers'
+// statement by name and one statement with the total and the active count. The property list
+// (50,000 properties, a tenth cancelled) likewise: the page of its statement in inscription order
+// and one statement with the active and cancelled counts.
 // Reports the medians hand_ms, lista_ms and ratio = lista / hand for each list.
 
 #include "KlvFixture.h"
@@ -15,9 +18,11 @@
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadastroEconomico.h"
+#include "UFImoveis.h"
 #include "UFNotasFiscais.h"
 #include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
+#include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>
@@ -29,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace Tarvik;
@@ -37,6 +43,7 @@ namespace {
 
 constexpr int Notas = 100000;
 constexpr int Contribuintes = 20000;
+constexpr int Imoveis = 50000;
 
 class TBenchListasControlador : public IApplicationController {
 public:
@@ -58,6 +65,7 @@ public:
         TFuncoes::SetConnectionProvider([main] { return main; });
         RegisterCollectionClasses();
         RegisterTaxpayerClasses();
+        RegisterPropertyClasses();
         RegisterDataAccessClasses();
         RegisterTaxpayerForms();
         exec(QStringLiteral(
@@ -81,6 +89,21 @@ public:
                  "6, 'P', 1000, 5, 50, DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C')); I = I + 1; END END")
                  .arg(Notas)
                  .arg(Contribuintes));
+        // Properties as the fixture's property 1002, each its own code and inscription.
+        exec(QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                 "INSERT INTO TB_IMOVEL (ID, CODIGO, SEQUENCIAL, COMANDO, DATA, USUARIO, INSCRICAO_DISTRITO, INSCRICAO_SETOR, "
+                 "INSCRICAO_QUADRA, INSCRICAO_LOTE, INSCRICAO_UNIDADE, ID_FATOR_LOCALIZACAO, LOGRADOURO_ID, LOGRADOURO_ID_BAIRRO, "
+                 "LOGRADOURO_NUMERO, CORRESPONDENCIA_ID, CORRESPONDENCIA_ID_BAIRRO, PROPRIETARIO_TIPO, PROPRIETARIO_NOME, "
+                 "PROPRIETARIO_CPF_CNPJ, ID_PROPRIETARIO, AREA_TERRENO, AREA_UNIDADE, SU_CALCAMENTO, SU_ILUMINACAO, SU_LIMPEZA, "
+                 "SU_AGUA, SU_COLETA_LIXO, SU_ESGOTO, SU_SARJETA, SU_GALERIA_PLUVIAL, SU_TELEFONE, SU_FOSSA, SU_POCO, GLEBA) "
+                 "SELECT :I + 100, :I + 2000, 1, IIF(MOD(:I, 10) = 0, 'C', 'I'), DATA, USUARIO, 1 + MOD(:I, 7), "
+                 "1 + MOD(:I / 7, 50), 1 + MOD(:I / 350, 100), 1 + MOD(:I * 7919, 997), MOD(:I, 3), ID_FATOR_LOCALIZACAO, "
+                 "LOGRADOURO_ID, LOGRADOURO_ID_BAIRRO, LOGRADOURO_NUMERO, CORRESPONDENCIA_ID, CORRESPONDENCIA_ID_BAIRRO, "
+                 "PROPRIETARIO_TIPO, 'PROPRIETARIO ' || :I, PROPRIETARIO_CPF_CNPJ, ID_PROPRIETARIO, AREA_TERRENO, AREA_UNIDADE, "
+                 "SU_CALCAMENTO, SU_ILUMINACAO, SU_LIMPEZA, SU_AGUA, SU_COLETA_LIXO, SU_ESGOTO, SU_SARJETA, SU_GALERIA_PLUVIAL, "
+                 "SU_TELEFONE, SU_FOSSA, SU_POCO, GLEBA FROM TB_IMOVEL WHERE ID = 3; I = I + 1; END END")
+                 .arg(Imoveis));
     }
     ~TBenchListasBanco() override
     {
@@ -95,11 +118,6 @@ public:
         QSqlQuery q(SqlConnection().Database());
         if (!q.exec(ASql))
             qFatal("%s", qPrintable(ASql));
-    }
-    int scalar(QSqlQuery &AQuery)
-    {
-        AQuery.exec();
-        return AQuery.next() ? AQuery.value(0).toInt() : -1;
     }
 };
 
@@ -125,75 +143,89 @@ double recarregar(TFTarvikUIBaseLista &AForm)
     return relogio.nsecsElapsed() / 1e6;
 }
 
-void BM_NotasFiscais(benchmark::State &state)
+// Every statement of the hand's run, each read to its end.
+double porExtenso(QList<QSqlQuery *> AConsultas, const QVariantList &AValores)
 {
-    TBenchListasBanco &db = banco();
-    TFNotasFiscais form;
-    form.show();
-    while (form.Carregando())
+    QElapsedTimer relogio;
+    relogio.start();
+    for (QSqlQuery *consulta : AConsultas) {
+        for (int i = 0; i < AValores.size(); ++i)
+            consulta->bindValue(i, AValores[i]);
+        consulta->exec();
+        while (consulta->next())
+            benchmark::DoNotOptimize(consulta->value(0));
+    }
+    return relogio.nsecsElapsed() / 1e6;
+}
+
+// The hand's statements and the form's reload, one after the other in each iteration.
+void compararRecarga(benchmark::State &state, TFTarvikUIBaseLista &AForm, const std::function<double()> &AMao)
+{
+    AForm.show();
+    while (AForm.Carregando())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const QDate hoje = QDate::currentDate();
-    const QDate inicio(hoje.year(), hoje.month(), 1);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    QSqlQuery pagina(db.Banco());
-    pagina.prepare(QStringLiteral("select first 100 * from tb_nota_fiscal where data_lancamento between ? and ? "
-                                  "order by data_lancamento desc, codigo_automatico desc"));
-    QSqlQuery contagem(db.Banco());
-    contagem.prepare(QStringLiteral("select count(*) from tb_nota_fiscal where status = ? and data_lancamento between ? and ?"));
     std::vector<double> hand, lista;
     for (auto _ : state) {
-        QElapsedTimer relogio;
-        relogio.start();
-        pagina.addBindValue(inicio);
-        pagina.addBindValue(fim);
-        pagina.exec();
-        while (pagina.next())
-            ;
-        for (const char *status : {"C", "E", "L"}) {
-            contagem.addBindValue(QString::fromLatin1(status));
-            contagem.addBindValue(inicio);
-            contagem.addBindValue(fim);
-            benchmark::DoNotOptimize(db.scalar(contagem));
-        }
-        hand.push_back(relogio.nsecsElapsed() / 1e6);
-        lista.push_back(recarregar(form));
+        hand.push_back(AMao());
+        lista.push_back(recarregar(AForm));
     }
     state.counters["hand_ms"] = medianMs(hand);
     state.counters["lista_ms"] = medianMs(lista);
     state.counters["ratio"] = state.counters["lista_ms"] / state.counters["hand_ms"];
-    state.counters["linhas"] = form.grid()->Model()->rowCount();
+    state.counters["linhas"] = AForm.grid()->Model()->rowCount();
+}
+
+QSqlQuery *preparar(QSqlQuery &AConsulta, const QString &ASql)
+{
+    if (!AConsulta.prepare(ASql))
+        qFatal("%s", qPrintable(ASql));
+    return &AConsulta;
+}
+
+void BM_NotasFiscais(benchmark::State &state)
+{
+    TBenchListasBanco &db = banco();
+    const QDate hoje = QDate::currentDate();
+    const QDate inicio(hoje.year(), hoje.month(), 1);
+    const QDate fim = inicio.addMonths(1).addDays(-1);
+    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
+    preparar(pagina, QStringLiteral("select first 100 * from (") + TFNotasFiscais::SqlNotas() +
+                         QStringLiteral(" where n.data_lancamento between ? and ? order by n.data_lancamento desc, "
+                                        "n.codigo_automatico desc)"));
+    preparar(contagem, QStringLiteral("select status, count(*) from tb_nota_fiscal where data_lancamento between ? and ? "
+                                      "group by status"));
+    TFNotasFiscais form;
+    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {inicio, fim}); });
 }
 
 void BM_CadastroEconomico(benchmark::State &state)
 {
     TBenchListasBanco &db = banco();
+    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
+    preparar(pagina, QStringLiteral("select first 100 * from (") + TFCadastroEconomico::SqlContribuintes() +
+                         QStringLiteral(" order by c.nome)"));
+    preparar(contagem, QStringLiteral("select count(*), count(iif(status = '02', 1, null)) from tb_contribuinte"));
     TFCadastroEconomico form;
-    form.show();
-    while (form.Carregando())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QSqlQuery pagina(db.Banco());
-    pagina.prepare(QStringLiteral("select first 100 * from tb_contribuinte order by nome"));
-    QSqlQuery contagem(db.Banco());
-    contagem.prepare(QStringLiteral("select count(*) from tb_contribuinte where status = '02'"));
-    std::vector<double> hand, lista;
-    for (auto _ : state) {
-        QElapsedTimer relogio;
-        relogio.start();
-        pagina.exec();
-        while (pagina.next())
-            ;
-        benchmark::DoNotOptimize(db.scalar(contagem));
-        hand.push_back(relogio.nsecsElapsed() / 1e6);
-        lista.push_back(recarregar(form));
-    }
-    state.counters["hand_ms"] = medianMs(hand);
-    state.counters["lista_ms"] = medianMs(lista);
-    state.counters["ratio"] = state.counters["lista_ms"] / state.counters["hand_ms"];
-    state.counters["linhas"] = form.grid()->Model()->rowCount();
+    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {}); });
+}
+
+void BM_Imoveis(benchmark::State &state)
+{
+    TBenchListasBanco &db = banco();
+    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
+    preparar(pagina, QStringLiteral("select first 100 * from (") + TFImoveis::SqlImoveis() +
+                         QStringLiteral(" order by i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, "
+                                        "i.inscricao_lote, i.inscricao_unidade)"));
+    preparar(contagem, QStringLiteral("select count(iif(i.comando <> 'C', 1, null)), count(iif(i.comando = 'C', 1, null)) "
+                                      "from tb_imovel i where not exists (select 1 from tb_imovel n where n.codigo = i.codigo "
+                                      "and n.sequencial > i.sequencial)"));
+    TFImoveis form;
+    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {}); });
 }
 
 BENCHMARK(BM_NotasFiscais)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadastroEconomico)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Imoveis)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

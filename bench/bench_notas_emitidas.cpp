@@ -1,8 +1,8 @@
 // "Relação de N.F. emitidas" over 5,000 generated invoices with two tax lines each (ISS and the
-// licence fee), launched to its prepared pages and written to PDF, against the same data set
-// queries run bare in the same process: the invoice list, each invoice's tax lines, the total per
-// revenue and the parameters row, every row read and nothing laid out. The summary gives both
-// times and their ratio, best of the runs.
+// licence fee), launched to its prepared pages and written to PDF, against the fewest statements
+// that read the same rows, run bare in the same process: the invoice list, the tax lines of all
+// those invoices in one statement, the total per revenue and the parameters row, every row read
+// and nothing laid out. The summary gives both times and their ratio, best of the runs.
 #include "KlvFixture.h"
 #include "TestDatabase.h"
 
@@ -110,22 +110,14 @@ void ConsultasSomente(TBenchNotas &ABase)
     parametros->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frParametros"))].Sql});
     ReadAll(parametros);
 
-    IQueryPtr notas = TFireDacQuery::New(ABase.Connection);
-    notas->SetSQL(QStringList{TFuncoesRelatorios::SqlNotasEmitidas(QString(), QStringLiteral("n.data_lancamento, n.codigo_automatico"))});
-    notas->setParamValue(QStringLiteral("data1"), Inicio);
-    notas->setParamValue(QStringLiteral("data2"), Fim);
-    ReadAll(notas);
-    std::vector<QVariant> ids;
-    TDataSet &lista = notas->getDataset();
-    for (int r = 0; r < lista.RecordCount(); ++r)
-        ids.push_back(lista.Value(r, 0));
-
-    const QString sqlReceitas = modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frxNotasEmitidasReceitas"))].Sql;
-    for (const QVariant &id : ids) {
-        IQueryPtr receitas = TFireDacQuery::New(ABase.Connection);
-        receitas->SetSQL(QStringList{sqlReceitas});
-        receitas->setParamValue(QStringLiteral("id_nota_fiscal"), id);
-        ReadAll(receitas);
+    // The invoices, then every tax line of the same invoices in one statement.
+    for (const QString &sql : {TFuncoesRelatorios::SqlNotasEmitidas(QString(), QStringLiteral("n.data_lancamento, n.codigo_automatico")),
+                               TFuncoesRelatorios::SqlNotasEmitidasReceitas(QString())}) {
+        IQueryPtr consulta = TFireDacQuery::New(ABase.Connection);
+        consulta->SetSQL(QStringList{sql});
+        consulta->setParamValue(QStringLiteral("data1"), Inicio);
+        consulta->setParamValue(QStringLiteral("data2"), Fim);
+        ReadAll(consulta);
     }
 
     IQueryPtr totais = TFireDacQuery::New(ABase.Connection);

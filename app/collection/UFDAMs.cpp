@@ -188,12 +188,13 @@ TFDAMs::TFDAMs(QWidget *AParent)
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
     ContadoresAcimaDaGrade();
-    AdicionarContador(QStringLiteral("lbDAMsPagos"), QStringLiteral("DAMs Pagos = %1"), QColor(0, 128, 0),
-                      [](const TListingSql &ALista) { return dams()->getQtdDAMsPagos(ALista); });
-    AdicionarContador(QStringLiteral("lbDAMsLancados"), QStringLiteral("DAMs Lançados = %1"), QColor(0, 128, 192),
-                      [](const TListingSql &ALista) { return dams()->getQtdDAMsLancados(ALista); });
-    AdicionarContador(QStringLiteral("lbDAMsCancelados"), QStringLiteral("DAMs Cancelados = %1"), QColor(255, 0, 0),
-                      [](const TListingSql &ALista) { return dams()->getQtdDAMsCancelados(ALista); });
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsPagos"), QStringLiteral("DAMs Pagos = %1"), QColor(0, 128, 0),
+                             TDam::StatusPago);
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsLancados"), QStringLiteral("DAMs Lançados = %1"), QColor(0, 128, 192),
+                             TDam::StatusLancado);
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsCancelados"), QStringLiteral("DAMs Cancelados = %1"), QColor(255, 0, 0),
+                             TDam::StatusCancelado);
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo DAM"), [this] { NovoDAM(); });
     bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar DAM"), [this] { DuplicarDAM(); });

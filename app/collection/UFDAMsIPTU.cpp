@@ -1,12 +1,14 @@
 #include "UFDAMsIPTU.h"
 
 #include "DataService.Interfaces.Arrecadacao.h"
+#include "Entidades.Klv.h"
 #include "UDialogUtils.h"
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
 #include "UFCadDAM.h"
 #include "UFFiltroSimples.h"
 #include "UFRetornosBancario.h"
+#include "UFuncoes.h"
 #include "UFuncoesImovel.h"
 #include "UOpcoesPagamentoIPTU.h"
 
@@ -65,9 +67,9 @@ QString TDAMsIPTULogica::Sql()
                "lan.VVE_VALOR, lan.VVI_VALOR, lan.IPTU_VALOR, lan.IPTU_VALOR_ORIGINAL, lan.IPTU_VALOR_TOTAL, "
                "lan.TCL_VALOR, lan.TCC_VALOR, lan.TIP_VALOR, lan.TLP_VALOR, "
                "coalesce(lan.tcl_valor, 0) + coalesce(lan.tcc_valor, 0) + coalesce(lan.tip_valor, 0) + "
-               "coalesce(lan.tlp_valor, 0) as TSU_VALOR, "
-               "(select * from localizacao_cartografica(i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, "
-               "i.inscricao_lote, i.inscricao_unidade)) as LOCALIZACAO_CARTOGRAFICA, "
+               "coalesce(lan.tlp_valor, 0) as TSU_VALOR, ") +
+           TFuncoes::SqlLocalizacaoCartografica(QStringLiteral("i")) +
+           QStringLiteral(" as LOCALIZACAO_CARTOGRAFICA, "
                "i.CODIGO as IMOVEL_CODIGO, i.INSCRICAO_DISTRITO, i.INSCRICAO_SETOR, i.INSCRICAO_QUADRA, "
                "i.INSCRICAO_LOTE, i.INSCRICAO_UNIDADE, fl.DESCRICAO as FATOR_LOCALIZACAO, "
                "ocu.DESCRICAO as FATOR_OCUPACAO, "
@@ -273,12 +275,13 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
                   ROrderInfo(QStringLiteral("ID_DAM"), odDescending),
                   ROrderInfo(QStringLiteral("PARCELA_NUM"), odDescending)});
 
-    AdicionarContador(QStringLiteral("lbDAMsPagos"), QStringLiteral("DAMs Pagos = %1"), QColor(0, 128, 0),
-                      [](const TListingSql &l) { return GlobalContainer().Resolve<IDamService>()->getQtdDAMsPagos(l); });
-    AdicionarContador(QStringLiteral("lbDAMsLancados"), QStringLiteral("DAMs Lançados = %1"), QColor(0, 128, 192),
-                      [](const TListingSql &l) { return GlobalContainer().Resolve<IDamService>()->getQtdDAMsLancados(l); });
-    AdicionarContador(QStringLiteral("lbDAMsCancelados"), QStringLiteral("DAMs Cancelados = %1"), QColor(255, 0, 0),
-                      [](const TListingSql &l) { return GlobalContainer().Resolve<IDamService>()->getQtdDAMsCancelados(l); });
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsPagos"), QStringLiteral("DAMs Pagos = %1"), QColor(0, 128, 0),
+                             TDam::StatusPago);
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsLancados"), QStringLiteral("DAMs Lançados = %1"), QColor(0, 128, 192),
+                             TDam::StatusLancado);
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsCancelados"), QStringLiteral("DAMs Cancelados = %1"), QColor(255, 0, 0),
+                             TDam::StatusCancelado);
 
     bt_visualizar = AdicionarBotao(QStringLiteral("bt_visualizar"), QStringLiteral("&Visualizar DAM"), [this] { VisualizarDAM(); });
     bt_filtrar = AdicionarBotao(QStringLiteral("bt_filtrar"), QStringLiteral("&Filtrar DAMs"), [this] { AbrirFiltro(); });

@@ -318,3 +318,11 @@ QStringList TBDProcedures::AguardarScripts()
     }
     return falhas;
 }
+
+QString TFuncoes::SqlLocalizacaoCartografica(const QString &AAlias)
+{
+    QStringList partes;
+    for (const char *parte : {"distrito", "setor", "quadra", "lote", "unidade"})
+        partes << QStringLiteral("lpad(cast(%1.inscricao_%2 as varchar(4)), 4, '0')").arg(AAlias, QLatin1String(parte));
+    return QStringLiteral("cast(%1 as varchar(24))").arg(partes.join(QStringLiteral(" || '.' || ")));
+}

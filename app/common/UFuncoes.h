@@ -95,6 +95,10 @@ public:
     // The field's values as a regular-expression alternation "(a|b|c)", each value escaped;
     // empty without rows.
     static QString ExpressaoRegularTabelaInterna(const QString &NomeTabela, const QString &campo);
+    // The cartographic location "dddd.ssss.qqqq.llll.uuuu" of the property under AAlias as the
+    // procedure localizacao_cartografica gives it, written as an expression: a listing's order by
+    // it then runs no procedure for every row.
+    static QString SqlLocalizacaoCartografica(const QString &AAlias);
 
     // Operating-system functions; what reaches the desktop goes through Tarvik::UserInteraction().
     // Opens a file or an address with the desktop's default handler; false when it could not.

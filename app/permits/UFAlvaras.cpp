@@ -7,6 +7,7 @@
 #include "UCicloDocumento.h"
 #include "UFCadAlvara.h"
 #include "UFFiltroSimples.h"
+#include "UServicoDocumento.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -119,12 +120,13 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
                   ROrderInfo(QStringLiteral("ID_ALVARA"), odDescending)});
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
-    AdicionarContador(QStringLiteral("lbAlvarasEmitidos"), QStringLiteral("Alvarás Emitidos = %1"), QColor(0, 128, 0),
-                      [](const TListingSql &ALista) { return alvaras()->getQtdAlvarasEmitidos(ALista); });
-    AdicionarContador(QStringLiteral("lbAlvarasLancados"), QStringLiteral("Alvarás Lançados = %1"), QColor(0, 128, 192),
-                      [](const TListingSql &ALista) { return alvaras()->getQtdAlvarasLancados(ALista); });
-    AdicionarContador(QStringLiteral("lbAlvarasCancelados"), QStringLiteral("Alvarás Cancelados = %1"), QColor(255, 0, 0),
-                      [](const TListingSql &ALista) { return alvaras()->getQtdAlvarasCancelados(ALista); });
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbAlvarasEmitidos"), QStringLiteral("Alvarás Emitidos = %1"), QColor(0, 128, 0),
+                             StatusDocumentoEmitido);
+    AdicionarContadorDeValor(QStringLiteral("lbAlvarasLancados"), QStringLiteral("Alvarás Lançados = %1"), QColor(0, 128, 192),
+                             StatusDocumentoLancado);
+    AdicionarContadorDeValor(QStringLiteral("lbAlvarasCancelados"), QStringLiteral("Alvarás Cancelados = %1"), QColor(255, 0, 0),
+                             StatusDocumentoCancelado);
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo Alvará"), [this] { NovoAlvara(); });
     bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar Alvará"), [this] { EditarAlvara(); });

@@ -7,6 +7,7 @@
 #include "UCicloDocumento.h"
 #include "UFCadHabite.h"
 #include "UFFiltroSimples.h"
+#include "UServicoDocumento.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -149,12 +150,13 @@ TFHabites::TFHabites(QWidget *AParent)
                   ROrderInfo(QStringLiteral("ID_HABITE"), odDescending)});
     FiltrarMesAtual(QStringLiteral("DATA_EMISSAO"));
 
-    AdicionarContador(QStringLiteral("lbHabitesEmitidos"), QStringLiteral("Habite-se Emitidos = %1"), QColor(0, 128, 0),
-                      [](const TListingSql &ALista) { return habites()->getQtdHabitesEmitidos(ALista); });
-    AdicionarContador(QStringLiteral("lbHabitesLancados"), QStringLiteral("Habite-se Lançados = %1"), QColor(0, 128, 192),
-                      [](const TListingSql &ALista) { return habites()->getQtdHabitesLancados(ALista); });
-    AdicionarContador(QStringLiteral("lbHabitesCancelados"), QStringLiteral("Habite-se Cancelados = %1"), QColor(255, 0, 0),
-                      [](const TListingSql &ALista) { return habites()->getQtdHabitesCancelados(ALista); });
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbHabitesEmitidos"), QStringLiteral("Habite-se Emitidos = %1"), QColor(0, 128, 0),
+                             StatusDocumentoEmitido);
+    AdicionarContadorDeValor(QStringLiteral("lbHabitesLancados"), QStringLiteral("Habite-se Lançados = %1"), QColor(0, 128, 192),
+                             StatusDocumentoLancado);
+    AdicionarContadorDeValor(QStringLiteral("lbHabitesCancelados"), QStringLiteral("Habite-se Cancelados = %1"), QColor(255, 0, 0),
+                             StatusDocumentoCancelado);
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo Habite-se"), [this] { NovoHabite(); });
     bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar Habite-se"), [this] { EditarHabite(); });

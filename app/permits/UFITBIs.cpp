@@ -7,6 +7,7 @@
 #include "UCicloDocumento.h"
 #include "UFCadITBI.h"
 #include "UFFiltroSimples.h"
+#include "UServicoDocumento.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.DAO.h"
@@ -162,12 +163,13 @@ TFITBIs::TFITBIs(QWidget *AParent)
     FiltrarMesAtual(QStringLiteral("DATA_TRANSACAO"));
 
     ContadoresAcimaDaGrade();
-    AdicionarContador(QStringLiteral("lbITBIsEmitidos"), QStringLiteral("ITBIs Emitidos = %1"), QColor(0, 128, 0),
-                      [](const TListingSql &ALista) { return itbis()->getQtdITBIsEmitidos(ALista); });
-    AdicionarContador(QStringLiteral("lbITBIsLancados"), QStringLiteral("ITBIs Lançados = %1"), QColor(0, 128, 192),
-                      [](const TListingSql &ALista) { return itbis()->getQtdITBIsLancados(ALista); });
-    AdicionarContador(QStringLiteral("lbITBIsCancelados"), QStringLiteral("ITBIs Cancelados = %1"), QColor(255, 0, 0),
-                      [](const TListingSql &ALista) { return itbis()->getQtdITBIsCancelados(ALista); });
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbITBIsEmitidos"), QStringLiteral("ITBIs Emitidos = %1"), QColor(0, 128, 0),
+                             StatusDocumentoEmitido);
+    AdicionarContadorDeValor(QStringLiteral("lbITBIsLancados"), QStringLiteral("ITBIs Lançados = %1"), QColor(0, 128, 192),
+                             StatusDocumentoLancado);
+    AdicionarContadorDeValor(QStringLiteral("lbITBIsCancelados"), QStringLiteral("ITBIs Cancelados = %1"), QColor(255, 0, 0),
+                             StatusDocumentoCancelado);
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo ITBI"), [this] { NovoITBI(); });
     bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar ITBI"), [this] { DuplicarITBI(); });

@@ -8,6 +8,7 @@
 #include "UFImprimirDAMsIPTU.h"
 #include "UFluxosIPTU.h"
 #include "UFuncoes.Relatorios.h"
+#include "UFuncoes.h"
 #include "UFuncoesImovel.h"
 #include "UMensagemUsuario.h"
 
@@ -142,9 +143,9 @@ QString TFIPTUs::SqlLancamentos()
     return QStringLiteral(
         "select trim(case l.status when 'N' then 'NOVO' when 'P' then 'PROCESSADO' when 'Z' then 'ISENTO' "
         "when 'I' then 'INCONSISTENTE' when 'E' then 'EMITIDO' when 'C' then 'CANCELADO' else '' end) as STATUS_DESCRICAO, "
-        "ocu.descricao as OCUPACAO, fl.descricao as FATOR_LOCALIZACAO, "
-        "(select * from localizacao_cartografica(i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, "
-        "i.inscricao_lote, i.inscricao_unidade)) as LOCALIZACAO_CARTOGRAFICA, "
+        "ocu.descricao as OCUPACAO, fl.descricao as FATOR_LOCALIZACAO, ") +
+           TFuncoes::SqlLocalizacaoCartografica(QStringLiteral("i")) +
+           QStringLiteral(" as LOCALIZACAO_CARTOGRAFICA, "
         "i.INSCRICAO_DISTRITO, i.INSCRICAO_SETOR, i.INSCRICAO_QUADRA, i.INSCRICAO_LOTE, i.INSCRICAO_UNIDADE, "
         "i.PROPRIETARIO_TIPO, i.PROPRIETARIO_CPF_CNPJ, i.PROPRIETARIO_NOME, "
         "l.ID_LANCAMENTO, l.ID_LOTE, l.ID_CONTRIBUINTE, l.ID_IMOVEL, i.CODIGO as CODIGO_IMOVEL, "

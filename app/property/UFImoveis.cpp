@@ -10,6 +10,7 @@
 #include "UFCadImovel.Regras.h"
 #include "UFCancelarImovel.h"
 #include "UFFiltroSimples.h"
+#include "UFuncoes.h"
 #include "UFuncoesImovel.h"
 #include "uDMControles.h"
 
@@ -100,9 +101,9 @@ QString TFImoveis::SqlImoveis()
     }
     return QStringLiteral(
                "select trim(case when i.comando = 'C' then 'CANCELADO' else 'ATIVO' end) as STATUS_DESCRICAO, "
-               "i.ID, i.CODIGO, i.SEQUENCIAL, "
-               "(select * from localizacao_cartografica(i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, "
-               "i.inscricao_lote, i.inscricao_unidade)) as LOCALIZACAO_CARTOGRAFICA, "
+               "i.ID, i.CODIGO, i.SEQUENCIAL, ") +
+           TFuncoes::SqlLocalizacaoCartografica(QStringLiteral("i")) +
+           QStringLiteral(" as LOCALIZACAO_CARTOGRAFICA, "
                "i.INSCRICAO_DISTRITO, i.INSCRICAO_SETOR, i.INSCRICAO_QUADRA, i.INSCRICAO_LOTE, i.INSCRICAO_UNIDADE, "
                "i.ID_FATOR_LOCALIZACAO, fl.descricao as FATOR_LOCALIZACAO, i.COMANDO, i.ID_PROPRIETARIO, "
                "i.PROPRIETARIO_TIPO, i.PROPRIETARIO_NOME, "
@@ -233,14 +234,12 @@ TFImoveis::TFImoveis(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Im�
                   ROrderInfo(QStringLiteral("INSCRICAO_LOTE"), odAscending),
                   ROrderInfo(QStringLiteral("INSCRICAO_UNIDADE"), odAscending)});
     ContadoresAcimaDaGrade();
-    AdicionarContador(QStringLiteral("lbImoveisAtivos"), QStringLiteral("Im처veis Ativos = %1"), Qt::green,
-                      [](const TListingSql &ALista) {
-                          return GlobalContainer().Resolve<IImovelService>()->getQtdImoveisAtivos(ALista);
-                      });
-    AdicionarContador(QStringLiteral("lbImoveisCancelados"), QStringLiteral("Im처veis Cancelados = %1"), Qt::red,
-                      [](const TListingSql &ALista) {
-                          return GlobalContainer().Resolve<IImovelService>()->getQtdImoveisCancelados(ALista);
-                      });
+    // Both counters from one statement, by the situation the list shows.
+    DefinirCampoContado(QStringLiteral("STATUS_DESCRICAO"));
+    AdicionarContadorDeValor(QStringLiteral("lbImoveisAtivos"), QStringLiteral("Im처veis Ativos = %1"), Qt::green,
+                             QStringLiteral("ATIVO"));
+    AdicionarContadorDeValor(QStringLiteral("lbImoveisCancelados"), QStringLiteral("Im처veis Cancelados = %1"), Qt::red,
+                             QStringLiteral("CANCELADO"));
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo Im처vel"), [this] { NovoImovel(); });
     bt_alterar = AdicionarBotao(QStringLiteral("bt_alterar"), QStringLiteral("&Alterar Im처vel"), [this] { EditarImovel(); });

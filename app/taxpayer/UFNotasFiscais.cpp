@@ -9,6 +9,7 @@
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.Interaction.h"
 #include "UFFiltroSimples.h"
+#include "UServicoDocumento.h"
 
 #include <QAction>
 #include <QPointer>
@@ -150,12 +151,13 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
                   ROrderInfo(QStringLiteral("CODIGO_AUTOMATICO"), odDescending)});
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
-    AdicionarContador(QStringLiteral("lbNotasCanceladas"), QStringLiteral("Notas Canceladas = %1"), QColor(255, 0, 0),
-                      [](const TListingSql &ALista) { return notas()->getQtdNotasCanceladas(ALista); });
-    AdicionarContador(QStringLiteral("lbNotasEmitidas"), QStringLiteral("Notas Emitidas = %1"), QColor(0, 128, 0),
-                      [](const TListingSql &ALista) { return notas()->getQtdNotasEmitidas(ALista); });
-    AdicionarContador(QStringLiteral("lbNotasLancadas"), QStringLiteral("Notas Lançadas = %1"), QColor(0, 128, 192),
-                      [](const TListingSql &ALista) { return notas()->getQtdNotasLancadas(ALista); });
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbNotasCanceladas"), QStringLiteral("Notas Canceladas = %1"), QColor(255, 0, 0),
+                             StatusDocumentoCancelado);
+    AdicionarContadorDeValor(QStringLiteral("lbNotasEmitidas"), QStringLiteral("Notas Emitidas = %1"), QColor(0, 128, 0),
+                             StatusDocumentoEmitido);
+    AdicionarContadorDeValor(QStringLiteral("lbNotasLancadas"), QStringLiteral("Notas Lançadas = %1"), QColor(0, 128, 192),
+                             StatusDocumentoLancado);
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Nova Nota"), [this] { NovaNota(); });
     bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar Nota"), [this] { DuplicarNota(); });

@@ -48,7 +48,8 @@ QString TListingSql::PageText(int first, int skip) const
     return sql;
 }
 
-QString TListingSql::CountText() const { return QStringLiteral("select count(*) from (") + Text() + QLatin1Char(')'); }
+// Without the order: the engine would sort every row only to count them.
+QString TListingSql::CountText() const { return QStringLiteral("select count(*) from (") + FilteredText() + QLatin1Char(')'); }
 
 void TListingSql::AssignTo(IQuery &query, const QString &sql) const
 {
@@ -69,6 +70,19 @@ int32_t CountListingRows(const IDBConnectionPtr &AConnection, const TListingSql 
         query->setParamValue(name, value);
     query->Open();
     return query->Fields()[0].AsInteger();
+}
+
+QHash<QString, int32_t> CountListingRowsBy(const IDBConnectionPtr &AConnection, const TListingSql &AListing, const QString &AField)
+{
+    IQueryPtr query = TFireDacQuery::New(AConnection);
+    AListing.AssignTo(*query, QStringLiteral("select lista.%1, count(*) from (%2) lista group by 1").arg(AField, AListing.FilteredText()));
+    query->Open();
+    TDataSet &rows = query->getDataset();
+    rows.FetchAll();
+    QHash<QString, int32_t> counts;
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        counts.insert(rows.Value(r, 0).toString(), rows.Value(r, 1).toInt());
+    return counts;
 }
 
 } // namespace Tarvik

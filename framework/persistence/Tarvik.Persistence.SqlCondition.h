@@ -5,6 +5,7 @@
 
 #include "Tarvik.Persistence.Drivers.Interfaces.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -55,5 +56,9 @@ struct TListingSql {
 // listing's own).
 int32_t CountListingRows(const IDBConnectionPtr &AConnection, const TListingSql &AListing,
                          const TSqlCondition &ACondition = {});
+// How many rows of the listing hold each value of a field (a name of the program's, never a
+// user's), in one statement; a value without rows is absent.
+QHash<QString, int32_t> CountListingRowsBy(const IDBConnectionPtr &AConnection, const TListingSql &AListing,
+                                           const QString &AField);
 
 } // namespace Tarvik

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 
 namespace Tarvik {
@@ -570,38 +571,56 @@ private:
         for (const auto &[name, expression] : section.Params)
             params.insert(name.toUpper(), expression.Evaluate(*this));
 
-        if (def.Source == TReportDataSetDef::TSource::Memory) {
-            open.Rows = FReport.FRows[dataSet];
+        if (def.Source == TReportDataSetDef::TSource::Memory || def.ReadOnce) {
+            open.Rows = def.Source == TReportDataSetDef::TSource::Memory ? FReport.FRows[dataSet]
+                                                                         : runQuery(dataSet, FReport.FParameters[dataSet]);
             if (!open.Rows)
                 throw EReportRunError(QStringLiteral("Conjunto de dados \"%1\" sem linhas.").arg(def.Name));
-            if (!section.Params.empty()) {
-                // A detail of rows in memory: the rows whose fields equal the parameters.
-                auto filtered = std::make_shared<TReportRows>();
-                filtered->Fields = open.Rows->Fields;
-                QVector<QPair<int, QVariant>> tests;
-                for (const auto &[name, expression] : section.Params) {
-                    int column = -1;
-                    for (int c = 0; c < filtered->Fields.size() && column < 0; ++c)
-                        if (filtered->Fields[c].compare(name, Qt::CaseInsensitive) == 0)
-                            column = c;
-                    if (column < 0)
-                        throw EReportRunError(QStringLiteral("Conjunto de dados \"%1\" sem o campo \"%2\".").arg(def.Name, name));
-                    tests << qMakePair(column, params.value(name.toUpper()));
-                }
-                for (const auto &row : open.Rows->Rows) {
-                    bool match = true;
-                    for (const auto &test : tests)
-                        match = match && ReportValueToText(row[test.first]) == ReportValueToText(test.second);
-                    if (match)
-                        filtered->Rows << row;
-                }
-                open.Rows = filtered;
-            }
+            if (!section.Params.empty())
+                open.Rows = rowsMatching(def, open.Rows, section, params);
         } else {
             open.Rows = runQuery(dataSet, params);
         }
         mapColumns(def, open);
         return open;
+    }
+
+    // The rows whose fields named by the section's params equal their values, found through an
+    // index of the rows by those fields built at the first opening.
+    std::shared_ptr<const TReportRows> rowsMatching(const TReportDataSetDef &def, const std::shared_ptr<const TReportRows> &rows,
+                                                    const TReportDataSection &section, const QHash<QString, QVariant> &params)
+    {
+        QVector<int> columns;
+        QStringList values;
+        for (const auto &[name, expression] : section.Params) {
+            int column = -1;
+            for (int c = 0; c < rows->Fields.size() && column < 0; ++c)
+                if (rows->Fields[c].compare(name, Qt::CaseInsensitive) == 0)
+                    column = c;
+            if (column < 0)
+                throw EReportRunError(QStringLiteral("Conjunto de dados \"%1\" sem o campo \"%2\".").arg(def.Name, name));
+            columns << column;
+            values << ReportValueToText(params.value(name.toUpper()));
+        }
+        TRowIndex *index = nullptr;
+        for (TRowIndex &existing : FRowIndexes)
+            if (existing.Rows == rows && existing.Columns == columns)
+                index = &existing;
+        if (!index) {
+            FRowIndexes.push_back({rows, columns, {}});
+            index = &FRowIndexes.back();
+            for (int r = 0; r < rows->Rows.size(); ++r) {
+                QStringList key;
+                for (int column : columns)
+                    key << ReportValueToText(rows->Rows[r][column]);
+                index->Positions[key.join(QChar(0x1f))] << r;
+            }
+        }
+        auto matching = std::make_shared<TReportRows>();
+        matching->Fields = rows->Fields;
+        for (int r : index->Positions.value(values.join(QChar(0x1f))))
+            matching->Rows << rows->Rows[r];
+        return matching;
     }
 
     // The whole data set with the caller's parameters, read once per run.
@@ -1418,6 +1437,12 @@ private:
     const TBuildMoment *FMoment = nullptr; // while writing deferred texts
     QDateTime FPrintTime;
     std::vector<std::optional<TOpenRows>> FWholeDataSets;
+    struct TRowIndex {
+        std::shared_ptr<const TReportRows> Rows;
+        QVector<int> Columns;
+        QHash<QString, QVector<int>> Positions; // the key fields' texts -> rows, in their order
+    };
+    std::deque<TRowIndex> FRowIndexes;
     QHash<const TReportObject *, QString> FTexts;
     QHash<const TReportObject *, bool> FVisible;
     std::map<const TReportBehaviourBinding *, std::unique_ptr<TReportBehaviour>> FBehaviours;

@@ -190,7 +190,7 @@ private:
         TReportDataSetDef def;
         def.Name = json.value(QLatin1String("name")).toString();
         FWhere = QStringLiteral("conjunto de dados \"%1\"").arg(def.Name);
-        checkKeys(json, {"name", "source", "query", "fields", "params", "calculated"});
+        checkKeys(json, {"name", "source", "query", "fields", "params", "readOnce", "calculated"});
         if (def.Name.isEmpty() || FReport.DataSetIndex(def.Name) >= 0)
             fail(QStringLiteral("nome vazio ou repetido"));
         const QString source = json.value(QLatin1String("source")).toString(QStringLiteral("memory"));
@@ -213,6 +213,9 @@ private:
             def.Fields << value.toString();
         for (const QJsonValue &value : json.value(QLatin1String("params")).toArray())
             def.Params << value.toString();
+        def.ReadOnce = json.value(QLatin1String("readOnce")).toBool(false);
+        if (def.ReadOnce && def.Source == TReportDataSetDef::TSource::Memory)
+            fail(QStringLiteral("\"readOnce\" só vale para consultas"));
         const QJsonObject calculated = json.value(QLatin1String("calculated")).toObject();
         for (auto it = calculated.begin(); it != calculated.end(); ++it) {
             TReportFieldHook hook = TReportCalculatedFields::Find(it.value().toString());
@@ -336,7 +339,7 @@ private:
             if (section->DataSet < 0)
                 fail(QStringLiteral("parâmetro \"%1\" sem conjunto de dados").arg(it.key()));
             const TReportDataSetDef &def = FReport.DataSets[section->DataSet];
-            const bool known = def.Source == TReportDataSetDef::TSource::Memory
+            const bool known = def.Source == TReportDataSetDef::TSource::Memory || def.ReadOnce
                                    ? def.Fields.contains(it.key(), Qt::CaseInsensitive)
                                    : def.Params.contains(it.key(), Qt::CaseInsensitive);
             if (!known)

@@ -9,7 +9,7 @@
 //     "variables": { "usuario": "", "data1": null },
 //     "datasets": [ { "name": "Notas", "source": "query" | "sql" | "memory",
 //                     "query": "<file under reports/sql, without .sql; {{name}} in it includes another>",
-//                     "fields": [ ... ], "params": [ ... ],
+//                     "fields": [ ... ], "params": [ ... ], "readOnce": false,
 //                     "calculated": { "FIELD": "<registered hook>" } } ],
 //     "pages": [ { "name", "paper": "A4" | "A3" | "Letter" | "Legal", "width", "height",
 //                  "orientation": "portrait" | "landscape", "margins": 10 | [l, t, r, b],
@@ -24,6 +24,9 @@
 //            "printIfDetailEmpty", "header", "footer": band,
 //            "groups": [ { "name", "condition", "newPage", "header", "footer" } ] (outer first),
 //            "details": [ section ]   (detail bands and sub-reports, run once per row)
+//   A section's params are bound to its statement, run for each opening; over "memory" rows or
+//   a "readOnce" data set (its statement run once with the caller's parameters) they pick the
+//   rows whose fields of those names equal them.
 //   object:  { "name", "kind": "text" | "line" | "box" | "picture" | "barcode" | "qrcode" |
 //              "richtext", "left", "top", "width", "height", "visible", "text", "font": { "family":
 //              "sans" | "serif" | "mono", "size", "bold", "italic", "underline" }, "color",
@@ -184,6 +187,7 @@ struct TReportDataSetDef {
     QString Sql; // the named query's text
     QStringList Fields; // read fields first, then the calculated ones
     QStringList Params;
+    bool ReadOnce = false; // a section's params pick rows of the one reading instead of being bound
     std::vector<std::pair<int, TReportFieldHook>> Calculated; // field index, hook
 };
 

@@ -187,8 +187,16 @@ int TFTarvikUIBaseLista::AdicionarContador(const QString &ANome, const QString &
     FContadoresLayout->insertWidget(posicao, quadrado);
     FContadoresLayout->insertWidget(posicao + 1, label);
     FContadoresLayout->insertSpacing(posicao + 2, 16);
-    FContadores.push_back({AFormato, std::move(AContagem), label, 0});
+    FContadores.push_back({AFormato, std::move(AContagem), label, QString()});
     return int(FContadores.size()) - 1;
+}
+
+int TFTarvikUIBaseLista::AdicionarContadorDeValor(const QString &ANome, const QString &AFormato, const QColor &ACor,
+                                                  const QString &AValor)
+{
+    const int indice = AdicionarContador(ANome, AFormato, ACor, {});
+    FContadores[size_t(indice)].Valor = AValor;
+    return indice;
 }
 
 void TFTarvikUIBaseLista::VerificarPermissao(const QString &AChave)
@@ -261,29 +269,63 @@ void TFTarvikUIBaseLista::contar()
     // An older reload's counts still queued are dropped unanswered and those running answer
     // late: only this reload's answers are waited for.
     FLoader->SetGeneration(FRecarga);
-    FContagensPendentes = int(FContadores.size());
+    FContagensPendentes = 0;
+    bool porValor = false;
     for (size_t i = 0; i < FContadores.size(); ++i) {
-        TContador &contador = FContadores[i];
-        contador.Pedido = FRecarga;
-        TListingLoader::TRequest pedido;
-        pedido.Generation = FRecarga;
-        pedido.Kind = TListingLoader::TKind::Custom;
-        pedido.Run = [contagem = contador.Contagem, sql = FSqlAtual](IQuery &, TListingLoader::TResult &resultado) {
-            resultado.Number = contagem(sql);
-        };
-        pedido.Deliver = [this, i, recarga = FRecarga](const TListingLoader::TResult &resultado) {
-            TContador &alvo = FContadores[i];
-            if (alvo.Pedido != recarga)
-                return; // a newer reload asked again
-            --FContagensPendentes;
-            if (!resultado.Error.isEmpty()) {
-                HandleException(std::make_exception_ptr(EBusinessException(resultado.Error)));
-                return;
-            }
-            alvo.Label->setText(alvo.Formato.arg(formatarContagem(resultado.Number)));
-        };
-        FLoader->Enqueue(pedido);
+        const TContador &contador = FContadores[i];
+        if (!contador.Contagem) {
+            porValor = true;
+            continue;
+        }
+        pedirContagem([contagem = contador.Contagem, sql = FSqlAtual](IQuery &, TListingLoader::TResult &AResultado) {
+            AResultado.Number = contagem(sql);
+        },
+            [this, i](const TListingLoader::TResult &AResultado) {
+                TContador &alvo = FContadores[i];
+                alvo.Label->setText(alvo.Formato.arg(formatarContagem(AResultado.Number)));
+            });
     }
+    if (!porValor)
+        return;
+    // The counters of values: one statement groups the listing's rows.
+    pedirContagem(
+        [campo = FCampoContado, sql = FSqlAtual](IQuery &AQuery, TListingLoader::TResult &AResultado) {
+            const QHash<QString, int32_t> contagens = CountListingRowsBy(AQuery.Connection(), sql, campo);
+            for (auto it = contagens.begin(); it != contagens.end(); ++it)
+                AResultado.Rows.append({it.key(), it.value()});
+        },
+        [this](const TListingLoader::TResult &AResultado) {
+            for (TContador &alvo : FContadores) {
+                if (alvo.Contagem)
+                    continue;
+                int32_t numero = 0;
+                for (const QVector<QVariant> &linha : AResultado.Rows)
+                    if (linha[0].toString() == alvo.Valor)
+                        numero = linha[1].toInt();
+                alvo.Label->setText(alvo.Formato.arg(formatarContagem(numero)));
+            }
+        });
+}
+
+void TFTarvikUIBaseLista::pedirContagem(const std::function<void(IQuery &, TListingLoader::TResult &)> &AContagem,
+                                        const std::function<void(const TListingLoader::TResult &)> &AResposta)
+{
+    ++FContagensPendentes;
+    TListingLoader::TRequest pedido;
+    pedido.Generation = FRecarga;
+    pedido.Kind = TListingLoader::TKind::Custom;
+    pedido.Run = AContagem;
+    pedido.Deliver = [this, AResposta, recarga = FRecarga](const TListingLoader::TResult &resultado) {
+        if (recarga != FRecarga)
+            return; // a newer reload asked again
+        --FContagensPendentes;
+        if (!resultado.Error.isEmpty()) {
+            HandleException(std::make_exception_ptr(EBusinessException(resultado.Error)));
+            return;
+        }
+        AResposta(resultado);
+    };
+    FLoader->Enqueue(pedido);
 }
 
 void TFTarvikUIBaseLista::aposAbrir()

@@ -5,7 +5,8 @@
 //
 // The reload commits the connection's open read transaction, lists the manager's statement with
 // its bound values, asks each counter for its number with that same statement off the GUI thread
-// (a counter keeps its text until its answer comes; a newer reload supersedes an older one),
+// (the counters of one field's values in one grouped statement; a counter keeps its text until
+// its answer comes; a newer reload supersedes an older one),
 // reselects IdDocumento (-1: the first row; reset after use) and lets the derived form enable its
 // buttons. Ctrl+F opens the grid's filter, Ctrl+L the locate dialog, Esc closes; a double click or
 // Enter edits when the list has rows.
@@ -86,6 +87,10 @@ protected:
     QAction *AdicionarItemMenu(const QString &ANome, const QString &ACaption, const std::function<void()> &AAcao);
     // A counter under the grid: its label (text "AFormato" with the count "#,0") beside a square.
     int AdicionarContador(const QString &ANome, const QString &AFormato, const QColor &ACor, TContagem AContagem);
+    // A counter of the listing's rows whose field of DefinirCampoContado holds AValor: all such
+    // counters are answered by one statement that groups the rows by that field.
+    int AdicionarContadorDeValor(const QString &ANome, const QString &AFormato, const QColor &ACor, const QString &AValor);
+    void DefinirCampoContado(const QString &AFieldName) { FCampoContado = AFieldName; }
     // The default order, by field names.
     // The counters show between the buttons and the grid instead of under the grid.
     void ContadoresAcimaDaGrade();
@@ -127,10 +132,12 @@ protected:
 private:
     struct TContador {
         QString Formato;
-        TContagem Contagem;
+        TContagem Contagem; // empty: a counter of Valor
         QLabel *Label = nullptr;
-        quint64 Pedido = 0; // the reload its answer must belong to
+        QString Valor;
     };
+    void pedirContagem(const std::function<void(IQuery &, TListingLoader::TResult &)> &AContagem,
+                       const std::function<void(const TListingLoader::TResult &)> &AResposta);
     void inicializar();
     void contar();
     void aposAbrir();
@@ -142,6 +149,7 @@ private:
     QHBoxLayout *FContadoresLayout;
     QVBoxLayout *FLayout;
     std::vector<TContador> FContadores;
+    QString FCampoContado;
     IQueryPtr FQuery;
     QString FCampoId;
     QString FCampoMes;

@@ -67,17 +67,19 @@ TLancamentoRelatorio lancamentoDocumentos(const QString &ARelatorio, const QDate
 }
 
 // The ITBI and occupancy-permit lists: one query per status, the period under the names the
-// templates' queries use, the revenue lines of each document by its id.
+// templates' queries use, the revenue lines of all the period's documents read at once, each
+// document's under its key field and in slot order.
 TLancamentoRelatorio lancamentoItbiHabite(const QString &ARelatorio, const QDate &AD1, const QDate &AD2, const QString &AStatus,
-                                          const QString &ADadosReceitas, const QString &ATabela, const QString &AChave)
+                                          const QString &ADadosReceitas, const QString &ATabela, const QString &AChave,
+                                          const QString &AData)
 {
     TLancamentoRelatorio lancamento = lancamentoDocumentos(ARelatorio, AD1, AD2);
     lancamento.Parametros.insert(QStringLiteral("status"), AStatus);
     lancamento.Parametros.insert(QStringLiteral("dt_inicio"), AD1);
     lancamento.Parametros.insert(QStringLiteral("dt_fim"), AD2);
-    lancamento.Consultas.insert(ADadosReceitas, TFuncoesRelatorios::SqlReceitasDocumento(
-                                                    ATabela, AChave, QStringLiteral("d.%1 = :%1").arg(AChave)) +
-                                                    QStringLiteral(" order by 2"));
+    const QString periodo = QStringLiteral("d.status = :status and d.%1 between :dt_inicio and :dt_fim").arg(AData);
+    lancamento.Consultas.insert(ADadosReceitas, QStringLiteral("select r.id_documento as %1, r.* from (%2) r order by r.slot")
+                                                    .arg(AChave, TFuncoesRelatorios::SqlReceitasDocumento(ATabela, AChave, periodo)));
     return lancamento;
 }
 
@@ -133,25 +135,27 @@ void TFuncoesRelatorios::ImprimirAlvarasCancelados(const QDate &_D1, const QDate
 void TFuncoesRelatorios::ImprimirITBIsEmitidos(const QDate &_D1, const QDate &_D2)
 {
     Lancar(lancamentoItbiHabite(QStringLiteral("itbi_emitidos"), _D1, _D2, QStringLiteral("E"), QStringLiteral("frxDBItbiReceitas"),
-                                QStringLiteral("tb_itbi"), QStringLiteral("id_itbi")));
+                                QStringLiteral("tb_itbi"), QStringLiteral("id_itbi"), QStringLiteral("data_transacao")));
 }
 
 void TFuncoesRelatorios::ImprimirITBIsCancelados(const QDate &_D1, const QDate &_D2)
 {
     Lancar(lancamentoItbiHabite(QStringLiteral("itbi_cancelados"), _D1, _D2, QStringLiteral("C"), QStringLiteral("frxDBItbiReceitas"),
-                                QStringLiteral("tb_itbi"), QStringLiteral("id_itbi")));
+                                QStringLiteral("tb_itbi"), QStringLiteral("id_itbi"), QStringLiteral("data_transacao")));
 }
 
 void TFuncoesRelatorios::ImprimirHabiteSeEmitidos(const QDate &_D1, const QDate &_D2)
 {
     Lancar(lancamentoItbiHabite(QStringLiteral("habite_emitidos"), _D1, _D2, QStringLiteral("E"),
-                                QStringLiteral("frxDBHabiteReceitas"), QStringLiteral("tb_habite"), QStringLiteral("id_habite")));
+                                QStringLiteral("frxDBHabiteReceitas"), QStringLiteral("tb_habite"), QStringLiteral("id_habite"),
+                                QStringLiteral("data_emissao")));
 }
 
 void TFuncoesRelatorios::ImprimirHabiteSeCancelados(const QDate &_D1, const QDate &_D2)
 {
     Lancar(lancamentoItbiHabite(QStringLiteral("habite_cancelados"), _D1, _D2, QStringLiteral("C"),
-                                QStringLiteral("frxDBHabiteReceitas"), QStringLiteral("tb_habite"), QStringLiteral("id_habite")));
+                                QStringLiteral("frxDBHabiteReceitas"), QStringLiteral("tb_habite"), QStringLiteral("id_habite"),
+                                QStringLiteral("data_emissao")));
 }
 
 void TFuncoesRelatorios::ImprimirContribuinteTipoRegime(const QString &_simples_nacional)

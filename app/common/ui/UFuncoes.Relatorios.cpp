@@ -20,6 +20,7 @@ using namespace Tarvik;
 namespace {
 
 const QString DadosNotas = QStringLiteral("frxNotasEmitidas");
+const QString DadosReceitas = QStringLiteral("frxNotasEmitidasReceitas");
 const QString DadosTotalReceitas = QStringLiteral("frxNotasEmitidasTotalReceitas");
 
 } // namespace
@@ -39,6 +40,18 @@ QString TFuncoesRelatorios::SqlNotasEmitidas(const QString &ACondicao, const QSt
         .arg(ACondicao, AOrdem);
 }
 
+QString TFuncoesRelatorios::SqlNotasEmitidasReceitas(const QString &ACondicao)
+{
+    QStringList linhas;
+    for (const char *imposto : {"iss", "inss", "ir", "taxa"})
+        linhas << QStringLiteral("select n.id_nota_fiscal, r.codigo, r.descricao, n.%1_base_calculo as base_calculo, "
+                                 "n.%1_tipo_valor as tipo_valor, n.%1_referencia as referencia, n.%1_valor as valor "
+                                 "from tb_nota_fiscal n join tb_receita r on (r.id_receita = n.%1_id) "
+                                 "where n.status = 'E' and n.data_lancamento between :data1 and :data2%2")
+                      .arg(QLatin1String(imposto), ACondicao);
+    return linhas.join(QStringLiteral(" union all "));
+}
+
 namespace {
 
 // The launch of an invoice list: the statement, the period and the total per revenue of the
@@ -53,6 +66,7 @@ TLancamentoRelatorio lancamentoNotas(const QString &ARelatorio, const QDate &AD1
     lancamento.Parametros.insert(QStringLiteral("data1"), AD1);
     lancamento.Parametros.insert(QStringLiteral("data2"), AD2);
     lancamento.Consultas.insert(DadosNotas, TFuncoesRelatorios::SqlNotasEmitidas(ACondicao, AOrdem));
+    lancamento.Consultas.insert(DadosReceitas, TFuncoesRelatorios::SqlNotasEmitidasReceitas(ACondicao));
     TFuncoesRelatorios::AbrirTotalReceitas(lancamento, ACondicao);
     return lancamento;
 }

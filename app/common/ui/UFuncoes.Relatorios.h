@@ -117,6 +117,9 @@ public:
     // The invoices with status "E" launched between :data1 and :data2, with provider, taker and
     // service; ACondicao adds conditions on bound parameters only.
     static QString SqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem);
+    // The ISS, INSS, IR and fee lines of those invoices, each with its revenue and its invoice's
+    // ID_NOTA_FISCAL, in that order within an invoice: read once, each invoice picks its own.
+    static QString SqlNotasEmitidasReceitas(const QString &ACondicao);
     // The comparison of ImprimirNotasEmitidasValor as SQL; raises EBusinessException for any
     // other text.
     static QString OperadorComparacao(const QString &AOperador);

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvik;
@@ -348,4 +350,50 @@ TEST_F(ListasTrabalhoTest, TheEconomicListCountsTheActiveAndDeletesOnlyWhenConfi
         itens << item.Caption;
     EXPECT_EQ(itens, (QStringList{QStringLiteral("Código"), QStringLiteral("Tipo"), QStringLiteral("CPF / CNPJ"),
                                   QStringLiteral("Nome do Contribuinte")}));
+}
+
+// The economic list reads the last permit through a join and punctuates the number by its length
+// in the statement itself: every row shows what the procedures contribuinte_ultimo_alvara and
+// cpf_cnpj give, with permits on the same day told apart by the newer key and numbers of every length.
+TEST_F(ListasTrabalhoTest, TheEconomicListShowsTheLastPermitAndTheNumberAsTheProceduresGiveThem)
+{
+    ExecutarSql(QStringLiteral("INSERT INTO TB_ALVARA_TIPO (ID_TIPO_ALVARA, DESCRICAO) VALUES (2, 'ALVARÁ SANITÁRIO')"));
+    const QList<std::pair<int, const char *>> numeros = {{10, "12345678909"}, {11, "45997418000153"}, {12, "12345678"}, {13, ""}};
+    for (const auto &[id, numero] : numeros)
+        ExecutarSql(QStringLiteral(
+                        "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, INSCRICAO_MUNICIPAL, ID_LOGRADOURO, "
+                        "ENDERECO_NUMERO, ID_BAIRRO, CEP, ID_SERVICO, STATUS, REGIME_TRIBUTACAO, SIMPLES_NACIONAL) VALUES (%1, "
+                        "'J', '%2', 'CONTRIBUINTE %1', '%1', 1, '5', 1, '40020000', 1, '02', 7, 'N')")
+                        .arg(id)
+                        .arg(QLatin1String(numero)));
+    // Taxpayer 10: two permits on the newest day (the greater key wins) and an older one; 11: one.
+    const QList<std::tuple<int, int, int, const char *>> alvaras = {
+        {50, 10, 1, "2024-01-10"}, {52, 10, 2, "2024-03-01"}, {51, 10, 1, "2024-03-01"}, {53, 11, 1, "2023-05-02"}};
+    for (const auto &[id, contribuinte, tipo, data] : alvaras)
+        ExecutarSql(QStringLiteral("INSERT INTO TB_ALVARA (ID_ALVARA, ID_CONTRIBUINTE, ID_TIPO_ALVARA, DATA_LANCAMENTO, "
+                                   "DATA_VENCIMENTO, DATA_INICIO, DATA_FIM, STATUS) VALUES (%1, %2, %3, DATE '%4', DATE '%4', "
+                                   "DATE '%4', DATE '2030-12-31', 'E')")
+                        .arg(id)
+                        .arg(contribuinte)
+                        .arg(tipo)
+                        .arg(QLatin1String(data)));
+    const auto linhas = [this](const QString &ASql) {
+        QSqlQuery sql(SqlConnection().Database());
+        EXPECT_TRUE(sql.exec(ASql)) << sql.lastError().text().toStdString();
+        QStringList resultado;
+        while (sql.next())
+            resultado << QStringLiteral("%1|%2|%3|%4").arg(sql.value(0).toString(), sql.value(1).toDate().toString(Qt::ISODate),
+                                                           sql.value(2).toString(), sql.value(3).toString());
+        return resultado;
+    };
+    const QStringList lista = linhas(QStringLiteral("select id_contribuinte, alv_data_lancamento, alv_tipo_alvara, "
+                                                    "cpf_cnpj_formatado from (%1) order by 1")
+                                         .arg(TFCadastroEconomico::SqlContribuintes()));
+    EXPECT_EQ(lista, linhas(QStringLiteral("select c.id_contribuinte, ua.data_lancamento, ua.tipo_alvara, f.retorno "
+                                           "from tb_contribuinte c left join contribuinte_ultimo_alvara(c.id_contribuinte) ua "
+                                           "on (1 = 1) left join cpf_cnpj(c.cpf_cnpj) f on (1 = 1) order by 1")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("10|2024-03-01|ALVARÁ SANITÁRIO|123.456.789-09"))) << lista.join(' ').toStdString();
+    EXPECT_TRUE(lista.contains(QStringLiteral("11|2023-05-02|ALVARÁ DE FUNCIONAMENTO|45.997.418/0001-53")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("12|||")));
+    EXPECT_EQ(lista.size(), 6);
 }

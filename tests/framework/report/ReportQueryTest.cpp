@@ -108,3 +108,37 @@ TEST_F(ReportQueryTest, NamedQueriesIncludeSharedParts)
                     TReportTemplate::FromJson(modelo(QStringLiteral("nomes_quebrados")), QStringLiteral("inclusao"), pasta.path());
                 }).contains(QStringLiteral("\"nao_existe\" não encontrada")));
 }
+
+// A "readOnce" detail runs its statement once for the whole run; each master row picks the rows
+// whose fields equal the section's params, in the statement's order. Only queries can say so.
+TEST_F(ReportQueryTest, ReadOnceDetailPicksEachMastersRowsFromOneReading)
+{
+    Db->Exec(QStringLiteral("insert into T values (3, 'Carla');"
+                            "insert into N values (12, 2, 3);"
+                            "insert into N values (13, 1, 1);"));
+    const auto modelo = [](const QString &AFonte) {
+        return QJsonDocument::fromJson(QStringLiteral(R"({"format": 1, "name": "uma_leitura",
+            "datasets": [{"name": "Nomes", "source": "sql", "fields": ["ID", "NOME"]},
+                         {"name": "Notas", "source": "%1", "readOnce": true, "fields": ["ID_PAI", "ID", "VALOR"]}],
+            "pages": [{"name": "P", "data": [{"name": "Nome", "dataset": "Nomes", "height": 5, "printIfDetailEmpty": true, "objects": [
+              {"name": "NomeTexto", "left": 0, "top": 0, "width": 100, "height": 5, "text": "[Nomes.ID] [Nomes.NOME]"}],
+              "details": [{"name": "Nota", "dataset": "Notas", "height": 5, "params": {"id_pai": "Nomes.ID"}, "objects": [
+                {"name": "NotaTexto", "left": 0, "top": 0, "width": 100, "height": 5, "text": "nota [Notas.ID]"}]}]}]}]})")
+                                           .arg(AFonte)
+                                           .toUtf8())
+            .object();
+    };
+    TReport r(TReportTemplate::FromJson(modelo(QStringLiteral("sql")), QStringLiteral("uma_leitura")));
+    r.SetConnection(Connection());
+    r.SetQueryText(QStringLiteral("Nomes"), QStringLiteral("select ID, NOME from T order by ID"));
+    // No parameter in the detail's statement: only the picking gives each name its own notes.
+    r.SetQueryText(QStringLiteral("Notas"), QStringLiteral("select ID_PAI, ID, VALOR from N order by ID desc"));
+    EXPECT_EQ(AllTexts(*r.Prepare()),
+              (QStringList{QStringLiteral("1 Ana"), QStringLiteral("nota 13"), QStringLiteral("nota 11"), QStringLiteral("nota 10"),
+                           QStringLiteral("2 Bruno"), QStringLiteral("nota 12"), QStringLiteral("3 Carla")}));
+    r.SetQueryText(QStringLiteral("Notas"), QStringLiteral("select ID, VALOR from N"));
+    EXPECT_TRUE(messageOf<EReportRunError>([&] { r.Prepare(); }).contains(QStringLiteral("\"Notas\" sem o campo \"id_pai\"")));
+    EXPECT_TRUE(messageOf<EReportTemplateError>([&] {
+                    TReportTemplate::FromJson(modelo(QStringLiteral("memory")), QStringLiteral("uma_leitura"));
+                }).contains(QStringLiteral("readOnce")));
+}

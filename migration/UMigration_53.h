@@ -1,0 +1,12 @@
+#pragma once
+// Indexes for the workspaces' month filters and orders: invoices, DAMs, permits, occupancy
+// permits and ITBI by their date, taxpayers by name.
+
+#include "UMigrationSupport.h"
+
+class TMigration_53 : public TKlvMigration {
+public:
+    std::optional<MigrationVersion> VersionAttribute() const override { return MigrationVersion(53); }
+    void Up() override;
+    void Down() override {}
+};
