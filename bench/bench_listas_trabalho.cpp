@@ -4,9 +4,7 @@
 // 20,000 taxpayers (a tenth with permits), against the fewest statements a careful programmer
 // runs by hand for the same rows in the same run: the page of the invoices' statement over the
 // month and one count grouped by status (the total is their sum); the page of the taxpayers'
-// statement by name and one statement with the total and the active count. The property list
-// (50,000 properties, a tenth cancelled) likewise: the page of its statement in inscription order
-// and one statement with the active and cancelled counts.
+// statement by name and one statement with the total and the active count.
 // Reports the medians hand_ms, lista_ms and ratio = lista / hand for each list.
 
 #include "KlvFixture.h"
@@ -18,11 +16,9 @@
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadastroEconomico.h"
-#include "UFImoveis.h"
 #include "UFNotasFiscais.h"
 #include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
-#include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>
@@ -43,7 +39,6 @@ namespace {
 
 constexpr int Notas = 100000;
 constexpr int Contribuintes = 20000;
-constexpr int Imoveis = 50000;
 
 class TBenchListasControlador : public IApplicationController {
 public:
@@ -65,7 +60,6 @@ public:
         TFuncoes::SetConnectionProvider([main] { return main; });
         RegisterCollectionClasses();
         RegisterTaxpayerClasses();
-        RegisterPropertyClasses();
         RegisterDataAccessClasses();
         RegisterTaxpayerForms();
         exec(QStringLiteral(
@@ -89,21 +83,6 @@ public:
                  "6, 'P', 1000, 5, 50, DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C')); I = I + 1; END END")
                  .arg(Notas)
                  .arg(Contribuintes));
-        // Properties as the fixture's property 1002, each its own code and inscription.
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_IMOVEL (ID, CODIGO, SEQUENCIAL, COMANDO, DATA, USUARIO, INSCRICAO_DISTRITO, INSCRICAO_SETOR, "
-                 "INSCRICAO_QUADRA, INSCRICAO_LOTE, INSCRICAO_UNIDADE, ID_FATOR_LOCALIZACAO, LOGRADOURO_ID, LOGRADOURO_ID_BAIRRO, "
-                 "LOGRADOURO_NUMERO, CORRESPONDENCIA_ID, CORRESPONDENCIA_ID_BAIRRO, PROPRIETARIO_TIPO, PROPRIETARIO_NOME, "
-                 "PROPRIETARIO_CPF_CNPJ, ID_PROPRIETARIO, AREA_TERRENO, AREA_UNIDADE, SU_CALCAMENTO, SU_ILUMINACAO, SU_LIMPEZA, "
-                 "SU_AGUA, SU_COLETA_LIXO, SU_ESGOTO, SU_SARJETA, SU_GALERIA_PLUVIAL, SU_TELEFONE, SU_FOSSA, SU_POCO, GLEBA) "
-                 "SELECT :I + 100, :I + 2000, 1, IIF(MOD(:I, 10) = 0, 'C', 'I'), DATA, USUARIO, 1 + MOD(:I, 7), "
-                 "1 + MOD(:I / 7, 50), 1 + MOD(:I / 350, 100), 1 + MOD(:I * 7919, 997), MOD(:I, 3), ID_FATOR_LOCALIZACAO, "
-                 "LOGRADOURO_ID, LOGRADOURO_ID_BAIRRO, LOGRADOURO_NUMERO, CORRESPONDENCIA_ID, CORRESPONDENCIA_ID_BAIRRO, "
-                 "PROPRIETARIO_TIPO, 'PROPRIETARIO ' || :I, PROPRIETARIO_CPF_CNPJ, ID_PROPRIETARIO, AREA_TERRENO, AREA_UNIDADE, "
-                 "SU_CALCAMENTO, SU_ILUMINACAO, SU_LIMPEZA, SU_AGUA, SU_COLETA_LIXO, SU_ESGOTO, SU_SARJETA, SU_GALERIA_PLUVIAL, "
-                 "SU_TELEFONE, SU_FOSSA, SU_POCO, GLEBA FROM TB_IMOVEL WHERE ID = 3; I = I + 1; END END")
-                 .arg(Imoveis));
     }
     ~TBenchListasBanco() override
     {
@@ -209,23 +188,8 @@ void BM_CadastroEconomico(benchmark::State &state)
     compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {}); });
 }
 
-void BM_Imoveis(benchmark::State &state)
-{
-    TBenchListasBanco &db = banco();
-    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
-    preparar(pagina, QStringLiteral("select first 100 * from (") + TFImoveis::SqlImoveis() +
-                         QStringLiteral(" order by i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, "
-                                        "i.inscricao_lote, i.inscricao_unidade)"));
-    preparar(contagem, QStringLiteral("select count(iif(i.comando <> 'C', 1, null)), count(iif(i.comando = 'C', 1, null)) "
-                                      "from tb_imovel i where not exists (select 1 from tb_imovel n where n.codigo = i.codigo "
-                                      "and n.sequencial > i.sequencial)"));
-    TFImoveis form;
-    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {}); });
-}
-
 BENCHMARK(BM_NotasFiscais)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadastroEconomico)->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Imoveis)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@ void TMigration_53::Up()
     };
     for (const TIndice &indice : {TIndice{"TB_NOTA_FISCAL_IDX1", "TB_NOTA_FISCAL", "DATA_LANCAMENTO"},
                                   TIndice{"TB_DAM_IDX3", "TB_DAM", "DATA_LANCAMENTO"},
+                                  TIndice{"TB_DAM_IDX4", "TB_DAM", "DATA_PAGAMENTO"},
                                   TIndice{"TB_ALVARA_IDX1", "TB_ALVARA", "DATA_LANCAMENTO"},
                                   TIndice{"TB_HABITE_IDX1", "TB_HABITE", "DATA_EMISSAO"},
                                   TIndice{"TB_ITBI_IDX1", "TB_ITBI", "DATA_TRANSACAO"},

@@ -1,6 +1,6 @@
 #pragma once
 // Indexes for the workspaces' month filters and orders: invoices, DAMs, permits, occupancy
-// permits and ITBI by their date, taxpayers by name.
+// permits and ITBI by their date, taxpayers by name; DAMs by payment date for the paid lists.
 
 #include "UMigrationSupport.h"
 

@@ -110,6 +110,8 @@ TFDAMs::TFDAMs(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("DAMs - Documentos de Arrecadação Municipal"), QStringLiteral("FDAMs"), AParent)
 {
     DefinirSQL(SqlDAMs());
+    // The type is the DAM's own key and the rest are left joins by key: the DAMs alone are as many rows.
+    DefinirSQLContagem(QStringLiteral("select d.* from tb_dam d where d.id_tipo_dam <> 3"));
     DefinirCampoId(QStringLiteral("ID_DAM"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");

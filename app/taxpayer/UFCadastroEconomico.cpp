@@ -67,6 +67,8 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("Cadastro Econômico"), QStringLiteral("FCadastroEconomico"), AParent)
 {
     DefinirSQL(SqlContribuintes());
+    // Every lookup of the list is a left join by key: the taxpayers alone are as many rows.
+    DefinirSQLContagem(QStringLiteral("select c.* from tb_contribuinte c"));
     DefinirCampoId(QStringLiteral("ID_CONTRIBUINTE"));
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
                                TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {

@@ -78,6 +78,9 @@ QString TFNotasFiscais::SqlNotas()
 TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Notas Fiscais"), QStringLiteral("FNotasFiscais"), AParent)
 {
     DefinirSQL(SqlNotas());
+    // Provider, taker and service are keys of the invoice held by foreign keys: with a service,
+    // the invoices alone are as many rows as the joined list.
+    DefinirSQLContagem(QStringLiteral("select n.* from tb_nota_fiscal n where n.id_servico is not null"));
     DefinirCampoId(QStringLiteral("ID_NOTA_FISCAL"));
     const QString dinheiro = QStringLiteral("#,0.00");
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,

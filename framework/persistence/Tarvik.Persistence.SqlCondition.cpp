@@ -49,7 +49,16 @@ QString TListingSql::PageText(int first, int skip) const
 }
 
 // Without the order: the engine would sort every row only to count them.
-QString TListingSql::CountText() const { return QStringLiteral("select count(*) from (") + FilteredText() + QLatin1Char(')'); }
+QString TListingSql::CountText() const { return QStringLiteral("select count(*) from (") + CountedText() + QLatin1Char(')'); }
+
+QString TListingSql::CountedText() const
+{
+    if (CountBase.isEmpty())
+        return FilteredText();
+    TListingSql contagem = *this;
+    contagem.Base = CountBase;
+    return contagem.FilteredText();
+}
 
 void TListingSql::AssignTo(IQuery &query, const QString &sql) const
 {
@@ -61,7 +70,7 @@ void TListingSql::AssignTo(IQuery &query, const QString &sql) const
 
 int32_t CountListingRows(const IDBConnectionPtr &AConnection, const TListingSql &AListing, const TSqlCondition &ACondition)
 {
-    QString sql = QStringLiteral("select count(*) from (") + AListing.FilteredText() + QStringLiteral(") lista");
+    QString sql = QStringLiteral("select count(*) from (") + AListing.CountedText() + QStringLiteral(") lista");
     if (!ACondition.IsEmpty())
         sql += QStringLiteral(" where ") + ACondition.Text;
     IQueryPtr query = TFireDacQuery::New(AConnection);
@@ -75,7 +84,7 @@ int32_t CountListingRows(const IDBConnectionPtr &AConnection, const TListingSql 
 QHash<QString, int32_t> CountListingRowsBy(const IDBConnectionPtr &AConnection, const TListingSql &AListing, const QString &AField)
 {
     IQueryPtr query = TFireDacQuery::New(AConnection);
-    AListing.AssignTo(*query, QStringLiteral("select lista.%1, count(*) from (%2) lista group by 1").arg(AField, AListing.FilteredText()));
+    AListing.AssignTo(*query, QStringLiteral("select lista.%1, count(*) from (%2) lista group by 1").arg(AField, AListing.CountedText()));
     query->Open();
     TDataSet &rows = query->getDataset();
     rows.FetchAll();

@@ -36,6 +36,9 @@ struct TListingSql {
     QString Where;
     QString OrderBy;
     TSqlParams Params; // the base query's own values and the filter's
+    // The same rows without the lookups that never add or remove one (empty: Base): what counts
+    // run over. It has no values of its own.
+    QString CountBase;
 
     // A listing over a statement and its values, not filtered.
     static TListingSql Of(const QString &ABase, const TSqlParams &AParams = {});
@@ -46,6 +49,8 @@ struct TListingSql {
     // One page: "select first n skip m * from (Base)" + where + order by.
     QString PageText(int first, int skip) const;
     QString CountText() const;
+    // "select * from (CountBase, else Base)" + where: the rows a count or a grouped count wraps.
+    QString CountedText() const;
     // Sets the SQL text and every value of it on the query.
     void AssignTo(IQuery &query) const { AssignTo(query, Text()); }
     // Sets another text built around this statement, with this statement's values.

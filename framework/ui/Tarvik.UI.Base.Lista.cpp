@@ -248,6 +248,8 @@ void TFTarvikUIBaseLista::AtualizarDados()
     if (conexao && conexao->InTransaction())
         conexao->Commit(); // the rows others wrote since the last read
     FSqlAtual = TcxGridManager::GetInstance().getSQL(view());
+    if (filtroNaContagem())
+        FSqlAtual.CountBase = FSqlContagem;
     ++FRecarga;
     FIrParaPrimeira = FIdDocumento == -1;
     FGrid->Open(FSqlAtual);
@@ -258,6 +260,24 @@ void TFTarvikUIBaseLista::AtualizarDados()
     }
     contar();
     HabilitarBotoes();
+}
+
+bool TFTarvikUIBaseLista::filtroNaContagem()
+{
+    if (FSqlContagem.isEmpty())
+        return false;
+    if (FCamposContagem.isEmpty()) {
+        IQueryPtr campos = TFireDacQuery::New(FQuery->Connection());
+        campos->SetSQL(QStringList{QStringLiteral("select * from (%1) where 1 = 0").arg(FSqlContagem)});
+        campos->Open();
+        FCamposContagem = campos->getDataset().FieldNames();
+    }
+    if (!FCampoContado.isEmpty() && !FCamposContagem.contains(FCampoContado, Qt::CaseInsensitive))
+        return false;
+    for (const TFilterCondition *condicao : view()->Filter().Conditions())
+        if (!FCamposContagem.contains(condicao->FieldName, Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 void TFTarvikUIBaseLista::contar()

@@ -78,6 +78,10 @@ public:
 protected:
     // Building blocks for the derived constructor.
     void DefinirSQL(const QString &ASql);
+    // The listing's rows without the lookups that never add or remove one ("select c.* from
+    // tb_contribuinte c"): the count and the counters run over it while the filter names only its
+    // columns.
+    void DefinirSQLContagem(const QString &ASql) { FSqlContagem = ASql; }
     void DefinirCampoId(const QString &AFieldName) { FCampoId = AFieldName; }
     int AdicionarBanda(const QString &ACaption) { return FGrid->AddBand(ACaption); }
     int AdicionarColuna(const TGridColumn &AColuna) { return FGrid->AddColumn(AColuna); }
@@ -136,6 +140,7 @@ private:
         QLabel *Label = nullptr;
         QString Valor;
     };
+    bool filtroNaContagem();
     void pedirContagem(const std::function<void(IQuery &, TListingLoader::TResult &)> &AContagem,
                        const std::function<void(const TListingLoader::TResult &)> &AResposta);
     void inicializar();
@@ -150,6 +155,8 @@ private:
     QVBoxLayout *FLayout;
     std::vector<TContador> FContadores;
     QString FCampoContado;
+    QString FSqlContagem;
+    QStringList FCamposContagem; // its columns, read at the first reload
     IQueryPtr FQuery;
     QString FCampoId;
     QString FCampoMes;

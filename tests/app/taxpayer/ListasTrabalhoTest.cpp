@@ -396,4 +396,28 @@ TEST_F(ListasTrabalhoTest, TheEconomicListShowsTheLastPermitAndTheNumberAsThePro
     EXPECT_TRUE(lista.contains(QStringLiteral("11|2023-05-02|ALVARÁ DE FUNCIONAMENTO|45.997.418/0001-53")));
     EXPECT_TRUE(lista.contains(QStringLiteral("12|||")));
     EXPECT_EQ(lista.size(), 6);
+
+    // The list counts over the taxpayers alone, and over the whole statement once the filter
+    // names a looked-up column; both give the rows the grid lists.
+    ExecutarSql(QStringLiteral("update tb_contribuinte set status = '03', id_bairro = 2 where id_contribuinte = 12"));
+    TMenuPrincipal menu;
+    Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+    TFCadastroEconomico *form = AbrirPeloMenu<TFCadastroEconomico>(menu, QStringLiteral("MenuCadastroEconomico"));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    const int ativos = Value(QStringLiteral("select count(*) from tb_contribuinte where status = '02'")).toInt();
+    EXPECT_EQ(form->grid()->Model()->rowCount(), 6);
+    EXPECT_EQ(form->Contador(0)->text(), QStringLiteral("Contribuintes Ativos = %1").arg(ativos));
+    EXPECT_FALSE(form->SqlAtual().CountBase.isEmpty());
+    const QString noBairro = QStringLiteral("from tb_contribuinte c join tb_bairro b on (b.id_bairro = c.id_bairro) "
+                                            "where b.descricao = 'BARRA'");
+    TcxGridManager::GetInstance().AddFilter(form->view(), QStringLiteral("BAIRRO"), QStringLiteral("BARRA"), toIgual);
+    form->AtualizarDados();
+    Esperar(*form);
+    EXPECT_TRUE(form->SqlAtual().CountBase.isEmpty());
+    EXPECT_EQ(form->grid()->Model()->rowCount(), Value(QStringLiteral("select count(*) ") + noBairro).toInt());
+    EXPECT_EQ(form->Contador(0)->text(),
+              QStringLiteral("Contribuintes Ativos = %1").arg(Value(QStringLiteral("select count(*) ") + noBairro +
+                                                                     QStringLiteral(" and c.status = '02'")).toInt()));
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(' ').toStdString();
 }
