@@ -52,6 +52,7 @@
 #include "UMigration_50.h"
 #include "UMigration_51.h"
 #include "UMigration_52.h"
+#include "UMigration_53.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -109,4 +110,5 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_50>(QStringLiteral("UMigration_50.TMigration_50"));
     ARegistry.RegisterMigration<TMigration_51>(QStringLiteral("UMigration_51.TMigration_51"));
     ARegistry.RegisterMigration<TMigration_52>(QStringLiteral("UMigration_52.TMigration_52"));
+    ARegistry.RegisterMigration<TMigration_53>(QStringLiteral("UMigration_53.TMigration_53"));
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,6 +88,33 @@ void TBackupRestoreThread::Notify(TBackupRestoreMessage AKind, const QString &AT
         throw ETarvikCoreException(erro);
 }
 
+void TBackupRestoreThread::WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun,
+                                            bool AHandlerErrorsEndRun)
+{
+    QStringList lote;
+    QElapsedTimer desde;
+    desde.start();
+    const auto entregar = [&] {
+        if (lote.isEmpty())
+            return;
+        const QString texto = lote.join(QLatin1Char('\n'));
+        lote.clear();
+        desde.restart();
+        Notify(brLog, texto, AHandlerErrorsEndRun);
+    };
+    try {
+        ARun([&](const QString &ALinha) {
+            lote << ALinha;
+            if (desde.elapsed() >= LogBatchMs)
+                entregar();
+        });
+    } catch (...) {
+        entregar();
+        throw;
+    }
+    entregar();
+}
+
 // ---- backup ----
 
 TBackupThread::TBackupThread() = default;
@@ -163,8 +191,7 @@ void TBackupThread::run()
             throw ETarvikCoreException(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
         const QString nomeFbk = NomeBackup(QDateTime::currentDateTime());
         const QString arquivoFbk = pasta + nomeFbk;
-        TFirebirdServices::Backup(DatabaseSpec(), arquivoFbk,
-                                  [this](const QString &ALinha) { Notify(brLog, ALinha, true); });
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Backup(DatabaseSpec(), arquivoFbk, ALinha); }, true);
 
         Notify(brLog, QStringLiteral("Compactando Arquivo para Armazenamento..."), true);
         const QString nomeZip = nomeFbk + QStringLiteral(".zip");
@@ -264,18 +291,17 @@ QString TRestoreThread::Descompactar(const QString &AArquivoZip, const QString &
 
 void TRestoreThread::restaurar(const QString &AArquivoFbk)
 {
-    const auto linha = [this](const QString &ALinha) { Notify(brLog, ALinha, false); };
     const TFirebirdDatabaseSpec atual = DatabaseSpec();
     if (!TSqlConnection::IsLocalHost(atual.Host)) {
         // The server's file is out of reach here: its own service replaces it.
-        TFirebirdServices::Restore(AArquivoFbk, atual, true, linha);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, atual, true, ALinha); }, false);
         return;
     }
     TFirebirdDatabaseSpec nova = atual;
     nova.Database = ArquivoRestauracao(atual.Database);
     QFile::remove(nova.Database); // a leftover of a run cut short
     try {
-        TFirebirdServices::Restore(AArquivoFbk, nova, false, linha);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, nova, false, ALinha); }, false);
     } catch (...) {
         QFile::remove(nova.Database);
         throw;

@@ -223,6 +223,11 @@ TEST_F(BackupRestoreTest, ABackupIsOneDeflateEntryInOneArchiveAndRestoresToTheSa
               QStringList({"start Backup Iniciado...", "log <service>", "log Compactando Arquivo para Armazenamento...",
                            "log Removendo Arquivos Temporários...", "finish Backup Finalizado com Sucesso!"}));
     EXPECT_TRUE(brTexts(notices, brLog).join('\n').contains("gbak:")) << brTexts(notices, brLog).join('\n').toStdString();
+    // The engine's lines go over in batches, not one hand-over each.
+    const QStringList engineNotices = brTexts(notices, brLog).filter(QStringLiteral("gbak:"));
+    const qsizetype engineLines = engineNotices.join('\n').count('\n') + engineNotices.size();
+    EXPECT_GT(engineLines, 100);
+    EXPECT_LE(engineNotices.size() * 10, engineLines);
 
     // One archive, one Deflate entry under the bare name, no .fbk left.
     const QStringList files = WorkingFiles();
@@ -234,7 +239,7 @@ TEST_F(BackupRestoreTest, ABackupIsOneDeflateEntryInOneArchiveAndRestoresToTheSa
     EXPECT_EQ(pathAtFinish, Home.Folder() + "backup/");
     EXPECT_EQ(nameAtFinish, files[0]);
 
-    // Restored into a new file: the same rows in every table, at schema version 52.
+    // Restored into a new file: the same rows in every table, at schema version 53.
     const QString copy = QDir(QFileInfo(Path()).path()).filePath("restaurado.fdb");
     const std::vector<TBrNotice> restoreNotices = brRun(NewRestore(Home.FilePath("backup/" + files[0]), copy));
     EXPECT_EQ(brShape(restoreNotices, {"Descompactando arquivo de backup...", "Removendo arquivos temporários..."}),
@@ -243,7 +248,7 @@ TEST_F(BackupRestoreTest, ABackupIsOneDeflateEntryInOneArchiveAndRestoresToTheSa
     EXPECT_FALSE(QFile::exists(TRestoreThread::ArquivoRestauracao(copy)));
     const auto restored = OpenFirebirdFile(copy);
     EXPECT_EQ(brContents(*restored), source);
-    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "52");
+    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "53");
     EXPECT_EQ(brScalar(*restored, "SELECT NOME FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 1").trimmed(), "MARIA DA SILVA");
     restored->Close();
     // Nothing was extracted beside the archive or into the install folder.
@@ -501,7 +506,7 @@ TEST_F(BackupRestoreTest, ABackupAndARestoreThroughTheLoopbackServer)
     auto source = server(live);
     auto restored = server(copy);
     EXPECT_EQ(brContents(*restored), brContents(*source));
-    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "52");
+    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "53");
     source->Close();
     restored->Close();
     QFile::remove(live);

@@ -32,7 +32,7 @@ void SecurityDatabaseTest::SetUp()
             ++PasswordDialogs;
             return PasswordDialogResult;
         }});
-    SetVersion(52);
+    SetVersion(53);
 }
 
 void SecurityDatabaseTest::TearDown()
