@@ -1,7 +1,9 @@
-// The backup wizard's whole run on the desktop database (the shell tests' copy of the schema, a
-// user logged in): from the process page to the success page, as a user sees it (the engine's
+// The backup wizard's run on the desktop database (the shell tests' copy of the schema, a user
+// logged in): from the summary's Next to the success page, as a user sees it (the engine's
 // lines in the wizard's log and status, the event log rows, the zip), against the engine's bare
-// backup of the same database into a file. Reports wizard_ms, engine_ms and ratio = wizard / engine.
+// backup of the same database into a file, and the backup run alone (TBackupThread: the service
+// backup, the zip, the removal of the .fbk). Reports wizard_ms, run_ms, engine_ms and
+// ratio = wizard / engine.
 
 #include "SecurityTestSupport.h"
 
@@ -52,30 +54,33 @@ public:
     void TestBody() override {}
 };
 
-// One wizard backup into the default folder; answers once the success page shows.
-void backupPeloAssistente()
+// One wizard backup into the default folder: the milliseconds from the summary's Next (the run
+// starts) to the success page.
+double backupPeloAssistente()
 {
     TFBackupRestore assistente;
     assistente.FIsBackup = true;
     assistente.show();
     assistente.next(); // destination: the default folder
     assistente.next(); // summary
+    QElapsedTimer tempo;
+    tempo.start();
     assistente.next(); // the run
     if (assistente.currentId() != TFBackupRestore::PaginaBackupProcesso)
         throw std::runtime_error("the wizard did not reach its run");
-    QElapsedTimer limite;
-    limite.start();
     while (assistente.currentId() == TFBackupRestore::PaginaBackupProcesso) {
-        if (limite.elapsed() > 120000)
+        if (tempo.elapsed() > 120000)
             throw std::runtime_error("the wizard's backup did not end");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
     }
+    const double ms = static_cast<double>(tempo.nsecsElapsed()) / 1e6;
     if (assistente.currentId() != TFBackupRestore::PaginaSucesso)
         throw std::runtime_error("the wizard's backup failed");
     // The thread frees itself once it has ended.
     while (GlobalConfig().BackupThread())
         QCoreApplication::processEvents();
+    return ms;
 }
 
 void BM_BackupAssistente(benchmark::State &state)
@@ -92,9 +97,19 @@ void BM_BackupAssistente(benchmark::State &state)
     spec.Database = banco.Banco();
     const QString nua = QDir(QFileInfo(banco.Banco()).path()).filePath(QStringLiteral("nua.fbk"));
 
-    double assistenteTotal = 0, motorTotal = 0;
+    double assistenteTotal = 0, motorTotal = 0, execucaoTotal = 0;
     for (auto _ : state) {
-        const double assistente = millisecondsOf(backupPeloAssistente);
+        const double assistente = backupPeloAssistente();
+        // The run the wizard starts, alone (service backup, zip, removal of the .fbk).
+        const double execucao = millisecondsOf([&] {
+            auto *backup = new TBackupThread;
+            backup->setDatabase(banco.Banco());
+            backup->setUser(QStringLiteral("SYSDBA"));
+            backup->start();
+            backup->wait();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        execucaoTotal += execucao;
         const double motor = millisecondsOf([&] { TFirebirdServices::Backup(spec, nua); });
         QFile::remove(nua);
         QDir(TBackupThread::PastaTrabalho()).removeRecursively();
@@ -105,10 +120,11 @@ void BM_BackupAssistente(benchmark::State &state)
     const double runs = static_cast<double>(state.iterations());
     state.counters["wizard_ms"] = assistenteTotal / runs;
     state.counters["engine_ms"] = motorTotal / runs;
+    state.counters["run_ms"] = execucaoTotal / runs;
     state.counters["ratio"] = assistenteTotal / motorTotal;
-    std::printf("database %.1f MB: wizard %.0f ms, engine %.0f ms, ratio %.2f\n",
-                static_cast<double>(QFileInfo(banco.Banco()).size()) / 1e6, assistenteTotal / runs, motorTotal / runs,
-                assistenteTotal / motorTotal);
+    std::printf("database %.1f MB: wizard %.0f ms, its backup run alone %.0f ms, engine %.0f ms, ratio %.2f\n",
+                static_cast<double>(QFileInfo(banco.Banco()).size()) / 1e6, assistenteTotal / runs, execucaoTotal / runs,
+                motorTotal / runs, assistenteTotal / motorTotal);
     banco.Encerrar();
 }
 

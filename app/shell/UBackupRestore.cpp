@@ -88,8 +88,27 @@ void TBackupRestoreThread::Notify(TBackupRestoreMessage AKind, const QString &AT
         throw ETarvikCoreException(erro);
 }
 
-void TBackupRestoreThread::WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun,
-                                            bool AHandlerErrorsEndRun)
+void TBackupRestoreThread::NotifyWithoutWaiting(TBackupRestoreMessage AKind, const QString &AText)
+{
+    if (FThreadID.load() == 0)
+        FThreadID = static_cast<qint64>(::gettid());
+    if (!FNotifyProc)
+        return;
+    const auto entregar = [AProc = FNotifyProc, AKind, AText] {
+        try {
+            AProc(AKind, AText);
+        } catch (...) {
+            // A progress line's handler never ends the run.
+        }
+    };
+    QCoreApplication *aplicacao = QCoreApplication::instance();
+    if (!aplicacao || QThread::currentThread() == aplicacao->thread())
+        entregar();
+    else
+        QMetaObject::invokeMethod(aplicacao, entregar, Qt::QueuedConnection);
+}
+
+void TBackupRestoreThread::WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun)
 {
     QStringList lote;
     QElapsedTimer desde;
@@ -100,7 +119,7 @@ void TBackupRestoreThread::WithBatchedLines(const std::function<void(const std::
         const QString texto = lote.join(QLatin1Char('\n'));
         lote.clear();
         desde.restart();
-        Notify(brLog, texto, AHandlerErrorsEndRun);
+        NotifyWithoutWaiting(brLog, texto);
     };
     try {
         ARun([&](const QString &ALinha) {
@@ -191,7 +210,7 @@ void TBackupThread::run()
             throw ETarvikCoreException(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
         const QString nomeFbk = NomeBackup(QDateTime::currentDateTime());
         const QString arquivoFbk = pasta + nomeFbk;
-        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Backup(DatabaseSpec(), arquivoFbk, ALinha); }, true);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Backup(DatabaseSpec(), arquivoFbk, ALinha); });
 
         Notify(brLog, QStringLiteral("Compactando Arquivo para Armazenamento..."), true);
         const QString nomeZip = nomeFbk + QStringLiteral(".zip");
@@ -294,14 +313,14 @@ void TRestoreThread::restaurar(const QString &AArquivoFbk)
     const TFirebirdDatabaseSpec atual = DatabaseSpec();
     if (!TSqlConnection::IsLocalHost(atual.Host)) {
         // The server's file is out of reach here: its own service replaces it.
-        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, atual, true, ALinha); }, false);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, atual, true, ALinha); });
         return;
     }
     TFirebirdDatabaseSpec nova = atual;
     nova.Database = ArquivoRestauracao(atual.Database);
     QFile::remove(nova.Database); // a leftover of a run cut short
     try {
-        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, nova, false, ALinha); }, false);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, nova, false, ALinha); });
     } catch (...) {
         QFile::remove(nova.Database);
         throw;

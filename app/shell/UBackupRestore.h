@@ -9,8 +9,9 @@
 //
 // Each notice is handed to the main thread and runs there while the worker waits, so a handler may
 // read the thread's outputs; the main thread never waits on these threads. The engine's own
-// progress lines (a thousand and more for a small database) go over in batches: one brLog notice
-// carries the lines of up to LogBatchMs milliseconds, separated by "\n". A thread frees itself
+// progress lines (a thousand and more for a small database) go over in batches, without the
+// worker waiting for them: one brLog notice carries the lines of up to LogBatchMs milliseconds,
+// separated by "\n". A thread frees itself
 // (deleteLater) when its run has ended: nobody touches it after its brFinish or brError handler.
 
 #include "Tarvik.Persistence.Firebird.h"
@@ -60,10 +61,13 @@ protected:
     // Runs the handler on the main thread and waits for it. A handler that raises: with
     // AHandlerErrorsEndRun the error is raised here, else it is dropped.
     void Notify(TBackupRestoreMessage AKind, const QString &AText, bool AHandlerErrorsEndRun);
-    // The engine's lines of a service call, handed over in batches; the last batch goes when
-    // ARun returns or raises.
-    void WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun,
-                          bool AHandlerErrorsEndRun);
+    // A progress notice handed to the main thread without waiting for it: the engine's service
+    // stalls while its output is not read. It runs before any later notice of the run; an error
+    // of its handler is dropped.
+    void NotifyWithoutWaiting(TBackupRestoreMessage AKind, const QString &AText);
+    // The engine's lines of a service call, handed over in batches without waiting; the last batch
+    // goes when ARun returns or raises.
+    void WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun);
 
 private:
     QString FHost;

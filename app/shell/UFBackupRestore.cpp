@@ -234,6 +234,8 @@ void TFBackupRestore::criarPaginas()
     linha->addWidget(lb_backup_status, 1);
     layout->addLayout(linha);
     memo_backup_log = novoMemo("memo_backup_log", pagina);
+    // A line of the engine a line of the log: laid out once, never wrapped again.
+    memo_backup_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(memo_backup_log, 1);
 
     // Restore: welcome.
@@ -324,6 +326,7 @@ void TFBackupRestore::criarPaginas()
     linha->addWidget(lb_restore_status, 1);
     layout->addLayout(linha);
     memo_restore_log = novoMemo("memo_restore_log", pagina);
+    memo_restore_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(memo_restore_log, 1);
 
     // Results.

@@ -17,6 +17,8 @@ const std::vector<RRecusaBanco> &RecusasBanco()
          QStringLiteral("Um dos textos informados é maior do que o campo permite (%2). Abrevie-o e grave novamente.")},
         {QStringLiteral("-901"), QStringLiteral("lock conflict"),
          QStringLiteral("O registro está sendo alterado por outro usuário ou em outra janela. Tente novamente em instantes.")},
+        // An exception of the database's own triggers and procedures: its text is the system's own.
+        {QStringLiteral("-836"), QString(), QStringLiteral("%2")},
         {QStringLiteral("-913"), QString(),
          QStringLiteral("O registro está sendo alterado por outro usuário ou em outra janela. Tente novamente em instantes.")},
     };
@@ -66,11 +68,16 @@ QString MensagemRecusaBanco(const ESqlError &AErro)
             continue;
         static const QRegularExpression tabela(QStringLiteral("on table \"([^\"]+)\""));
         static const QRegularExpression chave(QStringLiteral("Problematic key value is \\((.*)\\)"));
+        static const QRegularExpression excecao(
+            QStringLiteral("^exception \\d+\\s*-\\s*[A-Za-z0-9_$]+\\s*-\\s*(.*?)(\\s*-\\s*At (trigger|procedure|block)\\b.*)?$"),
+            QRegularExpression::DotMatchesEverythingOption);
         static const QRegularExpression tamanhos(QStringLiteral("expected length (\\d+), actual (\\d+)"));
         const QRegularExpressionMatch t = tabela.match(texto);
         QString valor;
         if (const QRegularExpressionMatch k = chave.match(texto); k.hasMatch())
             valor = k.captured(1).remove(QLatin1Char('"'));
+        else if (const QRegularExpressionMatch e = excecao.match(texto); e.hasMatch())
+            valor = e.captured(1).trimmed();
         else if (const QRegularExpressionMatch m = tamanhos.match(texto); m.hasMatch())
             valor = QStringLiteral("no máximo %1 caracteres; informados %2").arg(m.captured(1), m.captured(2));
         QString mensagem = recusa.Mensagem;

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's refusals that a user's own action can cause (a delete of a record others use, a
 // reference to a record that is gone, a key value taken, a text too long for its column, a record
-// another user is changing), as Portuguese messages that name what blocks. One table, keyed by the
+// another user is changing, an exception of the schema's own triggers and procedures, whose text
+// is the system's own), as Portuguese messages that name what blocks. One table, keyed by the
 // engine's error code (Firebird's SQLCODE, as the driver reports it) and, where one code covers
 // more than one fault, by the fault's own line in the engine's text. The engine's text itself is
 // for the event log, never for the user.

@@ -313,10 +313,12 @@ TEST_P(ReinicioProgramaTest, TheNewCopyReachesTheLoginOnceTheOldOneHasGone)
     EXPECT_EQ(programa.exitCode(), 0) << saida();
 
     // The new copy: its login showed once the old copy had gone; it is the one program left.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marca); }, 120000)) << saida();
-    QFile arquivoMarca(marca);
-    ASSERT_TRUE(arquivoMarca.open(QIODevice::ReadOnly));
-    const QStringList linhas = QString::fromUtf8(arquivoMarca.readAll()).split('\n', Qt::SkipEmptyParts);
+    const auto conteudoMarca = [&marca] {
+        QFile arquivo(marca);
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conteudoMarca().contains('\n'); }, 120000)) << saida();
+    const QStringList linhas = conteudoMarca().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 1) << saida();
     const QStringList campos = linhas[0].split('|');
     ASSERT_EQ(campos.size(), 2);
@@ -326,8 +328,7 @@ TEST_P(ReinicioProgramaTest, TheNewCopyReachesTheLoginOnceTheOldOneHasGone)
     // The new copy closes its login and ends; no third copy appears.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !TReinicio::ProcessoAtivo(nova); }, 60000)) << saida();
     QTest::qWait(500);
-    arquivoMarca.seek(0);
-    EXPECT_EQ(QString::fromUtf8(arquivoMarca.readAll()).count('\n'), 1);
+    EXPECT_EQ(conteudoMarca().count('\n'), 1);
     const std::string texto = saida();
     EXPECT_EQ(texto.find("FAILED"), std::string::npos) << texto;
 

@@ -47,6 +47,7 @@ protected:
                  "INSERT INTO TB_CONTRIBUINTE VALUES (2, 'JOSE', '11222333000181');"
                  "INSERT INTO TB_NOTA_FISCAL VALUES (10, 1);"
                  "INSERT INTO TB_SEM_NOME VALUES (20, 2);");
+        Db->Exec("CREATE EXCEPTION E_RECUSA 'Contribuinte com débitos não pode ser baixado.'");
     }
 };
 
@@ -72,6 +73,8 @@ TEST_F(RefusalsTest, EachRefusalAUserCausesBecomesItsPortugueseMessage)
         {"texto longo demais", "UPDATE TB_CONTRIBUINTE SET NOME = 'MARIA DA SILVA' WHERE ID_CONTRIBUINTE = 1",
          "Um dos textos informados é maior do que o campo permite (no máximo 10 caracteres; informados 14). "
          "Abrevie-o e grave novamente."},
+        {"exceção do próprio banco", "EXECUTE BLOCK AS BEGIN EXCEPTION E_RECUSA; END",
+         "Contribuinte com débitos não pode ser baixado."},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Caso);
