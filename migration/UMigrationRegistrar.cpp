@@ -53,6 +53,7 @@
 #include "UMigration_51.h"
 #include "UMigration_52.h"
 #include "UMigration_53.h"
+#include "UMigration_54.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -111,4 +112,5 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_51>(QStringLiteral("UMigration_51.TMigration_51"));
     ARegistry.RegisterMigration<TMigration_52>(QStringLiteral("UMigration_52.TMigration_52"));
     ARegistry.RegisterMigration<TMigration_53>(QStringLiteral("UMigration_53.TMigration_53"));
+    ARegistry.RegisterMigration<TMigration_54>(QStringLiteral("UMigration_54.TMigration_54"));
 }

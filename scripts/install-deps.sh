@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential clang lld cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-psql qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-psql qt6-svg-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   postgresql postgresql-client libpq-dev openssl
   libpoco-dev libzip-dev libzint-dev libxlsxwriter-dev

@@ -1,5 +1,7 @@
 #include "RLBRemessa.h"
 
+#include "UFuncoes.h"
+
 #include "Tarvik.Utils.Format.h"
 #include "UValorMonetario.h"
 
@@ -416,7 +418,7 @@ bool TRLBRemessa::GerarRemessa()
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
         !arquivo.commit())
         throw ERLBoleto(QStringLiteral("Não foi possível gravar o arquivo remessa %1: %2")
-                            .arg(NomeArquivo, arquivo.errorString()));
+                            .arg(NomeArquivo, TFuncoesArquivo::MotivoFalhaGravacao(arquivo, NomeArquivo)));
     return true;
 }
 
@@ -466,7 +468,7 @@ bool TRLBRemessa::LerLinhasDoRetorno()
         throw ERLBoleto(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ERLBoleto(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                            .arg(NomeArquivo, arquivo.errorString()));
+                            .arg(NomeArquivo, TFuncoesArquivo::MotivoFalhaGravacao(arquivo, NomeArquivo)));
     const QStringList linhas = LinhasDoArquivo(arquivo.readAll());
     if (linhas.size() <= 2)
         return false;

@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QImage>
 
 #include <sys/statvfs.h>
@@ -116,3 +118,25 @@ bool TFuncoesCertidaoNegativa::ProxNumeroValido(int32_t prox_numero)
 }
 
 QString TFuncoesCertidaoNegativa::getCodigoAutenticidade() { return TEncryptionUtils::GerarCodigoHexadecimal(16); }
+
+QString TFuncoesArquivo::MotivoFalhaGravacao(const QFileDevice &AArquivo, const QString &ACaminho)
+{
+    const QFileInfo arquivo(ACaminho);
+    const QFileInfo pasta(arquivo.absolutePath());
+    switch (AArquivo.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        if (!pasta.exists())
+            return QStringLiteral("a pasta \"%1\" não existe").arg(pasta.absoluteFilePath());
+        if (!pasta.isDir())
+            return QStringLiteral("\"%1\" não é uma pasta").arg(pasta.absoluteFilePath());
+        if (!pasta.isWritable() || (arquivo.exists() && !arquivo.isWritable()))
+            return QStringLiteral("sem permissão para gravar em \"%1\"").arg(pasta.absoluteFilePath());
+        return QStringLiteral("o arquivo não pôde ser aberto para gravação");
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return QStringLiteral("a gravação falhou (o disco pode estar cheio)");
+    default:
+        return QStringLiteral("a gravação falhou");
+    }
+}

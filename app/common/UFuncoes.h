@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+class QFileDevice;
 class QImage;
 class QLineEdit;
 class QThread;
@@ -264,6 +265,13 @@ public:
     static QString getSO();
     static QString getSOUsername();
     static QString getVariaveisAmbiente();
+};
+
+// Why a file could not be written, in Portuguese (the platform's own text is English): the
+// folder that is missing or closed to writing, or a failed write.
+class TFuncoesArquivo {
+public:
+    static QString MotivoFalhaGravacao(const QFileDevice &AArquivo, const QString &ACaminho);
 };
 
 class TFuncoesImagem {

@@ -206,5 +206,6 @@ void TDirfExportacao::GravarArquivo(const QString &ACaminho, const QStringList &
         conteudo += ToWindows1252(linha) + "\r\n";
     QSaveFile arquivo(ACaminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
-        throw ETarvikCoreException(arquivo.errorString());
+        throw ETarvikCoreException(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
+                                       .arg(ACaminho, TFuncoesArquivo::MotivoFalhaGravacao(arquivo, ACaminho)));
 }

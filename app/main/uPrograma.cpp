@@ -27,6 +27,7 @@
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
 #include "uPropertyRegistrar.h"
+#include "uReinicio.h"
 #include "uShellRegistrar.h"
 #include "uSinaisEncerramento.h"
 #include "uTaxpayerRegistrar.h"
@@ -121,6 +122,17 @@ void carregarPixSettings()
     }
 }
 
+// The update server and the connectivity monitor as the installation sets them in config.ini.
+void carregarConfiguracoesInstalacao()
+{
+    try {
+        const TIniFile ini(TUtilsHelper::InstallFilePath(TApplicationConfig().ArquivoIniConexao()));
+        SetProductSettings(LerConfiguracoesInstalacao(ini, ProductSettings()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
 void mostrarErroPartida(std::exception_ptr AExcecao)
 {
     const QString mensagem = TTratamentoExcecoes::Mensagem(AExcecao);
@@ -134,6 +146,7 @@ int ExecutarPrograma()
 {
     RegistrarClassesDoPrograma();
     carregarPixSettings();
+    carregarConfiguracoesInstalacao();
     TSinaisEncerramento sinais(fecharJanelas);
     // The database client takes the signals at its first call (the making of a first database,
     // or the login's check on its worker): they come back to the program right after it.
@@ -157,6 +170,9 @@ int ExecutarPrograma()
         TFirebirdApi::SetClientLoadedHook({});
     });
 
+    // A copy started by a restart opens the database only once the copy before it has gone.
+    if (!TReinicio::AguardarAnterior())
+        std::fprintf(stderr, "A cópia anterior do sistema ainda não terminou.\n");
     const std::shared_ptr<IApplicationController> controlador = GlobalContainer().Resolve<IApplicationController>();
     bool logou = false;
     try {
@@ -189,5 +205,10 @@ int ExecutarPrograma()
         controlador->Terminate();
     }
     encerrarEmOrdem();
+    // The restart a restore or an update asked for: this copy no longer holds the database.
+    if (!sinais.Recebido())
+        TReinicio::IniciarNovaCopia();
+    else
+        TReinicio::Cancelar();
     return sinais.Recebido() ? 0 : codigo;
 }

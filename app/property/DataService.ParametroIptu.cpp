@@ -1,5 +1,7 @@
 #include "DataService.ParametroIptu.h"
 
+#include "Tarvik.Persistence.Refusals.h"
+
 #include "UMensagemUsuario.h"
 
 #include "UFuncoesCalculoIPTU.h"
@@ -150,8 +152,12 @@ void TParametroIptuService::ExecutarIgnorandoErro(const QString &ASql, const QVa
         Executar(ASql, AParametros);
     } catch (const std::exception &erro) {
         // The failed statement is undone alone; the opening goes on and reports it at the end.
-        const QString etapa = EtapaDaAbertura(ASql) + QStringLiteral(": ") + QString::fromUtf8(erro.what());
-        qWarning("Abertura de exercício: etapa ignorada após erro: %s", qUtf8Printable(etapa));
+        // The user reads what blocked in Portuguese; the engine's own text goes to the error output.
+        const QString recusa = MensagemRecusaBanco(erro);
+        const QString etapa = EtapaDaAbertura(ASql) + QStringLiteral(": ") +
+                              (recusa.isEmpty() ? QStringLiteral("o banco de dados recusou o comando.") : recusa);
+        qWarning("Abertura de exercício: etapa ignorada após erro: %s: %s", qUtf8Printable(EtapaDaAbertura(ASql)),
+                 erro.what());
         FEtapasComErro << etapa;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,6 +88,52 @@ void TBackupRestoreThread::Notify(TBackupRestoreMessage AKind, const QString &AT
         throw ETarvikCoreException(erro);
 }
 
+void TBackupRestoreThread::NotifyWithoutWaiting(TBackupRestoreMessage AKind, const QString &AText)
+{
+    if (FThreadID.load() == 0)
+        FThreadID = static_cast<qint64>(::gettid());
+    if (!FNotifyProc)
+        return;
+    const auto entregar = [AProc = FNotifyProc, AKind, AText] {
+        try {
+            AProc(AKind, AText);
+        } catch (...) {
+            // A progress line's handler never ends the run.
+        }
+    };
+    QCoreApplication *aplicacao = QCoreApplication::instance();
+    if (!aplicacao || QThread::currentThread() == aplicacao->thread())
+        entregar();
+    else
+        QMetaObject::invokeMethod(aplicacao, entregar, Qt::QueuedConnection);
+}
+
+void TBackupRestoreThread::WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun)
+{
+    QStringList lote;
+    QElapsedTimer desde;
+    desde.start();
+    const auto entregar = [&] {
+        if (lote.isEmpty())
+            return;
+        const QString texto = lote.join(QLatin1Char('\n'));
+        lote.clear();
+        desde.restart();
+        NotifyWithoutWaiting(brLog, texto);
+    };
+    try {
+        ARun([&](const QString &ALinha) {
+            lote << ALinha;
+            if (desde.elapsed() >= LogBatchMs)
+                entregar();
+        });
+    } catch (...) {
+        entregar();
+        throw;
+    }
+    entregar();
+}
+
 // ---- backup ----
 
 TBackupThread::TBackupThread() = default;
@@ -163,8 +210,7 @@ void TBackupThread::run()
             throw ETarvikCoreException(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
         const QString nomeFbk = NomeBackup(QDateTime::currentDateTime());
         const QString arquivoFbk = pasta + nomeFbk;
-        TFirebirdServices::Backup(DatabaseSpec(), arquivoFbk,
-                                  [this](const QString &ALinha) { Notify(brLog, ALinha, true); });
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Backup(DatabaseSpec(), arquivoFbk, ALinha); });
 
         Notify(brLog, QStringLiteral("Compactando Arquivo para Armazenamento..."), true);
         const QString nomeZip = nomeFbk + QStringLiteral(".zip");
@@ -264,18 +310,17 @@ QString TRestoreThread::Descompactar(const QString &AArquivoZip, const QString &
 
 void TRestoreThread::restaurar(const QString &AArquivoFbk)
 {
-    const auto linha = [this](const QString &ALinha) { Notify(brLog, ALinha, false); };
     const TFirebirdDatabaseSpec atual = DatabaseSpec();
     if (!TSqlConnection::IsLocalHost(atual.Host)) {
         // The server's file is out of reach here: its own service replaces it.
-        TFirebirdServices::Restore(AArquivoFbk, atual, true, linha);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, atual, true, ALinha); });
         return;
     }
     TFirebirdDatabaseSpec nova = atual;
     nova.Database = ArquivoRestauracao(atual.Database);
     QFile::remove(nova.Database); // a leftover of a run cut short
     try {
-        TFirebirdServices::Restore(AArquivoFbk, nova, false, linha);
+        WithBatchedLines([&](const auto &ALinha) { TFirebirdServices::Restore(AArquivoFbk, nova, false, ALinha); });
     } catch (...) {
         QFile::remove(nova.Database);
         throw;

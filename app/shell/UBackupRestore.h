@@ -8,7 +8,10 @@
 // it to the chosen folder when that is another one. A restore takes such an archive back.
 //
 // Each notice is handed to the main thread and runs there while the worker waits, so a handler may
-// read the thread's outputs; the main thread never waits on these threads. A thread frees itself
+// read the thread's outputs; the main thread never waits on these threads. The engine's own
+// progress lines (a thousand and more for a small database) go over in batches, without the
+// worker waiting for them: one brLog notice carries the lines of up to LogBatchMs milliseconds,
+// separated by "\n". A thread frees itself
 // (deleteLater) when its run has ended: nobody touches it after its brFinish or brError handler.
 
 #include "Tarvik.Persistence.Firebird.h"
@@ -47,6 +50,8 @@ public:
 
     // The engine's address: the host alone for a port below 1, else "host/port".
     QString ServerAddress() const;
+    // How long the engine's lines gather before they go to the main thread as one brLog notice.
+    static constexpr int LogBatchMs = 100;
     // The operating system's id of the worker, known from its first notice on; 0 before.
     qint64 ThreadID() const { return FThreadID.load(); }
 
@@ -56,6 +61,13 @@ protected:
     // Runs the handler on the main thread and waits for it. A handler that raises: with
     // AHandlerErrorsEndRun the error is raised here, else it is dropped.
     void Notify(TBackupRestoreMessage AKind, const QString &AText, bool AHandlerErrorsEndRun);
+    // A progress notice handed to the main thread without waiting for it: the engine's service
+    // stalls while its output is not read. It runs before any later notice of the run; an error
+    // of its handler is dropped.
+    void NotifyWithoutWaiting(TBackupRestoreMessage AKind, const QString &AText);
+    // The engine's lines of a service call, handed over in batches without waiting; the last batch
+    // goes when ARun returns or raises.
+    void WithBatchedLines(const std::function<void(const std::function<void(const QString &)> &)> &ARun);
 
 private:
     QString FHost;

@@ -1,8 +1,11 @@
 #include "UExcecoesManager.h"
 
+#include "uReinicio.h"
+
 #include "Log.Manager.Interfaces.h"
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Persistence.Exceptions.h"
+#include "Tarvik.Persistence.Refusals.h"
 #include "Tarvik.UI.Exceptions.h"
 #include "Tarvik.Utils.Helpers.h"
 #include "UDialogUtils.h"
@@ -146,8 +149,9 @@ void inesperada(std::exception_ptr AExcecao)
     case Tarvik::TCrashChoice::Continue:
         break;
     case Tarvik::TCrashChoice::Restart:
-        Tarvik::UserInteraction().StartProcess(QCoreApplication::applicationFilePath(),
-                                               QCoreApplication::arguments().mid(1), QDir::currentPath());
+        // The new copy waits until this one has gone, and with it the database's lock.
+        Tarvik::UserInteraction().StartProcess(QCoreApplication::applicationFilePath(), TReinicio::ArgumentosNovaCopia(),
+                                               QDir::currentPath());
         encerrar(0);
         break;
     case Tarvik::TCrashChoice::Close:
@@ -344,6 +348,17 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
             ::TDialogUtils::ShowMessage(e.Message(), mtError);
         } catch (const Tarvik::ERestrictionInDeleteOperation &e) {
             ::TDialogUtils::ShowMessage(e.Message(), mtInformation);
+        } catch (const Tarvik::ESqlError &e) {
+            // A refusal the user's own action caused: what blocks, in Portuguese; the engine's
+            // text and the statement go to the event log only.
+            const QString recusa = Tarvik::MensagemRecusaBanco(e);
+            if (recusa.isEmpty()) {
+                inesperada(AExcecao);
+                return;
+            }
+            registrar(true, QStringLiteral("BANCO_DADOS"), QStringLiteral("RECUSA"),
+                      e.Message() + QStringLiteral("\n") + e.Sql);
+            ::TDialogUtils::ShowMessage(recusa, mtWarning);
         } catch (...) {
             inesperada(AExcecao);
         }

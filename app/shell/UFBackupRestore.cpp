@@ -234,6 +234,8 @@ void TFBackupRestore::criarPaginas()
     linha->addWidget(lb_backup_status, 1);
     layout->addLayout(linha);
     memo_backup_log = novoMemo("memo_backup_log", pagina);
+    // A line of the engine a line of the log: laid out once, never wrapped again.
+    memo_backup_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(memo_backup_log, 1);
 
     // Restore: welcome.
@@ -324,6 +326,7 @@ void TFBackupRestore::criarPaginas()
     linha->addWidget(lb_restore_status, 1);
     layout->addLayout(linha);
     memo_restore_log = novoMemo("memo_restore_log", pagina);
+    memo_restore_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(memo_restore_log, 1);
 
     // Results.
@@ -600,7 +603,8 @@ void TFBackupRestore::mostrarAviso(QLabel *AStatus, QPlainTextEdit *ALog, const 
 {
     if (ATexto.isEmpty())
         return;
-    AStatus->setText(ATexto);
+    // The engine's lines come in batches: the status shows the last one, the log all of them.
+    AStatus->setText(ATexto.section(QLatin1Char('\n'), -1));
     ALog->appendPlainText(ATexto);
 }
 
@@ -608,7 +612,7 @@ void TFBackupRestore::registrar(bool AErro, const QString &ATipo, const QString 
 {
     // A restore's rows wait for the database to come back (the restored one on success).
     if (!FIsBackup) {
-        FLinhasPendentes.push_back({AErro, ATipo, ASubTipo, AHistorico});
+        FLogPendente.Adicionar(AErro, ATipo, ASubTipo, AHistorico);
         return;
     }
     GlobalConfig().LogManager()->LogSync(AErro, ATipo, ASubTipo, AHistorico);
@@ -616,14 +620,20 @@ void TFBackupRestore::registrar(bool AErro, const QString &ATipo, const QString 
 
 void TFBackupRestore::reconectar()
 {
+    QString falha;
     if (FDesconectado) {
-        TDatabaseUtils::Reconectar();
-        FDesconectado = false;
+        try {
+            TDatabaseUtils::Reconectar();
+            FDesconectado = false;
+        } catch (const std::exception &e) {
+            falha = ExceptionMessage(e);
+        }
     }
-    std::vector<TLinhaLog> linhas;
-    linhas.swap(FLinhasPendentes);
-    for (const TLinhaLog &linha : linhas)
-        GlobalConfig().LogManager()->LogSync(linha.Erro, linha.Tipo, linha.SubTipo, linha.Historico);
+    const QString arquivo = FLogPendente.Gravar();
+    if (!arquivo.isEmpty())
+        FUltimoErro += (FUltimoErro.isEmpty() ? QString() : QStringLiteral("\n")) + TLogPendente::MensagemLogEmArquivo(arquivo);
+    if (!falha.isEmpty())
+        throw ETarvikCoreException(falha);
 }
 
 void TFBackupRestore::mostrarResultado(bool ASucesso)

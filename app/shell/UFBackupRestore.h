@@ -8,6 +8,7 @@
 // again.
 
 #include "UBackupRestore.h"
+#include "ULogPendente.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -106,7 +107,8 @@ private:
     void BackupNotify(TBackupRestoreMessage AMensagem, const QString &ATexto);
     void RestoreNotify(TBackupRestoreMessage AMensagem, const QString &ATexto);
     // A log row through the log manager; while the database is closed for a restore it waits for
-    // the connection to come back.
+    // the connection to come back (rows no database takes go to the data folder's log file, and the
+    // error page names it).
     void registrar(bool AErro, const QString &ATipo, const QString &ASubTipo, const QString &AHistorico);
     void reconectar();
     void mostrarResultado(bool ASucesso);
@@ -124,11 +126,7 @@ private:
     QString FArquivoRestore;
     QPointer<TBackupThread> FBackup;
     QPointer<TRestoreThread> FRestore;
-    struct TLinhaLog {
-        bool Erro;
-        QString Tipo, SubTipo, Historico;
-    };
-    std::vector<TLinhaLog> FLinhasPendentes;
+    TLogPendente FLogPendente;
     std::unique_ptr<TArquivoINI_Preferencias> FPreferencias;
 
     QRadioButton *rb_backup_local_pasta_padrao = nullptr;

@@ -3,9 +3,13 @@
 #include "Log.Manager.Interfaces.h"
 #include "Migration.GeneratorFactory.h"
 #include "Tarvik.Exceptions.h"
+#include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.UI.Interaction.h"
+#include "uDMConnection.h"
 #include "uDatabaseUtils.h"
 #include "uGlobalConfig.h"
+#include "uReinicio.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -15,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -72,15 +78,11 @@ QLabel *linkVerLog(const char *ANome, QWidget *APai)
 
 // ---------------------------------------------------------------------------------------------
 
-TProcesso::TProcesso(int32_t _TargetVersion, const TReflection &ARegistry) : FTargetVersion(_TargetVersion)
+TProcesso::TProcesso(int32_t _TargetVersion, const TReflection &ARegistry)
+    : FRegistry(ARegistry), FTargetVersion(_TargetVersion)
 {
-    // A stack of the run's own over the main thread's connection.
-    const Tarvik::IDBConnectionPtr conexao = GlobalConfig().DBConnection();
-    FConfigure = std::make_shared<TConfigure>(TDefine::dbFirebird_2_5);
-    FGenerator = TGeneratorFactory::GetGenerator(FConfigure, conexao);
-    FExecute = std::make_unique<TExecute>(conexao, FGenerator);
-    FEngine = std::make_unique<TEngine>(FExecute.get(), ARegistry);
-    FEngine->setNotification([this](const IMigrateMessagePtr &AMessage) { MigrateNotifyInterceptor(AMessage); });
+    // The migration's own connection: the database of the main one, opened by the run's thread.
+    FConexao = Tarvik::TPersistenceUtils::CloneConnection(dmConnection().Connection());
 
     const Tarvik::RDBConnectionParams parametros = GlobalConfig().DBConnectionParams();
     FBackup = new TBackupThread;
@@ -103,15 +105,10 @@ TProcesso::TProcesso(int32_t _TargetVersion, const TReflection &ARegistry) : FTa
 TProcesso::~TProcesso()
 {
     wait();
-    FEngine->setNotification({});
-    FEngine.reset();
-    FExecute.reset();
-    FGenerator.reset();
-    FConfigure.reset();
     // A thread that never ran would never free itself; one that ran is left to itself.
     if (FRestore && !FRestoreIniciado)
         delete FRestore.data();
-    if (FBackup && FThreadID.load() == 0)
+    if (FBackup && !FBackupIniciado)
         delete FBackup.data();
 }
 
@@ -136,21 +133,64 @@ void TProcesso::setNotifyMigration(TProcNotify _Proc)
 void TProcesso::run()
 {
     FThreadID = static_cast<qint64>(::gettid());
+    FBackupIniciado = true;
     FBackup->start();
+    FFimEtapa.acquire(); // its brFinish or brError was handled
+    if (!FBackupOk || migrar())
+        return;
+    FRestore->setBackupFile(FBackupFile);
+    FRestoreIniciado = true;
+    FRestore->start();
+    FFimEtapa.acquire();
+}
+
+bool TProcesso::migrar()
+{
+    bool falhou = false;
+    const auto avisar = [this, &falhou](const IMigrateMessagePtr &AMessage) {
+        falhou = falhou || AMessage->getError() != nullptr;
+        Tarvik::TQtUserInteraction::RunOnGuiThread([&] { MigrateNotifyInterceptor(AMessage); });
+    };
+    const std::unique_ptr<Tarvik::TSqlConnection> conexao = std::move(FConexao);
+    try {
+        conexao->Open();
+        const Tarvik::IDBConnectionPtr adaptador = std::make_shared<Tarvik::TFireDacConnectionAdapter>(conexao.get());
+        TExecute execute(adaptador, TGeneratorFactory::GetGenerator(std::make_shared<TConfigure>(TDefine::dbFirebird_2_5), adaptador));
+        TEngine engine(&execute, FRegistry);
+        engine.setNotification(avisar);
+        try {
+            engine.Migrate(FTargetVersion);
+        } catch (...) {
+            // Only the clearing of the updating flag after a failure leaves the engine: a failure too.
+            avisar(std::make_shared<TMessageError>(-1, std::current_exception()));
+        }
+        engine.setNotification({});
+        if (falhou) {
+            // The restore needs the database to itself: every other workstation's attachment ends.
+            try {
+                execute.ExecuteScript(
+                    QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+            } catch (...) {
+                // The restore reports what is left open.
+            }
+        }
+    } catch (...) {
+        if (!falhou)
+            avisar(std::make_shared<TMessageError>(-1, std::current_exception()));
+    }
+    conexao->Close();
+    return !falhou;
 }
 
 void TProcesso::BackupNotifyInterceptor(TBackupRestoreMessage AKind, const QString &AText)
 {
+    if (AKind == brFinish)
+        FBackupFile = FBackup->BackupFilePath() + FBackup->BackupFileName();
     if (FNotifyBackup)
         FNotifyBackup(AKind, AText);
-    if (AKind != brFinish)
-        return;
-    FBackupFile = FBackup->BackupFilePath() + FBackup->BackupFileName();
-    try {
-        FEngine->Migrate(FTargetVersion);
-    } catch (...) {
-        // Only the clearing of the updating flag after a failure leaves the engine: a failure too.
-        MigrateNotifyInterceptor(std::make_shared<TMessageError>(-1, std::current_exception()));
+    if (AKind == brFinish || AKind == brError) {
+        FBackupOk = AKind == brFinish;
+        FFimEtapa.release();
     }
 }
 
@@ -158,22 +198,14 @@ void TProcesso::MigrateNotifyInterceptor(const IMigrateMessagePtr &AMessage)
 {
     if (FNotifyMigration)
         FNotifyMigration(AMessage);
-    if (!AMessage->getError() || FRestoreIniciado)
-        return;
-    try {
-        TDatabaseUtils::Desconectar(true);
-    } catch (...) {
-        // The connections are closed anyway; the restore reports what is left open.
-    }
-    FRestore->setBackupFile(FBackupFile);
-    FRestoreIniciado = true;
-    FRestore->start();
 }
 
 void TProcesso::RestoreNotifyInterceptor(TBackupRestoreMessage AKind, const QString &AText)
 {
     if (FNotifyRestore)
         FNotifyRestore(AKind, AText);
+    if (AKind == brFinish || AKind == brError)
+        FFimEtapa.release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,9 +420,16 @@ void TFMigration::PaginaProcessoEnterPage()
     FProcesso->setNotifyBackup([this](TBackupRestoreMessage AKind, const QString &AText) { OnBackupNotify(AKind, AText); });
     FProcesso->setNotifyRestore([this](TBackupRestoreMessage AKind, const QString &AText) { OnRestoreNotify(AKind, AText); });
     FProcesso->setNotifyMigration([this](const IMigrateMessagePtr &AMessage) { OnMigrateNotify(AMessage); });
+    connect(FProcesso.get(), &QThread::finished, this, &TFMigration::terminar, Qt::QueuedConnection);
     lb_status->clear();
     FEmExecucao = true;
     FTerminou = false;
+    FSucesso = false;
+    // The run migrates over its own connection; the main one would hold what the migration changes.
+    try {
+        TDatabaseUtils::Desconectar(false);
+    } catch (...) {
+    }
     FProcesso->start();
 }
 
@@ -403,14 +442,26 @@ void TFMigration::PaginaErroEnterPage()
 void TFMigration::PaginaSucessoFinishButtonClick()
 {
     FProcesso.reset();
-    Tarvik::UserInteraction().StartProcess(QCoreApplication::applicationFilePath(), {});
+    // The new copy starts once this one has closed the database (the program's last act).
+    TReinicio::Pedir();
 }
 
-void TFMigration::terminar(bool ASucesso)
+void TFMigration::terminar()
 {
+    // The database that is there now (migrated, restored, or as the failure left it) takes the
+    // run's rows; when none does, the data folder's log file does, and the error page says so.
+    try {
+        TDatabaseUtils::Reconectar();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    const QString arquivo = FLogPendente.Gravar();
+    if (!arquivo.isEmpty()) {
+        FErro += (FErro.isEmpty() ? QString() : QStringLiteral("\n")) + TLogPendente::MensagemLogEmArquivo(arquivo);
+        FSucesso = false;
+    }
     FEmExecucao = false;
     FTerminou = true;
-    FSucesso = ASucesso;
     if (currentId() == PaginaProcesso)
         next();
 }
@@ -431,22 +482,10 @@ void TFMigration::substituirUltima(const QString &ALinha)
     memo_log->setPlainText(FLinhas.join(QLatin1Char('\n')));
 }
 
-void TFMigration::registrar(bool AErro, const QString &AHistorico, bool ASincrono)
+void TFMigration::registrar(bool AErro, const QString &AHistorico)
 {
-    // Rows reach the event log only while the application's connection is open.
-    const Tarvik::IDBConnectionPtr conexao = GlobalConfig().DBConnection();
-    if (!conexao || !conexao->IsConnected())
-        return;
-    const QString subTipo = QStringLiteral("ThreadID: ") + QString::number(FProcesso ? FProcesso->ThreadID() : 0);
-    try {
-        const auto log = GlobalConfig().LogManager();
-        if (ASincrono)
-            log->LogSync(AErro, tipoLog, subTipo, AHistorico);
-        else
-            log->Log(AErro, tipoLog, subTipo, AHistorico);
-    } catch (...) {
-        // The event log never stops the update.
-    }
+    FLogPendente.Adicionar(AErro, tipoLog, QStringLiteral("ThreadID: ") + QString::number(FProcesso ? FProcesso->ThreadID() : 0),
+                           AHistorico);
 }
 
 void TFMigration::verLog(QPlainTextEdit *AMemo)
@@ -472,7 +511,6 @@ void TFMigration::OnBackupNotify(TBackupRestoreMessage AKind, const QString &ATe
     case brError:
         FErro = AText;
         registrar(true, QStringLiteral("Erro ao fazer o backup: ") + AText);
-        terminar(false);
         break;
     case brLog:
         break;
@@ -498,12 +536,12 @@ void TFMigration::OnMigrateNotify(const IMigrateMessagePtr &AMessage)
         lb_status->setText(QStringLiteral("MIGRATE: Migração Concluída!"));
         adicionar({QStringLiteral("MIGRATE: Migração Concluída!")});
         registrar(false, QStringLiteral("Migração Finalizada com sucesso."));
-        terminar(true);
+        FSucesso = true;
     } else {
         lb_status->setText(AMessage->getMessage());
         adicionar({QStringLiteral("MIGRATE ") + QString::number(AMessage->getVersion()) + QStringLiteral(": ") +
                    AMessage->getMessage()});
-        registrar(false, QStringLiteral("Log: ") + AMessage->getMessage(), false);
+        registrar(false, QStringLiteral("Log: ") + AMessage->getMessage());
     }
 }
 
@@ -526,7 +564,6 @@ void TFMigration::OnRestoreNotify(TBackupRestoreMessage AKind, const QString &AT
         substituirUltima(QStringLiteral("RESTORE: Processando.... OK!"));
         adicionar({QStringLiteral("RESTORE: Banco de dados restaurado!")});
         registrar(false, QStringLiteral("Restore Finalizado com sucesso."));
-        terminar(false);
         break;
     case brError:
         lb_status->setText(AText);
@@ -535,7 +572,6 @@ void TFMigration::OnRestoreNotify(TBackupRestoreMessage AKind, const QString &AT
         // The user must know the database was not brought back, and where its backup is.
         FErro = QStringLiteral("Erro ao fazer o restore: ") + AText + QStringLiteral("\nO backup da base de dados está em: ") +
                 FProcesso->BackupFile();
-        terminar(false);
         break;
     case brLog:
         break;

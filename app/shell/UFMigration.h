@@ -3,20 +3,26 @@
 // older than the program: after the user confirms that no other computer runs the system, a backup
 // of the database, the migration engine up to the program's version and, only when the migration
 // fails, every user disconnected and that backup restored. It ends on a success page, whose Finish
-// starts the program anew, or on an error page.
+// asks for the program's restart, or on an error page.
 //
-// The migration runs on the main thread inside the delivery of the backup's finishing notice (the
-// backup thread waits for it), so the error of a failed migration is alive while it is handled and
-// the restore's notices come after the migration's own.
+// The run goes on a thread of its own (the migration over a connection of its own), so the page
+// keeps painting; each notice is handed to the main thread and handled there while the run waits,
+// so the error of a failed migration is alive while it is handled and the restore's notices come
+// after the migration's own. The main connection stays closed during the run. The event log rows
+// wait until the run has ended (a restore would take rows written before it) and are then written
+// to the database that is there, or to the data folder's log file when none takes them.
 
 #include "Migration.Configure.h"
 #include "Migration.Engine.h"
 #include "Migration.Execute.h"
 #include "Migration.Generator.h"
 #include "Migration.Reflection.h"
+#include "Tarvik.Persistence.Connection.h"
 #include "UBackupRestore.h"
+#include "ULogPendente.h"
 
 #include <QPointer>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -31,12 +37,14 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 
-// The run of the wizard: backup, migration, restore after a failed migration.
+// The run of the wizard: backup, migration, restore after a failed migration, one after the other
+// on this thread (the backup and the restore on their own threads, waited for).
 class TProcesso : public QThread {
 public:
     explicit TProcesso(int32_t _TargetVersion, const TReflection &ARegistry = TReflection::Global());
     ~TProcesso() override;
 
+    // Valid while their own notices are handled.
     TBackupThread *Backup() const { return FBackup; }
     TRestoreThread *Restore() const { return FRestore; }
     // The archive of the backup, once the backup succeeded.
@@ -50,23 +58,28 @@ public:
     void setNotifyMigration(TProcNotify _Proc);
 
 protected:
-    // Only starts the backup thread.
     void run() override;
 
 private:
+    // The migration over a connection of this thread's own; false when it failed. Before it
+    // answers false every other attachment is ended and its own connection closed.
+    bool migrar();
     void BackupNotifyInterceptor(TBackupRestoreMessage AKind, const QString &AText);
     void MigrateNotifyInterceptor(const IMigrateMessagePtr &AMessage);
     void RestoreNotifyInterceptor(TBackupRestoreMessage AKind, const QString &AText);
 
+    const TReflection &FRegistry;
     // Both free themselves once their run ended; a run never started is freed here.
     QPointer<TBackupThread> FBackup;
+    bool FBackupIniciado = false;
+    bool FBackupOk = false;
     QString FBackupFile;
     QPointer<TRestoreThread> FRestore;
     bool FRestoreIniciado = false;
-    TConfigurePtr FConfigure;
-    IGeneratorPtr FGenerator;
-    std::unique_ptr<TExecute> FExecute;
-    std::unique_ptr<TEngine> FEngine;
+    // The end of the backup's or the restore's run, told by its last notice.
+    QSemaphore FFimEtapa;
+    // Made on the main thread, opened by the run.
+    std::unique_ptr<Tarvik::TSqlConnection> FConexao;
     int32_t FTargetVersion;
     TBackupRestoreNotify FNotifyBackup;
     TBackupRestoreNotify FNotifyRestore;
@@ -115,11 +128,11 @@ private:
     void OnBackupNotify(TBackupRestoreMessage AKind, const QString &AText);
     void OnRestoreNotify(TBackupRestoreMessage AKind, const QString &AText);
     void OnMigrateNotify(const IMigrateMessagePtr &AMessage);
-    // Leaves the process page for the success or the error page.
-    void terminar(bool ASucesso);
+    // Once the run's thread ended: the queued log rows written, then the success or the error page.
+    void terminar();
     void adicionar(const QStringList &ALinhas);
     void substituirUltima(const QString &ALinha);
-    void registrar(bool AErro, const QString &AHistorico, bool ASincrono = true);
+    void registrar(bool AErro, const QString &AHistorico);
     void verLog(QPlainTextEdit *AMemo);
     void atualizarBotoes();
 
@@ -127,6 +140,7 @@ private:
     std::unique_ptr<TProcesso> FProcesso;
     QString FErro;
     QStringList FLinhas;
+    TLogPendente FLogPendente;
     bool FEmExecucao = false;
     bool FTerminou = false;
     bool FSucesso = false;

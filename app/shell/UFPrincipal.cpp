@@ -1,5 +1,7 @@
 #include "UFPrincipal.h"
 
+#include "uReinicio.h"
+
 #include "DataService.Interfaces.Log.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
@@ -527,7 +529,7 @@ void TFPrincipal::ProcBackupAutomatico(TBackupRestoreMessage AMensagem, const QS
         AjustarPainelPrincipal();
         break;
     case brLog:
-        spBackupAutomaticoMensagem->SetTexto(ATexto);
+        spBackupAutomaticoMensagem->SetTexto(ATexto.section(QLatin1Char('\n'), -1)); // a batch: its last line
         break;
     }
 }
@@ -645,8 +647,9 @@ void TFPrincipal::RestaurarBackup()
     }
     if (!FReiniciarSistema)
         return;
+    // The new copy starts once this one has closed the database (the program's last act).
+    TReinicio::Pedir();
     close();
-    UserInteraction().StartProcess(QCoreApplication::applicationFilePath(), {});
 }
 
 bool TFPrincipal::ExecutarLoginTroca()

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -69,5 +71,17 @@ QTranslator *TTraducao::Carregar(QObject *AOwner)
     QTranslator *instalado = tradutor.release();
     instalado->setParent(AOwner);
     QCoreApplication::installTranslator(instalado); // locale 1046: pt_BR
+    return instalado;
+}
+
+QTranslator *TTraducao::CarregarQt(QObject *AOwner)
+{
+    auto tradutor = std::make_unique<QTranslator>();
+    if (!tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QTranslator *instalado = tradutor.release();
+    instalado->setParent(AOwner);
+    QCoreApplication::installTranslator(instalado);
     return instalado;
 }

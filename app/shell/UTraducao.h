@@ -16,4 +16,8 @@ public:
     // Reads the file into a translator owned by AOwner and installs it in the application;
     // null (nothing installed) when there is no file.
     static QTranslator *Carregar(QObject *AOwner);
+    // Qt's own Brazilian Portuguese translation (the file dialogs, the standard buttons and
+    // editors), from Qt's translations folder (the package qt6-translations-l10n), installed
+    // before Carregar's file so that the file's texts win; null when Qt's file is missing.
+    static QTranslator *CarregarQt(QObject *AOwner);
 };

@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QPointer>
+
+#include <cstdio>
 #include <QProgressDialog>
 #include <QTranslator>
 
@@ -92,8 +94,14 @@ bool TApplicationController::Initialize()
     TAtalhos::Instalar();
     ApplyProcessSettings();
     // The boxes of the first windows (the login's questions) answer in Portuguese too.
+    // Qt's own texts first (the file dialogs), then the program's file, whose texts win.
+    static QPointer<QTranslator> traducaoQt;
     static QPointer<QTranslator> traducao;
     delete traducao.data();
+    delete traducaoQt.data();
+    traducaoQt = TTraducao::CarregarQt(qApp);
+    if (!traducaoQt)
+        std::fprintf(stderr, "A tradução do Qt (qtbase_pt_BR.qm) não foi encontrada.\n");
     traducao = TTraducao::Carregar(qApp);
     if (Etapas().MostrarHostFormularios)
         Etapas().MostrarHostFormularios();

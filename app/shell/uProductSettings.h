@@ -35,6 +35,19 @@ struct TProductSettings {
     int MonitorInternetTimeoutMs = 1500;
 };
 
+namespace Tarvik {
+class TIniFile;
+}
+
+// The installation's own values of the update server and the connectivity monitor, from the
+// plain section "Sistema" of config.ini, over ABase: ServidorAtualizacoes, MonitorInternetAtivo
+// (0/1), MonitorInternetHost, MonitorInternetHostAlternativo, MonitorInternetPorta,
+// MonitorInternetIntervaloMs, MonitorInternetTimeoutMs. A missing key, or a number that is not one
+// (or not above 0), keeps ABase's value.
+TProductSettings LerConfiguracoesInstalacao(const Tarvik::TIniFile &AIni, TProductSettings ABase);
+// The section's name in config.ini.
+QString SecaoConfiguracoesInstalacao();
+
 // The settings in force (a copy; safe from any thread).
 TProductSettings ProductSettings();
 void SetProductSettings(const TProductSettings &settings);

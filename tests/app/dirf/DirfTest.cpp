@@ -12,8 +12,12 @@
 #include "UDirf2024.h"
 #include "UDirf2025.h"
 #include "TestPaths.h"
+#include "Tarvik.Exceptions.h"
+#include "UDirfExportacao.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -351,4 +355,23 @@ TEST(Dirf, AmountsInCentavos)
     };
     for (const auto &[centavos, text] : written)
         EXPECT_EQ(TDirfValor::Texto(centavos), QString::fromLatin1(text)) << centavos;
+}
+
+// A file that cannot be written says why in Portuguese, naming the folder, never the platform's
+// English text; a folder that exists takes the file.
+TEST(Dirf, AFileThatCannotBeWrittenSaysWhyInPortuguese)
+{
+    QTemporaryDir pasta;
+    const QString faltando = QDir(pasta.path()).filePath(QStringLiteral("nao-existe"));
+    const QString caminho = faltando + QStringLiteral("/DIRF.txt");
+    try {
+        TDirfExportacao::GravarArquivo(caminho, {QStringLiteral("DIRF|")});
+        ADD_FAILURE() << "gravou";
+    } catch (const Tarvik::Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Não foi possível gravar o arquivo \"%1\": a pasta \"%2\" não existe.").arg(caminho, faltando));
+    }
+    const QString certo = QDir(pasta.path()).filePath(QStringLiteral("DIRF.txt"));
+    TDirfExportacao::GravarArquivo(certo, {QStringLiteral("DIRF|")});
+    EXPECT_TRUE(QFile::exists(certo));
 }

@@ -24,6 +24,7 @@
 #include "uDMConnection.h"
 #include "uDatabaseUtils.h"
 #include "uGlobalConfig.h"
+#include "uPermissoes.h"
 #include "uPrograma.h"
 #include "uShellRegistrar.h"
 
@@ -37,6 +38,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,6 +321,11 @@ TEST_F(ProgramaTest, FirstStartMakesTheDatabaseDefinesTheFirstUserAndOpensTheMai
     criarBancoMigradoComGrupoAdmin(referencia);
     const QStringList chaves = linhas(banco, itens);
     EXPECT_GT(chaves.size(), 100);
+    // Each key once, and each one the catalogue's.
+    EXPECT_EQ(QSet<QString>(chaves.begin(), chaves.end()).size(), chaves.size());
+    const QStringList catalogo = TPermissionTree().GetPermissionNames();
+    for (const QString &chave : chaves)
+        EXPECT_TRUE(catalogo.contains(chave)) << chave.toStdString();
     EXPECT_EQ(chaves, linhas(referencia, itens));
     for (const char *chave : {"REL", "ACE_USU", "ACE_GRU", "ACE_PER", "ACE_LOG", "LAN_DAM_VENC"})
         EXPECT_TRUE(chaves.contains(QString::fromLatin1(chave))) << chave;

@@ -4,8 +4,12 @@
 #include "uApplicationConfig.h"
 #include "uProductSettings.h"
 #include "uShellRegistrar.h"
+#include "Tarvik.Utils.IniFile.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace Tarvik;
 
@@ -65,4 +69,47 @@ TEST(ApplicationConfig, ConfigurationClassesResolveFromTheContainer)
     };
     for (const auto &c : colours)
         EXPECT_EQ(QColor(c.colour).name(), QString::fromLatin1(c.rgb));
+}
+
+// The update server and the connectivity monitor as an installation writes them into config.ini,
+// beside the scrambled sections; a value that does not read keeps the default.
+TEST(ApplicationConfig, TheInstallationSetsTheUpdateServerAndTheMonitorInConfigIni)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("config.ini"));
+    const struct {
+        const char *Caso;
+        QByteArray Secao;
+        QString Servidor;
+        bool Ativo;
+        QString Host;
+        int Porta, Intervalo, Timeout;
+    } casos[] = {
+        {"sem seção", "", QString(), true, "www.tarvik.com.br", 80, 3000, 1500},
+        {"tudo dado",
+         "[Sistema]\nServidorAtualizacoes=https://atualiza.prefeitura.example\nMonitorInternetAtivo=0\n"
+         "MonitorInternetHost=intranet.local\nMonitorInternetPorta=8080\nMonitorInternetIntervaloMs=60000\n"
+         "MonitorInternetTimeoutMs=900\n",
+         "https://atualiza.prefeitura.example", false, "intranet.local", 8080, 60000, 900},
+        {"valores ruins", "[Sistema]\nMonitorInternetAtivo=talvez\nMonitorInternetPorta=oitenta\nMonitorInternetIntervaloMs=-5\n",
+         QString(), true, "www.tarvik.com.br", 80, 3000, 1500},
+        {"ligado por extenso", "[Sistema]\nMonitorInternetAtivo=true\n", QString(), true, "www.tarvik.com.br", 80, 3000, 1500},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        QFile ini(arquivo);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Q29uZXhhbw==]\nSG9zdE5hbWU=bG9jYWxob3N0\n" + c.Secao);
+        ini.close();
+        TProductSettings base;
+        base.MonitorInternetAtivo = true;
+        const TProductSettings lidas = LerConfiguracoesInstalacao(TIniFile(arquivo), base);
+        EXPECT_EQ(lidas.ServidorAtualizacoes, c.Servidor);
+        EXPECT_EQ(lidas.MonitorInternetAtivo, c.Ativo);
+        EXPECT_EQ(lidas.MonitorInternetHost, c.Host);
+        EXPECT_EQ(lidas.MonitorInternetHostAlternativo, QStringLiteral("tarvik.com.br"));
+        EXPECT_EQ(lidas.MonitorInternetPorta, c.Porta);
+        EXPECT_EQ(lidas.MonitorInternetIntervaloMs, c.Intervalo);
+        EXPECT_EQ(lidas.MonitorInternetTimeoutMs, c.Timeout);
+    }
 }

@@ -223,6 +223,11 @@ TEST_F(BackupRestoreTest, ABackupIsOneDeflateEntryInOneArchiveAndRestoresToTheSa
               QStringList({"start Backup Iniciado...", "log <service>", "log Compactando Arquivo para Armazenamento...",
                            "log Removendo Arquivos Temporários...", "finish Backup Finalizado com Sucesso!"}));
     EXPECT_TRUE(brTexts(notices, brLog).join('\n').contains("gbak:")) << brTexts(notices, brLog).join('\n').toStdString();
+    // The engine's lines go over in batches, not one hand-over each.
+    const QStringList engineNotices = brTexts(notices, brLog).filter(QStringLiteral("gbak:"));
+    const qsizetype engineLines = engineNotices.join('\n').count('\n') + engineNotices.size();
+    EXPECT_GT(engineLines, 100);
+    EXPECT_LE(engineNotices.size() * 10, engineLines);
 
     // One archive, one Deflate entry under the bare name, no .fbk left.
     const QStringList files = WorkingFiles();

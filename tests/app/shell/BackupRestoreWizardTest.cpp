@@ -15,6 +15,7 @@
 #include "UFPrincipal.h"
 #include "UMenuPrincipalWidgets.h"
 #include "uGlobalConfig.h"
+#include "uReinicio.h"
 
 #include <zip.h>
 
@@ -554,21 +555,29 @@ TEST_F(BackupRestoreWizardTest, TheMainWindowRestartsAfterASuccessfulRestoreOnly
     UI->Clear();
 
     // A restore that did not succeed leaves the window as it was.
+    TReinicio::Cancelar();
     assistenteRestauracaoSucesso = false;
     Janela->RestaurarBackup();
     EXPECT_TRUE(Janela->isVisible());
-    EXPECT_TRUE(UI->Shown(TKind::StartProcess).empty());
+    EXPECT_FALSE(TReinicio::Pedido());
 
-    // A successful one: the notice, no question, the window closes, one start of this program.
+    // A successful one: the notice, no question, the window closes and the restart is asked for;
+    // the new copy starts only once this program has ended (it still holds the database here).
     assistenteRestauracaoSucesso = true;
     Janela->RestaurarBackup();
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Após a restauração dos dados, é necessário reiniciar o sistema.")});
     EXPECT_TRUE(UI->Shown(TKind::Question).empty());
     EXPECT_FALSE(Janela->isVisible());
+    EXPECT_TRUE(UI->Shown(TKind::StartProcess).empty());
+    EXPECT_TRUE(TReinicio::Pedido());
+    // The program's last act starts the copy, which waits for this process.
+    EXPECT_TRUE(TReinicio::IniciarNovaCopia());
     const auto inicios = UI->Shown(TKind::StartProcess);
     ASSERT_EQ(inicios.size(), 1u);
     EXPECT_EQ(inicios[0].Text, QCoreApplication::applicationFilePath());
-    EXPECT_TRUE(inicios[0].Arguments.isEmpty());
+    EXPECT_EQ(inicios[0].Arguments.value(inicios[0].Arguments.size() - 1),
+              QStringLiteral("--aguardar-processo=%1").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(TReinicio::Pedido());
 }
 
 TEST_F(BackupRestoreWizardTest, TheMenuItemsOpenTheWizardInTheirMode)

@@ -156,7 +156,9 @@ TEST_F(ExcecoesManagerTest, CrashChoicesRestartOrCloseTheProgram)
     const auto started = Ui.Shown(TKind::StartProcess);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].Text, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(started[0].Arguments, QCoreApplication::arguments().mid(1));
+    // Its own arguments, and the wait for this process, whose database lock it must not meet.
+    EXPECT_EQ(started[0].Arguments, QCoreApplication::arguments().mid(1)
+                                        << QStringLiteral("--aguardar-processo=%1").arg(QCoreApplication::applicationPid()));
 }
 
 TEST_F(ExcecoesManagerTest, OtherTypesWorkersAndTermination)

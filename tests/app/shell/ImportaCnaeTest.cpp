@@ -411,15 +411,11 @@ TEST_F(ImportaCnaeTest, AFailingRowLeavesTheTableAsItWasAndTheDialogOpen)
     Importar();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TI_CNAE")).toInt(), total);
     EXPECT_EQ(Contar(QStringLiteral("2.3T")), 0);
-    // The error is shown (a box or the crash dialog), no success.
-    const auto vistos = Ui->Shown();
-    ASSERT_FALSE(vistos.empty());
-    EXPECT_FALSE(Ui->Messages().contains(QStringLiteral("CNAEs importados com sucesso!")));
-    const bool erro = std::any_of(vistos.begin(), vistos.end(), [](const auto &v) {
-        return v.Kind == TScriptedUserInteraction::TKind::Crash ||
-               (v.Kind == TScriptedUserInteraction::TKind::Message && v.MessageKind == mtError);
-    });
-    EXPECT_TRUE(erro);
+    // The engine's refusal is shown in Portuguese, naming the taken value; no success.
+    const auto vistos = Ui->Shown(TScriptedUserInteraction::TKind::Message);
+    ASSERT_EQ(vistos.size(), 1u);
+    EXPECT_EQ(vistos[0].MessageKind, mtWarning);
+    EXPECT_EQ(vistos[0].Text, QStringLiteral("Já existem atividades da CNAE com este mesmo valor (CODIGO = %1).").arg(quarta));
     EXPECT_TRUE(Dialogo->isVisible());
     EXPECT_EQ(Dialogo->Cnaes().rowCount(), 7);
 

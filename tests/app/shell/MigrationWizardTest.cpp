@@ -13,9 +13,11 @@
 #include "Tarvik.Core.ContainerManager.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "UFMigration.h"
+#include "ULogPendente.h"
 #include "UMigrationNewDatabase.h"
 #include "UMigrationRegistrar.h"
 #include "uDatabaseUtils.h"
+#include "uReinicio.h"
 #include "uGlobalConfig.h"
 #include "uUserManager.h"
 
@@ -30,8 +32,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
 
 using namespace Tarvik;
 using TKind = TScriptedUserInteraction::TKind;
@@ -60,6 +68,21 @@ void migracaoFoto(QWidget *AJanela, const QString &ANome)
     QApplication::processEvents();
     AJanela->grab().save(pasta + QLatin1Char('/') + ANome + QStringLiteral(".png"));
 }
+
+// Counts the paint events of a widget.
+class TContadorPinturas : public QObject {
+public:
+    TContadorPinturas(QWidget *AAlvo, int &AContagem) : FContagem(AContagem) { AAlvo->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *AEvento) override
+    {
+        if (AEvento->type() == QEvent::Paint)
+            ++FContagem;
+        return false;
+    }
+
+private:
+    int &FContagem;
+};
 
 // A migration of the test: removes the marker group at 48, reports a line, raises when asked.
 class TMigracaoAssistenteTeste : public TMigration {
@@ -154,6 +177,11 @@ protected:
     QString Versao() { return Value(QStringLiteral("SELECT CURRENT_VERSION || '/' || IS_UPDATING FROM VERSION")).toString(); }
     int Marcas() { return Value(QStringLiteral("SELECT COUNT(*) FROM TB_ACESSO_GRUPOS WHERE GRUPO = 'MARCA'")).toInt(); }
     QStringList Linhas() const { return Assistente->LinhasLog(); }
+    // The run's event log rows, oldest first.
+    QStringList Historicos()
+    {
+        return Strings(QStringLiteral("SELECT HISTORICO FROM LOG_GERAL WHERE TIPO = 'MIGRATE' ORDER BY ID"));
+    }
 
     TReflection Registro;
     bool MigracoesDoPrograma = false;
@@ -248,15 +276,15 @@ TEST_F(MigrationWizardTest, AWholeRunBacksUpMigratesAndRestartsTheProgram)
     EXPECT_EQ(memo->toPlainText(), (esperadas + esperadas).join(QLatin1Char('\n')));
     migracaoFoto(Assistente.get(), QStringLiteral("04-sucesso"));
 
+    // Finish asks for the restart; the program starts its new copy only once it has ended.
     UI->Clear();
+    TReinicio::Cancelar();
     Assistente->button(QWizard::FinishButton)->click();
     EXPECT_FALSE(Assistente->isVisible());
     EXPECT_EQ(Assistente->result(), QDialog::Accepted);
-    const auto iniciados = UI->Shown();
-    ASSERT_EQ(iniciados.size(), 1u);
-    EXPECT_EQ(iniciados[0].Kind, TKind::StartProcess);
-    EXPECT_EQ(iniciados[0].Text, QCoreApplication::applicationFilePath());
-    EXPECT_TRUE(iniciados[0].Arguments.isEmpty());
+    EXPECT_TRUE(UI->Shown().empty());
+    EXPECT_TRUE(TReinicio::Pedido());
+    TReinicio::Cancelar();
 }
 
 TEST_F(MigrationWizardTest, AFailedMigrationRestoresTheBackup)
@@ -284,10 +312,18 @@ TEST_F(MigrationWizardTest, AFailedMigrationRestoresTheBackup)
     EXPECT_EQ(Filho<QPlainTextEdit>("memo_erro_log")->toPlainText(), linhas.join(QLatin1Char('\n')));
     migracaoFoto(Assistente.get(), QStringLiteral("05-erro-restaurado"));
 
-    // The database as it was before the run.
-    TDatabaseUtils::Reconectar();
+    // The database as it was before the run, with the run's whole trail written after the restore.
     EXPECT_EQ(Versao(), QStringLiteral("47/0"));
     EXPECT_EQ(Marcas(), 1);
+    const QStringList log = Historicos();
+    ASSERT_GE(log.size(), 6) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log.first(), QStringLiteral("Backup Iniciado."));
+    EXPECT_TRUE(log.contains(QStringLiteral("Migração Iniciada. Versão 47 para 52.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Erro ao fazer a migração: Exception: falhou de propósito")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Log: Aplicando 48")));
+    EXPECT_TRUE(log[log.size() - 2].startsWith(QStringLiteral("Restore Iniciado. Arquivo de backup: ")));
+    EXPECT_EQ(log.last(), QStringLiteral("Restore Finalizado com sucesso."));
+    EXPECT_FALSE(QFile::exists(TLogPendente::ArquivoLog()));
 
     UI->Clear();
     Assistente->button(QWizard::FinishButton)->click();
@@ -327,18 +363,55 @@ TEST_F(MigrationWizardTest, AFailedBackupStopsBeforeTheMigration)
     migracaoFoto(Assistente.get(), QStringLiteral("06-erro-backup"));
 }
 
-TEST_F(MigrationWizardTest, CancelIsRefusedWhileTheRunGoes)
+// A migration step held for two seconds: the page keeps painting (the run is not on the GUI
+// thread), and Cancel, Esc and the window's close stay refused.
+TEST_F(MigrationWizardTest, ThePageRepaintsAndCannotBeLeftWhileAStepIsHeld)
 {
-    Antes = [this](int32_t AVersao) {
-        if (AVersao == 48) {
-            EXPECT_FALSE(Assistente->button(QWizard::CancelButton)->isEnabled());
-            Assistente->reject();
-            EXPECT_TRUE(Assistente->isVisible());
-            migracaoFoto(Assistente.get(), QStringLiteral("03-processo"));
-        }
+    std::atomic<bool> segurando{false}, soltar{false};
+    Antes = [&](int32_t AVersao) {
+        if (AVersao != 49)
+            return;
+        segurando = true;
+        while (!soltar)
+            QThread::msleep(10);
     };
-    ASSERT_TRUE(Executar());
-    EXPECT_EQ(Assistente->currentId(), TFMigration::PaginaSucesso);
+    Abrir();
+    Assistente->next();
+    Filho<QCheckBox>("ckConfirmar")->setChecked(true);
+    Assistente->next();
+    ASSERT_TRUE(migracaoEsperar([&] { return segurando.load(); }));
+
+    // The GUI thread's timer during the hold, and the log's paints.
+    auto *memoLog = Filho<QPlainTextEdit>("memo_log");
+    int pinturas = 0;
+    TContadorPinturas contador(memoLog->viewport(), pinturas);
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimo = 0, maiorEspera = 0;
+    QTimer pulso;
+    QObject::connect(&pulso, &QTimer::timeout, [&] {
+        maiorEspera = std::max(maiorEspera, relogio.elapsed() - ultimo);
+        ultimo = relogio.elapsed();
+        memoLog->viewport()->update();
+    });
+    pulso.start(10);
+    QTest::keyClick(Assistente.get(), Qt::Key_Escape);
+    Assistente->reject();
+    Assistente->close();
+    EXPECT_TRUE(Assistente->isVisible());
+    EXPECT_FALSE(Assistente->button(QWizard::CancelButton)->isEnabled());
+    EXPECT_TRUE(Linhas().contains(QStringLiteral("MIGRATE 48: Aplicando 48")));
+    migracaoFoto(Assistente.get(), QStringLiteral("03-processo"));
+    QTest::qWait(2000);
+    pulso.stop();
+    std::printf("maior espera do relógio da interface durante a etapa: %lld ms, %d pinturas\n",
+                static_cast<long long>(maiorEspera), pinturas);
+    EXPECT_GT(pinturas, 10);
+    // A run on the GUI thread would hold this timer for the whole two seconds.
+    EXPECT_LT(maiorEspera, 500);
+    EXPECT_EQ(Assistente->currentId(), TFMigration::PaginaProcesso);
+    soltar = true;
+    ASSERT_TRUE(migracaoEsperar([this] { return Assistente->currentId() == TFMigration::PaginaSucesso; }));
 }
 
 // The program's own migrations 48 to 52 over a database the program's migrations made up to 47.
@@ -387,4 +460,43 @@ TEST_F(MigrationWizardTest, AFailedRestoreShowsItsErrorAndTheBackupsPath)
     EXPECT_TRUE(erro.contains(QStringLiteral("/backup/BACKUP_KLV_"))) << erro.toStdString();
     EXPECT_TRUE(Assistente->button(QWizard::FinishButton)->isEnabled());
     migracaoFoto(Assistente.get(), QStringLiteral("07-erro-restore"));
+    // The database the failure left takes the trail, the restore's error too.
+    const QStringList log = Historicos();
+    EXPECT_TRUE(log.contains(QStringLiteral("Erro ao fazer a migração: Exception: falhou de propósito")));
+    EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Erro ao fazer o restore: Arquivo de backup não localizado."));
+}
+
+// A migration that fails, a restore that fails and a database that is no longer there: the run's
+// rows go to the data folder's log file, and the error page says where.
+TEST_F(MigrationWizardTest, RowsThatNoDatabaseTakesGoToTheLogFileTheErrorPageNames)
+{
+    const QString fora = DatabasePath() + QStringLiteral(".fora");
+    Antes = [this, &fora](int32_t AVersao) {
+        if (AVersao != 49)
+            return;
+        for (const QString &arquivo : Backups())
+            QFile::remove(Home.FilePath(QStringLiteral("backup/") + arquivo));
+        // The run's attachment keeps the file open; nobody opens it under its name again.
+        ASSERT_TRUE(QFile::rename(DatabasePath(), fora));
+        throw Tarvik::Exception(QStringLiteral("falhou de propósito"));
+    };
+    ASSERT_TRUE(Executar());
+    ASSERT_EQ(Assistente->currentId(), TFMigration::PaginaErro);
+    const QString arquivo = TLogPendente::ArquivoLog();
+    EXPECT_EQ(arquivo, Home.Folder() + QStringLiteral("KLV27R.log"));
+    const QString erro = Filho<QPlainTextEdit>("memo_erro")->toPlainText();
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao fazer o restore: Arquivo de backup não localizado."))) << erro.toStdString();
+    EXPECT_TRUE(erro.endsWith(TLogPendente::MensagemLogEmArquivo(arquivo))) << erro.toStdString();
+    QFile log(arquivo);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList linhas = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(linhas.size(), 5);
+    const auto campos = [](const QString &ALinha) { return ALinha.split(QLatin1Char('\t')); };
+    EXPECT_EQ(campos(linhas.first()).mid(1, 2), (QStringList{"INFO", "MIGRATE"}));
+    EXPECT_EQ(campos(linhas.first()).value(4), QStringLiteral("Backup Iniciado."));
+    EXPECT_TRUE(campos(linhas.first()).value(3).startsWith(QStringLiteral("ThreadID: ")));
+    EXPECT_EQ(campos(linhas.last()).mid(1, 2), (QStringList{"ERRO", "MIGRATE"}));
+    EXPECT_EQ(campos(linhas.last()).value(4), QStringLiteral("Erro ao fazer o restore: Arquivo de backup não localizado."));
+    migracaoFoto(Assistente.get(), QStringLiteral("08-erro-log-em-arquivo"));
+    ASSERT_TRUE(QFile::rename(fora, DatabasePath()));
 }

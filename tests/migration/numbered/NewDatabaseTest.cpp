@@ -50,7 +50,7 @@ QStringList VersionRow(const QString &APath)
 
 } // namespace
 
-TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyTwoUnderItsNameOnlyWhenFinished)
+TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyThreeUnderItsNameOnlyWhenFinished)
 {
     QTemporaryDir dir;
     const Tarvik::TFirebirdDatabaseSpec spec = SpecAt(dir);
@@ -70,7 +70,7 @@ TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyTwoUnderItsNameO
         finalNameSeen = finalNameSeen || QFile::exists(spec.Database);
         temporarySeen = temporarySeen || QFileInfo(temporary).size() > 1000;
     }));
-    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("53|0")});
+    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("54|0")});
     EXPECT_GT(logged, 0);
     EXPECT_FALSE(finalNameSeen);
     EXPECT_TRUE(temporarySeen);
@@ -81,7 +81,7 @@ TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyTwoUnderItsNameO
     EXPECT_FALSE(CreateKlvDatabaseIfMissing(spec));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("novo.fdb")});
     EXPECT_THROW(CreateKlvDatabase(spec), Tarvik::Exception);
-    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("53|0")});
+    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("54|0")});
 }
 
 TEST(NewDatabaseTest, AProgressThatRaisesStopsTheMakingAndLeavesNoFile)
