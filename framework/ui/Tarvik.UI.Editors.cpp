@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Tarvik {
 
 namespace {
@@ -93,6 +95,27 @@ void TMaskEdit::SetRegExpr(const QString &APattern)
     FRegExpr = true;
     setInputMask(QString());
     setValidator(new QRegularExpressionValidator(QRegularExpression(APattern), this));
+}
+
+bool TMaskEdit::vazio() const
+{
+    if (inputMask().isEmpty())
+        return false;
+    return std::none_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent *AEvent)
+{
+    QLineEdit::mousePressEvent(AEvent);
+    if (vazio())
+        setCursorPosition(0);
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    QLineEdit::mouseReleaseEvent(AEvent);
+    if (vazio() && !hasSelectedText())
+        setCursorPosition(0);
 }
 
 bool TMaskEdit::SalvaLiterais() const

@@ -224,8 +224,11 @@ TEST_F(ContasTest, AnOrdinaryUserSeesNoSystemRowsAndCannotTypeAHashInTheName)
     EXPECT_TRUE(form->ed_usuario->hasFocus());
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ACESSO_USUARIOS")).toInt(), 3);
 
-    // A system user logged in lists them and may name one.
+    // A system user logged in lists them and may name one (the menu would bring the open form
+    // back: it is closed first).
     form->btCancelar->click();
+    form->close();
+    QCoreApplication::processEvents();
     Manager()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
     auto *sistema = AbrirPeloMenu<TFCadUsuarios>(QStringLiteral("MenuUsuarios"));
     ASSERT_TRUE(sistema);
