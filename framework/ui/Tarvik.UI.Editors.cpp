@@ -101,7 +101,8 @@ bool TMaskEdit::vazio() const
 {
     if (inputMask().isEmpty())
         return false;
-    return std::none_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    const QString texto = text();
+    return std::none_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 void TMaskEdit::mousePressEvent(QMouseEvent *AEvent)

@@ -18,6 +18,8 @@
 #include "uPermitsRegistrar.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>

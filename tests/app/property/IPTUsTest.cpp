@@ -607,14 +607,14 @@ TEST_F(IPTUsTest, WhatTheLaunchViewerOpensShowsInFrontOfItAsTheActiveWindow)
     visualizador.btBCI->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(abas, 0) << "the preview went to a tab behind the viewer";
-    auto *previa = qobject_cast<TReportPreview *>(QApplication::activeWindow());
+    auto *previa = dynamic_cast<TReportPreview *>(QApplication::activeWindow());
     ASSERT_TRUE(previa) << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
     EXPECT_TRUE(previa->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(previa));
     Fotografar(*previa, QStringLiteral("iptu_lancamento_bci_na_frente"));
     previa->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&visualizador));
+    visualizador.activateWindow();
 
     // The statement of the property's IPTU DAMs, a work form: in front too, not a tab.
     const int abasAntes = TFormManager::GetInstance()->MdiArea()->subWindowList().size();

@@ -700,6 +700,7 @@ TEST_F(ImoveisTest, TheFormsTextEditorsTypeInUpperCaseAndAnEmptyMaskedEditorFill
     cad->ed_proprietario_tipo->setCurrentIndex(0);
     TMaskEdit *cpf = cad->ed_proprietario_cpf_cnpj;
     ASSERT_FALSE(cpf->inputMask().isEmpty());
+    ASSERT_TRUE(cpf->isEnabled() && cpf->isVisible()) << cpf->isEnabled() << cpf->isVisible();
     cpf->clear();
     QTest::mouseClick(cpf, Qt::LeftButton, {}, QPoint(cpf->width() * 2 / 3, cpf->height() / 2));
     EXPECT_EQ(cpf->cursorPosition(), 0);

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -174,19 +175,19 @@ TEST_F(ListasContribuintesNotasTest, TheTaxpayersSubListsAreEditedAndSavedFromNe
     const int id = Value(QStringLiteral("SELECT ID_CONTRIBUINTE FROM TB_CONTRIBUINTE WHERE NOME = 'JOAO DA LISTA'")).toInt();
     ASSERT_GT(id, 0);
     EXPECT_EQ(Value(QStringLiteral("SELECT CNAE FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = %1").arg(id)).toString(), cnae1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT NOME FROM TB_CONTRIBUINTE_REPRESENTANTE WHERE CONTRIBUINTE_ID = %1").arg(id)).toString(),
+    EXPECT_EQ(Value(QStringLiteral("SELECT NOME_RAZAO_SOCIAL FROM TB_CONTRIBUINTE_REPRESENTANTE WHERE CONTRIBUINTE_ID = %1").arg(id)).toString(),
               QStringLiteral("SOCIA NOVA LTDA"));
 
     // "Editar" of an existing taxpayer: all three bars; a CNAE, a representative and a situation
     // entry are saved with it.
     Esperar(*lista);
-    Selecionar(*lista, QStringLiteral("ID_CONTRIBUINTE"), 2);
+    Selecionar(*lista, QStringLiteral("ID_CONTRIBUINTE"), 1);
     lista->bt_editar->click();
     auto *edicao = Aberto<TFCadContribuintes>();
     ASSERT_TRUE(edicao);
     EXPECT_EQ(edicao->Logica().State(), edit);
     edicao->ed_autonomo->setCurrentIndex(1);
-    const int cnaesAntes = Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = 2")).toInt();
+    const int cnaesAntes = Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = 1")).toInt();
     AdicionarCnaeERepresentante(*edicao, cnae2, QStringLiteral("SOCIO EDITADO LTDA"));
     edicao->PageControlCadastro->setCurrentWidget(edicao->TabSituacao);
     ASSERT_TRUE(edicao->btSituacaoCadastralNova->isVisible() && edicao->btSituacaoCadastralNova->isEnabled());
@@ -197,13 +198,13 @@ TEST_F(ListasContribuintesNotasTest, TheTaxpayersSubListsAreEditedAndSavedFromNe
     edicao->btSituacaoCadastralSalvar->click();
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_economico_editar_situacao.png"))));
     Salvar(edicao);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = 2")).toInt(), cnaesAntes + 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_REPRESENTANTE WHERE CONTRIBUINTE_ID = 2 AND "
-                                   "NOME = 'SOCIO EDITADO LTDA'"))
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_CNAE WHERE CONTRIBUINTE_ID = 1")).toInt(), cnaesAntes + 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_REPRESENTANTE WHERE CONTRIBUINTE_ID = 1 AND "
+                                   "NOME_RAZAO_SOCIAL = 'SOCIO EDITADO LTDA'"))
                   .toInt(),
               1);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE_SITUACAO WHERE OBSERVACAO = 'PELA LISTA'")).toInt(), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT STATUS FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 2")).toString(), situacao);
+    EXPECT_EQ(Value(QStringLiteral("SELECT STATUS FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 1")).toString(), situacao);
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -267,12 +268,14 @@ TEST_F(ListasContribuintesNotasTest, AWorkspaceAskedAgainFromTheMenuComesToFront
         copias += qobject_cast<TFNotasFiscais *>(aberto) ? 1 : 0;
     EXPECT_EQ(copias, 1);
 
-    // Closed, it opens anew.
+    // Its tab closed, it opens anew.
     Esperar(*notas);
-    notas->close();
-    EXPECT_TRUE(QTest::qWaitFor([] { return Aberto<TFNotasFiscais>() == nullptr; }, 10000));
+    qobject_cast<QMdiSubWindow *>(notas->parentWidget())->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Aberto<TFNotasFiscais>() == nullptr && area->subWindowList().size() == 1; },
+                                10000));
     auto *outra = AbrirPeloMenu<TFNotasFiscais>(menu, QStringLiteral("MenuNotaFiscal"));
     ASSERT_TRUE(outra);
     EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(area->activeSubWindow()->widget(), outra);
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
 }
