@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -386,7 +387,7 @@ TEST_F(DamsWorkspaceTest, NewDuplicateAndEditOpenTheDamFormThroughTheWorkspaceBu
     };
     const auto fechar = [&](TFCadDAM *ADam) {
         Ui.AnswerQuestion(true);
-        ADam->close();
+        qobject_cast<QMdiSubWindow *>(ADam->parentWidget())->close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return aberto() == nullptr; }, 10000));
     };
 
@@ -406,6 +407,8 @@ TEST_F(DamsWorkspaceTest, NewDuplicateAndEditOpenTheDamFormThroughTheWorkspaceBu
     EXPECT_EQ(copia->Logica().State(), insert);
     EXPECT_EQ(copia->ed_data_emissao->Date(), hoje);
     EXPECT_EQ(copia->ed_contribuinte->text(), QStringLiteral("2"));
+    EXPECT_EQ(copia->lb_contribuinte->text(), QStringLiteral("PADARIA BOM PÃO LTDA"));
+    EXPECT_EQ(copia->lb_cpf_cnpj_contribuinte->text(), QStringLiteral("11.222.333/0001-81"));
     EXPECT_EQ(copia->ed_observacao->toPlainText(), QStringLiteral("TAXA AVULSA"));
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_dams_duplicar.png"))));
     fechar(copia);

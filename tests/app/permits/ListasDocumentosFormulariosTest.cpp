@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,11 +98,19 @@ protected:
                 ultimo = f;
         return ultimo;
     }
+    // Closes a form's tab, as the clerk does.
+    static void FecharAba(QWidget *AForm)
+    {
+        if (auto *aba = qobject_cast<QMdiSubWindow *>(AForm->parentWidget()))
+            aba->close();
+        else
+            AForm->close();
+    }
     // Closes a form left without saving (the question answered Yes).
     template <class F> void Fechar(F *AForm)
     {
         Ui.AnswerQuestion(true);
-        AForm->close();
+        FecharAba(AForm);
         EXPECT_TRUE(QTest::qWaitFor([] { return Aberto<F>() == nullptr; }, 10000));
     }
     template <class E> static std::shared_ptr<E> Registro(TFTarvikUIBaseCadastro &AForm)

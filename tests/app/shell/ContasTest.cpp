@@ -226,9 +226,10 @@ TEST_F(ContasTest, AnOrdinaryUserSeesNoSystemRowsAndCannotTypeAHashInTheName)
 
     // A system user logged in lists them and may name one (the menu would bring the open form
     // back: it is closed first).
+    Ui->AnswerQuestion(true);
     form->btCancelar->click();
     form->close();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TFormManager::GetInstance()->Forms().empty(); }, 10000));
     Manager()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
     auto *sistema = AbrirPeloMenu<TFCadUsuarios>(QStringLiteral("MenuUsuarios"));
     ASSERT_TRUE(sistema);

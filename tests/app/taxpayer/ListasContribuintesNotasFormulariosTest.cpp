@@ -90,10 +90,17 @@ protected:
                 ultimo = f;
         return ultimo;
     }
+    static void FecharAba(QWidget *AForm)
+    {
+        if (auto *aba = qobject_cast<QMdiSubWindow *>(AForm->parentWidget()))
+            aba->close();
+        else
+            AForm->close();
+    }
     template <class F> void Fechar(F *AForm)
     {
         Ui.AnswerQuestion(true);
-        AForm->close();
+        FecharAba(AForm);
         EXPECT_TRUE(QTest::qWaitFor([] { return Aberto<F>() == nullptr; }, 10000));
     }
     QString Cnae(int ASalto)
