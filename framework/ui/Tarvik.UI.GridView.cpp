@@ -753,10 +753,8 @@ void TGridView::applyColumns()
         const TGridColumn &column = FListing->Column(c);
         const int band = column.Band;
         const bool bandHidden = band >= 0 && band < FListing->Bands().size() && !FListing->Bands()[band].Visible;
-        // Never narrower than its whole caption, the sort mark included: sorting must not cut it.
-        const auto &sorting = FListing->Sorting();
-        const bool sorted = std::any_of(sorting.begin(), sorting.end(), [c](const TSortEntry &e) { return e.Column == c; });
-        const int width = std::max(column.Width, FHeader->CaptionWidth(c) + (sorted ? 0 : SortMarkWidth));
+        // Never narrower than its whole caption with its marks.
+        const int width = std::max(column.Width, FHeader->CaptionWidth(c));
         FTable->setColumnWidth(c, width);
         FTable->setColumnHidden(c, !column.Visible || bandHidden);
         FTree->setColumnWidth(c, width);

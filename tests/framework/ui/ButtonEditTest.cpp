@@ -576,13 +576,7 @@ TEST_F(ButtonEditTest, TheDropDownListsUnderTheEditAndChoosesARow)
     const QPoint p = form->edCidade->mapToGlobal(QPoint(0, 0));
     // (The offscreen windows may land a pixel off where they were placed.)
     EXPECT_LE((lista->mapToGlobal(QPoint(0, 0)) - QPoint(p.x() + 3, p.y() + form->edCidade->height() + 2 + 3)).manhattanLength(), 2);
-    // The designed widths (60, 260, 40, 55), each widened as far as its whole caption needs.
-    int larguras = 0;
-    for (int c = 0; c < lista->view->ColumnCount(); ++c)
-        if (!lista->grid->Table()->isColumnHidden(c))
-            larguras += lista->grid->Table()->columnWidth(c);
-    EXPECT_GE(larguras, 60 + 260 + 40 + 55);
-    EXPECT_EQ(lista->width(), larguras);
+    EXPECT_EQ(lista->width(), 60 + 260 + 40 + 55);
     EXPECT_EQ(host->BordasRedimensionaveis(), Qt::Edges(Qt::RightEdge | Qt::BottomEdge));
     EXPECT_TRUE(lista->PanelPopup->isVisible());
     QTest::qWait(50);
