@@ -515,8 +515,11 @@ void TFCadDAM::DuplicarDAM(int32_t AIdDam)
     if (vencimento < hoje)
         vencimento = hoje;
     ed_data_vencimento->SetDate(vencimento);
-    if (const TContribuinte *contribuinte = origem->Contribuinte.Get())
-        ed_contribuinte->setText(QString::number(contribuinte->IdContribuinte));
+    const TContribuinte *contribuinte = origem->Contribuinte.Get();
+    ed_contribuinte->setText(contribuinte ? QString::number(contribuinte->IdContribuinte) : QString());
+    // The copy shows whose DAM it is, as the lookup does when the code is typed.
+    lb_contribuinte->setText(contribuinte ? contribuinte->Nome : QString());
+    preencherContribuinte(contribuinte);
     ed_observacao->setPlainText(origem->Observacao.value_or(QString()));
     ed_valor_base_calculo->SetValue(origem->BaseCalculoValor);
     FCarregando = false;

@@ -10,6 +10,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
+#include "Tarvik.UI.Editors.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UCamposCadastro.h"
 #include "UDialogUtils.h"
@@ -453,6 +454,10 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
                                                        ed_proprietario_nome, ed_corresp_logradouro, cb_ft_ise_iptu,
                                                        cb_ft_ise_tsu, cb_ft_pat})
         w->installEventFilter(this);
+    // The form's text editors are upper case.
+    for (QLineEdit *texto : {ed_numero, ed_complemento, ed_corresp_numero, ed_corresp_complemento, ed_proprietario_nome,
+                             ed_foro_numero_livro, ed_foro_numero_folha})
+        MaiusculasAoDigitar(texto);
 }
 
 TImovel &TFCadImovel::imovel() const { return static_cast<TImovel &>(*Objeto()); }

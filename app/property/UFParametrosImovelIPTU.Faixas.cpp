@@ -37,7 +37,7 @@ void TFParametrosImovelIPTU::montarGradesFaixas()
     AreaGradeAliquotasF->addWidget(GradeAliquotasF);
     // A new band needs an item of the land factor.
     connect(GradeAliquotasF, &TGradeFaixasIPTU::carregado, this,
-            [this] { GradeAliquotasF->bt_novo->setEnabled(ItemFatorAliquotaAtual() >= 0); });
+            [this] { GradeAliquotasF->bt_novo->setEnabled(ExercicioSelecionado() && ItemFatorAliquotaAtual() >= 0); });
 
     // The items of the land factor chosen, beside the bands.
     auto *fatorTerreno = cbFatoresAliquotaIPTU->parentWidget();

@@ -307,6 +307,10 @@ void TGradeFaixasIPTU::Carregar()
     FGrade->ShowRows(FLogica.Linhas(FTipo, exercicio, FItem ? FItem() : -1));
     if (Linhas() > 0 && FGrade->CurrentRow() < 0)
         FGrade->SetCurrentRow(0);
+    // Bands belong to a year: without one there is nothing to add, edit or remove.
+    bt_novo->setEnabled(exercicio.isValid());
+    bt_editar->setEnabled(exercicio.isValid() && Linhas() > 0);
+    bt_excluir->setEnabled(exercicio.isValid() && Linhas() > 0);
     emit carregado();
 }
 

@@ -119,6 +119,9 @@ void TGradeValoresIPTU::Carregar()
     if (Linhas() > 0 && FGrade->CurrentRow() < 0)
         FGrade->SetCurrentRow(0);
     MostrarValorAtual();
+    // Values belong to a year and a row.
+    for (QWidget *w : std::initializer_list<QWidget *>{ed_valor, bt_salvar, bt_excluir})
+        w->setEnabled(exercicio.isValid() && Linhas() > 0);
 }
 
 int TGradeValoresIPTU::Linhas() const { return FGrade->Listing()->RowCount(); }

@@ -54,13 +54,19 @@ TFCadUsuarios::TFCadUsuarios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     SetAlturaCadastro(250);
     auto *form = new QFormLayout(TabSheet1);
     form->setVerticalSpacing(4);
+    // Each editor as wide as what it holds, the rows packed at the top left.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form->setLabelAlignment(Qt::AlignLeft);
     ed_usuario = Campo<&TUsuario::Usuario>("ed_usuario", form, QStringLiteral("Usuário......:"));
     SetTag(ed_usuario, 1);
     ed_usuario->setMaxLength(20);
+    ed_usuario->setFixedWidth(160);
     ed_usuario->setToolTip(QStringLiteral("Usuário para efetuar login no sistema"));
     MaiusculasAoDigitar(ed_usuario);
     ed_nome = Campo<&TUsuario::Nome>("ed_nome", form, QStringLiteral("Nome.........:"));
     ed_nome->setMaxLength(70);
+    ed_nome->setFixedWidth(350);
     ed_nome->setToolTip(QStringLiteral("Identificação do Usuário"));
     MaiusculasAoDigitar(ed_nome);
 
@@ -91,21 +97,25 @@ TFCadUsuarios::TFCadUsuarios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_situacao = AddEditor<QComboBox>("ed_situacao", 1, form, QStringLiteral("Situação:"));
     Bind<&TUsuario::Situacao>(ed_situacao).Opcoes({{"A", QStringLiteral("A - Ativo")}, {"I", QStringLiteral("I - Inativo")}});
     ed_situacao->setProperty("EditMask", QStringLiteral("A|I"));
+    ed_situacao->setFixedWidth(130);
 
     edEmail = AddEditor<TMaskEdit>("edEmail", 1, form, QStringLiteral("Email........:"));
     edEmail->SetRegExpr(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+"));
     Bind<&TUsuario::Email>(edEmail);
-    edEmail->setMaximumWidth(350);
+    edEmail->setFixedWidth(350);
     edTelefone = AddEditor<TMaskEdit>("edTelefone", 1, form, QStringLiteral("Fone.........:"));
     edTelefone->SetEditMask(QStringLiteral("\\(99\\)\\ 99999\\-9999;1;_"));
     Bind<&TUsuario::Fone>(edTelefone);
-    edTelefone->setMaximumWidth(130);
+    edTelefone->setFixedWidth(130);
 
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControlCadastro->addTab(TabSheet2, QStringLiteral("Opções de Conta"));
     auto *opcoes = new QFormLayout(TabSheet2);
     opcoes->setVerticalSpacing(4);
+    opcoes->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    opcoes->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    opcoes->setLabelAlignment(Qt::AlignLeft);
     const QList<TOpcao> simNao{{"S", QStringLiteral("S - Sim")}, {"N", QStringLiteral("N - Não")}};
     ed_proximo_acesso = AddEditor<QComboBox>("ed_proximo_acesso", 1, opcoes,
                                              QStringLiteral("O usuário deverá alterar a senha no próximo acesso:"));

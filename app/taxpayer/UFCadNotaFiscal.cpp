@@ -658,12 +658,6 @@ void TFCadNotaFiscal::lb_impostos_nao_adicionadosClick()
 void TFCadNotaFiscal::showEvent(QShowEvent *AEvent)
 {
     TFTarvikUIBaseCadastro::showEvent(AEvent);
-    // The insertion mode opens through the logic's own new-record step: the invoice's defaults
-    // follow it once.
-    if (!FNovaPreparada && Modo().testFlag(modoInsercao) && inserindo() && Objeto()) {
-        FNovaPreparada = true;
-        RunGuarded([this] { NovaNota(); });
-    }
     if (!FVisualizacaoAplicada && visualizando()) {
         AplicarVisualizacao();
         FVisualizacaoAplicada = true;
@@ -673,7 +667,6 @@ void TFCadNotaFiscal::showEvent(QShowEvent *AEvent)
 void TFCadNotaFiscal::btNovoClick()
 {
     TFTarvikUIBaseCadastro::btNovoClick();
-    FNovaPreparada = true;
     NovaNota();
 }
 

@@ -181,7 +181,6 @@ private:
     std::vector<TLinhaServicoNota> FLinhas;
     int FLinhaEmEdicao = -1;
     double FTotalServicos = 0;
-    bool FNovaPreparada = false;
     bool FVisualizacaoAplicada = false;
     bool FCarregando = false;
 };

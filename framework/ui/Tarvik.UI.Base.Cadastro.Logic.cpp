@@ -37,6 +37,10 @@ void ICadastroHost::Salvar() { Logica().SalvarTransacao(); }
 
 void ICadastroHost::Excluir() { Logica().ExcluirTransacao(); }
 
+void ICadastroHost::btNovoClick() { Logica().btNovoClick(); }
+
+void ICadastroHost::btEditarClick() { Logica().btEditarClick(); }
+
 void ICadastroHost::AtualizarBotoes(bool ANovo, bool AEditar, bool ACancelar, bool ADeletar, bool ASalvar)
 {
     Logica().AplicarBotoes(ANovo, AEditar, ACancelar, ADeletar, ASalvar);
@@ -311,16 +315,16 @@ void TCadastroLogic::InternalShow()
         if (FModo.testFlag(modoEdicao))
             FHost.ObjectToForm();
         if (FModo.testFlag(modoInsercao))
-            btNovoClick();
+            FHost.btNovoClick();
         else
-            btEditarClick();
+            FHost.btEditarClick();
         FHost.FocarProximoCampo();
     } else if (FModo.testFlag(modoVisualizacao)) {
         FTela.Container = false;
         FTela.PanelCadastro = true;
         FTela.Compacto = true;
         FHost.ObjectToForm();
-        btEditarClick();
+        FHost.btEditarClick();
     }
     if (!FTela.PanelGrid && !FTela.PanelBotoes) {
         FTela.Container = false;
@@ -587,7 +591,7 @@ void TCadastroLogic::btSalvarClick()
     }
     FHost.DestacarCamposObrigatorios(CorObrigatorioNormal());
     if (FUltimaOperacaoInsercao && FModoRepeticao)
-        btNovoClick();
+        FHost.btNovoClick();
     else
         Escolheu = true;
 }
@@ -714,7 +718,7 @@ void TCadastroLogic::viewDblClick()
         MostrarRegistroAtual();
         if (FModo.testFlag(modoCadastro)) {
             FHost.FocarGrid();
-            btEditarClick();
+            FHost.btEditarClick();
         } else {
             Escolheu = true;
             Fechar(mrOk);

@@ -58,6 +58,10 @@ public:
     // Overridden as needed; the defaults are the logic's own.
     virtual void BeforeSave() {}
     virtual void AfterSave() {}
+    // A new record / the edition begun: the form's own steps around the logic's. The show
+    // sequence of an insertion or edition window and the repetition after a save start here too.
+    virtual void btNovoClick();
+    virtual void btEditarClick();
     virtual void Salvar();
     virtual void Excluir();
     virtual void AtualizarBotoes(bool ANovo, bool AEditar, bool ACancelar, bool ADeletar, bool ASalvar);

@@ -108,15 +108,21 @@ const QColor FundoFoco(255, 255, 217);
 
 void aplicarCores(QWidget *w, const QColor &border, const QColor &fill)
 {
-    // By class, so that the rule does not reach the widget's children.
-    const QString classe = QString::fromLatin1(w->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--"));
+    // A named container only holds editors: framing it would frame everything inside.
+    const QByteArray nomeClasse = w->metaObject()->className();
+    if (nomeClasse == "QWidget" || nomeClasse == "QFrame" || nomeClasse == "QGroupBox" || nomeClasse == "QStackedWidget")
+        return;
+    // The exact class and the name, so that the rule reaches neither the widget's children (a
+    // table's header sections among them) nor anything else of its kind.
+    const QString seletor = QStringLiteral(".%1#%2").arg(QString::fromLatin1(nomeClasse).replace(QLatin1String("::"), QLatin1String("--")),
+                                                         w->objectName());
     if (qobject_cast<QCheckBox *>(w)) {
         // A frame around a check box and its caption would read as an edit box: the fill only.
-        w->setStyleSheet(QStringLiteral("%1 { background-color: %2; }").arg(classe, fill.name()));
+        w->setStyleSheet(QStringLiteral("%1 { background-color: %2; }").arg(seletor, fill.name()));
         return;
     }
     w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; background-color: %3; padding: 1px 2px; min-height: 15px; }")
-                         .arg(classe, border.name(), fill.name()));
+                         .arg(seletor, border.name(), fill.name()));
     // A styled combo's own list draws its items through the combo's rule, the current one white
     // on white: the list's own delegate draws them as any list does.
     if (auto *combo = qobject_cast<QComboBox *>(w); combo && !qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()))

@@ -203,10 +203,10 @@ protected:
 
     // "Novo [INS]" and "Salvar [F4]": a form that adds its own steps calls these as its inherited
     // handlers.
-    virtual void btNovoClick() { FLogica->btNovoClick(); }
+    void btNovoClick() override { FLogica->btNovoClick(); }
     virtual void btSalvarClick() { FLogica->btSalvarClick(); }
     // "Editar [F2]" and "Deletar [DEL]", the same way.
-    virtual void btEditarClick() { FLogica->btEditarClick(); }
+    void btEditarClick() override { FLogica->btEditarClick(); }
     virtual void btDeletarClick() { FLogica->btDeletarClick(); }
 
     // The designed height of the editor area (124 unless a derived form designs another).

@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Tarvik {
 
 namespace {
@@ -93,6 +95,28 @@ void TMaskEdit::SetRegExpr(const QString &APattern)
     FRegExpr = true;
     setInputMask(QString());
     setValidator(new QRegularExpressionValidator(QRegularExpression(APattern), this));
+}
+
+bool TMaskEdit::vazio() const
+{
+    if (inputMask().isEmpty())
+        return false;
+    const QString texto = text();
+    return std::none_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent *AEvent)
+{
+    QLineEdit::mousePressEvent(AEvent);
+    if (vazio())
+        setCursorPosition(0);
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    QLineEdit::mouseReleaseEvent(AEvent);
+    if (vazio() && !hasSelectedText())
+        setCursorPosition(0);
 }
 
 bool TMaskEdit::SalvaLiterais() const

@@ -61,7 +61,14 @@ public:
     bool SalvaLiterais() const;
     QString TextoSemLiterais() const;
 
+protected:
+    // A click into an empty masked editor puts the cursor at its first blank, not where the mouse
+    // fell: what is typed then fills the mask from its start.
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseReleaseEvent(QMouseEvent *AEvent) override;
+
 private:
+    bool vazio() const;
     QString FEditMask;
     bool FRegExpr = false;
 };

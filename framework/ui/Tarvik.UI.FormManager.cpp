@@ -44,6 +44,12 @@ const TFormClass &registeredClass(const QString &AClassName)
     return *found;
 }
 
+// An opening that asks nothing of the form beyond its class: the menu's.
+bool aberturaSimples(const TFormEntry &AEntry)
+{
+    return !AEntry.BeforeShowProc && !AEntry.AfterCloseProc && AEntry.Titulo.isEmpty();
+}
+
 } // namespace
 
 QString NomeDaClasseDeFormulario(std::type_index AClass)
@@ -164,6 +170,18 @@ void TFormManager::mostrarComoAba(QWidget *AForm)
     if (QMdiSubWindow *ativa = FArea->activeSubWindow(); ativa && FForms.count(AForm))
         FForms[AForm].Abridor = ativa->widget();
     AForm->setAttribute(Qt::WA_DeleteOnClose);
+    // Asked from a modal dialog, a tab would open behind it: the form shows in front of the
+    // dialog instead, as a window modal to it.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        AForm->setParent(modal, Qt::Window);
+        AForm->setWindowModality(Qt::WindowModal);
+        if (FArea)
+            AForm->resize(FArea->size().expandedTo(QSize(900, 600)));
+        AForm->show();
+        AForm->raise();
+        AForm->activateWindow();
+        return;
+    }
     QMdiSubWindow *window = FArea->addSubWindow(AForm, Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showMaximized();
@@ -176,12 +194,15 @@ QWidget *TFormManager::InternalShowMDIChild(const QString &AClassName, const TFo
         throw ETarvikCoreException(QStringLiteral("Para o tipo %1 você deverá usar o FormCadastroManager.").arg(AClassName));
     if (!FArea)
         throw ETarvikCoreException(QStringLiteral("A janela principal ainda não foi criada."));
+    if (QWidget *aberto = QApplication::activeModalWidget() ? nullptr : abertoParaReusar(AClassName, AEntry, nullptr))
+        return aberto;
     TMemoryUtils::Clean();
     QWidget *form = criar(AClassName, AFactory);
     TInternalEntry entry;
     entry.Entry = AEntry;
     entry.FormClass = AClassName;
     entry.ShowModal = AModal; // recorded only: a work form always opens as a tab
+    entry.Simples = aberturaSimples(AEntry);
     beforeShow(form, AEntry);
     if (!AEntry.Titulo.isEmpty())
         form->setWindowTitle(AEntry.Titulo);
@@ -200,11 +221,15 @@ QWidget *TFormManager::InternalShowCadastro(const QString &AClassName, const TFo
                 .arg(AClassName));
     if (!AModal && !FArea)
         throw ETarvikCoreException(QStringLiteral("A janela principal ainda não foi criada."));
+    if (!AModal && !AEntry.DAO && !AEntry.Entity && !QApplication::activeModalWidget())
+        if (QWidget *aberto = abertoParaReusar(AClassName, AEntry, &AEntry))
+            return aberto;
     auto *form = static_cast<TFTarvikUIBaseCadastro *>(criar(AClassName, AFactory));
     TInternalEntry entry;
     entry.Entry = AEntry;
     entry.FormClass = AClassName;
     entry.ShowModal = AModal;
+    entry.Simples = aberturaSimples(AEntry) && !AEntry.DAO && !AEntry.Entity;
     form->SetDAO(AEntry.DAO);
     form->SetObjeto(AEntry.Entity);
     form->SetModo(AEntry.Modo);
@@ -225,6 +250,37 @@ QWidget *TFormManager::InternalShowCadastro(const QString &AClassName, const TFo
     form->deleteLater();
     TMemoryUtils::Clean();
     return form;
+}
+
+QWidget *TFormManager::abertoParaReusar(const QString &AClassName, const TFormEntry &AEntry,
+                                        const TFormCadastroEntry *ACadastro)
+{
+    // Only a plain opening (the menu's) finds the open tab: an opener with callbacks or a title
+    // prepares a form of its own.
+    if (!aberturaSimples(AEntry))
+        return nullptr;
+    for (const auto &[form, entry] : FForms) {
+        if (entry.FormClass != AClassName || entry.ShowModal || !entry.Simples)
+            continue;
+        if (ACadastro) {
+            auto *cadastro = qobject_cast<TFTarvikUIBaseCadastro *>(form);
+            const TModo modo = ACadastro->Modo == TModo() ? ModoPadraoCadastro : ACadastro->Modo;
+            if (!cadastro || cadastro->Modo() != modo || cadastro->PermissaoRadical() != ACadastro->PermissaoRadical)
+                continue;
+        }
+        trazerParaFrente(form);
+        return form;
+    }
+    return nullptr;
+}
+
+void TFormManager::trazerParaFrente(QWidget *AForm)
+{
+    for (QMdiSubWindow *window : FArea->subWindowList())
+        if (window->widget() == AForm) {
+            FArea->setActiveSubWindow(window);
+            return;
+        }
 }
 
 void TFormManager::RegisterForm(QWidget *AForm)

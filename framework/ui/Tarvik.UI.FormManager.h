@@ -127,7 +127,8 @@ public:
     void SetMdiArea(QMdiArea *AArea);
     QMdiArea *MdiArea() const { return FArea; }
 
-    // Opens a work form of the registered class as a tab, with the entry's title and callbacks.
+    // Opens a work form of the registered class as a tab, with the entry's title and callbacks. A
+    // plain opening (no title, no callbacks) of a class already open brings that tab to front.
     QWidget *ShowMDIChild(const QString &AClassName, const TFormEntry &AEntry = {});
     // Opens a registry form of the registered class (a tab, or modal), with its entry.
     QWidget *ShowMDIChild(const QString &AClassName, const TFormCadastroEntry &AEntry, bool AModal = false);
@@ -228,11 +229,17 @@ private:
     // Creates a form with the main window as owner and refuses a form designed as MDI child or visible.
     QWidget *criar(const QString &AClassName, const TFormFactory &AFactory);
     void mostrarComoAba(QWidget *AForm);
+    // The open tab a plain opening of the class goes back to (brought to front), or nullptr.
+    QWidget *abertoParaReusar(const QString &AClassName, const TFormEntry &AEntry, const TFormCadastroEntry *ACadastro);
+    void trazerParaFrente(QWidget *AForm);
 
     struct TInternalEntry {
         TFormEntry Entry;
         QString FormClass;
         bool ShowModal = false;
+        // Opened with nothing but its class (and a registry form's mode and prefix): the same
+        // opening brings this tab to front instead of a second copy.
+        bool Simples = false;
         int Ordem = 0;
         // The tab that was active when this one opened: in front again when this one closes.
         QPointer<QWidget> Abridor;

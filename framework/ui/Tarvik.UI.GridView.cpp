@@ -686,6 +686,9 @@ TGridView::TGridView(TListingView *listing, TListingModel *model, QWidget *paren
             keepRow();
         else if (!FModel->SqlMode())
             FKeepRow = -1;
+        // Rows in memory shown for the first time stand on their first row, as the footer says.
+        if (!FModel->SqlMode() && FModel->rowCount() > 0 && CurrentRow() < 0 && !Grouped())
+            SetCurrentRow(0);
     });
     connect(FModel, &QAbstractItemModel::rowsInserted, this, &TGridView::updateNavigator);
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TGridView::updateNavigator);
@@ -750,9 +753,11 @@ void TGridView::applyColumns()
         const TGridColumn &column = FListing->Column(c);
         const int band = column.Band;
         const bool bandHidden = band >= 0 && band < FListing->Bands().size() && !FListing->Bands()[band].Visible;
-        FTable->setColumnWidth(c, column.Width);
+        // Never narrower than its whole caption with its marks.
+        const int width = std::max(column.Width, FHeader->CaptionWidth(c));
+        FTable->setColumnWidth(c, width);
         FTable->setColumnHidden(c, !column.Visible || bandHidden);
-        FTree->setColumnWidth(c, column.Width);
+        FTree->setColumnWidth(c, width);
         FTree->setColumnHidden(c, !column.Visible || bandHidden);
     }
     FHeader->LayoutEditors();

@@ -165,8 +165,9 @@ bool TListingReader::ReadGrid(TGridView &grid, const QString &title, const TDone
     return reader->Start(
         grid.Model()->Sql(), fields,
         [dialog, done](const TListingRows &rows) {
-            if (dialog)
-                dialog->deleteLater();
+            // Gone before what follows asks anything: a deferred delete would wait for the
+            // question's own loop to end.
+            delete dialog.data();
             if (!rows.Error.isEmpty()) {
                 HandleException(std::make_exception_ptr(
                     EBusinessException(QStringLiteral("Não foi possível ler os registros da listagem: %1").arg(rows.Error))));

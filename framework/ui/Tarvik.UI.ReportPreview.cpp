@@ -3,6 +3,7 @@
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.Interaction.h"
 #include "Tarvik.Utils.Dialog.h"
+#include <QApplication>
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -220,6 +221,19 @@ TReportPreview::TShowHook TReportPreview::SetShowHook(TShowHook AHook)
 TReportPreview *TReportPreview::Show(std::shared_ptr<const TPreparedReport> AReport)
 {
     auto *preview = new TReportPreview(std::move(AReport));
+    // Asked from a modal dialog: a tab would open behind it. The preview shows in front of the
+    // dialog, modal to it, until it is closed.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        preview->setParent(modal, Qt::Window);
+        preview->setWindowModality(Qt::WindowModal);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        const QWidget *principal = modal->parentWidget() ? modal->parentWidget()->window() : modal;
+        preview->resize(principal->size().expandedTo(QSize(900, 650)));
+        preview->show();
+        preview->raise();
+        preview->activateWindow();
+        return preview;
+    }
     TShowHook hook;
     {
         std::lock_guard lock(hookMutex);

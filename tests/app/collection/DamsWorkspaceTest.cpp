@@ -13,6 +13,7 @@
 #include "Tarvik.Exceptions.h"
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
+#include "UFCadDAM.h"
 #include "UFDAMs.h"
 #include "UPixService.h"
 #include "uCollectionRegistrar.h"
@@ -22,10 +23,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -364,4 +369,94 @@ TEST_F(DamsWorkspaceTest, PaymentOfASettledPixDamAndCancellationOfAStandAloneDam
     EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("DAM Cancelado!")});
     EXPECT_EQ(Status(30), QStringLiteral("C"));
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text).at(0).MaxLength, 255);
+}
+
+TEST_F(DamsWorkspaceTest, NewDuplicateAndEditOpenTheDamFormThroughTheWorkspaceButtons)
+{
+    ExecutarSql(QStringLiteral("UPDATE TB_DAM SET OBSERVACAO = 'TAXA AVULSA', DATA_LANCAMENTO = CURRENT_DATE - 1 WHERE ID_DAM = 13"));
+    TFDAMs *form = AbrirDams();
+    ASSERT_TRUE(form);
+    const QDate hoje = Value(QStringLiteral("select current_date from rdb$database")).toDate();
+    const auto aberto = [] {
+        QCoreApplication::processEvents();
+        TFCadDAM *ultimo = nullptr;
+        for (QWidget *f : TFormManager::GetInstance()->Forms())
+            if (auto *dam = qobject_cast<TFCadDAM *>(f))
+                ultimo = dam;
+        return ultimo;
+    };
+    const auto fechar = [&](TFCadDAM *ADam) {
+        Ui.AnswerQuestion(true);
+        qobject_cast<QMdiSubWindow *>(ADam->parentWidget())->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return aberto() == nullptr; }, 10000));
+    };
+
+    form->bt_inserir->click();
+    TFCadDAM *novo = aberto();
+    ASSERT_TRUE(novo);
+    EXPECT_EQ(novo->Logica().State(), insert);
+    EXPECT_EQ(novo->ed_data_emissao->Date(), hoje);
+    EXPECT_EQ(novo->ed_data_vencimento->Date(), hoje);
+    EXPECT_TRUE(novo->ed_contribuinte->text().isEmpty());
+    fechar(novo);
+
+    SelecionarId(*form, 13);
+    form->bt_duplicar->click();
+    TFCadDAM *copia = aberto();
+    ASSERT_TRUE(copia);
+    EXPECT_EQ(copia->Logica().State(), insert);
+    EXPECT_EQ(copia->ed_data_emissao->Date(), hoje);
+    EXPECT_EQ(copia->ed_contribuinte->text(), QStringLiteral("2"));
+    EXPECT_EQ(copia->lb_contribuinte->text(), QStringLiteral("PADARIA BOM PÃO LTDA"));
+    EXPECT_EQ(copia->lb_cpf_cnpj_contribuinte->text(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(copia->ed_observacao->toPlainText(), QStringLiteral("TAXA AVULSA"));
+    ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_dams_duplicar.png"))));
+    fechar(copia);
+
+    SelecionarId(*form, 13);
+    form->bt_editar->click();
+    TFCadDAM *edicao = aberto();
+    ASSERT_TRUE(edicao);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TDam>(edicao->Objeto()));
+    EXPECT_EQ(std::dynamic_pointer_cast<TDam>(edicao->Objeto())->IdDam, 13);
+    EXPECT_EQ(edicao->ed_data_emissao->Date(), hoje.addDays(-1));
+    fechar(edicao);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Notes, when the export asks whether to open the file, whether a progress window is still there.
+class TUiDaExportacao : public TScriptedUserInteraction {
+public:
+    explicit TUiDaExportacao(QWidget *ALista) : FLista(ALista) {}
+    bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) override
+    {
+        ProgressoNaPergunta = !FLista->findChildren<QProgressDialog *>().isEmpty();
+        return TScriptedUserInteraction::Question(ATitle, AText, ADefault);
+    }
+    bool ProgressoNaPergunta = true;
+
+private:
+    QWidget *FLista;
+};
+
+} // namespace
+
+TEST_F(DamsWorkspaceTest, TheExportsProgressWindowIsGoneBeforeItAsksToOpenTheFile)
+{
+    RegisterTaxpayerForms(); // the spreadsheet export of the list workspaces
+    TFDAMs *form = AbrirDams();
+    ASSERT_TRUE(form);
+    QTemporaryDir pasta;
+    TUiDaExportacao ui(form);
+    ui.AnswerFile(pasta.filePath(QStringLiteral("dams.xlsx")));
+    ui.AnswerQuestion(false);
+    form->RzToolButton1->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.Shown(TScriptedUserInteraction::TKind::Question).empty(); }, 15000));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("dams.xlsx"))));
+    EXPECT_FALSE(ui.ProgressoNaPergunta);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->findChildren<QProgressDialog *>().isEmpty());
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
 }

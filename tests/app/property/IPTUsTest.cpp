@@ -20,6 +20,8 @@
 #include "UFImprimirDAMsIPTU.h"
 #include "UFluxosIPTU.h"
 #include "UFuncoesCalculoIPTU.h"
+#include "Tarvik.UI.ReportPreview.h"
+#include "UDMDocumentos.h"
 #include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 #include "uCollectionRegistrar.h"
@@ -31,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -576,4 +580,54 @@ TEST_F(IPTUsTest, EspacoDeTrabalhoPeloMenuComLegendaBotoesEReselecaoAposVisualiz
     EXPECT_TRUE(form->MenuMemoriaCalculo->isEnabled());
     Fotografar(*form, QStringLiteral("iptu_workspace_cancelado"));
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join('|').toStdString();
+}
+
+TEST_F(IPTUsTest, WhatTheLaunchViewerOpensShowsInFrontOfItAsTheActiveWindow)
+{
+    CriarDmDocumentos(Connection(), [] { return TImagensDocumento(); });
+    // Previews open as tabs of the main window, as the shell makes them; none may go behind.
+    int abas = 0;
+    const auto anterior = TReportPreview::SetShowHook([&abas, this](TReportPreview *APrevia) {
+        ++abas;
+        APrevia->setAttribute(Qt::WA_DeleteOnClose);
+        TFormManager::GetInstance()->MdiArea()->addSubWindow(APrevia)->showMaximized();
+    });
+    AnoCalculavel();
+    const int32_t lote = NovoLote();
+    const QList<int> ids = Lancamentos(lote);
+    ASSERT_FALSE(ids.isEmpty());
+    // The viewer as the workspace shows it: modal over the main window.
+    TFIPTULancamento visualizador(&Janela);
+    visualizador.id_lancamento = ids[0];
+    visualizador.setWindowModality(Qt::ApplicationModal);
+    visualizador.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&visualizador));
+    ASSERT_EQ(QApplication::activeModalWidget(), &visualizador);
+
+    visualizador.btBCI->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(abas, 0) << "the preview went to a tab behind the viewer";
+    auto *previa = dynamic_cast<TReportPreview *>(QApplication::activeWindow());
+    ASSERT_TRUE(previa) << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_TRUE(previa->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(previa));
+    Fotografar(*previa, QStringLiteral("iptu_lancamento_bci_na_frente"));
+    previa->close();
+    QCoreApplication::processEvents();
+    visualizador.activateWindow();
+
+    // The statement of the property's IPTU DAMs, a work form: in front too, not a tab.
+    const int abasAntes = TFormManager::GetInstance()->MdiArea()->subWindowList().size();
+    visualizador.btExtrato->click();
+    QCoreApplication::processEvents();
+    auto *extrato = qobject_cast<TFDAMsIPTU *>(QApplication::activeWindow());
+    ASSERT_TRUE(extrato);
+    EXPECT_TRUE(extrato->isVisible());
+    EXPECT_EQ(TFormManager::GetInstance()->MdiArea()->subWindowList().size(), abasAntes);
+    extrato->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join('|').toStdString();
+    visualizador.close();
+    TReportPreview::SetShowHook(anterior);
+    LiberarDmDocumentos();
 }

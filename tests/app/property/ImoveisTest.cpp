@@ -12,6 +12,7 @@
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.UI.Editors.h"
 #include "UFCadImovel.Regras.h"
 #include "UFCadImovel.h"
 #include "UFCancelarImovel.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
@@ -678,4 +680,35 @@ TEST_F(ImoveisTest, TheListPrintsTheBulletinAndTheExemptionRequestOfTheCurrentVe
     previas.clear();
     LiberarDmDocumentos();
     FecharLista(form);
+}
+
+TEST_F(ImoveisTest, TheFormsTextEditorsTypeInUpperCaseAndAnEmptyMaskedEditorFillsFromItsStart)
+{
+    TFImoveis *form = AbrirLista();
+    ASSERT_TRUE(form);
+    form->bt_inserir->click();
+    QCoreApplication::processEvents();
+    TFCadImovel *cad = FormImovel();
+    ASSERT_TRUE(cad);
+    cad->activateWindow();
+    for (QLineEdit *texto : {cad->ed_complemento, cad->ed_proprietario_nome, cad->ed_corresp_complemento}) {
+        texto->setFocus();
+        QTest::keyClicks(texto, QStringLiteral("casa dos fundos"));
+        EXPECT_EQ(texto->text(), QStringLiteral("CASA DOS FUNDOS")) << texto->objectName().toStdString();
+    }
+    // A click in the middle of the empty CPF editor: the digits fill it from its first blank.
+    cad->ed_proprietario_tipo->setCurrentIndex(0);
+    TMaskEdit *cpf = cad->ed_proprietario_cpf_cnpj;
+    ASSERT_FALSE(cpf->inputMask().isEmpty());
+    ASSERT_TRUE(cpf->isEnabled() && cpf->isVisible()) << cpf->isEnabled() << cpf->isVisible();
+    cpf->clear();
+    QTest::mouseClick(cpf, Qt::LeftButton, {}, QPoint(cpf->width() * 2 / 3, cpf->height() / 2));
+    EXPECT_EQ(cpf->cursorPosition(), 0);
+    QTest::keyClicks(cpf, QStringLiteral("52998224725"));
+    EXPECT_EQ(TFuncoes::getSomenteNumeros(cpf->text()), QStringLiteral("52998224725"));
+    // With digits in it, a click places the cursor where the mouse fell.
+    QTest::mouseClick(cpf, Qt::LeftButton, {}, QPoint(4, cpf->height() / 2));
+    EXPECT_LT(cpf->cursorPosition(), 3);
+    Fotografar(*cad, QStringLiteral("imovel-maiusculas-cpf"));
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
 }

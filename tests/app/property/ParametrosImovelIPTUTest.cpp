@@ -12,6 +12,8 @@
 #include "Tarvik.UI.FormManager.h"
 #include "UFAbrirNovoExercicio.h"
 #include "UFParametrosImovelIPTU.h"
+#include "UFParametrosImovelIPTUFaixa.h"
+#include "UFParametrosImovelIPTUValores.h"
 #include "UFormulaEditor.h"
 #include "UFuncoesCalculoIPTU.h"
 #include "uCollectionRegistrar.h"
@@ -97,6 +99,13 @@ TEST_F(ParametrosImovelIPTUTest, WithoutYearsTheListSaysSoTheTabsAreOffSaveRefus
         EXPECT_FALSE(AbaHabilitada(*form, aba)) << aba->objectName().toStdString();
     EXPECT_TRUE(AbaHabilitada(*form, form->tab_fator_gleba));
     EXPECT_TRUE(AbaHabilitada(*form, form->tab_previo));
+    // Their bands belong to a year: nothing to add, edit or remove without one.
+    for (TGradeFaixasIPTU *grade : {form->GradeFatorGleba, form->GradePrevio})
+        for (QPushButton *botao : {grade->bt_novo, grade->bt_editar, grade->bt_excluir})
+            EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString();
+    for (TGradeValoresIPTU *grade : {form->GradeSubtipos, form->GradeFatorLocalizacao})
+        for (QPushButton *botao : {grade->bt_salvar, grade->bt_excluir})
+            EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString();
 
     UI->Clear();
     form->bt_salvar_configuracoes->click();
@@ -163,6 +172,9 @@ TEST_F(ParametrosImovelIPTUTest, InstalmentBandsEnableTheirDueDatesAndTheChecksS
                             "VALUES (1, 2, 0, 99999, DATE '2024-01-01')"));
     auto form = Abrir();
     ASSERT_EQ(form->cb_data_exercicio->currentText(), QStringLiteral("01.01.2024"));
+    for (TGradeFaixasIPTU *grade : {form->GradeFatorGleba, form->GradePrevio, form->GradeParcelamento})
+        EXPECT_TRUE(grade->bt_novo->isEnabled()) << grade->bt_novo->objectName().toStdString();
+    EXPECT_TRUE(form->GradeParcelamento->bt_editar->isEnabled());
     EXPECT_TRUE(form->ed_vencimento_1a_parcela->isEnabled());
     EXPECT_TRUE(form->ed_vencimento_2a_parcela->isEnabled());
     EXPECT_FALSE(form->ed_vencimento_3a_parcela->isEnabled());

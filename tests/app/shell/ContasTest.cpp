@@ -224,8 +224,12 @@ TEST_F(ContasTest, AnOrdinaryUserSeesNoSystemRowsAndCannotTypeAHashInTheName)
     EXPECT_TRUE(form->ed_usuario->hasFocus());
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ACESSO_USUARIOS")).toInt(), 3);
 
-    // A system user logged in lists them and may name one.
+    // A system user logged in lists them and may name one (the menu would bring the open form
+    // back: it is closed first).
+    Ui->AnswerQuestion(true);
     form->btCancelar->click();
+    form->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TFormManager::GetInstance()->Forms().empty(); }, 10000));
     Manager()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
     auto *sistema = AbrirPeloMenu<TFCadUsuarios>(QStringLiteral("MenuUsuarios"));
     ASSERT_TRUE(sistema);

@@ -32,7 +32,7 @@ void SecurityDatabaseTest::SetUp()
             ++PasswordDialogs;
             return PasswordDialogResult;
         }});
-    SetVersion(53);
+    SetVersion(54);
 }
 
 void SecurityDatabaseTest::TearDown()

@@ -237,6 +237,11 @@ TEST_F(TabelasTest, UfmListsTheOldestFirstAndKeepsFourDecimals)
     }
     auto inss = Abrir<TFCadINSS, TInss>(QStringLiteral("TAB_INSS"));
     EXPECT_EQ(Coluna(*inss, QStringLiteral("viewDATA")), (QStringList{"01/01/2025", "01/01/2024"}));
+    // Every caption whole, however narrow the column was designed.
+    for (int c = 0; c < inss->view->ColumnCount(); ++c)
+        if (!inss->grid->Table()->isColumnHidden(c))
+            EXPECT_EQ(inss->grid->Header()->DisplayedCaption(c), inss->view->ColumnCaption(c));
+    ASSERT_TRUE(inss->grab().save(TestPicturePath(QStringLiteral("tabela-inss.png"))));
     inss->btNovo->click();
     inss->ed_data->SetDate(QDate(2024, 1, 1));
     inss->ed_aliquota->setText(QStringLiteral("12,5"));

@@ -156,3 +156,19 @@ TEST(Editors, AButtonEditRunsItsHandler)
     edit.actions().first()->trigger();
     EXPECT_EQ(clicks, (QList<int>{0, 0}));
 }
+
+TEST(Editors, AClickIntoAnEmptyMaskedEditorStartsAtItsFirstBlank)
+{
+    TMaskEdit cnpj;
+    cnpj.SetEditMask(QStringLiteral("!99.999.999/9999-99;1;_"));
+    cnpj.resize(200, 24);
+    cnpj.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cnpj));
+    QTest::mouseClick(&cnpj, Qt::LeftButton, {}, QPoint(150, 12));
+    EXPECT_EQ(cnpj.cursorPosition(), 0);
+    QTest::keyClicks(&cnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(cnpj.text(), QStringLiteral("11.222.333/0001-81"));
+    // Holding digits, the click goes where the mouse fell.
+    QTest::mouseClick(&cnpj, Qt::LeftButton, {}, QPoint(3, 12));
+    EXPECT_LT(cnpj.cursorPosition(), 2);
+}
