@@ -48,7 +48,7 @@ QString TDAMsIPTULogica::Sql()
     // A launch paid by one option: the other option's open DAMs say so, and a payment of the other
     // option after it is a payment in duplicate, to be refunded.
     const QString pagoOutraOpcao = UOpcoesPagamentoIPTU::SqlDamPagoOutraOpcao(QStringLiteral("d"), true);
-    return QStringLiteral(
+    return (QStringLiteral(
                "select d.ID_DAM, d.STATUS, "
                "cast(case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end "
                "as varchar(10)) as STATUS_DESCRICAO, "
@@ -84,7 +84,7 @@ QString TDAMsIPTULogica::Sql()
                "substring(i.proprietario_cpf_cnpj from 13 for 2) "
                "else null end as PROPRIETARIO_CPF_CNPJ, i.PROPRIETARIO_NOME, "
                "lt.descricao || ' ' || l.descricao as LOGRADOURO, i.LOGRADOURO_NUMERO, i.LOGRADOURO_COMPLEMENTO, "
-               "i.LOGRADOURO_CEP, b.DESCRICAO as BAIRRO, c.DESCRICAO as CIDADE, c.UF")
+               "i.LOGRADOURO_CEP, b.DESCRICAO as BAIRRO, c.DESCRICAO as CIDADE, c.UF"))
                .arg(pagoOutraOpcao) +
            receitas +
            QStringLiteral("\nfrom tb_dam d\n"
