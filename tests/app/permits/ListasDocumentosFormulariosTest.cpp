@@ -3,6 +3,7 @@
 // a new record filled from the selected one, "Editar" opens the selected record.
 
 #include "ShellMenuTest.h"
+#include "TestListaWorkspace.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -77,34 +78,6 @@ protected:
     {
         QSqlQuery sql(SqlConnection().Database());
         ASSERT_TRUE(sql.exec(ASql)) << sql.lastError().text().toStdString() << " " << ASql.toStdString();
-    }
-    static void Esperar(TFTarvikUIBaseLista &AForm)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !AForm.Carregando(); }, 15000));
-        QCoreApplication::processEvents();
-    }
-    static void Selecionar(TFTarvikUIBaseLista &AForm, const QString &ACampo, int AId)
-    {
-        AForm.grid()->Locate(ACampo, AId);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return AForm.ValorAtual(ACampo).toInt() == AId; }, 10000));
-    }
-    // The registry form of class F the button opened (the last one), shown and in front.
-    template <class F> static F *Aberto()
-    {
-        QCoreApplication::processEvents();
-        F *ultimo = nullptr;
-        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
-            if (auto *f = qobject_cast<F *>(aberto))
-                ultimo = f;
-        return ultimo;
-    }
-    // Closes a form's tab, as the clerk does.
-    static void FecharAba(QWidget *AForm)
-    {
-        if (auto *aba = qobject_cast<QMdiSubWindow *>(AForm->parentWidget()))
-            aba->close();
-        else
-            AForm->close();
     }
     // Closes a form left without saving (the question answered Yes).
     template <class F> void Fechar(F *AForm)

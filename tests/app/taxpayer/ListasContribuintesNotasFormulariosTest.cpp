@@ -4,6 +4,7 @@
 // workspace asked for again from the menu brought to front instead of opened twice.
 
 #include "ShellMenuTest.h"
+#include "TestListaWorkspace.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -70,32 +71,6 @@ protected:
     {
         QSqlQuery sql(SqlConnection().Database());
         ASSERT_TRUE(sql.exec(ASql)) << sql.lastError().text().toStdString();
-    }
-    static void Esperar(TFTarvikUIBaseLista &AForm)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !AForm.Carregando(); }, 15000));
-        QCoreApplication::processEvents();
-    }
-    static void Selecionar(TFTarvikUIBaseLista &AForm, const QString &ACampo, int AId)
-    {
-        AForm.grid()->Locate(ACampo, AId);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return AForm.ValorAtual(ACampo).toInt() == AId; }, 10000));
-    }
-    template <class F> static F *Aberto()
-    {
-        QCoreApplication::processEvents();
-        F *ultimo = nullptr;
-        for (QWidget *aberto : TFormManager::GetInstance()->Forms())
-            if (auto *f = qobject_cast<F *>(aberto))
-                ultimo = f;
-        return ultimo;
-    }
-    static void FecharAba(QWidget *AForm)
-    {
-        if (auto *aba = qobject_cast<QMdiSubWindow *>(AForm->parentWidget()))
-            aba->close();
-        else
-            AForm->close();
     }
     template <class F> void Fechar(F *AForm)
     {
