@@ -632,6 +632,13 @@ void TFParametrosEmpresa::FormShow()
     ed_certidao_prox_numero->setText(QStringLiteral("1"));
 }
 
+void TFParametrosEmpresa::HabilitarCampos(bool AHabilitar)
+{
+    TFTarvikUIBaseCadastro::HabilitarCampos(AHabilitar);
+    if (ed_cidade)
+        habilitarEndereco();
+}
+
 void TFParametrosEmpresa::ed_ufPropertiesChange()
 {
     ed_cidade->clear();

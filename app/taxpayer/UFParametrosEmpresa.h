@@ -137,6 +137,8 @@ public:
 protected:
     void btSalvarClick() override;
     void showEvent(QShowEvent *AEvent) override;
+    // The base enables every editor; the address ones follow the state and city chosen.
+    void HabilitarCampos(bool AHabilitar) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:

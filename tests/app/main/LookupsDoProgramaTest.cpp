@@ -185,10 +185,6 @@ TEST_F(LookupsDoProgramaTest, EveryLookupReportsEachUnknownKeyAndBindsAKnownOne)
             // Editors a form enables only after another choice are left to that form's own tests.
             if (!edit->isVisible() || !edit->isEnabled())
                 continue;
-            // The company parameters' city edit (enabled by the state chosen, its streets and
-            // districts after it) reports no unknown code on exit here: followed up on its own.
-            if (onde == QLatin1String("TFParametrosEmpresa.ed_cidade"))
-                continue;
             // Keys typed as the edit takes them (its mask and length), none of them a row's.
             QStringList desconhecidas;
             for (const char *texto : {"999", "998", "997", "99", "98", "97", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0", "Z", "Y"}) {

@@ -259,6 +259,45 @@ TEST_F(ParametrosEmpresaFormTest, EachRefusalShowsItsMessageBeforeTheConfirmatio
     }
 }
 
+// The clerk edits a row without an address: the city waits for a state; an unknown city code
+// typed and left is reported and keeps the focus, each time; a known one names the city and opens
+// the street.
+TEST_F(ParametrosEmpresaFormTest, TheCityWaitsForItsStateAndReportsEveryUnknownCode)
+{
+    Executar(Connection(), QStringLiteral("update tb_parametros set id_logradouro = null, id_bairro = null"));
+    TFParametrosEmpresa *form = Abrir();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->ed_uf->currentIndex(), -1);
+    EXPECT_FALSE(form->ed_cidade->isEnabled());
+    EXPECT_FALSE(form->ed_logradouro->isEnabled());
+
+    form->ed_uf->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form->ed_uf, QStringLiteral("BA"));
+    ASSERT_EQ(form->ed_uf->currentText(), QStringLiteral("BA"));
+    ASSERT_TRUE(form->ed_cidade->isEnabled());
+    const auto digitar = [&](const QString &ATexto) {
+        form->ed_cidade->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(form->ed_cidade, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->ed_cidade, ATexto);
+        Ui.Clear();
+        QTest::keyClick(form->ed_cidade, Qt::Key_Tab);
+        QTest::qWait(30);
+    };
+    for (const QString &desconhecida : {QStringLiteral("999"), QStringLiteral("998")}) {
+        SCOPED_TRACE(desconhecida.toStdString());
+        digitar(desconhecida);
+        EXPECT_EQ(form->ed_cidade->text(), desconhecida);
+        EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Cidade não encontrada!")});
+        EXPECT_TRUE(form->ed_cidade->hasFocus());
+        EXPECT_TRUE(form->lb_cidade->text().isEmpty());
+        EXPECT_FALSE(form->ed_logradouro->isEnabled());
+    }
+    digitar(QStringLiteral("2927408"));
+    EXPECT_EQ(Ui.Messages(), QStringList());
+    EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("SALVADOR"));
+    EXPECT_TRUE(form->ed_logradouro->isEnabled());
+}
+
 TEST_F(ParametrosEmpresaFormTest, TheOccupancyPermitSequenceMovesOnlyForANumberTheUserChanged)
 {
     const auto habite = GlobalContainer().Resolve<IHabiteService>();
