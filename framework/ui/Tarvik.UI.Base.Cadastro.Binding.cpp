@@ -9,7 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -27,6 +31,30 @@ bool temDigito(const QString &AText)
 bool ehNumero(TFieldType AType) { return AType == TFieldType::Float || AType == TFieldType::Numeric; }
 
 bool ehInteiro(TFieldType AType) { return AType == TFieldType::Integer || AType == TFieldType::BigInt; }
+
+bool ehTexto(TFieldType AType) { return AType == TFieldType::String || AType == TFieldType::Memo; }
+
+bool soAlgarismos(const QString &AText)
+{
+    return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The label a form shows for an editor: a form layout's, or a label whose buddy it is.
+QString rotuloDe(const QWidget *AEditor)
+{
+    for (const QWidget *w = AEditor; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget *pai = w->parentWidget();
+        if (!pai)
+            break;
+        if (auto *layout = qobject_cast<QFormLayout *>(pai->layout()))
+            if (auto *label = qobject_cast<QLabel *>(layout->labelForField(const_cast<QWidget *>(w))))
+                return label->text();
+        for (const QLabel *label : pai->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == w)
+                return label->text();
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -89,6 +117,141 @@ TVinculo &TVinculo::TextoVazio()
 {
     FTextoVazio = true;
     return *this;
+}
+
+// A kind asked of a member or an editor it does not fit is a fault of the form, found when it is built.
+static void exigir(bool ACondicao, const TVinculo &AVinculo, const char *AKind)
+{
+    if (!ACondicao)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: o vínculo %3 não serve ao membro ou ao editor %4.")
+                                       .arg(AVinculo.Descritor().ClassName, AVinculo.Coluna().Member, QLatin1String(AKind),
+                                            AVinculo.Editor()->objectName()));
+}
+
+TVinculo &TVinculo::Referencia()
+{
+    exigir(ehInteiro(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Referencia");
+    FTipo = TTipo::Referencia;
+    return *this;
+}
+
+TVinculo &TVinculo::Digitos()
+{
+    exigir(ehTexto(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Digitos");
+    FTipo = TTipo::Digitos;
+    return *this;
+}
+
+TVinculo &TVinculo::Indice()
+{
+    exigir(ehInteiro(FColumn->Type) && qobject_cast<QComboBox *>(FEditor), *this, "Indice");
+    FTipo = TTipo::Indice;
+    return *this;
+}
+
+TVinculo &TVinculo::Contagem()
+{
+    exigir(ehInteiro(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
+    FTipo = TTipo::Contagem;
+    return *this;
+}
+
+TVinculo &TVinculo::TextoOuNulo()
+{
+    exigir(ehTexto(FColumn->Type) && (qobject_cast<QLineEdit *>(FEditor) || qobject_cast<QPlainTextEdit *>(FEditor) ||
+                                      qobject_cast<QTextEdit *>(FEditor) || qobject_cast<QComboBox *>(FEditor)),
+           *this, "TextoOuNulo");
+    FTipo = TTipo::TextoOuNulo;
+    return *this;
+}
+
+TVinculo &TVinculo::NuloSeDesabilitado()
+{
+    FNuloSeDesabilitado = true;
+    return *this;
+}
+
+QString TVinculo::NomeDoCampo() const
+{
+    QString nome = rotuloDe(FEditor).remove(QLatin1Char('&'));
+    // "Pavimentos....:" names the field "Pavimentos".
+    while (!nome.isEmpty() && (nome.back() == u'.' || nome.back() == u':' || nome.back().isSpace()))
+        nome.chop(1);
+    return nome.isEmpty() ? FEditor->objectName() : nome;
+}
+
+void TVinculo::recusar(const QString &AMotivo) const
+{
+    throw EcxEditValidationError(QStringLiteral("%1: %2").arg(NomeDoCampo(), AMotivo));
+}
+
+// Disabled, or on a page the form hides (a tab taken out, a panel hidden): a page only behind
+// another tab is not hidden.
+bool TVinculo::desabilitado() const
+{
+    if (!FEditor->isEnabled())
+        return true;
+    for (const QWidget *w = FEditor; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *pai = w->parentWidget();
+        if (qobject_cast<const QStackedWidget *>(pai)) {
+            if (auto *abas = pai ? qobject_cast<const QTabWidget *>(pai->parentWidget()) : nullptr) {
+                const int indice = abas->indexOf(const_cast<QWidget *>(w));
+                if (indice >= 0 && !abas->isTabVisible(indice))
+                    return true;
+            }
+            continue;
+        }
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return true;
+    }
+    return false;
+}
+
+QVariant TVinculo::valorDoTipo(const QString &AText) const
+{
+    const TColumnInfo &coluna = *FColumn;
+    const QString texto = AText.trimmed();
+    const QVariant vazio = FTextoVazio && coluna.Type == TFieldType::String ? coluna.Normalize(QStringLiteral(""))
+                                                                             : coluna.Normalize(QVariant());
+    switch (FTipo) {
+    case TTipo::Referencia:
+    case TTipo::Contagem: {
+        if (texto.isEmpty())
+            return vazio;
+        if (!soAlgarismos(texto))
+            recusar(FTipo == TTipo::Contagem ? QStringLiteral("\"%1\" não é uma quantidade; digite só algarismos.").arg(texto)
+                                              : QStringLiteral("\"%1\" não é um código válido.").arg(texto));
+        bool ok = false;
+        const qlonglong valor = texto.toLongLong(&ok);
+        if (!ok || (coluna.Type == TFieldType::Integer && valor > std::numeric_limits<int32_t>::max()))
+            recusar(QStringLiteral("\"%1\" é grande demais.").arg(texto));
+        return coluna.Normalize(valor);
+    }
+    case TTipo::Digitos: {
+        QString digitos;
+        for (const QChar c : texto) {
+            if (c >= u'0' && c <= u'9')
+                digitos += c;
+            else if (!QStringLiteral(" .-/()_").contains(c))
+                recusar(QStringLiteral("\"%1\" deve ter só algarismos.").arg(texto));
+        }
+        if (digitos.isEmpty())
+            return vazio;
+        if (coluna.Length > 0 && digitos.size() > coluna.Length)
+            recusar(QStringLiteral("\"%1\" passa de %2 algarismos.").arg(texto).arg(coluna.Length));
+        return coluna.Normalize(digitos);
+    }
+    case TTipo::TextoOuNulo:
+        if (texto.isEmpty())
+            return vazio;
+        if (coluna.Length > 0 && texto.size() > coluna.Length)
+            recusar(QStringLiteral("o texto passa de %1 caracteres.").arg(coluna.Length));
+        return coluna.Normalize(texto);
+    case TTipo::Padrao:
+    case TTipo::Indice:
+        break;
+    }
+    return valorDoTexto(AText);
 }
 
 int TVinculo::indiceDaOpcao(const QVariant &AValor) const
@@ -180,6 +343,30 @@ QString TVinculo::textoDoValor(const QVariant &AValor) const
 
 QVariant TVinculo::Valor() const
 {
+    if (FNuloSeDesabilitado && desabilitado())
+        return FColumn->Normalize(QVariant());
+    switch (FTipo) {
+    case TTipo::Padrao:
+        return valorDoEditor();
+    case TTipo::Indice: {
+        const int indice = static_cast<QComboBox *>(FEditor)->currentIndex();
+        return FColumn->Normalize(indice < 0 ? QVariant() : QVariant(indice));
+    }
+    default:
+        break;
+    }
+    // The kinds over text read what the editor holds, literals of a mask included.
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(FEditor))
+        return valorDoTipo(memo->toPlainText());
+    if (auto *memo = qobject_cast<QTextEdit *>(FEditor))
+        return valorDoTipo(memo->toPlainText());
+    if (auto *combo = qobject_cast<QComboBox *>(FEditor))
+        return valorDoTipo(combo->currentText());
+    return valorDoTipo(static_cast<QLineEdit *>(FEditor)->text());
+}
+
+QVariant TVinculo::valorDoEditor() const
+{
     const TColumnInfo &coluna = *FColumn;
     if (auto *check = qobject_cast<QCheckBox *>(FEditor)) {
         const bool marcado = check->isChecked();
@@ -219,6 +406,21 @@ QVariant TVinculo::Valor() const
 
 void TVinculo::Mostrar(const QVariant &AValor)
 {
+    switch (FTipo) {
+    case TTipo::Referencia:
+        // No record referred to: an empty lookup edit.
+        static_cast<QLineEdit *>(FEditor)->setText(AValor.isNull() || AValor.toLongLong() == 0 ? QString()
+                                                                                              : QString::number(AValor.toLongLong()));
+        return;
+    case TTipo::Indice: {
+        auto *combo = static_cast<QComboBox *>(FEditor);
+        const int indice = AValor.isNull() ? -1 : AValor.toInt();
+        combo->setCurrentIndex(indice < combo->count() ? indice : -1);
+        return;
+    }
+    default:
+        break;
+    }
     if (auto *check = qobject_cast<QCheckBox *>(FEditor)) {
         check->setChecked(FColumn->Type == TFieldType::String ? AValor.toString() == FSim
                                                               : !AValor.isNull() && AValor.toBool());

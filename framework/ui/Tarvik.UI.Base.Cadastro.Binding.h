@@ -15,6 +15,17 @@
 // Editors: line edits of the kit (text, mask, date, currency, button edit), memos, combo boxes
 // (a pick list of values and texts, or the text itself), check boxes (a boolean, or a text
 // stored as "S"/"N"), radio groups (a pick list by item, or the item index).
+//
+// Kinds a form asks for by name, where the member's type alone does not say it:
+//
+//     Bind<&TItbi::IdAdquirente>(ed_adquirente).Referencia();   // a lookup edit's key, 0 for none
+//     Bind<&TContribuinte::CpfCnpj>(ed_cpf_cnpj).Digitos();     // a masked document kept as digits
+//     Bind<&TItbi::TipoInstrumento>(ed_tipo).Indice();          // a combo's position is the code
+//     Bind<&TImovel::Pavimentos>(ed_pavimentos).Contagem();     // a whole count, digits only
+//     Bind<&TItbi::Matricula>(ed_matricula).TextoOuNulo();      // trimmed, NULL when empty
+//     Bind<&TItbi::CartorioNotas>(ed_cartorio).NuloSeDesabilitado();
+//
+// Texts refused by a kind name the field by its label on the form.
 
 #include "Tarvik.Persistence.Mapping.Members.h"
 
@@ -48,6 +59,24 @@ public:
     TVinculo &SimNao(const QString &ASim = QStringLiteral("S"), const QString &ANao = QStringLiteral("N"));
     // An empty editor of a nullable text stores an empty text, not NULL.
     TVinculo &TextoVazio();
+    // The key of another record typed in a lookup edit, over an integer member: none is an empty
+    // editor, stored as NULL or 0 (and 0 shows as empty).
+    TVinculo &Referencia();
+    // A text typed with a mask (CPF, CNPJ, CEP, NIT, phone) kept as its digits alone; shown in
+    // the mask again. A letter or any sign outside the mask is refused.
+    TVinculo &Digitos();
+    // A combo box whose item index is the code stored (no item: NULL, or 0 for a plain member).
+    TVinculo &Indice();
+    // A whole count: digits alone (no sign, separator or letter), refused otherwise.
+    TVinculo &Contagem();
+    // A text trimmed, NULL (or empty, for a plain member) when nothing is left; longer than the
+    // column, refused.
+    TVinculo &TextoOuNulo();
+    // NULL (or the member's empty value) while the editor is disabled or its page hidden.
+    TVinculo &NuloSeDesabilitado();
+
+    // The field's name as the user sees it: its label on the form, else the editor's name.
+    QString NomeDoCampo() const;
 
     // The editor's value as the member takes it. Raises EcxEditValidationError with the editor's
     // message when its text is not a value of the member's kind (or not one of the pick list).
@@ -56,6 +85,12 @@ public:
     void Mostrar(const QVariant &AValor);
 
 private:
+    enum class TTipo { Padrao, Referencia, Digitos, Indice, Contagem, TextoOuNulo };
+
+    QVariant valorDoEditor() const;
+    QVariant valorDoTipo(const QString &AText) const;
+    [[noreturn]] void recusar(const QString &AMotivo) const;
+    bool desabilitado() const;
     QVariant valorDoTexto(const QString &AText) const;
     QString textoDoValor(const QVariant &AValor) const;
     int indiceDaOpcao(const QVariant &AValor) const;
@@ -66,6 +101,8 @@ private:
     QList<TOpcao> FOpcoes;
     QString FSim = QStringLiteral("S"), FNao = QStringLiteral("N");
     bool FTextoVazio = false;
+    TTipo FTipo = TTipo::Padrao;
+    bool FNuloSeDesabilitado = false;
 };
 
 // The bound editors of one form.

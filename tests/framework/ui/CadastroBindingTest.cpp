@@ -6,6 +6,7 @@
 #include "Tarvik.UI.FormManager.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 using namespace Tarvik;
@@ -308,4 +309,286 @@ TEST_F(CadastrosRegistradosTest, ARenamedColumnFailsNamingTheFormAndTheColumn)
     EXPECT_EQ(faltas[0], "TFCadNaturezaRenomeada: a coluna DESCRICAO_NATUREZA (TNaturezaRenomeada.Descricao) não existe em "
                          "TB_NATUREZA_ITBI");
     EXPECT_TRUE(faltas[1].startsWith("TFCadNaturezaRenomeada: a listagem não abre: ")) << qPrintable(faltas[1]);
+}
+
+namespace {
+
+// Members a form binds through a kind of its own, under the labels a clerk reads.
+struct TTiposTeste : public TEntity {
+    int32_t Id = 0;
+    int32_t IdDono = 0;
+    std::optional<int32_t> IdOutro;
+    std::optional<QString> Documento;
+    std::optional<int32_t> Instrumento;
+    int32_t Pavimentos = 0;
+    std::optional<QString> Matricula;
+    QString Complemento;
+    std::optional<QString> Cartorio;
+
+    static void Map(TEntityMap<TTiposTeste> &m)
+    {
+        m.Table("TB_TIPOS_TESTE");
+        m.Key<&TTiposTeste::Id>("ID");
+        m.Column<&TTiposTeste::IdDono>("ID_DONO");
+        m.Column<&TTiposTeste::IdOutro>("ID_OUTRO");
+        m.Column<&TTiposTeste::Documento>("DOCUMENTO").Length(14);
+        m.Column<&TTiposTeste::Instrumento>("INSTRUMENTO");
+        m.Column<&TTiposTeste::Pavimentos>("PAVIMENTOS");
+        m.Column<&TTiposTeste::Matricula>("MATRICULA").Length(10);
+        m.Column<&TTiposTeste::Complemento>("COMPLEMENTO").Length(10);
+        m.Column<&TTiposTeste::Cartorio>("CARTORIO").Length(20);
+    }
+};
+
+struct TEditoresTipos {
+    QWidget Janela;
+    QTabWidget *Abas = new QTabWidget(&Janela);
+    QWidget *Dados = new QWidget, *Registro = new QWidget;
+    QLineEdit *Dono = new QLineEdit, *Outro = new QLineEdit, *Documento = new QLineEdit, *Pavimentos = new QLineEdit,
+              *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit;
+    QComboBox *Instrumento = new QComboBox;
+    TVinculos Vinculos;
+
+    TEditoresTipos()
+    {
+        auto *dados = new QFormLayout(Dados);
+        dados->addRow(QStringLiteral("Dono.....:"), Dono);
+        dados->addRow(QStringLiteral("Outro:"), Outro);
+        dados->addRow(QStringLiteral("CPF/CNPJ:"), Documento);
+        dados->addRow(QStringLiteral("Instrumento:"), Instrumento);
+        dados->addRow(QStringLiteral("Pavimentos....:"), Pavimentos);
+        dados->addRow(QStringLiteral("Matrícula:"), Matricula);
+        dados->addRow(QStringLiteral("Complemento:"), Complemento);
+        auto *registro = new QFormLayout(Registro);
+        registro->addRow(QStringLiteral("Cartório:"), Cartorio);
+        Abas->addTab(Dados, QStringLiteral("Dados"));
+        Abas->addTab(Registro, QStringLiteral("Registro"));
+        Documento->setInputMask(QStringLiteral("999.999.999-99;_"));
+        Instrumento->addItems({QStringLiteral("Particular"), QStringLiteral("Público")});
+        Vinculos.Bind<&TTiposTeste::IdDono>(Dono).Referencia();
+        Vinculos.Bind<&TTiposTeste::IdOutro>(Outro).Referencia();
+        Vinculos.Bind<&TTiposTeste::Documento>(Documento).Digitos();
+        Vinculos.Bind<&TTiposTeste::Instrumento>(Instrumento).Indice();
+        Vinculos.Bind<&TTiposTeste::Pavimentos>(Pavimentos).Contagem();
+        Vinculos.Bind<&TTiposTeste::Matricula>(Matricula).TextoOuNulo();
+        Vinculos.Bind<&TTiposTeste::Complemento>(Complemento).TextoOuNulo();
+        Vinculos.Bind<&TTiposTeste::Cartorio>(Cartorio).TextoOuNulo().NuloSeDesabilitado();
+    }
+};
+
+// What the editor's binding reads: the value, or the refusal's message.
+QVariant lido(const TVinculo &AVinculo, QString &ARecusa)
+{
+    ARecusa.clear();
+    try {
+        return AVinculo.Valor();
+    } catch (const EcxEditValidationError &e) {
+        ARecusa = e.Message();
+    }
+    return QVariant();
+}
+
+} // namespace
+
+// Each kind read from what a clerk may leave in its editor: a good text, nothing, blanks, letters,
+// too much; the refusal names the field by its label.
+TEST(CadastroBindingKinds, EachKindReadsWhatTheEditorHoldsOrRefusesNamingTheField)
+{
+    const QVariant nulo;
+    const struct {
+        const char *Caso;
+        QLineEdit *TEditoresTipos::*Editor;
+        QString Texto;
+        QVariant Valor;
+        QString Recusa;
+    } casos[] = {
+        {"reference", &TEditoresTipos::Dono, "42", 42, {}},
+        {"reference blanks", &TEditoresTipos::Dono, " 42 ", 42, {}},
+        {"reference empty, plain member", &TEditoresTipos::Dono, "", 0, {}},
+        {"reference blanks only", &TEditoresTipos::Dono, "   ", 0, {}},
+        {"reference letters", &TEditoresTipos::Dono, "4a", nulo, "Dono: \"4a\" não é um código válido."},
+        {"reference sign", &TEditoresTipos::Dono, "-4", nulo, "Dono: \"-4\" não é um código válido."},
+        {"reference too large", &TEditoresTipos::Dono, "3000000000", nulo, "Dono: \"3000000000\" é grande demais."},
+        {"reference empty, nullable member", &TEditoresTipos::Outro, "", nulo, {}},
+        {"reference nullable", &TEditoresTipos::Outro, "7", 7, {}},
+        {"digits through the mask", &TEditoresTipos::Documento, "52998224725", "52998224725", {}},
+        {"digits empty mask", &TEditoresTipos::Documento, "", nulo, {}},
+        {"digits half typed", &TEditoresTipos::Documento, "529982", "529982", {}},
+        {"count", &TEditoresTipos::Pavimentos, "12", 12, {}},
+        {"count blanks", &TEditoresTipos::Pavimentos, " 12 ", 12, {}},
+        {"count empty, plain member", &TEditoresTipos::Pavimentos, "", 0, {}},
+        {"count letters", &TEditoresTipos::Pavimentos, "12a", nulo, "Pavimentos: \"12a\" não é uma quantidade; digite só algarismos."},
+        {"count thousands", &TEditoresTipos::Pavimentos, "1.200", nulo,
+         "Pavimentos: \"1.200\" não é uma quantidade; digite só algarismos."},
+        {"count fraction", &TEditoresTipos::Pavimentos, "1,5", nulo, "Pavimentos: \"1,5\" não é uma quantidade; digite só algarismos."},
+        {"count too large", &TEditoresTipos::Pavimentos, "99999999999", nulo, "Pavimentos: \"99999999999\" é grande demais."},
+        {"text", &TEditoresTipos::Matricula, "  M-123  ", "M-123", {}},
+        {"text empty, nullable", &TEditoresTipos::Matricula, "", nulo, {}},
+        {"text blanks, nullable", &TEditoresTipos::Matricula, "    ", nulo, {}},
+        {"text blanks, plain member", &TEditoresTipos::Complemento, "   ", "", {}},
+        {"text letters", &TEditoresTipos::Complemento, "Fundos", "Fundos", {}},
+    };
+    for (const auto &caso : casos) {
+        TEditoresTipos e;
+        (e.*caso.Editor)->setText(caso.Texto);
+        QString recusa;
+        const QVariant valor = lido(*e.Vinculos.Of(e.*caso.Editor), recusa);
+        EXPECT_EQ(recusa, caso.Recusa) << caso.Caso;
+        if (caso.Recusa.isEmpty()) {
+            EXPECT_EQ(valor.isNull(), caso.Valor.isNull()) << caso.Caso;
+            if (!caso.Valor.isNull())
+                EXPECT_EQ(valor.toString(), caso.Valor.toString()) << caso.Caso;
+        }
+    }
+
+    // Letters and signs outside the mask, and more digits than the column holds, in an editor
+    // without a mask.
+    const struct {
+        const char *Texto;
+        QString Recusa;
+    } documentos[] = {
+        {"529.982.247-2X", "CPF/CNPJ: \"529.982.247-2X\" deve ter só algarismos."},
+        {"529*982", "CPF/CNPJ: \"529*982\" deve ter só algarismos."},
+        {"13.927.801/0001-490", "CPF/CNPJ: \"13.927.801/0001-490\" passa de 14 algarismos."},
+    };
+    for (const auto &caso : documentos) {
+        TEditoresTipos e;
+        e.Documento->setInputMask(QString());
+        e.Documento->setText(QString::fromUtf8(caso.Texto));
+        QString recusa;
+        lido(*e.Vinculos.Of(e.Documento), recusa);
+        EXPECT_EQ(recusa, caso.Recusa) << caso.Texto;
+    }
+    {
+        TEditoresTipos e;
+        e.Documento->setInputMask(QString());
+        e.Documento->setText(QStringLiteral("13.927.801/0001-49"));
+        QString recusa;
+        EXPECT_EQ(lido(*e.Vinculos.Of(e.Documento), recusa).toString(), "13927801000149");
+        EXPECT_TRUE(recusa.isEmpty());
+    }
+    // A text longer than its column (set by code past the editor's limit).
+    {
+        TEditoresTipos e;
+        e.Matricula->setMaxLength(100);
+        e.Matricula->setText(QStringLiteral("12345678901"));
+        QString recusa;
+        lido(*e.Vinculos.Of(e.Matricula), recusa);
+        EXPECT_EQ(recusa, "Matrícula: o texto passa de 10 caracteres.");
+    }
+}
+
+TEST(CadastroBindingKinds, ACombosIndexIsItsCodeBothWays)
+{
+    TEditoresTipos e;
+    TTiposTeste t;
+    e.Instrumento->setCurrentIndex(-1);
+    e.Vinculos.FormToObject(t);
+    EXPECT_FALSE(t.Instrumento.has_value());
+    e.Instrumento->setCurrentIndex(1);
+    e.Vinculos.FormToObject(t);
+    EXPECT_EQ(t.Instrumento, 1);
+    for (const std::optional<int32_t> &codigo : {std::optional<int32_t>(0), std::optional<int32_t>(1), std::optional<int32_t>(),
+                                                 std::optional<int32_t>(5)}) {
+        t.Instrumento = codigo;
+        e.Vinculos.ObjectToForm(t);
+        // A code no item has shows no item.
+        EXPECT_EQ(e.Instrumento->currentIndex(), codigo && *codigo < 2 ? *codigo : -1);
+    }
+}
+
+// Values shown by each kind read back the same; none (0, NULL) shows as an empty editor.
+TEST(CadastroBindingKinds, WhatEachKindShowsReadsBackTheSame)
+{
+    TEditoresTipos e;
+    TTiposTeste t;
+    t.IdDono = 42;
+    t.IdOutro.reset();
+    t.Documento = QStringLiteral("52998224725");
+    t.Instrumento = 1;
+    t.Pavimentos = 3;
+    t.Matricula = QStringLiteral("M-1");
+    t.Complemento = QStringLiteral("FUNDOS");
+    t.Cartorio = QStringLiteral("2º OFÍCIO");
+    e.Vinculos.ObjectToForm(t);
+    EXPECT_EQ(e.Dono->text(), "42");
+    EXPECT_EQ(e.Outro->text(), "");
+    EXPECT_EQ(e.Documento->text(), "529.982.247-25");
+    EXPECT_EQ(e.Instrumento->currentText(), "Público");
+    EXPECT_EQ(e.Pavimentos->text(), "3");
+    TTiposTeste lidos;
+    lidos.IdOutro = 9;
+    e.Vinculos.FormToObject(lidos);
+    EXPECT_EQ(lidos.IdDono, 42);
+    EXPECT_FALSE(lidos.IdOutro.has_value());
+    EXPECT_EQ(lidos.Documento, t.Documento);
+    EXPECT_EQ(lidos.Instrumento, 1);
+    EXPECT_EQ(lidos.Pavimentos, 3);
+    EXPECT_EQ(lidos.Matricula, t.Matricula);
+    EXPECT_EQ(lidos.Complemento, t.Complemento);
+    EXPECT_EQ(lidos.Cartorio, t.Cartorio);
+
+    t.IdDono = 0;
+    t.Documento.reset();
+    e.Vinculos.ObjectToForm(t);
+    EXPECT_EQ(e.Dono->text(), "");
+    e.Vinculos.FormToObject(lidos);
+    EXPECT_EQ(lidos.IdDono, 0);
+    EXPECT_FALSE(lidos.Documento.has_value());
+}
+
+// NULL while the editor is disabled or its page taken out; a page only behind another tab keeps
+// what it holds.
+TEST(CadastroBindingKinds, ADisabledOrHiddenEditorIsNull)
+{
+    const struct {
+        const char *Caso;
+        std::function<void(TEditoresTipos &)> Preparar;
+        bool Nulo;
+    } casos[] = {
+        {"enabled, its page behind another", [](TEditoresTipos &e) { e.Abas->setCurrentIndex(0); }, false},
+        {"enabled, its page in front", [](TEditoresTipos &e) { e.Abas->setCurrentIndex(1); }, false},
+        {"disabled", [](TEditoresTipos &e) { e.Cartorio->setEnabled(false); }, true},
+        {"its page disabled", [](TEditoresTipos &e) { e.Registro->setEnabled(false); }, true},
+        {"its tab taken out", [](TEditoresTipos &e) { e.Abas->setTabVisible(1, false); }, true},
+        {"hidden", [](TEditoresTipos &e) { e.Cartorio->hide(); }, true},
+    };
+    for (const auto &caso : casos) {
+        TEditoresTipos e;
+        e.Janela.show();
+        e.Cartorio->setText(QStringLiteral("1º OFÍCIO"));
+        caso.Preparar(e);
+        TTiposTeste t;
+        t.Cartorio = QStringLiteral("antes");
+        e.Vinculos.FormToObject(t);
+        EXPECT_EQ(!t.Cartorio.has_value(), caso.Nulo) << caso.Caso;
+        if (!caso.Nulo)
+            EXPECT_EQ(t.Cartorio, QStringLiteral("1º OFÍCIO")) << caso.Caso;
+    }
+    // Without the kind a disabled editor is read as any other.
+    TEditoresTipos e;
+    e.Matricula->setText(QStringLiteral("M-9"));
+    e.Matricula->setEnabled(false);
+    TTiposTeste t;
+    e.Vinculos.FormToObject(t);
+    EXPECT_EQ(t.Matricula, QStringLiteral("M-9"));
+}
+
+TEST(CadastroBindingKinds, AKindThatDoesNotFitItsMemberOrEditorIsAFaultOfTheForm)
+{
+    QLineEdit texto;
+    QComboBox combo;
+    const struct {
+        const char *Caso;
+        std::function<void(TVinculos &)> Vincular;
+    } casos[] = {
+        {"count over a text", [&](TVinculos &v) { v.Bind<&TTiposTeste::Matricula>(&texto).Contagem(); }},
+        {"digits over an integer", [&](TVinculos &v) { v.Bind<&TTiposTeste::Pavimentos>(&texto).Digitos(); }},
+        {"index of a line edit", [&](TVinculos &v) { v.Bind<&TTiposTeste::Instrumento>(&texto).Indice(); }},
+        {"reference in a combo", [&](TVinculos &v) { v.Bind<&TTiposTeste::IdDono>(&combo).Referencia(); }},
+    };
+    for (const auto &caso : casos) {
+        TVinculos vinculos;
+        EXPECT_THROW(caso.Vincular(vinculos), ETarvikCoreException) << caso.Caso;
+    }
 }
