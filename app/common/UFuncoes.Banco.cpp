@@ -326,3 +326,25 @@ QString TFuncoes::SqlLocalizacaoCartografica(const QString &AAlias)
         partes << QStringLiteral("lpad(cast(%1.inscricao_%2 as varchar(4)), 4, '0')").arg(AAlias, QLatin1String(parte));
     return QStringLiteral("cast(%1 as varchar(24))").arg(partes.join(QStringLiteral(" || '.' || ")));
 }
+
+QString TFuncoes::SqlCpfCnpjFormatado(const QString &AColuna)
+{
+    const auto trecho = [&AColuna](int AInicio, int ATamanho) {
+        return QStringLiteral("substring(%1 from %2 for %3)").arg(AColuna).arg(AInicio).arg(ATamanho);
+    };
+    return QStringLiteral("case when trim(coalesce(%1, '')) = '' then null "
+                          "when char_length(%1) = 11 then %2 || '.' || %3 || '.' || %4 || '-' || %5 "
+                          "when char_length(%1) = 14 then %6 || '.' || %7 || '.' || %8 || '/' || %9 || '-' || %10 end")
+        .arg(AColuna, trecho(1, 3), trecho(4, 3), trecho(7, 3), trecho(10, 2), trecho(1, 2), trecho(3, 3), trecho(6, 3),
+             trecho(9, 4))
+        .arg(trecho(13, 2));
+}
+
+QString TFuncoes::SqlJuncaoUltimoAlvara(const QString &AContribuinte, const QString &AAlvara, const QString &ATipo)
+{
+    return QStringLiteral("left join tb_alvara %2 on (%2.id_contribuinte = %1.id_contribuinte and not exists (select 1 from "
+                          "tb_alvara %2_n where %2_n.id_contribuinte = %2.id_contribuinte and (%2_n.data_lancamento > "
+                          "%2.data_lancamento or (%2_n.data_lancamento = %2.data_lancamento and %2_n.id_alvara > %2.id_alvara)))) "
+                          "left join tb_alvara_tipo %3 on (%3.id_tipo_alvara = %2.id_tipo_alvara)")
+        .arg(AContribuinte, AAlvara, ATipo);
+}

@@ -100,6 +100,13 @@ public:
     // procedure localizacao_cartografica gives it, written as an expression: a listing's order by
     // it then runs no procedure for every row.
     static QString SqlLocalizacaoCartografica(const QString &AAlias);
+    // The number in AColuna punctuated by its length as the procedure cpf_cnpj gives it (null
+    // when blank or of another length), written as an expression.
+    static QString SqlCpfCnpjFormatado(const QString &AColuna);
+    // Left joins of the last permit of the taxpayer under AContribuinte (tb_alvara under AAlvara,
+    // its type under ATipo), the permit the procedure contribuinte_ultimo_alvara gives: the latest
+    // launch date, the greater key on the same day. A join, not a procedure run for every row.
+    static QString SqlJuncaoUltimoAlvara(const QString &AContribuinte, const QString &AAlvara, const QString &ATipo);
 
     // Operating-system functions; what reaches the desktop goes through Tarvik::UserInteraction().
     // Opens a file or an address with the desktop's default handler; false when it could not.

@@ -183,8 +183,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     setObjectName(QStringLiteral("FCadContribuintes"));
     SetSQLQuery(QStringLiteral(
         "select c.id_contribuinte, c.status, sc.descricao as status_descricao, c.tipo, c.cpf_cnpj, "
-        "f.retorno as cpf_cnpj_formatado, c.nome, c.id_servico, s.descricao as servico_descricao, "
-        "ua.data_lancamento as ultimo_alvara, ua.tipo_alvara, c.nome_fantasia, c.inscricao_municipal, "
+        "%1 as cpf_cnpj_formatado, c.nome, c.id_servico, s.descricao as servico_descricao, "
+        "ua.data_lancamento as ultimo_alvara, uat.descricao as tipo_alvara, c.nome_fantasia, c.inscricao_municipal, "
         "c.inscricao_estadual, c.inscricao_cadastro_imob, c.outro_documento, c.nit_pis, c.simples_nacional, "
         "c.autonomo_com_tll, c.id_logradouro, "
         "case when coalesce(lt.descricao, '') <> '' then lt.descricao || ' ' || l.descricao else l.descricao end "
@@ -195,14 +195,14 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
         "c.tll_cinema_teatro_num_lugares, c.tll_ensino_numero_salas, c.tll_jogos_numero_mesas, "
         "c.tll_jogos_numero_pistas, c.tll_jogos_numero_aparelhos, c.observacao "
         "from tb_contribuinte c "
-        "left join cpf_cnpj(c.cpf_cnpj) f on (1 = 1) "
         "left join tb_servico s on s.id_servico = c.id_servico "
         "left join tb_logradouro l on l.id_logradouro = c.id_logradouro "
         "left join tb_logradouro_tipo lt on lt.id_tipo_logradouro = l.id_logradouro_tipo "
         "left join tb_bairro b on b.id_bairro = c.id_bairro "
         "left join tc_cidade ci on ci.id_cidade = b.id_cidade "
-        "left join ti_situacao_cadastral sc on sc.codigo = c.status "
-        "left join contribuinte_ultimo_alvara(c.id_contribuinte) ua on (1 = 1)"));
+        "left join ti_situacao_cadastral sc on sc.codigo = c.status %2")
+                    .arg(TFuncoes::SqlCpfCnpjFormatado(QStringLiteral("c.cpf_cnpj")),
+                         TFuncoes::SqlJuncaoUltimoAlvara(QStringLiteral("c"), QStringLiteral("ua"), QStringLiteral("uat"))));
     auto coluna = [this](const char *ANome, const QString &ACaption, int ALargura, bool AVisivel = true) {
         const QString campo = QLatin1String(ANome);
         view->AddColumn(TGridColumn(QStringLiteral("view") + campo, campo, ACaption, -1, ALargura));

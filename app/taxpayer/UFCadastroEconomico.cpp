@@ -30,15 +30,7 @@ QString TFCadastroEconomico::SqlContribuintes()
 {
     return QStringLiteral(
         "select C.ID_CONTRIBUINTE, C.STATUS, SC.DESCRICAO AS STATUS_DESCRICAO, C.TIPO, C.CPF_CNPJ, "
-        // The punctuation of the number by its length, as the cpf_cnpj procedure gives it, without
-        // running a procedure for every row.
-        "case when trim(coalesce(C.CPF_CNPJ, '')) = '' then null "
-        "when char_length(C.CPF_CNPJ) = 11 then substring(C.CPF_CNPJ from 1 for 3) || '.' || "
-        "substring(C.CPF_CNPJ from 4 for 3) || '.' || substring(C.CPF_CNPJ from 7 for 3) || '-' || "
-        "substring(C.CPF_CNPJ from 10 for 2) "
-        "when char_length(C.CPF_CNPJ) = 14 then substring(C.CPF_CNPJ from 1 for 2) || '.' || "
-        "substring(C.CPF_CNPJ from 3 for 3) || '.' || substring(C.CPF_CNPJ from 6 for 3) || '/' || "
-        "substring(C.CPF_CNPJ from 9 for 4) || '-' || substring(C.CPF_CNPJ from 13 for 2) end as cpf_cnpj_formatado, C.NOME, C.NOME_FANTASIA, C.DATA_ABERTURA, "
+        "%1 as cpf_cnpj_formatado, C.NOME, C.NOME_FANTASIA, C.DATA_ABERTURA, "
         "C.PORTE_EMPRESA, C.REGIME_TRIBUTACAO, C.INSCRICAO_MUNICIPAL, C.INSCRICAO_ESTADUAL, C.INSCRICAO_CADASTRO_IMOB, "
         "C.OUTRO_DOCUMENTO, C.NIT_PIS, C.SIMPLES_NACIONAL, C.AUTONOMO_COM_TLL, C.ID_SERVICO, S.DESCRICAO as SERVICO, "
         "C.TLL_AREA_COMERCIAL, C.TLL_NUMERO_EMPREGADOS, C.TLL_HOTEIS_NUMERO_QUARTOS, C.TLL_HOSPITAIS_NUMERO_LEITOS, "
@@ -56,11 +48,9 @@ QString TFCadastroEconomico::SqlContribuintes()
         "  left join tb_logradouro_tipo lt on (lt.id_tipo_logradouro = l.id_logradouro_tipo)\n"
         "  left join tb_bairro b on (b.id_bairro = c.id_bairro)\n"
         "  left join tc_cidade cid on (cid.id_cidade = b.id_cidade)\n"
-        // The last permit as a join (no newer one of the taxpayer), not a procedure run for every row.
-        "  left join tb_alvara ua on (ua.id_contribuinte = c.id_contribuinte and not exists (select 1 from tb_alvara na "
-        "where na.id_contribuinte = ua.id_contribuinte and (na.data_lancamento > ua.data_lancamento or "
-        "(na.data_lancamento = ua.data_lancamento and na.id_alvara > ua.id_alvara))))\n"
-        "  left join tb_alvara_tipo uat on (uat.id_tipo_alvara = ua.id_tipo_alvara)");
+        "  %2")
+        .arg(TFuncoes::SqlCpfCnpjFormatado(QStringLiteral("C.CPF_CNPJ")),
+             TFuncoes::SqlJuncaoUltimoAlvara(QStringLiteral("c"), QStringLiteral("ua"), QStringLiteral("uat")));
 }
 
 TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)

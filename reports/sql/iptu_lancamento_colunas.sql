@@ -5,8 +5,7 @@ coalesce(l.tcl_valor, 0) + coalesce(l.tcc_valor, 0) + coalesce(l.tip_valor, 0) +
 l.iptu_valor_total,
 i.id as id_imovel, i.codigo as codigo_imovel, i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, i.inscricao_lote,
 i.inscricao_unidade,
-(select lc.localizacao from localizacao_cartografica(i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra,
-  i.inscricao_lote, i.inscricao_unidade) lc) as localizacao_cartografica,
+{{imovel_localizacao_cartografica}} as localizacao_cartografica,
 lpad(cast(i.inscricao_distrito as varchar(4)), 4, '0') || '.' || lpad(cast(i.inscricao_setor as varchar(4)), 4, '0') || '.' ||
   lpad(cast(i.inscricao_quadra as varchar(4)), 4, '0') as quebra,
 i.proprietario_tipo, i.proprietario_cpf_cnpj, i.proprietario_nome,

@@ -1,4 +1,4 @@
 select {{dam_colunas}}, d.cancelamento_data, d.cancelamento_motivo
 from {{dam_origem}}
-where d.status = 'C' and cast(d.cancelamento_data as date) between :data1 and :data2
+where d.status = 'C' and d.cancelamento_data >= :data1 and d.cancelamento_data < cast(:data2 as date) + 1
 order by d.cancelamento_data, d.id_dam

@@ -15,8 +15,9 @@ select
   pi.desconto_cota_unica,
   i.codigo as codigo_imovel, i.sequencial, i.senha_web,
   i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra, i.inscricao_lote, i.inscricao_unidade,
-  (select lc.localizacao from localizacao_cartografica(i.inscricao_distrito, i.inscricao_setor, i.inscricao_quadra,
-    i.inscricao_lote, i.inscricao_unidade) lc) as localizacao_cartografica,
+  cast(lpad(cast(i.inscricao_distrito as varchar(4)), 4, '0') || '.' || lpad(cast(i.inscricao_setor as varchar(4)), 4, '0') || '.' ||
+    lpad(cast(i.inscricao_quadra as varchar(4)), 4, '0') || '.' || lpad(cast(i.inscricao_lote as varchar(4)), 4, '0') || '.' ||
+    lpad(cast(i.inscricao_unidade as varchar(4)), 4, '0') as varchar(24)) as localizacao_cartografica,
   i.inscricao_distrito || '.' || i.inscricao_setor || '.' || i.inscricao_quadra as quebra,
   i.id_proprietario, i.proprietario_tipo, i.proprietario_cpf_cnpj, i.proprietario_nome,
   i.area_terreno, i.area_unidade, i.area_total_edificacao, i.testada_imovel,

@@ -32,7 +32,7 @@ QString TFuncoesRelatorios::SqlContribuinte(const QString &ACondicao)
 {
     return QStringLiteral(
                "select c.id_contribuinte, c.status, iif(c.status = 'A', 'ATIVO', '') as status_descricao, c.tipo, c.cpf_cnpj, "
-               "(select f.retorno from cpf_cnpj(c.cpf_cnpj) f) as cpf_cnpj_formatado, c.nome, c.nome_fantasia, c.data_abertura, "
+               "%1 as cpf_cnpj_formatado, c.nome, c.nome_fantasia, c.data_abertura, "
                "c.porte_empresa, c.regime_tributacao, c.inscricao_municipal, c.inscricao_estadual, c.inscricao_cadastro_imob, "
                "c.outro_documento, c.nit_pis, "
                "case c.simples_nacional when 'S' then 'SIM' when 'N' then 'NÃO' end as simples_nacional, "
@@ -44,15 +44,17 @@ QString TFuncoesRelatorios::SqlContribuinte(const QString &ACondicao)
                "iif(coalesce(trim(lt.descricao), '') = '', l.descricao, lt.descricao || ' ' || l.descricao) as logradouro, "
                "c.id_bairro, b.descricao as bairro, ci.descricao as cidade, ci.uf, c.cep, c.endereco_numero, c.endereco_complemento, "
                "c.pagamento_banco, c.pagamento_agencia, c.pagamento_conta, "
-               "ua.data_lancamento as alv_data_lancamento, ua.tipo_alvara as alv_tipo_alvara "
+               "ua.data_lancamento as alv_data_lancamento, uat.descricao as alv_tipo_alvara "
                "from tb_contribuinte c "
                "left join tb_servico s on (s.id_servico = c.id_servico) "
                "left join tb_logradouro l on (l.id_logradouro = c.id_logradouro) "
                "left join tb_logradouro_tipo lt on (lt.id_tipo_logradouro = l.id_logradouro_tipo) "
                "left join tb_bairro b on (b.id_bairro = c.id_bairro) "
                "left join tc_cidade ci on (ci.id_cidade = b.id_cidade) "
-               "left join contribuinte_ultimo_alvara(c.id_contribuinte) ua on (1 = 1)%1")
-        .arg(ACondicao.isEmpty() ? QString() : QStringLiteral(" where ") + ACondicao);
+               "%2%3")
+        .arg(TFuncoes::SqlCpfCnpjFormatado(QStringLiteral("c.cpf_cnpj")),
+             TFuncoes::SqlJuncaoUltimoAlvara(QStringLiteral("c"), QStringLiteral("ua"), QStringLiteral("uat")),
+             ACondicao.isEmpty() ? QString() : QStringLiteral(" where ") + ACondicao);
 }
 
 namespace {

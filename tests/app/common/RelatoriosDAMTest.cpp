@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <tuple>
 
 using namespace Tarvik;
 
@@ -203,14 +204,29 @@ TEST_F(RelatoriosDAM, PaidDamsOfMarchShowTheFixturesPaidDam)
 
 TEST_F(RelatoriosDAM, CancelledDamsAreSelectedByTheWholeCancellationDay)
 {
+    // Copies of DAM 3 cancelled on the edges of the period: at midnight of its first day (listed),
+    // a second before it and at midnight of the day after its last (both left out).
+    for (const auto &[id, quando, valor] : {std::tuple{20, "2024-02-01 00:00:00", "7"}, std::tuple{21, "2024-01-31 23:59:59", "9"},
+                                             std::tuple{22, "2024-02-06 00:00:00", "11"}})
+        TFireDacQuery::ExecuteRaw(SqlConnection(),
+                                  QStringLiteral("INSERT INTO TB_DAM (ID_DAM, ID_TIPO_DAM, ID_CONTRIBUINTE, ID_CONVENIO, "
+                                                 "DATA_LANCAMENTO, DATA_VENCIMENTO, PARCELA_NUM, PARCELA_QTD, BASE_CALCULO_VALOR, "
+                                                 "BASE_CALCULO_ALIQUOTA, VALOR_PARCELA, VALOR_TOTAL, STATUS, CANCELAMENTO_DATA, "
+                                                 "CANCELAMENTO_MOTIVO, PIX) VALUES (%1, 1, 2, 1, DATE '2024-01-20', DATE "
+                                                 "'2024-02-10', 0, 1, 0, 0, %3, %3, 'C', TIMESTAMP '%2', 'NA BORDA', 'N')")
+                                      .arg(id)
+                                      .arg(QLatin1String(quando), QLatin1String(valor)));
     const QString texto = Texto([] { TFuncoesRelatorios::ImprimirDAMsCancelados(QDate(2024, 2, 1), QDate(2024, 2, 5)); },
                                 QStringLiteral("cancelados"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de DAMs Cancelados: 01/02/2024 a 05/02/2024"))) << qPrintable(texto);
     // Cancelled at 10:00 on the period's last day.
     EXPECT_TRUE(texto.contains(QStringLiteral("Data de Cancelamento: 05/02/2024")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Motivo: LANÇADO EM DUPLICIDADE")));
-    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("QUANTIDADE DE DAMs CANCELADOS:")).endsWith(QStringLiteral(": 1")));
-    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("VALOR TOTAL DE DAMs CANCELADOS:")).endsWith(QStringLiteral(" 50,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Data de Cancelamento: 01/02/2024")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("31/01/2024")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("06/02/2024")));
+    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("QUANTIDADE DE DAMs CANCELADOS:")).endsWith(QStringLiteral(": 2")));
+    EXPECT_TRUE(RelDAMLinha(texto, QStringLiteral("VALOR TOTAL DE DAMs CANCELADOS:")).endsWith(QStringLiteral(" 57,00")));
 }
 
 TEST_F(RelatoriosDAM, TaxpayerListsBindTheTaxpayerOnEveryRun)

@@ -10,10 +10,12 @@
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.Base.Cadastro.h"
+#include "UFCadContribuintes.h"
 #include "UFCadastroEconomico.h"
 #include "UFFiltroSimples.h"
 #include "UFImprimirNotaFiscal.h"
 #include "UFNotasFiscais.h"
+#include "UFuncoes.Relatorios.h"
 #include "uCollectionRegistrar.h"
 
 #include <QApplication>
@@ -352,9 +354,10 @@ TEST_F(ListasTrabalhoTest, TheEconomicListCountsTheActiveAndDeletesOnlyWhenConfi
                                   QStringLiteral("Nome do Contribuinte")}));
 }
 
-// The economic list reads the last permit through a join and punctuates the number by its length
-// in the statement itself: every row shows what the procedures contribuinte_ultimo_alvara and
-// cpf_cnpj give, with permits on the same day told apart by the newer key and numbers of every length.
+// The economic list, the taxpayer form's grid and the taxpayer prints read the last permit through a
+// join and punctuate the number by its length in the statement itself: every row shows what the
+// procedures contribuinte_ultimo_alvara and cpf_cnpj give, with permits on the same day told apart
+// by the newer key and numbers of every length.
 TEST_F(ListasTrabalhoTest, TheEconomicListShowsTheLastPermitAndTheNumberAsTheProceduresGiveThem)
 {
     ExecutarSql(QStringLiteral("INSERT INTO TB_ALVARA_TIPO (ID_TIPO_ALVARA, DESCRICAO) VALUES (2, 'ALVARÁ SANITÁRIO')"));
@@ -386,12 +389,22 @@ TEST_F(ListasTrabalhoTest, TheEconomicListShowsTheLastPermitAndTheNumberAsThePro
                                                            sql.value(2).toString(), sql.value(3).toString());
         return resultado;
     };
-    const QStringList lista = linhas(QStringLiteral("select id_contribuinte, alv_data_lancamento, alv_tipo_alvara, "
-                                                    "cpf_cnpj_formatado from (%1) order by 1")
-                                         .arg(TFCadastroEconomico::SqlContribuintes()));
-    EXPECT_EQ(lista, linhas(QStringLiteral("select c.id_contribuinte, ua.data_lancamento, ua.tipo_alvara, f.retorno "
-                                           "from tb_contribuinte c left join contribuinte_ultimo_alvara(c.id_contribuinte) ua "
-                                           "on (1 = 1) left join cpf_cnpj(c.cpf_cnpj) f on (1 = 1) order by 1")));
+    const QStringList porProcedimentos =
+        linhas(QStringLiteral("select c.id_contribuinte, ua.data_lancamento, ua.tipo_alvara, f.retorno "
+                              "from tb_contribuinte c left join contribuinte_ultimo_alvara(c.id_contribuinte) ua "
+                              "on (1 = 1) left join cpf_cnpj(c.cpf_cnpj) f on (1 = 1) order by 1"));
+    const QString relatorio = QStringLiteral("select id_contribuinte, alv_data_lancamento, alv_tipo_alvara, cpf_cnpj_formatado "
+                                             "from (%1) order by 1");
+    const QStringList lista = linhas(relatorio.arg(TFCadastroEconomico::SqlContribuintes()));
+    EXPECT_EQ(lista, porProcedimentos);
+    EXPECT_EQ(linhas(relatorio.arg(TFuncoesRelatorios::SqlContribuinte(QString()))), porProcedimentos);
+    {
+        TFCadContribuintes cadastro;
+        EXPECT_EQ(linhas(QStringLiteral("select id_contribuinte, ultimo_alvara, tipo_alvara, cpf_cnpj_formatado from (%1) "
+                                        "order by 1")
+                             .arg(cadastro.Logica().SQL())),
+                  porProcedimentos);
+    }
     EXPECT_TRUE(lista.contains(QStringLiteral("10|2024-03-01|ALVARÁ SANITÁRIO|123.456.789-09"))) << lista.join(' ').toStdString();
     EXPECT_TRUE(lista.contains(QStringLiteral("11|2023-05-02|ALVARÁ DE FUNCIONAMENTO|45.997.418/0001-53")));
     EXPECT_TRUE(lista.contains(QStringLiteral("12|||")));
