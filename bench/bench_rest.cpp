@@ -1,9 +1,9 @@
 // An authenticated GET of one row by key through a module with the global log module's chain
 // (logging, CORS, JWT, reject anonymous) and the server's appenders, over TLS keep-alive
-// connections from N client threads, against the same prepared select through QPSQL from N
-// threads. Each side is capped at 20,000 requests and 20 s after a warm-up; the chain's clock
-// stops once every log record of its requests is stored; the chain logs to the database, the system
-// log and a JSON-lines file, as the server does. Prints, per thread count, both rates,
+// connections from N client threads, against the reference: the same select prepared once per
+// connection through libpq from N threads. Each side is capped at 20,000 requests and 20 s after
+// a warm-up; the chain's clock stops once every log record of its requests is stored; the chain
+// logs to the database, the system log and a JSON-lines file, as the server does. Prints, per thread count, both rates,
 // their ratio, the chain's p50/p99 latency and log lag (the longest a request's records waited
 // after its answer to be stored), its rate without the database appender, and the
 // listener alone answering a fixed body with no middleware: what TLS, HTTP and the client cost
@@ -34,6 +34,8 @@
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/StreamCopier.h>
+
+#include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -417,36 +419,35 @@ private:
     std::thread FReader;
 };
 
-// The same select prepared anew for every call (a PREPARE, an EXECUTE and a DEALLOCATE): what a
-// request that prepares its statements pays at least.
-TChainResult runPreparedPerCall(TTestPostgresDatabase &database, int threads)
-{
-    auto makeWorker = [&](int t) {
-        auto connection = std::shared_ptr<TSqlConnection>(database.NewSqlConnection());
-        connection->Open();
-        auto random = std::make_shared<std::mt19937>(unsigned(t + 201));
-        return std::function<bool(int)>([connection, random](int) {
-            QSqlQuery query(connection->Database());
-            query.prepare(QStringLiteral("SELECT ID, NOME, VALOR FROM bench.B_ITEM WHERE ID = ?"));
-            query.bindValue(0, int((*random)() % Rows) + 1);
-            return query.exec() && query.next();
-        });
-    };
-    const TDriven driven = drive(threads, makeWorker);
-    return {driven.Calls, driven.Seconds, percentile(driven.LatenciesMs, 0.5), percentile(driven.LatenciesMs, 0.99)};
-}
-
+// The reference: the same select through libpq itself, as pgbench -M prepared runs it: one
+// connection per thread, the statement prepared once on it, each call one execution with the key
+// as a text parameter.
 TChainResult runBare(TTestPostgresDatabase &database, int threads)
 {
+    const TSqlConnection &definition = database.SqlConnection();
+    const QByteArray port = definition.Param(QStringLiteral("Port")).toUtf8();
+    const QByteArray name = definition.Param(QStringLiteral("Database")).toUtf8();
+    const QByteArray user = definition.Param(QStringLiteral("User_Name")).toUtf8();
     auto makeWorker = [&](int t) {
-        auto connection = std::shared_ptr<TSqlConnection>(database.NewSqlConnection());
-        connection->Open();
-        auto query = std::make_shared<QSqlQuery>(connection->Database());
-        query->prepare(QStringLiteral("SELECT ID, NOME, VALOR FROM bench.B_ITEM WHERE ID = ?"));
+        const char *keywords[] = {"host", "port", "dbname", "user", nullptr};
+        const char *values[] = {"127.0.0.1", port.constData(), name.constData(), user.constData(), nullptr};
+        auto connection = std::shared_ptr<PGconn>(PQconnectdbParams(keywords, values, 0), &PQfinish);
+        if (PQstatus(connection.get()) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(connection.get()));
+        PGresult *prepared = PQprepare(connection.get(), "item", "SELECT ID, NOME, VALOR FROM bench.B_ITEM WHERE ID = $1", 1, nullptr);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+        if (!ok)
+            throw std::runtime_error(PQerrorMessage(connection.get()));
         auto random = std::make_shared<std::mt19937>(unsigned(t + 101));
-        return std::function<bool(int)>([connection, query, random](int) {
-            query->bindValue(0, int((*random)() % Rows) + 1);
-            return query->exec() && query->next();
+        return std::function<bool(int)>([connection, random](int) {
+            const std::string key = std::to_string(int((*random)() % Rows) + 1);
+            const char *params[] = {key.c_str()};
+            PGresult *result = PQexecPrepared(connection.get(), "item", 1, params, nullptr, nullptr, 0);
+            const bool found = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1 &&
+                               PQgetlength(result, 0, 1) > 0;
+            PQclear(result);
+            return found;
         });
     };
     drive(threads, [&](int t) {
@@ -492,7 +493,6 @@ int main(int argc, char *argv[])
             continue;
         }
         const TChainResult bare = runBare(database, threads);
-        const TChainResult preparedPerCall = runPreparedPerCall(database, threads);
         const TChainResult chain = runChain(database, certificate, true, threads);
         const TChainResult noDatabaseLog = runChain(database, certificate, false, threads);
         const TChainResult listener = runListenerOnly(certificate, threads);
@@ -508,11 +508,8 @@ int main(int argc, char *argv[])
         getloadavg(load, 3);
         std::printf("threads %d, failed calls %d, load average %.2f %.2f %.2f\n", threads, failures.load(), load[0], load[1],
                     load[2]);
-        std::printf("  bare QPSQL prepared select:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms\n", bare.Requests,
+        std::printf("  reference, libpq prepared:    %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms\n", bare.Requests,
                     bare.Seconds, bareRate, bare.P50Ms, bare.P99Ms);
-        std::printf("  QPSQL select prepared per call:%5d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%\n",
-                    preparedPerCall.Requests, preparedPerCall.Seconds, preparedPerCall.Requests / preparedPerCall.Seconds,
-                    preparedPerCall.P50Ms, preparedPerCall.P99Ms, 100 * preparedPerCall.Requests / preparedPerCall.Seconds / bareRate);
         std::printf("  REST chain, records stored:   %6d in %6.2f s = %8.0f/s  p50 %6.2f ms  p99 %6.2f ms  ratio %.1f%%"
                     "  (stored %.0f ms after the last answer)\n",
                     chain.Requests, chain.Seconds, chainRate, chain.P50Ms, chain.P99Ms, 100 * chainRate / bareRate,
