@@ -1,8 +1,13 @@
 // "LISTAGEM DO CADASTRO IMOBILIÁRIO" of a generated batch of 10,000 launches (every land factor
-// item, a building item on half of them), launched to its prepared pages and written to PDF,
-// against the report's own statement run bare in the same process with every row read and
-// nothing laid out. The summary gives both times and their ratio, best of the runs.
+// item, a building item on half of them) and the list of the batch's 40,000 IPTU DAMs (a single
+// quota and three more per launch), each launched as its menu runs it to its prepared pages and
+// written to PDF. Against each: the report's own statements run bare, the fewest set-based
+// statements a careful programmer writes for the same rows (one statement of the printed columns
+// over the same joins, one grouped count of the launches the listing leaves out, the parameters
+// row; same indexes, every row read) and the raw drawing of the same pages. The summary gives the
+// figures and the two ratios of each, best of the runs.
 #include "KlvFixture.h"
+#include "ReportBenchSupport.h"
 #include "TestDatabase.h"
 #include "TestDesktopDatabase.h"
 
@@ -39,13 +44,6 @@ namespace {
 constexpr int Lancamentos = 10000;
 constexpr int Lote = 1;
 
-double SecondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Every key granted: the benchmark measures the print, not the access control.
 class TBenchAcesso : public IAccessControl {
 public:
@@ -76,7 +74,7 @@ public:
 struct TBenchCadastro {
     QTemporaryDir Dir;
     IDBConnectionPtr Connection;
-    std::vector<double> Relatorio, Consulta;
+    std::vector<std::pair<QString, ReportBench::TReportFigures>> Figuras;
 };
 
 QString ItemFator(const char *AFator, int ACodigo)
@@ -130,17 +128,18 @@ TBenchCadastro &Base()
                          ItemFator("FT_USO", 2))
                     .arg(ItemFator("FT_LIM", 1), ItemFator("FE_PIS", 3))
                     .arg(Lote));
+            TFireDacQuery::ExecuteRaw(
+                *sql, QStringLiteral(
+                          "execute block as declare i integer = 0; declare p integer; begin while (i < %1) do begin p = 0; "
+                          "while (p < 4) do begin "
+                          "insert into tb_dam (id_dam, id_tipo_dam, id_documento, id_contribuinte, id_convenio, data_lancamento, "
+                          "data_vencimento, data_vencimento_original, parcela_num, parcela_qtd, base_calculo_valor, "
+                          "base_calculo_aliquota, rec1_id, rec1_valor, valor_parcela, valor_total, status, qtd_impressao, pix) "
+                          "values (100000 + :i * 4 + :p, 3, 100 + :i, 2, 1, date '2024-02-01', dateadd(:p month to date '2024-03-10'), "
+                          "dateadd(:p month to date '2024-03-10'), :p, 3, 1000, 1, 6, 50, 50, 150, 'L', 0, 'N'); "
+                          "p = p + 1; end i = i + 1; end end")
+                          .arg(Lancamentos));
         }
-        auto connectionOfThread = [path]() -> IDBConnectionPtr {
-            thread_local std::map<QString, IDBConnectionPtr> connections;
-            IDBConnectionPtr &connection = connections[path];
-            if (!connection) {
-                connection = std::make_shared<TFireDacConnectionAdapter>(TTestFirebirdDatabase::SqlConnectionTo(path));
-                connection->Connect();
-            }
-            return connection;
-        };
-        GlobalContainer().RegisterFactory<IDBConnection>(connectionOfThread, TLifetime::Transient);
         GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TBenchAcesso>(); }, TLifetime::Transient);
         GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TBenchControlador>(); },
                                                                   TLifetime::Singleton);
@@ -148,83 +147,153 @@ TBenchCadastro &Base()
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterPropertyClasses();
         RegisterDataAccessClasses();
-        TFuncoes::SetConnectionProvider(connectionOfThread);
-        TUsuarioLogado::Definir(QStringLiteral("BENCH"));
-        b->Connection = connectionOfThread();
-        CriarDmDocumentos(b->Connection, [] { return TImagensDocumento(); });
-        TFuncoesRelatorios::RegistrarFuncoesRelatorios();
+        b->Connection = ReportBench::UseDatabase(path);
         return b;
     }();
     return *base;
 }
 
-// The listing's statement, run and read whole.
-int ConsultaSomente(TBenchCadastro &ABase)
+const QDate Exercicio(2024, 1, 1);
+
+void LerParametros(TBenchCadastro &ABase)
 {
     const TReportTemplate &modelo = dmDocumentos().Relatorio(QStringLiteral("frxCadastroImobiliario")).Template();
+    IQueryPtr parametros = TFireDacQuery::New(ABase.Connection);
+    parametros->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frParametros"))].Sql});
+    ReportBench::ReadAll(parametros);
+}
+
+void Ler(TBenchCadastro &ABase, const QString &ASql, const QVariantHash &AParametros)
+{
     IQueryPtr consulta = TFireDacQuery::New(ABase.Connection);
-    consulta->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frCadastroImobiliario"))].Sql});
-    consulta->setParamValue(QStringLiteral("id_lote"), Lote);
-    consulta->Open();
-    TDataSet &dados = consulta->getDataset();
-    dados.FetchAll();
-    int lidos = 0;
-    for (int r = 0; r < dados.RecordCount(); ++r)
-        for (int c = 0; c < dados.FieldCount(); ++c)
-            lidos += !dados.Value(r, c).isNull();
-    return lidos;
+    consulta->SetSQL(QStringList{ASql});
+    for (auto it = AParametros.begin(); it != AParametros.end(); ++it)
+        consulta->setParamValue(it.key(), it.value());
+    ReportBench::ReadAll(consulta);
 }
 
-void BM_CadastroImobiliarioParaPdf(benchmark::State &state)
+const QString Localizacao = QStringLiteral(
+    "lpad(cast(i.inscricao_distrito as varchar(4)), 4, '0') || '.' || lpad(cast(i.inscricao_setor as varchar(4)), 4, '0') || '.' "
+    "|| lpad(cast(i.inscricao_quadra as varchar(4)), 4, '0') || '.' || lpad(cast(i.inscricao_lote as varchar(4)), 4, '0') || '.' "
+    "|| lpad(cast(i.inscricao_unidade as varchar(4)), 4, '0')");
+
+// The printed columns of the listing over its joins, and the launches it leaves out counted by
+// reason in one pass over the batch with the same joins made outer.
+void ReferenciaCadastro(TBenchCadastro &ABase)
 {
-    TBenchCadastro &base = Base();
-    QTemporaryDir dir;
-    int paginas = 0;
-    std::unique_ptr<TReportPreview> previa;
-    for (auto _ : state) {
-        TReportPreview::TShowHook anterior = TReportPreview::SetShowHook([&](TReportPreview *APreview) {
-            APreview->Report().WritePdf(dir.filePath(QStringLiteral("cadastro.pdf")));
-            paginas = APreview->PageCount();
-            previa.reset(APreview);
+    LerParametros(ABase);
+    const QStringList terreno = {QStringLiteral("ocupacao"), QStringLiteral("topografia"), QStringLiteral("situacao_terreno"),
+                                 QStringLiteral("pedologia"), QStringLiteral("utilizacao"), QStringLiteral("patrimonio"),
+                                 QStringLiteral("isento_iptu"), QStringLiteral("isento_tsu"), QStringLiteral("uso_imovel"),
+                                 QStringLiteral("limitacao")};
+    const QStringList edificacao = {QStringLiteral("caracterizacao"), QStringLiteral("revestimento_externo"), QStringLiteral("piso"),
+                                    QStringLiteral("forro"), QStringLiteral("cobertura"), QStringLiteral("instalacao_sanitaria"),
+                                    QStringLiteral("posicao"), QStringLiteral("tipo_construcao"), QStringLiteral("estrutura"),
+                                    QStringLiteral("estado_conservacao"), QStringLiteral("instalacao_eletrica"),
+                                    QStringLiteral("fachada")};
+    QStringList colunas, juncoes, juncoesExternas, faltaTerreno;
+    for (int f = 0; f < terreno.size(); ++f) {
+        colunas << QStringLiteral("t%1.cod_item").arg(f);
+        juncoes << QStringLiteral("join ti_fator_itens t%1 on (t%1.id_item = i.fator_%2)").arg(f).arg(terreno[f]);
+        juncoesExternas << QStringLiteral("left join ti_fator_itens t%1 on (t%1.id_item = i.fator_%2)").arg(f).arg(terreno[f]);
+        faltaTerreno << QStringLiteral("t%1.id_item is null").arg(f);
+    }
+    for (int f = 0; f < edificacao.size(); ++f) {
+        colunas << QStringLiteral("coalesce(cast(e%1.cod_item as varchar(10)), '#')").arg(f);
+        juncoes << QStringLiteral("left join ti_fator_itens e%1 on (e%1.id_item = i.fator_%2)").arg(f).arg(edificacao[f]);
+    }
+    const QVariantHash lote{{QStringLiteral("id_lote"), Lote}};
+    Ler(ABase,
+        QStringLiteral("select %1 as localizacao, i.codigo, i.proprietario_nome, iif(coalesce(trim(tl.descricao), '') = '', "
+                       "lg.descricao, upper(tl.descricao) || ' ' || lg.descricao), i.logradouro_numero, i.logradouro_complemento, "
+                       "b.descricao, %2, l.vvt_valor, l.vve_valor, l.iptu_valor, coalesce(l.tcl_valor, 0) + coalesce(l.tcc_valor, 0) "
+                       "+ coalesce(l.tip_valor, 0) + coalesce(l.tlp_valor, 0) from tb_iptu_lancamentos l "
+                       "join tb_imovel i on (i.id = l.id_imovel) join tb_logradouro lg on (lg.id_logradouro = i.logradouro_id) "
+                       "join tb_logradouro_tipo tl on (tl.id_tipo_logradouro = lg.id_logradouro_tipo) "
+                       "join tc_cidade cid on (cid.id_cidade = lg.id_cidade) join tb_bairro b on (b.id_bairro = i.logradouro_id_bairro) "
+                       "%3 where l.id_lote = :id_lote and l.status <> 'C' order by 1, l.id_lancamento")
+            .arg(Localizacao, colunas.join(QStringLiteral(", ")), juncoes.join(QLatin1Char(' '))),
+        lote);
+    Ler(ABase,
+        QStringLiteral("select count(*), iif(%1, 'sem todos os fatores do terreno', 'sem logradouro, bairro ou cidade do imóvel') "
+                       "from tb_iptu_lancamentos l left join tb_imovel i on (i.id = l.id_imovel) "
+                       "left join tb_logradouro lg on (lg.id_logradouro = i.logradouro_id) "
+                       "left join tb_logradouro_tipo tl on (tl.id_tipo_logradouro = lg.id_logradouro_tipo) "
+                       "left join tc_cidade cid on (cid.id_cidade = lg.id_cidade) "
+                       "left join tb_bairro b on (b.id_bairro = i.logradouro_id_bairro) %2 "
+                       "where l.id_lote = :id_lote and l.status <> 'C' and (i.id is null or tl.id_tipo_logradouro is null "
+                       "or cid.id_cidade is null or b.id_bairro is null or %1) group by 2")
+            .arg(faltaTerreno.join(QStringLiteral(" or ")), juncoesExternas.join(QLatin1Char(' '))),
+        lote);
+}
+
+// The printed columns of the IPTU DAMs of the year over their joins.
+void ReferenciaDAMsIPTU(TBenchCadastro &ABase)
+{
+    LerParametros(ABase);
+    Ler(ABase,
+        QStringLiteral("select d.status, d.parcela_num, lt.data_exercicio, d.id_dam, d.id_contribuinte, d.data_lancamento, "
+                       "d.data_vencimento, d.data_pagamento, d.parcela_qtd, d.valor_total, d.valor_parcela, d.juros, d.multa, "
+                       "d.desconto, d.valor_pago, i.codigo, i.proprietario_tipo, i.proprietario_cpf_cnpj, i.proprietario_nome, "
+                       "fi.descricao, fl.descricao, %1, l.id_lancamento, l.id_lote, l.iptu_valor, coalesce(l.tcl_valor, 0) + "
+                       "coalesce(l.tcc_valor, 0) + coalesce(l.tip_valor, 0) + coalesce(l.tlp_valor, 0), tl.descricao, lg.descricao, "
+                       "i.logradouro_numero, i.logradouro_cep, b.descricao, cid.descricao, cid.uf, c.nome "
+                       "from tb_dam d join tb_iptu_lancamentos l on (l.id_lancamento = d.id_documento) "
+                       "join tb_iptu_lotes lt on (lt.id_lote = l.id_lote) join tb_imovel i on (i.id = l.id_imovel) "
+                       "left join tb_fator_localizacao fl on (fl.id_fator_localizacao = i.id_fator_localizacao) "
+                       "left join ti_fator_itens fi on (fi.id_item = i.fator_ocupacao) "
+                       "left join tb_logradouro lg on (lg.id_logradouro = i.logradouro_id) "
+                       "left join tb_logradouro_tipo tl on (tl.id_tipo_logradouro = lg.id_logradouro_tipo) "
+                       "left join tc_cidade cid on (cid.id_cidade = lg.id_cidade) "
+                       "left join tb_bairro b on (b.id_bairro = i.logradouro_id_bairro) "
+                       "left join tb_contribuinte c on (c.id_contribuinte = d.id_contribuinte) "
+                       "where d.id_tipo_dam = 3 and d.status = 'L' and lt.data_exercicio between :inicio and :fim "
+                       "order by i.codigo, i.proprietario_nome, d.data_lancamento desc, l.id_lancamento desc, d.id_dam desc, "
+                       "d.parcela_num desc")
+            .arg(Localizacao),
+        {{QStringLiteral("inicio"), Exercicio}, {QStringLiteral("fim"), Exercicio.addYears(1).addDays(-1)}});
+}
+
+std::vector<ReportBench::TReportCase> Casos(TBenchCadastro &ABase)
+{
+    ReportBench::TReportCase cadastro;
+    cadastro.Name = QStringLiteral("Listagem do cadastro imobiliário");
+    cadastro.Prepare = [] {
+        return ReportBench::PrepareThroughPreview([] { TFuncoesImovel::ImprimirCadastroImobiliario(Lote); });
+    };
+    cadastro.Queries = [&ABase] {
+        ReportBench::ReadDataSets(ABase.Connection, dmDocumentos().Relatorio(QStringLiteral("frxCadastroImobiliario")).Template(),
+                                  {{QStringLiteral("id_lote"), Lote}});
+    };
+    cadastro.Reference = [&ABase] { ReferenciaCadastro(ABase); };
+
+    const TLancamentoRelatorio dams = TFuncoesRelatorios::LancamentoDAMsIPTU(Exercicio, Exercicio.addYears(1).addDays(-1), QString(),
+                                                                             QString(), QStringLiteral("L"));
+    ReportBench::TReportCase iptu;
+    iptu.Name = QStringLiteral("DAMs de IPTU");
+    iptu.Prepare = [] {
+        return ReportBench::PrepareThroughPreview([] {
+            TFuncoesRelatorios::ImprimirDAMsIPTU(Exercicio, Exercicio.addYears(1).addDays(-1), QStringLiteral("L"));
         });
-        const double segundos = SecondsOf([] { TFuncoesImovel::ImprimirCadastroImobiliario(Lote); });
-        TReportPreview::SetShowHook(anterior);
-        base.Relatorio.push_back(segundos);
-        state.SetIterationTime(segundos);
-    }
-    state.counters["paginas"] = paginas;
+    };
+    iptu.Queries = [&ABase, dams] {
+        ReportBench::ReadDataSets(ABase.Connection, dmDocumentos().Relatorio(dams.Relatorio).Template(), dams.Parametros);
+    };
+    iptu.Reference = [&ABase] { ReferenciaDAMsIPTU(ABase); };
+    return {cadastro, iptu};
 }
-BENCHMARK(BM_CadastroImobiliarioParaPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CadastroImobiliarioConsulta(benchmark::State &state)
+void BM_RelatorioImovel(benchmark::State &state)
 {
     TBenchCadastro &base = Base();
-    int lidos = 0;
-    for (auto _ : state) {
-        const double segundos = SecondsOf([&] { lidos = ConsultaSomente(base); });
-        base.Consulta.push_back(segundos);
-        state.SetIterationTime(segundos);
-    }
-    state.counters["valores"] = lidos;
+    static const std::vector<ReportBench::TReportCase> casos = Casos(base);
+    ReportBench::RunCase(state, casos[state.range(0)], base.Figuras);
 }
-BENCHMARK(BM_CadastroImobiliarioConsulta)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RelatorioImovel)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const TBenchCadastro &base = Base();
-    if (!base.Relatorio.empty() && !base.Consulta.empty()) {
-        const double relatorio = *std::min_element(base.Relatorio.begin(), base.Relatorio.end());
-        const double consulta = *std::min_element(base.Consulta.begin(), base.Consulta.end());
-        std::printf("Listagem do cadastro imobiliário (%d lançamentos): relatório em PDF %.3f s, consulta sozinha %.3f s, "
-                    "razão %.2f\n",
-                    Lancamentos, relatorio, consulta, relatorio / consulta);
-    }
-    return 0;
+    return ReportBench::Main<QApplication>(argc, argv, [] { return Base().Figuras; });
 }

@@ -1,9 +1,13 @@
 // "Relação de N.F. emitidas" over 5,000 generated invoices with two tax lines each (ISS and the
-// licence fee), launched to its prepared pages and written to PDF, against the fewest statements
-// that read the same rows, run bare in the same process: the invoice list, the tax lines of all
-// those invoices in one statement, the total per revenue and the parameters row, every row read
-// and nothing laid out. The summary gives both times and their ratio, best of the runs.
+// licence fee), launched as the menu runs it to its prepared pages and written to PDF. Against it:
+// the report's own statements run bare (the invoice list, the tax lines of all those invoices in
+// one statement, the total per revenue and the parameters row), the fewest set-based statements a
+// careful programmer writes for the same rows (the invoices with provider, taker, service and
+// their four tax lines side by side in one statement, the totals per revenue in one grouped
+// statement, the parameters row; same indexes, every row read) and the raw drawing of the same
+// pages. The summary gives the figures and the two ratios, best of the runs.
 #include "KlvFixture.h"
+#include "ReportBenchSupport.h"
 #include "TestDatabase.h"
 
 #include "UDMDocumentos.h"
@@ -33,17 +37,10 @@ constexpr int Notas = 5000;
 const QDate Inicio(2024, 6, 1);
 const QDate Fim(2024, 6, 30);
 
-double SecondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 struct TBenchNotas {
     QTemporaryDir Dir;
     IDBConnectionPtr Connection;
-    std::vector<double> Relatorio, Consultas;
+    std::vector<std::pair<QString, ReportBench::TReportFigures>> Figuras;
 };
 
 TBenchNotas &Base()
@@ -67,36 +64,10 @@ TBenchNotas &Base()
                           "i = i + 1; end end")
                           .arg(Notas));
         }
-        auto connectionOfThread = [path]() -> IDBConnectionPtr {
-            thread_local std::map<QString, IDBConnectionPtr> connections;
-            IDBConnectionPtr &connection = connections[path];
-            if (!connection) {
-                connection = std::make_shared<TFireDacConnectionAdapter>(TTestFirebirdDatabase::SqlConnectionTo(path));
-                connection->Connect();
-            }
-            return connection;
-        };
-        GlobalContainer().RegisterFactory<IDBConnection>(connectionOfThread, TLifetime::Transient);
-        TFuncoes::SetConnectionProvider(connectionOfThread);
-        TUsuarioLogado::Definir(QStringLiteral("BENCH"));
-        b->Connection = connectionOfThread();
-        CriarDmDocumentos(b->Connection, [] { return TImagensDocumento(); });
-        TFuncoesRelatorios::RegistrarFuncoesRelatorios();
+        b->Connection = ReportBench::UseDatabase(path);
         return b;
     }();
     return *base;
-}
-
-int ReadAll(IQueryPtr &AQuery)
-{
-    AQuery->Open();
-    TDataSet &dados = AQuery->getDataset();
-    dados.FetchAll();
-    int lidos = 0;
-    for (int r = 0; r < dados.RecordCount(); ++r)
-        for (int c = 0; c < dados.FieldCount(); ++c)
-            lidos += !dados.Value(r, c).isNull();
-    return lidos;
 }
 
 // The report's own data set statements, each run and read whole.
@@ -108,7 +79,7 @@ void ConsultasSomente(TBenchNotas &ABase)
 
     IQueryPtr parametros = TFireDacQuery::New(ABase.Connection);
     parametros->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frParametros"))].Sql});
-    ReadAll(parametros);
+    ReportBench::ReadAll(parametros);
 
     // The invoices, then every tax line of the same invoices in one statement.
     for (const QString &sql : {TFuncoesRelatorios::SqlNotasEmitidas(QString(), QStringLiteral("n.data_lancamento, n.codigo_automatico")),
@@ -117,65 +88,68 @@ void ConsultasSomente(TBenchNotas &ABase)
         consulta->SetSQL(QStringList{sql});
         consulta->setParamValue(QStringLiteral("data1"), Inicio);
         consulta->setParamValue(QStringLiteral("data2"), Fim);
-        ReadAll(consulta);
+        ReportBench::ReadAll(consulta);
     }
 
     IQueryPtr totais = TFireDacQuery::New(ABase.Connection);
     totais->SetSQL(QStringList{total.Consultas.value(QStringLiteral("frxNotasEmitidasTotalReceitas"))});
     totais->setParamValue(QStringLiteral("data1"), Inicio);
     totais->setParamValue(QStringLiteral("data2"), Fim);
-    ReadAll(totais);
+    ReportBench::ReadAll(totais);
 }
 
-void BM_NotasEmitidasParaPdf(benchmark::State &state)
+// The careful statements for the same rows.
+void Referencia(TBenchNotas &ABase)
 {
-    TBenchNotas &base = Base();
-    QTemporaryDir dir;
-    int paginas = 0;
-    std::unique_ptr<TReportPreview> previa; // the launcher still zooms it after the hook
-    for (auto _ : state) {
-        // The launch as the menu runs it; the preview writes its pages to PDF and goes.
-        TReportPreview::TShowHook anterior = TReportPreview::SetShowHook([&](TReportPreview *APreview) {
-            APreview->Report().WritePdf(dir.filePath(QStringLiteral("notas.pdf")));
-            paginas = APreview->PageCount();
-            previa.reset(APreview);
-        });
-        const double segundos = SecondsOf([] { TFuncoesRelatorios::ImprimirNotasEmitidas(Inicio, Fim); });
-        TReportPreview::SetShowHook(anterior);
-        base.Relatorio.push_back(segundos);
-        state.SetIterationTime(segundos);
-    }
-    state.counters["paginas"] = paginas;
-}
-BENCHMARK(BM_NotasEmitidasParaPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    const TReportTemplate &modelo = dmDocumentos().Relatorio(QStringLiteral("notas_emitidas")).Template();
+    IQueryPtr parametros = TFireDacQuery::New(ABase.Connection);
+    parametros->SetSQL(QStringList{modelo.DataSets[modelo.DataSetIndex(QStringLiteral("frParametros"))].Sql});
+    ReportBench::ReadAll(parametros);
 
-void BM_NotasEmitidasConsultas(benchmark::State &state)
-{
-    TBenchNotas &base = Base();
-    for (auto _ : state) {
-        const double segundos = SecondsOf([&] { ConsultasSomente(base); });
-        base.Consultas.push_back(segundos);
-        state.SetIterationTime(segundos);
+    QStringList colunas, juncoes, totais;
+    for (const QString imposto : {QStringLiteral("iss"), QStringLiteral("inss"), QStringLiteral("ir"), QStringLiteral("taxa")}) {
+        colunas << QStringLiteral("r_%1.codigo, r_%1.descricao, n.%1_base_calculo, n.%1_tipo_valor, n.%1_referencia, n.%1_valor")
+                       .arg(imposto);
+        juncoes << QStringLiteral("left join tb_receita r_%1 on (r_%1.id_receita = n.%1_id)").arg(imposto);
+        totais << QStringLiteral("select n.%1_id as id_receita, n.%1_valor as valor from tb_nota_fiscal n where n.status = 'E' "
+                                 "and n.data_lancamento between :data1 and :data2 and n.%1_id is not null")
+                      .arg(imposto);
+    }
+    IQueryPtr notas = TFireDacQuery::New(ABase.Connection);
+    notas->SetSQL(QStringList{
+        QStringLiteral("select n.id_nota_fiscal, n.codigo_automatico, n.data_lancamento, n.data_vencimento, n.valor_total, "
+                       "t.tipo, t.cpf_cnpj, t.nome, c.tipo, c.cpf_cnpj, c.nome, c.nit_pis, c.data_abertura, c.outro_documento, "
+                       "s.descricao, %1 from tb_nota_fiscal n join tb_contribuinte c on (c.id_contribuinte = n.id_prestador) "
+                       "left join tb_servico s on (s.id_servico = n.id_servico) left join tb_tomador t on (t.id_tomador = n.id_tomador) "
+                       "%2 where n.status = 'E' and n.data_lancamento between :data1 and :data2 "
+                       "order by n.data_lancamento, n.codigo_automatico")
+            .arg(colunas.join(QStringLiteral(", ")), juncoes.join(QLatin1Char(' ')))});
+    IQueryPtr total = TFireDacQuery::New(ABase.Connection);
+    total->SetSQL(QStringList{QStringLiteral("select r.codigo, r.descricao, sum(x.valor) from (%1) x join tb_receita r on "
+                                             "(r.id_receita = x.id_receita) group by r.codigo, r.descricao order by 3 desc, 1")
+                                  .arg(totais.join(QStringLiteral(" union all ")))});
+    for (IQueryPtr *consulta : {&notas, &total}) {
+        (*consulta)->setParamValue(QStringLiteral("data1"), Inicio);
+        (*consulta)->setParamValue(QStringLiteral("data2"), Fim);
+        ReportBench::ReadAll(*consulta);
     }
 }
-BENCHMARK(BM_NotasEmitidasConsultas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NotasEmitidas(benchmark::State &state)
+{
+    TBenchNotas &base = Base();
+    ReportBench::TReportCase caso;
+    caso.Name = QStringLiteral("Notas emitidas (%1 notas)").arg(Notas);
+    caso.Prepare = [] { return ReportBench::PrepareThroughPreview([] { TFuncoesRelatorios::ImprimirNotasEmitidas(Inicio, Fim); }); };
+    caso.Queries = [&base] { ConsultasSomente(base); };
+    caso.Reference = [&base] { Referencia(base); };
+    ReportBench::RunCase(state, caso, base.Figuras);
+}
+BENCHMARK(BM_NotasEmitidas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const TBenchNotas &base = Base();
-    if (!base.Relatorio.empty() && !base.Consultas.empty()) {
-        const double relatorio = *std::min_element(base.Relatorio.begin(), base.Relatorio.end());
-        const double consultas = *std::min_element(base.Consultas.begin(), base.Consultas.end());
-        std::printf("Notas emitidas (%d notas, duas receitas cada): relatório em PDF %.3f s, consultas sozinhas %.3f s, "
-                    "razão %.2f\n",
-                    Notas, relatorio, consultas, relatorio / consultas);
-    }
-    return 0;
+    return ReportBench::Main<QApplication>(argc, argv, [] { return Base().Figuras; });
 }

@@ -7,6 +7,7 @@
 //
 // BM_ReportEngine5000Pages prepares and writes a 5,000-page listing and reports the process's peak
 // resident memory: run it alone (--benchmark_filter=5000) so that nothing else raised that peak.
+#include "ReportBenchSupport.h"
 #include "Tarvik.Report.Engine.h"
 
 #include <QFont>
@@ -99,50 +100,15 @@ TEngineRun engineRun(const QString &path)
     return run;
 }
 
-// What a careful programmer writes to print those texts: one writer at a printer's resolution,
-// fonts at their point size, positions in its dots. The texts, fonts and places are taken from a
-// prepared report outside the timing.
-class TPlainDrawing {
-public:
-    TPlainDrawing() : FPrepared(report().Prepare())
-    {
-        for (QFont font : FPrepared->Fonts) {
-            font.setPointSizeF(font.pixelSize() * 72.0 / ReportUnitsPerInch);
-            FFonts.push_back(font);
-        }
-    }
-    int Pages() const { return FPrepared->PageCount(); }
-
-    double Run(const QString &path) const
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const double dotsPerMm = 1200 / 25.4;
-        QPdfWriter writer(path);
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        for (int i = 0; i < FPrepared->PageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            for (const TDrawItem &item : FPrepared->Pages[i].Items)
-                if (const auto *text = std::get_if<TDrawText>(&item)) {
-                    painter.setFont(FFonts[text->Font]);
-                    painter.drawText(text->Origin * dotsPerMm, text->Text);
-                }
-        }
-        painter.end();
-        return secondsSince(start);
-    }
-
-private:
-    std::shared_ptr<const TPreparedReport> FPrepared;
-    std::vector<QFont> FFonts;
-};
+// The plain drawing of the same pages (ReportBenchSupport.h), from a report prepared outside the timing.
+ReportBench::TPlainDrawing plainDrawing()
+{
+    return ReportBench::TPlainDrawing(report().Prepare());
+}
 
 void BM_PlainPainterToPdf(benchmark::State &state)
 {
-    const TPlainDrawing plain;
+    const ReportBench::TPlainDrawing plain = plainDrawing();
     QTemporaryDir dir;
     for (auto _ : state)
         plain.Run(dir.filePath(QStringLiteral("plain.pdf")));
@@ -177,7 +143,7 @@ std::vector<TPair> pairs;
 
 void BM_EngineAgainstPlain(benchmark::State &state)
 {
-    const TPlainDrawing plain;
+    const ReportBench::TPlainDrawing plain = plainDrawing();
     QTemporaryDir dir;
     for (auto _ : state) {
         // Which goes first alternates: the second of two runs in a row tends to be the slower.

@@ -1,22 +1,14 @@
 select case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end as status_descricao,
 case d.parcela_num when 0 then 'ÚNICA' when 1 then '1a COTA' when 2 then '2a COTA' when 3 then '3a COTA' end as parcela_descricao,
-lt.data_exercicio, d.id_dam, d.id_contribuinte, d.data_lancamento, d.data_vencimento, d.data_vencimento_original, d.data_pagamento,
-d.parcela_num, d.parcela_qtd, d.base_calculo_valor, d.base_calculo_aliquota, d.valor_total, d.valor_parcela,
-d.juros, d.multa, d.multa_aplicada, d.desconto, d.valor_pago, d.codigo_barras, d.qtd_impressao, d.id_convenio,
-d.status, d.cancelamento_data, d.cancelamento_motivo, d.tipo_baixa, d.retorno_id, d.retorno_sequencial_registro,
+lt.data_exercicio, d.id_dam, d.id_contribuinte, d.data_lancamento, d.data_vencimento, d.data_pagamento,
+d.parcela_num, d.parcela_qtd, d.valor_total, d.valor_parcela, d.juros, d.multa, d.desconto, d.valor_pago, d.status,
 i.codigo as codigo_imovel, i.proprietario_tipo, i.proprietario_cpf_cnpj, i.proprietario_nome,
 fi.descricao as ocupacao_descricao, fl.descricao as fator_localizacao_descricao,
 {{imovel_localizacao_cartografica}} as localizacao,
-l.id_lancamento, l.id_lote, l.id_imovel, l.sequencial_processamento, l.qtd_parcelas, l.isento_iptu, l.isento_tsu,
-l.vvt_valor, l.vve_valor, l.vvi_valor, l.iptu_valor, l.tcl_valor, l.tcc_valor, l.tip_valor, l.tlp_valor, l.iptu_valor_total,
+l.id_lancamento, l.id_lote, l.iptu_valor,
 coalesce(l.tcl_valor, 0) + coalesce(l.tcc_valor, 0) + coalesce(l.tip_valor, 0) + coalesce(l.tlp_valor, 0) as tsu_valor,
 upper(tl.descricao) as logradouro_tipo, lg.descricao as logradouro, i.logradouro_numero, i.logradouro_cep,
 b.descricao as bairro, cid.descricao as cidade, cid.uf,
-d.rec1_id, r1.descricao as rec1_descricao, d.rec1_valor,
-d.rec2_id, r2.descricao as rec2_descricao, d.rec2_valor,
-d.rec3_id, r3.descricao as rec3_descricao, d.rec3_valor,
-d.rec4_id, r4.descricao as rec4_descricao, d.rec4_valor,
-d.rec5_id, r5.descricao as rec5_descricao, d.rec5_valor,
 c.nome as contribuinte_nome
 from tb_dam d
 join tb_iptu_lancamentos l on (l.id_lancamento = d.id_documento)
@@ -29,10 +21,5 @@ left join tb_logradouro lg on (lg.id_logradouro = i.logradouro_id)
 left join tb_logradouro_tipo tl on (tl.id_tipo_logradouro = lg.id_logradouro_tipo)
 left join tc_cidade cid on (cid.id_cidade = lg.id_cidade)
 left join tb_bairro b on (b.id_bairro = i.logradouro_id_bairro)
-left join tb_receita r1 on (r1.id_receita = d.rec1_id)
-left join tb_receita r2 on (r2.id_receita = d.rec2_id)
-left join tb_receita r3 on (r3.id_receita = d.rec3_id)
-left join tb_receita r4 on (r4.id_receita = d.rec4_id)
-left join tb_receita r5 on (r5.id_receita = d.rec5_id)
 left join tb_contribuinte c on (c.id_contribuinte = d.id_contribuinte)
 where d.id_tipo_dam = 3 and d.status = :status_dam and lt.data_exercicio between :data_inicio and :data_fim
