@@ -1,9 +1,11 @@
 // A compiled IPTU formula run per property with its inputs read from the property's record, then
-// the same arithmetic written in C++ over the same records for as many iterations: ns_cpp is the
-// C++ time per property and x_cpp the interpreter's time over it, both in the thread's CPU time.
-// Each iteration takes the next of 64 property records, whose address the compiler cannot follow,
-// so both read their inputs from memory every time. ns_resolver is the interpreter asking a
-// resolver callback for each input instead, as a host whose inputs are computed on demand runs it.
+// the same arithmetic written in C++ over the same records: ns_formula and ns_cpp are the time
+// per property, x_cpp the one over the other, in the thread's CPU time. Each iteration takes the
+// next of 64 property records, whose address the compiler cannot follow, so both read their inputs
+// from memory every time. ns_resolver is the interpreter asking a resolver callback for each input
+// instead, as a host whose inputs are computed on demand runs it. The three are timed in
+// alternating rounds and each counts its quickest round: on a shared machine the load changes
+// from one moment to the next, and so it weighs on no side alone.
 
 #include "ThreadClock.h"
 #include "uFormulaScript.h"
@@ -12,12 +14,15 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 constexpr int PropertyCount = 64;
 constexpr int Runs = 1000000;
+constexpr int Rounds = 20;
+constexpr int RunsPerRound = Runs / Rounds;
 
 // The inputs of a land-value formula, in the order the script declares them.
 enum TInput { AreaTerreno, FracaoIdeal, ValorM2Terreno, FatorLocalizacao, Topografia, Situacao, Pedologia, InputCount };
@@ -43,13 +48,12 @@ std::array<TProperty, PropertyCount> Properties()
     return properties;
 }
 
-// The C++ arithmetic over the same properties, as many times as the interpreter ran; seconds.
+// The C++ arithmetic over the same properties, one round; seconds.
 template <class Arithmetic>
-double NativeSeconds(const std::array<TProperty, PropertyCount> &properties, benchmark::IterationCount runs,
-                     Arithmetic arithmetic)
+double NativeSeconds(const std::array<TProperty, PropertyCount> &properties, Arithmetic arithmetic)
 {
     const double start = ThreadSeconds();
-    for (benchmark::IterationCount p = 0; p < runs; ++p) {
+    for (int p = 0; p < RunsPerRound; ++p) {
         const TProperty *property = &properties[p & (PropertyCount - 1)];
         benchmark::DoNotOptimize(property);
         double result = arithmetic(*property);
@@ -86,24 +90,30 @@ void FormulaScript(benchmark::State &state, const QString &variable, const QStri
         }
     }
     int p = 0;
-    const double start = ThreadSeconds();
     for (auto _ : state)
         script.ExecuteWithInputs(properties[p++ & (PropertyCount - 1)]);
-    const double interpreted = ThreadSeconds() - start;
-    benchmark::DoNotOptimize(script.Variable(variable));
-    const auto runs = state.iterations();
-    const double native = NativeSeconds(properties, runs, arithmetic);
 
-    const double resolverStart = ThreadSeconds();
-    for (benchmark::IterationCount r = 0; r < runs; ++r) {
-        property = &properties[r & (PropertyCount - 1)];
-        script.Execute(resolver);
+    double interpreted = 1e300, native = 1e300, resolved = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        double start = ThreadSeconds();
+        for (int r = 0; r < RunsPerRound; ++r)
+            script.ExecuteWithInputs(properties[r & (PropertyCount - 1)]);
+        interpreted = std::min(interpreted, ThreadSeconds() - start);
+        benchmark::DoNotOptimize(script.Variable(variable));
+
+        native = std::min(native, NativeSeconds(properties, arithmetic));
+
+        start = ThreadSeconds();
+        for (int r = 0; r < RunsPerRound; ++r) {
+            property = &properties[r & (PropertyCount - 1)];
+            script.Execute(resolver);
+        }
+        resolved = std::min(resolved, ThreadSeconds() - start);
     }
-    const double resolved = ThreadSeconds() - resolverStart;
-
-    state.counters["ns_cpp"] = native * 1e9 / static_cast<double>(runs);
+    state.counters["ns_formula"] = interpreted * 1e9 / RunsPerRound;
+    state.counters["ns_cpp"] = native * 1e9 / RunsPerRound;
     state.counters["x_cpp"] = interpreted / native;
-    state.counters["ns_resolver"] = resolved * 1e9 / static_cast<double>(runs);
+    state.counters["ns_resolver"] = resolved * 1e9 / RunsPerRound;
 }
 
 const QString VvtFormula = QStringLiteral(

@@ -221,6 +221,7 @@ TFormulaIPTU::TFormulaIPTU(std::shared_ptr<IDAO<>> DAO, std::shared_ptr<TContext
     Funcao(QStringLiteral("UFM_Valor"), QStringLiteral("Valor em reais da UFM do município no presente exercício."),
            [this] { return getValorUFM(); });
     FScript.AddVariable(FVariavel, QStringLiteral("real"), 0.0);
+    FIndiceResultado = FScript.HostVariableIndex(FVariavel);
     FDicionario.insert(FVariavel.toUpper(), ajudaDaVariavel);
 }
 
@@ -262,11 +263,6 @@ const TParametroIptu &TFormulaIPTU::ParametrosDoExercicio() const
     return *FParametrosIPTU;
 }
 
-TFormulaResolver TFormulaIPTU::Resolvedor()
-{
-    return [this](int indice, const QString &) { return FFuncoes.at(indice)(); };
-}
-
 double TFormulaIPTU::Calcular(int32_t id_imovel)
 {
     return Calcular(std::static_pointer_cast<TImovel>(FDAO->Find(typeid(TImovel), QVariant(id_imovel))));
@@ -281,11 +277,9 @@ double TFormulaIPTU::Calcular(const std::shared_ptr<TImovel> &imovel)
     double resultado = 0.0;
     try {
         // A formula that assigns on some paths only must not hand one property's value to the next.
-        FScript.SetVariable(FVariavel, 0.0);
-        FScript.Execute(Resolvedor());
-        const QVariant valor = FScript.Variable(FVariavel);
-        if (!valor.isNull())
-            resultado = valor.toDouble();
+        FScript.SetRealVariable(FIndiceResultado, 0.0);
+        FScript.Execute(FResolvedor);
+        resultado = FScript.RealVariable(FIndiceResultado);
         if (FVariavel == VVT || FVariavel == VVE || FVariavel == VVI)
             FContexto->GuardarResultado(FVariavel, imovel->Id, resultado);
     } catch (const std::exception &erro) {
@@ -300,7 +294,7 @@ QString TFormulaIPTU::VariaveisEValores()
     if (!FImovel)
         return QString();
     QString memoria;
-    for (const TFormulaItem &item : FScript.Items(Resolvedor()))
+    for (const TFormulaItem &item : FScript.Items(FResolvedor))
         if (!item.Value.isNull())
             memoria += item.Name + QStringLiteral(" = ") + TextoDoValor(item.Value) + QLatin1Char('\r');
     return memoria;

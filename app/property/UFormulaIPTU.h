@@ -138,9 +138,6 @@ protected:
     static const QString TextoFatorGleba;
 
 private:
-    // Answers the script's input functions for the current property.
-    TFormulaResolver Resolvedor();
-
     std::shared_ptr<Tarvik::IDAO<>> FDAO;
     std::shared_ptr<TContextoCalculoIPTU> FContexto;
     std::shared_ptr<TParametroIptu> FParametrosIPTU;
@@ -150,7 +147,10 @@ private:
     QString FErrorMsg;
     TDicionario FDicionario;
     TFormulaScript FScript;
+    int FIndiceResultado = -1; // the result variable in the script
     std::vector<std::function<double()>> FFuncoes;
+    // Answers the script's input functions for the current property.
+    const TFormulaResolver FResolvedor = [this](int indice, const QString &) { return FFuncoes.at(indice)(); };
     // Item values of the year by item id; a null value is a row without value.
     std::optional<QHash<int32_t, std::optional<double>>> FListaFator;
     std::optional<std::vector<std::shared_ptr<TFatorGleba>>> FListaFatorGleba;

@@ -31,11 +31,16 @@ void TFormulaScript::requireNewName(const QString &name) const
         throw EFormulaDeclarationError(QStringLiteral("Nome declarado duas vezes na fórmula: '%1'").arg(name));
 }
 
-void TFormulaScript::dropProgram()
+void TFormulaScript::requireNotRunning() const
 {
     // A resolver must not change the script it is answering for.
     if (FRunning)
         throw EFormulaRuntimeError(QStringLiteral("A fórmula não pode ser alterada durante a sua execução."));
+}
+
+void TFormulaScript::dropProgram()
+{
+    requireNotRunning();
     FProgram.reset();
     FSlots.resize(FHostSlotCount);
 }
@@ -106,13 +111,14 @@ inline void TFormulaScript::startRun()
 void TFormulaScript::Execute(const TFormulaResolver &resolver)
 {
     startRun();
-    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &MissingResolver, nullptr, &FProgram->Source};
+    TFormulaContext ctx{FSlots.data(), resolver ? &resolver : &MissingResolver, nullptr, &FProgram->Source,
+                        FFunctions.data()};
     struct TRunningFlag {
         bool &Flag;
         ~TRunningFlag() { Flag = false; }
     } runningFlag{FRunning};
     FRunning = true;
-    FProgram->Body->Exec(ctx);
+    FProgram->Flat.RunResolving(ctx);
 }
 
 void TFormulaScript::ExecuteWithInputs(std::span<const double> inputs)
@@ -123,7 +129,7 @@ void TFormulaScript::ExecuteWithInputs(std::span<const double> inputs)
                                        .arg(inputs.size()));
     startRun();
     // No code of the host runs meanwhile, so nothing can reach the script during the run.
-    TFormulaContext ctx{FSlots.data(), &MissingResolver, inputs.data(), &FProgram->Source};
+    TFormulaContext ctx{FSlots.data(), &MissingResolver, inputs.data(), &FProgram->Source, FFunctions.data()};
     FProgram->Flat.Run(ctx);
 }
 
@@ -152,8 +158,7 @@ QVariant TFormulaScript::Variable(const QString &name) const
 
 void TFormulaScript::SetVariable(const QString &name, const QVariant &value)
 {
-    if (FRunning)
-        throw EFormulaRuntimeError(QStringLiteral("A fórmula não pode ser alterada durante a sua execução."));
+    requireNotRunning();
     const int slot = findSlot(name);
     if (slot < 0 || slot >= FHostSlotCount)
         throw EFormulaDeclarationError(QStringLiteral("Variável não declarada na fórmula: '%1'").arg(name));
@@ -162,6 +167,30 @@ void TFormulaScript::SetVariable(const QString &name, const QVariant &value)
         throw EFormulaDeclarationError(
             QStringLiteral("Valor de '%1' não é do tipo %2").arg(name, FormulaTypeName(changed.Type)));
     FSlots[slot] = std::move(changed);
+}
+
+int TFormulaScript::HostVariableIndex(const QString &name) const
+{
+    const int slot = findSlot(name);
+    return slot < FHostSlotCount ? slot : -1;
+}
+
+TFormulaSlot &TFormulaScript::realHostSlot(int index)
+{
+    if (index < 0 || index >= FHostSlotCount || FSlots[index].Type != TFormulaType::Real)
+        throw EFormulaDeclarationError(QStringLiteral("Variável real não declarada na fórmula: %1").arg(index));
+    return FSlots[index];
+}
+
+double TFormulaScript::RealVariable(int index) const
+{
+    return const_cast<TFormulaScript *>(this)->realHostSlot(index).Real;
+}
+
+void TFormulaScript::SetRealVariable(int index, double value)
+{
+    requireNotRunning();
+    realHostSlot(index).Real = value;
 }
 
 QList<TFormulaItem> TFormulaScript::Items(const TFormulaResolver &resolver) const

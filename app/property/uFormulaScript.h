@@ -90,17 +90,25 @@ public:
     // Sets a host variable between runs (a result variable back to its start, for instance);
     // EFormulaDeclarationError for an unknown name or a value not of the variable's type.
     void SetVariable(const QString &name, const QVariant &value);
+    // The index of a host variable, for a host that reads or sets a real one around every run
+    // without looking its name up each time; -1 when there is none.
+    int HostVariableIndex(const QString &name) const;
+    // The value of the real host variable of that index; SetRealVariable refuses as SetVariable.
+    double RealVariable(int index) const;
+    void SetRealVariable(int index, double value);
     // Every input function, host variable and formula variable with its value, in ascending
     // case-insensitive order of name. Reading an input function asks the resolver.
     QList<TFormulaItem> Items(const TFormulaResolver &resolver) const;
 
 private:
+    void requireNotRunning() const;
     void dropProgram();
     // Refuses a script without a program or already running; clears the formula's variables.
     void startRun();
     [[noreturn]] void refuseRun() const;
     void requireNewName(const QString &name) const;
     int findSlot(const QString &name) const;
+    TFormulaSlot &realHostSlot(int index);
 
     std::vector<TFormulaSlot> FSlots;          // host variables first, then the formula's own
     std::vector<TFormulaFunction> FFunctions;

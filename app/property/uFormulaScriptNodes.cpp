@@ -49,14 +49,6 @@ std::optional<TFormulaType> FormulaTypeFromName(const QString &upperName)
     return Find(types, upperName);
 }
 
-void TFormulaSlot::Clear()
-{
-    Real = 0.0;
-    Int = 0;
-    Bool = false;
-    Str.clear();
-}
-
 QVariant TFormulaSlot::Value() const
 {
     switch (Type) {
@@ -413,7 +405,7 @@ public:
             return false;
         first = FFirst.Leaf(program);
         for (const TStep &step : FSteps)
-            steps.push_back({step.Op, step.Operand.Leaf(program)});
+            steps.push_back({step.Op, step.Operand.Leaf(program), step.Pos});
         return true;
     }
 
@@ -741,12 +733,12 @@ public:
             std::vector<TFormulaFlatProgram::TStep> steps;
             const auto *run = dynamic_cast<const TRealArithmetic *>(FValue.get());
             if (run && run->FlatSteps(program, first, steps)) {
-                program.AddAssignment(FSlot, first, steps, *this);
+                program.AddAssignment(FSlot, first, steps);
                 return;
             }
             if (!run) {
                 if (const auto leaf = FlatLeaf(*FValue, program)) {
-                    program.AddAssignment(FSlot, *leaf, steps, *this);
+                    program.AddAssignment(FSlot, *leaf, steps);
                     return;
                 }
             }
@@ -1047,13 +1039,20 @@ const uint32_t RealInSlot = [] {
 
 } // namespace
 
-uint8_t TFormulaFlatProgram::Code(TFormulaOp op, TBase base)
+TFormulaFlatProgram::TOp TFormulaFlatProgram::OpOf(TFormulaOp op)
 {
     switch (op) {
-    case TFormulaOp::Add: return Code(0, base);
-    case TFormulaOp::Sub: return Code(1, base);
-    case TFormulaOp::Mul: return Code(2, base);
-    default: return Code(3, base);
+    case TFormulaOp::Add: return Add;
+    case TFormulaOp::Sub: return Sub;
+    case TFormulaOp::Mul: return Mul;
+    case TFormulaOp::Divide: return Divide;
+    case TFormulaOp::Eq: return Eq;
+    case TFormulaOp::Ne: return Ne;
+    case TFormulaOp::Lt: return Lt;
+    case TFormulaOp::Le: return Le;
+    case TFormulaOp::Gt: return Gt;
+    case TFormulaOp::Ge: return Ge;
+    default: throw std::logic_error("formula operator without flat operation");
     }
 }
 
@@ -1073,35 +1072,192 @@ TFormulaFlatProgram::TLeaf TFormulaFlatProgram::Input(int function)
     return {TBase::Input, uint32_t(function * sizeof(double))};
 }
 
-void TFormulaFlatProgram::AddAssignment(int slot, TLeaf first, const std::vector<TStep> &steps,
-                                        const TFormulaStmt &tree)
+void TFormulaFlatProgram::AddAssignment(int slot, TLeaf first, const std::vector<TStep> &steps)
 {
-    const auto begin = uint32_t(FSteps.size());
-    for (const TStep &step : steps)
-        FSteps.push_back({Code(step.Op, step.Operand.Base), step.Operand.Offset});
-    FOps.push_back({TKind::Assign, TFormulaOp::Eq, uint32_t(slot), first, {}, begin, uint32_t(FSteps.size()), 0, &tree});
+    const auto begin = uint32_t(FCode.size());
+    FCode.push_back({LeafOp(Load, first.Base), first.Offset, 0});
+    FPos.push_back(0);
+    for (const TStep &step : steps) {
+        FCode.push_back({LeafOp(OpOf(step.Op), step.Operand.Base), step.Operand.Offset, 0});
+        FPos.push_back(step.Pos);
+    }
+    FCode.push_back({Store, Variable(slot).Offset, begin});
+    FPos.push_back(0);
 }
 
 int TFormulaFlatProgram::AddJumpUnless(TFormulaOp comparison, TLeaf left, TLeaf right)
 {
-    FOps.push_back({TKind::JumpUnless, comparison, 0, left, right, 0, 0, 0, nullptr});
-    return int(FOps.size()) - 1;
+    FCode.push_back({LeafOp(LoadLeft, left.Base), left.Offset, 0});
+    FCode.push_back({LeafOp(OpOf(comparison), right.Base), right.Offset, 0});
+    FPos.insert(FPos.end(), 2, 0);
+    return int(FCode.size()) - 1;
 }
 
 int TFormulaFlatProgram::AddJump()
 {
-    FOps.push_back({TKind::Jump, TFormulaOp::Eq, 0, {}, {}, 0, 0, 0, nullptr});
-    return int(FOps.size()) - 1;
+    FCode.push_back({Jump, 0, 0});
+    FPos.push_back(0);
+    return int(FCode.size()) - 1;
 }
 
 void TFormulaFlatProgram::AddTree(const TFormulaStmt &tree)
 {
-    FOps.push_back({TKind::Tree, TFormulaOp::Eq, 0, {}, {}, 0, 0, 0, &tree});
+    FCode.push_back({Tree, uint32_t(FTrees.size()), 0});
+    FPos.push_back(0);
+    FTrees.push_back(&tree);
 }
+
+void TFormulaFlatProgram::Finish()
+{
+    FCode.push_back({End, 0, 0});
+    FPos.push_back(0);
+
+    // Jumps only go forward, so every path into an operation is known when the pass reaches it.
+    constexpr uint32_t None = UINT32_MAX; // the running value is no variable's
+    std::vector<std::optional<uint32_t>> jumpedWith(FCode.size());
+    const auto reach = [&](uint32_t target, uint32_t held) {
+        auto &incoming = jumpedWith[target];
+        incoming = !incoming || *incoming == held ? held : None;
+    };
+    uint32_t held = None;
+    bool fallsThrough = true;
+    for (size_t pc = 0; pc < FCode.size(); ++pc) {
+        TCode &c = FCode[pc];
+        if (const auto &incoming = jumpedWith[pc])
+            held = !fallsThrough || held == *incoming ? *incoming : None;
+        else if (!fallsThrough)
+            held = None;
+        fallsThrough = true;
+        if (c.Op < LoadLeft) {
+            if (c.Op == LeafOp(Load, TBase::Variable))
+                c.Op = held == c.Arg ? Reuse : c.Op;
+            held = c.Op == LeafOp(Load, TBase::Variable) || c.Op == Reuse ? c.Arg : None;
+        } else if (c.Op >= Eq && c.Op < Reuse) {
+            reach(c.Extra, held);
+        } else if (c.Op == Store) {
+            held = c.Arg;
+        } else if (c.Op == Jump) {
+            reach(c.Extra, held);
+            fallsThrough = false;
+        } else if (c.Op == Tree) {
+            held = None; // a statement run as its tree may change any variable
+        }
+    }
+}
+
+namespace {
+
+template <TFormulaFlatProgram::TBase Base, bool CheckEach>
+inline double FlatLeafValue(TFormulaContext &ctx, const char *const (&bases)[3], uint32_t offset)
+{
+    if constexpr (CheckEach && Base == TFormulaFlatProgram::TBase::Input)
+        return ctx.Input(int(offset / sizeof(double)));
+    else
+        return *reinterpret_cast<const double *>(bases[int(Base)] + offset);
+}
+
+} // namespace
+
+// Each operation jumps straight to the next one's code (computed goto): a run of a short formula
+// costs little more than its arithmetic.
+template <bool CheckEach>
+void TFormulaFlatProgram::run(TFormulaContext &ctx, size_t from, bool oneAssignment) const
+{
+#define TARVIK_FLAT_THREE(Name) &&Name##C, &&Name##V, &&Name##I
+    static const void *const handlers[] = {
+        TARVIK_FLAT_THREE(Load), TARVIK_FLAT_THREE(Add), TARVIK_FLAT_THREE(Sub),      TARVIK_FLAT_THREE(Mul),
+        TARVIK_FLAT_THREE(Div),  TARVIK_FLAT_THREE(LoadLeft), TARVIK_FLAT_THREE(Eq), TARVIK_FLAT_THREE(Ne),
+        TARVIK_FLAT_THREE(Lt),   TARVIK_FLAT_THREE(Le),  TARVIK_FLAT_THREE(Gt),       TARVIK_FLAT_THREE(Ge),
+        &&ReuseOp,               &&StoreOp,              &&JumpOp,                    &&TreeOp,
+        &&EndOp};
+#undef TARVIK_FLAT_THREE
+    static_assert(std::size(handlers) == End + 1);
+    const char *const bases[3] = {reinterpret_cast<const char *>(FConstants.data()),
+                                  reinterpret_cast<const char *>(ctx.Slots), reinterpret_cast<const char *>(ctx.Inputs)};
+    char *const slotBytes = reinterpret_cast<char *>(ctx.Slots);
+    const TCode *const code = FCode.data();
+    const TCode *c = code + from;
+    double value = 0.0;
+    double left = 0.0;
+    const auto checked = [&](double result) {
+        if constexpr (CheckEach)
+            return Checked(ctx, FPos[c - code], result);
+        else
+            return result;
+    };
+#define TARVIK_FLAT_NEXT goto *handlers[(++c)->Op]
+#define TARVIK_FLAT_LEAF_OPS(Name, Body)                                                                            \
+    Name##C : {                                                                                                     \
+        const double operand = FlatLeafValue<TBase::Constant, CheckEach>(ctx, bases, c->Arg);                         \
+        Body;                                                                                                       \
+        TARVIK_FLAT_NEXT;                                                                                           \
+    }                                                                                                               \
+    Name##V : {                                                                                                     \
+        const double operand = FlatLeafValue<TBase::Variable, CheckEach>(ctx, bases, c->Arg);                         \
+        Body;                                                                                                       \
+        TARVIK_FLAT_NEXT;                                                                                           \
+    }                                                                                                               \
+    Name##I : {                                                                                                     \
+        const double operand = FlatLeafValue<TBase::Input, CheckEach>(ctx, bases, c->Arg);                            \
+        Body;                                                                                                       \
+        TARVIK_FLAT_NEXT;                                                                                           \
+    }
+#define TARVIK_FLAT_JUMP_UNLESS(Operator)                                                                           \
+    if (!(left Operator operand))                                                                                   \
+        c = code + c->Extra - 1
+    goto *handlers[c->Op];
+    TARVIK_FLAT_LEAF_OPS(Load, value = operand)
+    TARVIK_FLAT_LEAF_OPS(Add, value = checked(value + operand))
+    TARVIK_FLAT_LEAF_OPS(Sub, value = checked(value - operand))
+    TARVIK_FLAT_LEAF_OPS(Mul, value = checked(value * operand))
+    TARVIK_FLAT_LEAF_OPS(Div, if constexpr (CheckEach) {
+        if (operand == 0.0)
+            ctx.Fail(FPos[c - code], DivisionByZero);
+    } value = checked(value / operand))
+    TARVIK_FLAT_LEAF_OPS(LoadLeft, left = operand)
+    TARVIK_FLAT_LEAF_OPS(Eq, TARVIK_FLAT_JUMP_UNLESS(==))
+    TARVIK_FLAT_LEAF_OPS(Ne, TARVIK_FLAT_JUMP_UNLESS(!=))
+    TARVIK_FLAT_LEAF_OPS(Lt, TARVIK_FLAT_JUMP_UNLESS(<))
+    TARVIK_FLAT_LEAF_OPS(Le, TARVIK_FLAT_JUMP_UNLESS(<=))
+    TARVIK_FLAT_LEAF_OPS(Gt, TARVIK_FLAT_JUMP_UNLESS(>))
+    TARVIK_FLAT_LEAF_OPS(Ge, TARVIK_FLAT_JUMP_UNLESS(>=))
+#undef TARVIK_FLAT_JUMP_UNLESS
+#undef TARVIK_FLAT_LEAF_OPS
+ReuseOp:
+    if constexpr (CheckEach) // a run started at this assignment has no running value yet
+        value = *reinterpret_cast<const double *>(slotBytes + c->Arg);
+    TARVIK_FLAT_NEXT;
+StoreOp:
+    if constexpr (CheckEach) {
+        *reinterpret_cast<double *>(slotBytes + c->Arg) = value;
+        if (oneAssignment)
+            return;
+    } else if (std::isfinite(value)) [[likely]] {
+        *reinterpret_cast<double *>(slotBytes + c->Arg) = value;
+    } else {
+        run<true>(ctx, c->Extra, true);
+        value = *reinterpret_cast<const double *>(slotBytes + c->Arg);
+    }
+    TARVIK_FLAT_NEXT;
+JumpOp:
+    c = code + c->Extra - 1;
+    TARVIK_FLAT_NEXT;
+TreeOp:
+    FTrees[c->Arg]->Exec(ctx);
+    TARVIK_FLAT_NEXT;
+#undef TARVIK_FLAT_NEXT
+EndOp:
+    return;
+}
+
+void TFormulaFlatProgram::Run(TFormulaContext &ctx) const { run<false>(ctx, 0, false); }
+
+void TFormulaFlatProgram::RunResolving(TFormulaContext &ctx) const { run<true>(ctx, 0, false); }
 
 TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body)
 {
     TFormulaFlatProgram program;
     body.Flatten(program);
+    program.Finish();
     return program;
 }

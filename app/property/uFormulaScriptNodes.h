@@ -30,7 +30,13 @@ struct TFormulaSlot {
     bool Bool = false;
     QString Str;
 
-    void Clear();
+    void Clear()
+    {
+        Real = 0.0;
+        Int = 0;
+        Bool = false;
+        Str.clear();
+    }
     QVariant Value() const;
     // Stores a host value; false when it does not suit the slot's type.
     bool Assign(const QVariant &value);
@@ -65,11 +71,13 @@ struct TFormulaContext {
     const TFormulaResolver *Resolver; // asked for the inputs when there are no Inputs
     const double *Inputs;             // the value of every input function, by index
     const TFormulaSource *Source;
+    const TFormulaFunction *Functions; // the input functions, by index
 
     double Input(int function, const QString &upperName) const
     {
         return Inputs ? Inputs[function] : (*Resolver)(function, upperName);
     }
+    double Input(int function) const { return Input(function, Functions[function].UpperName); }
     [[noreturn]] void Fail(int pos, const QString &message) const;
 };
 
@@ -102,11 +110,16 @@ QString FormulaOpText(TFormulaOp op);
 
 class TFormulaStmt;
 
-// The compiled formula as a list of operations, run when the inputs are in memory: a real
-// assignment of a run of constants, variables and inputs is computed in place, a comparison of
-// two of them jumps, and any other statement runs as its tree. Reading those leaves has no
-// effect, so a run goes unchecked: a result that is not finite stays so (a division by zero
-// makes one), and only then does the assignment run again as its tree, to fail as it fails.
+// The compiled formula as a list of operations over one running value: load a leaf (a constant,
+// real variable or input), add, subtract, multiply or divide by one, store it into a variable,
+// compare it with one and jump, jump, or run a statement that has no such form as its tree.
+// A real assignment of a run of leaves becomes load, steps, store; an "if" whose condition
+// compares two leaves becomes load, compare-and-jump. Run and RunResolving run the same list:
+// - Run, the inputs in memory: reading a leaf has no effect, so an assignment goes unchecked; a
+//   result that is not finite stays so (a division by zero makes one), and only then does the
+//   assignment run again checked, to fail as it fails.
+// - RunResolving asks the resolver for each input as it is read, in the formula's order, and
+//   checks every step before it reads the next input, as the tree does.
 class TFormulaFlatProgram {
 public:
     // Where a leaf lies: a byte offset from the first constant, variable slot or input.
@@ -118,60 +131,53 @@ public:
     struct TStep {
         TFormulaOp Op; // Add, Sub, Mul or Divide
         TLeaf Operand;
+        int Pos;
     };
 
     TLeaf Constant(double value);
     static TLeaf Variable(int slot);
     static TLeaf Input(int function);
 
-    void AddAssignment(int slot, TLeaf first, const std::vector<TStep> &steps, const TFormulaStmt &tree);
+    void AddAssignment(int slot, TLeaf first, const std::vector<TStep> &steps);
     // A jump over what follows unless the comparison holds; its index, for SetTarget.
     int AddJumpUnless(TFormulaOp comparison, TLeaf left, TLeaf right);
     int AddJump();
     void AddTree(const TFormulaStmt &tree);
     // The jump goes to the next operation added.
-    void SetTarget(int jump) { FOps[jump].Target = uint32_t(FOps.size()); }
+    void SetTarget(int jump) { FCode[jump].Extra = uint32_t(FCode.size()); }
+    // Ends the list; no operation is added after. A load of the variable the running value was
+    // last stored into, whatever the path, becomes a reuse, so that the value need not make the
+    // round trip through memory.
+    void Finish();
 
     void Run(TFormulaContext &ctx) const;
+    void RunResolving(TFormulaContext &ctx) const;
 
 private:
-    static bool Holds(TFormulaOp comparison, double a, double b)
-    {
-        switch (comparison) {
-        case TFormulaOp::Eq: return a == b;
-        case TFormulaOp::Ne: return a != b;
-        case TFormulaOp::Lt: return a < b;
-        case TFormulaOp::Le: return a <= b;
-        case TFormulaOp::Gt: return a > b;
-        default: return a >= b;
-        }
-    }
-    enum class TKind : uint8_t { Assign, JumpUnless, Jump, Tree };
-    // A step as it runs: its operator and its operand's base in one code, so that one jump
-    // chooses both.
-    struct TRunStep {
-        uint8_t Code;
-        uint32_t Offset;
+    // The operations, each with a leaf of one base where it reads one (leaf-reading codes come in
+    // threes: constant, variable, input).
+    enum TOp : uint8_t {
+        Load,
+        Add = Load + 3, Sub = Add + 3, Mul = Sub + 3, Divide = Mul + 3,
+        LoadLeft = Divide + 3, // the left side of a comparison, the running value kept
+        Eq = LoadLeft + 3, Ne = Eq + 3, Lt = Ne + 3, Le = Lt + 3, Gt = Le + 3, Ge = Gt + 3, // jump unless
+        Reuse = Ge + 3, // a load of the variable whose value the running value already is
+        Store, Jump, Tree, End
     };
-    static constexpr uint8_t Code(int arithmetic, TBase base) { return uint8_t(arithmetic * 3 + int(base)); }
-    static uint8_t Code(TFormulaOp op, TBase base);
-    template <TBase Base>
-    static double At(const char *const (&bases)[3], uint32_t offset)
-    {
-        return *reinterpret_cast<const double *>(bases[int(Base)] + offset);
-    }
-    struct TOp {
-        TKind Kind;
-        TFormulaOp Comparison;
-        uint32_t Slot;
-        TLeaf First, Second;
-        uint32_t StepsBegin, StepsEnd;
-        uint32_t Target;
-        const TFormulaStmt *Tree;
+    struct TCode {
+        uint8_t Op;
+        uint32_t Arg;   // a leaf's offset; a store's offset of the slot's value; a tree's index
+        uint32_t Extra; // a jump's target; a store's first operation
     };
-    std::vector<TOp> FOps;
-    std::vector<TRunStep> FSteps;
+    static uint8_t LeafOp(TOp op, TBase base) { return uint8_t(op + int(base)); }
+    static TOp OpOf(TFormulaOp op);
+    // Runs from an operation to the end, or through the next store only; checked or not.
+    template <bool CheckEach>
+    void run(TFormulaContext &ctx, size_t from, bool oneAssignment) const;
+    std::vector<TCode> FCode;
+    std::vector<int> FPos; // the formula position of each operation that can fail
     std::vector<double> FConstants;
+    std::vector<const TFormulaStmt *> FTrees;
 };
 
 class TFormulaStmt {
@@ -208,54 +214,6 @@ TFormulaStmtPtr MakeBlock(std::vector<TFormulaStmtPtr> statements, int pos);
 TFormulaStmtPtr MakeCallStatement(TFormulaExprPtr call);
 
 TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body);
-
-// Inline: a run of a short formula costs little more than its arithmetic.
-[[gnu::always_inline]] inline void TFormulaFlatProgram::Run(TFormulaContext &ctx) const
-{
-    const char *const bases[3] = {reinterpret_cast<const char *>(FConstants.data()),
-                                  reinterpret_cast<const char *>(ctx.Slots), reinterpret_cast<const char *>(ctx.Inputs)};
-    const auto value = [&bases](TLeaf leaf) {
-        return *reinterpret_cast<const double *>(bases[int(leaf.Base)] + leaf.Offset);
-    };
-    const TRunStep *const steps = FSteps.data();
-    constexpr TBase C = TBase::Constant, V = TBase::Variable, I = TBase::Input;
-    for (size_t next = 0, end = FOps.size(); next < end;) {
-        const TOp &op = FOps[next++];
-        switch (op.Kind) {
-        case TKind::Assign: {
-            double result = value(op.First);
-            for (uint32_t s = op.StepsBegin; s < op.StepsEnd; ++s) {
-                const uint32_t at = steps[s].Offset;
-                switch (steps[s].Code) {
-                case Code(0, C): result += At<C>(bases, at); break;
-                case Code(0, V): result += At<V>(bases, at); break;
-                case Code(0, I): result += At<I>(bases, at); break;
-                case Code(1, C): result -= At<C>(bases, at); break;
-                case Code(1, V): result -= At<V>(bases, at); break;
-                case Code(1, I): result -= At<I>(bases, at); break;
-                case Code(2, C): result *= At<C>(bases, at); break;
-                case Code(2, V): result *= At<V>(bases, at); break;
-                case Code(2, I): result *= At<I>(bases, at); break;
-                case Code(3, C): result /= At<C>(bases, at); break;
-                case Code(3, V): result /= At<V>(bases, at); break;
-                default: result /= At<I>(bases, at); break;
-                }
-            }
-            if (std::isfinite(result)) [[likely]]
-                ctx.Slots[op.Slot].Real = result;
-            else
-                op.Tree->Exec(ctx);
-            break;
-        }
-        case TKind::JumpUnless:
-            if (!Holds(op.Comparison, value(op.First), value(op.Second)))
-                next = op.Target;
-            break;
-        case TKind::Jump: next = op.Target; break;
-        case TKind::Tree: op.Tree->Exec(ctx); break;
-        }
-    }
-}
 
 // A compiled formula: its source, its statements and their list of operations.
 struct TFormulaProgram {

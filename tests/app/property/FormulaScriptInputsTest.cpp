@@ -78,3 +78,40 @@ TEST(FormulaScriptInputs, FewerValuesThanInputFunctionsAreRefused)
         EXPECT_EQ(error.Message(), QStringLiteral("A fórmula tem 2 funções de entrada e recebeu 1 valores."));
     }
 }
+
+// A variable read right after it was stored, on every path or on some, and a failure after such a
+// read: the value read is the variable's, whichever way the run came.
+TEST(FormulaScriptInputs, AVariableReadAfterItsAssignmentHasItsValueOnEveryPath)
+{
+    struct TCase {
+        const char *Formula;
+        std::vector<double> Inputs; // A, B, C, D
+        const char *Outcome;
+    };
+    const TCase cases[] = {
+        {"var x, y: real; begin x := A; y := B; if C > 1 then x := D; R := x; end.", {2.0, 3.0, 0.0, 5.0}, "2"},
+        {"var x, y: real; begin x := A; y := B; if C > 1 then x := D; R := x; end.", {2.0, 3.0, 2.0, 5.0}, "5"},
+        {"var x, y: real; begin x := A; if C > 1 then y := B else x := D; R := x * 1; end.", {2.0, 3.0, 2.0, 5.0}, "2"},
+        {"var x, y: real; begin x := A; if C > 1 then y := B else x := D; R := x * 1; end.", {2.0, 3.0, 0.0, 5.0}, "5"},
+        {"var x: real; begin x := A * B; if C > 1 then x := x * D else x := x / D; R := x + 1; end.", {2.0, 3.0, 2.0, 4.0}, "25"},
+        {"var x: real; begin x := A * B; if C > 1 then x := x * D else x := x / D; R := x + 1; end.", {2.0, 3.0, 0.0, 4.0}, "2.5"},
+        {"var x: real; begin x := A; if (C > 1) and (D > 1) then x := 5; R := x * 2; end.", {2.0, 3.0, 2.0, 4.0}, "10"},
+        {"var x: real; begin x := A; if C > 1 then R := 7; R := x * 2; end.", {2.0, 3.0, 2.0, 4.0}, "4"},
+        {"var x: real; begin x := A; R := x / B; end.", {2.0, 0.0, 0.0, 0.0}, "Divisão por zero (linha 1, coluna 35)."},
+        {"var x: real; begin x := A * B; x := x * C; R := x; end.", {1e200, 1.0, 1e200, 0.0},
+         "Estouro de ponto flutuante (linha 1, coluna 39)."},
+    };
+    for (const TCase &c : cases) {
+        TFormulaScript script;
+        script.AddVariable(QStringLiteral("R"));
+        for (const char *name : {"A", "B", "C", "D"})
+            script.AddFunction(QStringLiteral("function %1: real;").arg(QLatin1String(name)));
+        ASSERT_TRUE(script.Compile(QString::fromUtf8(c.Formula))) << c.Formula << script.ErrorMsg().toStdString();
+        EXPECT_EQ(Outcome(script, [&] { script.ExecuteWithInputs(c.Inputs); }), QString::fromUtf8(c.Outcome))
+            << c.Formula;
+        script.SetVariable(QStringLiteral("R"), 0.0);
+        EXPECT_EQ(Outcome(script, [&] { script.Execute([&](int index, const QString &) { return c.Inputs[index]; }); }),
+                  QString::fromUtf8(c.Outcome))
+            << c.Formula;
+    }
+}
