@@ -93,19 +93,18 @@ bool TFormulaScript::Compile(const QString &formula)
         FErrorMsg = QStringLiteral("Linha %1, coluna %2: %3").arg(FErrorLine).arg(FErrorColumn).arg(error.Message);
         return false;
     }
-    program->Flat = FlattenFormula(*program->Body);
+    program->Flat = FlattenFormula(*program->Body, FHostSlotCount, int(FSlots.size()));
     FProgram = std::move(program);
     return true;
 }
 
 bool TFormulaScript::IsCompiled() const { return FProgram != nullptr; }
 
+// The program itself clears the formula's variables as it starts.
 inline void TFormulaScript::startRun()
 {
     if (!FProgram || FRunning) [[unlikely]]
         refuseRun();
-    for (size_t i = FHostSlotCount; i < FSlots.size(); ++i)
-        FSlots[i].Clear();
 }
 
 void TFormulaScript::Execute(const TFormulaResolver &resolver)
@@ -123,14 +122,19 @@ void TFormulaScript::Execute(const TFormulaResolver &resolver)
 
 void TFormulaScript::ExecuteWithInputs(std::span<const double> inputs)
 {
-    if (inputs.size() < FFunctions.size())
-        throw EFormulaRuntimeError(QStringLiteral("A fórmula tem %1 funções de entrada e recebeu %2 valores.")
-                                       .arg(FFunctions.size())
-                                       .arg(inputs.size()));
+    if (inputs.size() < FFunctions.size()) [[unlikely]]
+        refuseInputs(inputs.size());
     startRun();
     // No code of the host runs meanwhile, so nothing can reach the script during the run.
     TFormulaContext ctx{FSlots.data(), &MissingResolver, inputs.data(), &FProgram->Source, FFunctions.data()};
     FProgram->Flat.Run(ctx);
+}
+
+void TFormulaScript::refuseInputs(size_t given) const
+{
+    throw EFormulaRuntimeError(QStringLiteral("A fórmula tem %1 funções de entrada e recebeu %2 valores.")
+                                   .arg(FFunctions.size())
+                                   .arg(given));
 }
 
 void TFormulaScript::refuseRun() const

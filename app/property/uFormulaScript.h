@@ -106,6 +106,7 @@ private:
     // Refuses a script without a program or already running; clears the formula's variables.
     void startRun();
     [[noreturn]] void refuseRun() const;
+    [[noreturn]] void refuseInputs(size_t given) const;
     void requireNewName(const QString &name) const;
     int findSlot(const QString &name) const;
     TFormulaSlot &realHostSlot(int index);

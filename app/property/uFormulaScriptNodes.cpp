@@ -1177,6 +1177,9 @@ void TFormulaFlatProgram::run(TFormulaContext &ctx, size_t from, bool oneAssignm
     char *const slotBytes = reinterpret_cast<char *>(ctx.Slots);
     const TCode *const code = FCode.data();
     const TCode *c = code + from;
+    if (!oneAssignment)
+        for (int slot = FOwnSlotsBegin; slot < FOwnSlotsEnd; ++slot)
+            ctx.Slots[slot].Clear();
     double value = 0.0;
     double left = 0.0;
     const auto checked = [&](double result) {
@@ -1254,9 +1257,11 @@ void TFormulaFlatProgram::Run(TFormulaContext &ctx) const { run<false>(ctx, 0, f
 
 void TFormulaFlatProgram::RunResolving(TFormulaContext &ctx) const { run<true>(ctx, 0, false); }
 
-TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body)
+TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body, int firstOwnSlot, int slotCount)
 {
     TFormulaFlatProgram program;
+    program.FOwnSlotsBegin = firstOwnSlot;
+    program.FOwnSlotsEnd = slotCount;
     body.Flatten(program);
     program.Finish();
     return program;

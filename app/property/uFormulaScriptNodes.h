@@ -150,6 +150,7 @@ public:
     // round trip through memory.
     void Finish();
 
+    // Both start by clearing the formula's own variables.
     void Run(TFormulaContext &ctx) const;
     void RunResolving(TFormulaContext &ctx) const;
 
@@ -178,6 +179,10 @@ private:
     std::vector<int> FPos; // the formula position of each operation that can fail
     std::vector<double> FConstants;
     std::vector<const TFormulaStmt *> FTrees;
+    // The formula's own variables, which start from zero on every run.
+    int FOwnSlotsBegin = 0, FOwnSlotsEnd = 0;
+
+    friend TFormulaFlatProgram FlattenFormula(const TFormulaStmt &, int, int);
 };
 
 class TFormulaStmt {
@@ -213,7 +218,8 @@ TFormulaStmtPtr MakeIf(TFormulaExprPtr condition, TFormulaStmtPtr thenPart, TFor
 TFormulaStmtPtr MakeBlock(std::vector<TFormulaStmtPtr> statements, int pos);
 TFormulaStmtPtr MakeCallStatement(TFormulaExprPtr call);
 
-TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body);
+// The list of operations of a formula whose own variables are the slots from firstOwnSlot on.
+TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body, int firstOwnSlot, int slotCount);
 
 // A compiled formula: its source, its statements and their list of operations.
 struct TFormulaProgram {
