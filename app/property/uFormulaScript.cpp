@@ -94,6 +94,8 @@ bool TFormulaScript::Compile(const QString &formula)
         return false;
     }
     program->Flat = FlattenFormula(*program->Body, FHostSlotCount, int(FSlots.size()));
+    // The slots stay where they are while the program lives: declarations drop it first.
+    program->InputsContext = {FSlots.data(), &MissingResolver, nullptr, &program->Source, FFunctions.data()};
     FProgram = std::move(program);
     return true;
 }
@@ -126,8 +128,8 @@ void TFormulaScript::ExecuteWithInputs(std::span<const double> inputs)
         refuseInputs(inputs.size());
     startRun();
     // No code of the host runs meanwhile, so nothing can reach the script during the run.
-    TFormulaContext ctx{FSlots.data(), &MissingResolver, inputs.data(), &FProgram->Source, FFunctions.data()};
-    FProgram->Flat.Run(ctx);
+    FProgram->InputsContext.Inputs = inputs.data();
+    FProgram->Flat.Run(FProgram->InputsContext);
 }
 
 void TFormulaScript::refuseInputs(size_t given) const

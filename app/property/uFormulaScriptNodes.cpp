@@ -1143,6 +1143,29 @@ void TFormulaFlatProgram::Finish()
             held = None; // a statement run as its tree may change any variable
         }
     }
+
+    // The reuses leave the list: a jump to one lands on the operation after it, and an assignment
+    // that started with one, when it runs again checked, starts from the variable's value.
+    std::vector<uint32_t> index(FCode.size());
+    std::vector<TCode> kept;
+    std::vector<int> keptPos;
+    for (size_t pc = 0; pc < FCode.size(); ++pc) {
+        index[pc] = uint32_t(kept.size());
+        if (FCode[pc].Op != Reuse) {
+            kept.push_back(FCode[pc]);
+            keptPos.push_back(FPos[pc]);
+        }
+    }
+    FReload.assign(kept.size(), None);
+    for (size_t pc = 0; pc < kept.size(); ++pc) {
+        TCode &c = kept[pc];
+        if (c.Op == Store && FCode[c.Extra].Op == Reuse)
+            FReload[pc] = FCode[c.Extra].Arg;
+        if ((c.Op >= Eq && c.Op < Reuse) || c.Op == Jump || c.Op == Store)
+            c.Extra = index[c.Extra];
+    }
+    FCode = std::move(kept);
+    FPos = std::move(keptPos);
 }
 
 namespace {
@@ -1161,7 +1184,7 @@ inline double FlatLeafValue(TFormulaContext &ctx, const char *const (&bases)[3],
 // Each operation jumps straight to the next one's code (computed goto): a run of a short formula
 // costs little more than its arithmetic.
 template <bool CheckEach>
-void TFormulaFlatProgram::run(TFormulaContext &ctx, size_t from, bool oneAssignment) const
+void TFormulaFlatProgram::run(TFormulaContext &ctx, size_t from, bool oneAssignment, double value) const
 {
 #define TARVIK_FLAT_THREE(Name) &&Name##C, &&Name##V, &&Name##I
     static const void *const handlers[] = {
@@ -1180,7 +1203,6 @@ void TFormulaFlatProgram::run(TFormulaContext &ctx, size_t from, bool oneAssignm
     if (!oneAssignment)
         for (int slot = FOwnSlotsBegin; slot < FOwnSlotsEnd; ++slot)
             ctx.Slots[slot].Clear();
-    double value = 0.0;
     double left = 0.0;
     const auto checked = [&](double result) {
         if constexpr (CheckEach)
@@ -1226,9 +1248,8 @@ void TFormulaFlatProgram::run(TFormulaContext &ctx, size_t from, bool oneAssignm
     TARVIK_FLAT_LEAF_OPS(Ge, TARVIK_FLAT_JUMP_UNLESS(>=))
 #undef TARVIK_FLAT_JUMP_UNLESS
 #undef TARVIK_FLAT_LEAF_OPS
-ReuseOp:
-    if constexpr (CheckEach) // a run started at this assignment has no running value yet
-        value = *reinterpret_cast<const double *>(slotBytes + c->Arg);
+ReuseOp: // never in a finished list
+    value = *reinterpret_cast<const double *>(slotBytes + c->Arg);
     TARVIK_FLAT_NEXT;
 StoreOp:
     if constexpr (CheckEach) {
@@ -1238,7 +1259,9 @@ StoreOp:
     } else if (std::isfinite(value)) [[likely]] {
         *reinterpret_cast<double *>(slotBytes + c->Arg) = value;
     } else {
-        run<true>(ctx, c->Extra, true);
+        const uint32_t reload = FReload[c - code];
+        run<true>(ctx, c->Extra, true,
+                  reload == UINT32_MAX ? 0.0 : *reinterpret_cast<const double *>(slotBytes + reload));
         value = *reinterpret_cast<const double *>(slotBytes + c->Arg);
     }
     TARVIK_FLAT_NEXT;
@@ -1253,9 +1276,9 @@ EndOp:
     return;
 }
 
-void TFormulaFlatProgram::Run(TFormulaContext &ctx) const { run<false>(ctx, 0, false); }
+void TFormulaFlatProgram::Run(TFormulaContext &ctx) const { run<false>(ctx, 0, false, 0.0); }
 
-void TFormulaFlatProgram::RunResolving(TFormulaContext &ctx) const { run<true>(ctx, 0, false); }
+void TFormulaFlatProgram::RunResolving(TFormulaContext &ctx) const { run<true>(ctx, 0, false, 0.0); }
 
 TFormulaFlatProgram FlattenFormula(const TFormulaStmt &body, int firstOwnSlot, int slotCount)
 {

@@ -146,7 +146,7 @@ public:
     // The jump goes to the next operation added.
     void SetTarget(int jump) { FCode[jump].Extra = uint32_t(FCode.size()); }
     // Ends the list; no operation is added after. A load of the variable the running value was
-    // last stored into, whatever the path, becomes a reuse, so that the value need not make the
+    // last stored into, whatever the path, leaves the list, so that the value need not make the
     // round trip through memory.
     void Finish();
 
@@ -172,11 +172,14 @@ private:
     };
     static uint8_t LeafOp(TOp op, TBase base) { return uint8_t(op + int(base)); }
     static TOp OpOf(TFormulaOp op);
-    // Runs from an operation to the end, or through the next store only; checked or not.
+    // Runs from an operation to the end, or through the next store only, from a running value;
+    // checked or not.
     template <bool CheckEach>
-    void run(TFormulaContext &ctx, size_t from, bool oneAssignment) const;
+    void run(TFormulaContext &ctx, size_t from, bool oneAssignment, double value) const;
     std::vector<TCode> FCode;
     std::vector<int> FPos; // the formula position of each operation that can fail
+    // For a store, the variable its assignment started from when that load left the list.
+    std::vector<uint32_t> FReload;
     std::vector<double> FConstants;
     std::vector<const TFormulaStmt *> FTrees;
     // The formula's own variables, which start from zero on every run.
@@ -226,4 +229,6 @@ struct TFormulaProgram {
     TFormulaSource Source;
     TFormulaStmtPtr Body;
     TFormulaFlatProgram Flat;
+    // The context of a run on inputs in memory, all but the inputs set once.
+    TFormulaContext InputsContext{};
 };
