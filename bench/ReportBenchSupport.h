@@ -179,6 +179,7 @@ struct TReportCase {
 // Best of the runs of each; a run does the four one after the other, so they meet the same load.
 struct TReportFigures {
     double Report = 1e9, Queries = 1e9, Reference = 1e9, Drawing = 1e9;
+    double Preparation = 1e9, Writing = 1e9; // the report's two steps: its pages prepared, then written
     int Pages = 0;
     double QueryRatio() const { return Queries / Reference; }
     double PdfRatio() const { return Report / (Reference + Drawing); }
@@ -188,10 +189,11 @@ inline void MeasureOnce(const TReportCase &ACase, TReportFigures &AFigures)
 {
     QTemporaryDir dir;
     std::shared_ptr<const Tarvik::TPreparedReport> prepared;
-    AFigures.Report = std::min(AFigures.Report, SecondsOf([&] {
-        prepared = ACase.Prepare();
-        prepared->WritePdf(dir.filePath(QStringLiteral("relatorio.pdf")));
-    }));
+    const double preparation = SecondsOf([&] { prepared = ACase.Prepare(); });
+    const double writing = SecondsOf([&] { prepared->WritePdf(dir.filePath(QStringLiteral("relatorio.pdf"))); });
+    AFigures.Preparation = std::min(AFigures.Preparation, preparation);
+    AFigures.Writing = std::min(AFigures.Writing, writing);
+    AFigures.Report = std::min(AFigures.Report, preparation + writing);
     AFigures.Pages = prepared->PageCount();
     AFigures.Queries = std::min(AFigures.Queries, SecondsOf(ACase.Queries));
     AFigures.Reference = std::min(AFigures.Reference, SecondsOf(ACase.Reference));
@@ -205,11 +207,11 @@ inline void PrintFigures(const std::vector<std::pair<QString, TReportFigures>> &
     std::printf("\nload average %.2f; seconds, best of the runs; consultas/ref = the report's statements over the careful "
                 "ones, pdf/(ref+desenho) = the whole print over the careful statements plus the raw drawing\n",
                 load[0]);
-    std::printf("%-34s %7s %9s %9s %9s %9s %13s %18s\n", "relatório", "páginas", "pdf", "consultas", "referência", "desenho",
-                "consultas/ref", "pdf/(ref+desenho)");
+    std::printf("%-34s %7s %9s %9s %9s %9s %9s %9s %13s %18s\n", "relatório", "páginas", "pdf", "preparo", "gravação",
+                "consultas", "referência", "desenho", "consultas/ref", "pdf/(ref+desenho)");
     for (const auto &[nome, f] : AFigures)
-        std::printf("%-34s %7d %9.3f %9.3f %9.3f %9.3f %13.2f %18.2f\n", qPrintable(nome), f.Pages, f.Report, f.Queries,
-                    f.Reference, f.Drawing, f.QueryRatio(), f.PdfRatio());
+        std::printf("%-34s %7d %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %13.2f %18.2f\n", qPrintable(nome), f.Pages, f.Report,
+                    f.Preparation, f.Writing, f.Queries, f.Reference, f.Drawing, f.QueryRatio(), f.PdfRatio());
 }
 
 // The benchmark of one case: its runs, its counters, and its figures kept for the summary.

@@ -23,6 +23,25 @@ const QString DadosNotas = QStringLiteral("frxNotasEmitidas");
 const QString DadosReceitas = QStringLiteral("frxNotasEmitidasReceitas");
 const QString DadosTotalReceitas = QStringLiteral("frxNotasEmitidasTotalReceitas");
 
+// A column of the invoice's tax line in slot s.slot: 1 ISS, 2 INSS, 3 IR, 4 the fee.
+QString colunaReceitaNota(const char *ACampo)
+{
+    return QStringLiteral("case s.slot when 1 then n.iss_%1 when 2 then n.inss_%1 when 3 then n.ir_%1 else n.taxa_%1 end")
+        .arg(QLatin1String(ACampo));
+}
+
+// The tax lines of the invoices with status "E" launched between :data1 and :data2 (and
+// ACondicao), read in one pass: each invoice meets the four slots in order and keeps those whose
+// revenue is set. The outer join keeps the invoices the first stream, read through their date.
+QString origemReceitasNotas(const QString &ACondicao)
+{
+    return QStringLiteral("from tb_nota_fiscal n cross join (select 1 as slot from rdb$database union all select 2 from rdb$database "
+                          "union all select 3 from rdb$database union all select 4 from rdb$database) s "
+                          "left join tb_receita r on (r.id_receita = %1) "
+                          "where n.status = 'E' and n.data_lancamento between :data1 and :data2 and r.id_receita is not null%2")
+        .arg(colunaReceitaNota("id"), ACondicao);
+}
+
 } // namespace
 
 QString TFuncoesRelatorios::SqlNotasEmitidas(const QString &ACondicao, const QString &AOrdem)
@@ -42,14 +61,10 @@ QString TFuncoesRelatorios::SqlNotasEmitidas(const QString &ACondicao, const QSt
 
 QString TFuncoesRelatorios::SqlNotasEmitidasReceitas(const QString &ACondicao)
 {
-    QStringList linhas;
-    for (const char *imposto : {"iss", "inss", "ir", "taxa"})
-        linhas << QStringLiteral("select n.id_nota_fiscal, r.codigo, r.descricao, n.%1_base_calculo as base_calculo, "
-                                 "n.%1_tipo_valor as tipo_valor, n.%1_referencia as referencia, n.%1_valor as valor "
-                                 "from tb_nota_fiscal n join tb_receita r on (r.id_receita = n.%1_id) "
-                                 "where n.status = 'E' and n.data_lancamento between :data1 and :data2%2")
-                      .arg(QLatin1String(imposto), ACondicao);
-    return linhas.join(QStringLiteral(" union all "));
+    return QStringLiteral("select n.id_nota_fiscal, r.codigo, r.descricao, %1 as base_calculo, %2 as tipo_valor, %3 as referencia, "
+                          "%4 as valor %5")
+        .arg(colunaReceitaNota("base_calculo"), colunaReceitaNota("tipo_valor"), colunaReceitaNota("referencia"),
+             colunaReceitaNota("valor"), origemReceitasNotas(ACondicao));
 }
 
 namespace {
@@ -146,16 +161,10 @@ QString TFuncoesRelatorios::OperadorComparacao(const QString &AOperador)
 
 void TFuncoesRelatorios::AbrirTotalReceitas(TLancamentoRelatorio &ALancamento, const QString &ACondicao)
 {
-    QStringList linhas;
-    for (const char *imposto : {"iss", "inss", "ir", "taxa"})
-        linhas << QStringLiteral("select r.codigo, r.descricao, coalesce(n.%1_valor, 0) as valor from tb_nota_fiscal n "
-                                 "join tb_receita r on (r.id_receita = n.%1_id) where n.status = 'E' "
-                                 "and n.data_lancamento between :data1 and :data2%2")
-                      .arg(QLatin1String(imposto), ACondicao);
     ALancamento.Consultas.insert(DadosTotalReceitas,
-                                 QStringLiteral("select x.codigo, x.descricao, sum(x.valor) as total from (%1) x "
-                                                "group by x.codigo, x.descricao order by 3 desc, 1")
-                                     .arg(linhas.join(QStringLiteral(" union all "))));
+                                 QStringLiteral("select r.codigo, r.descricao, sum(coalesce(%1, 0)) as total %2 "
+                                                "group by r.codigo, r.descricao order by 3 desc, 1")
+                                     .arg(colunaReceitaNota("valor"), origemReceitasNotas(ACondicao)));
 }
 
 std::shared_ptr<const TPreparedReport> TFuncoesRelatorios::Preparar(const TLancamentoRelatorio &ALancamento)
