@@ -51,21 +51,55 @@ QDate VencimentoDoDam(const TDamCodigoBarra &dam)
     return *dam.DataVencimento;
 }
 
-// Up to 25 zeros, the widest filling of a field here.
-constexpr char16_t Zeros[] = u"0000000000000000000000000";
+// The characters of a bar code being written: fields appended in place into a fixed buffer; past
+// its end (fields far too long, refused by the caller) they go on in a text, for the message.
+class TCorpoCodigo {
+public:
+    void Append(QStringView campo)
+    {
+        if (FTamanho + campo.size() <= Capacidade && FExcedente.isEmpty())
+            std::copy_n(campo.utf16(), campo.size(), FTexto + FTamanho);
+        else
+            Exceder().append(campo);
+        FTamanho += campo.size();
+    }
+    void AppendZeros(qsizetype quantos)
+    {
+        for (qsizetype i = 0; i < quantos; ++i)
+            Append(u"0");
+    }
+    void AppendDigits(int largura, uint64_t valor)
+    {
+        char16_t digitos[20];
+        Tarvik::DigitFields::WriteZeroPadded(digitos, largura, valor);
+        Append(QStringView(digitos, largura));
+    }
+    qsizetype Tamanho() const { return FTamanho; }
+    // Meaningful while Tamanho() is within the buffer.
+    const char16_t *Digitos() const { return FTexto; }
+    QString Texto() const { return FExcedente.isEmpty() ? QString::fromUtf16(FTexto, FTamanho) : FExcedente; }
 
-QStringView ZerosAte(qsizetype tamanho, qsizetype largura)
-{
-    return QStringView(Zeros).first(std::clamp<qsizetype>(largura - tamanho, 0, std::size(Zeros) - 1));
-}
+private:
+    QString &Exceder()
+    {
+        if (FExcedente.isEmpty())
+            FExcedente = QString::fromUtf16(FTexto, FTamanho);
+        return FExcedente;
+    }
+    static constexpr qsizetype Capacidade = 48;
+    char16_t FTexto[Capacidade];
+    qsizetype FTamanho = 0;
+    QString FExcedente;
+};
 
 // The value type (third digit of the bar code) chooses the modulus of every check digit:
 // "8" and "9" the FEBRABAN modulo 11, any other modulo 10.
-QChar DigitoFEBRABAN(QStringView digitos, QStringView tipoValor)
+bool Modulo11FEBRABAN(QStringView tipoValor) { return tipoValor == u"8" || tipoValor == u"9"; }
+
+// Of a block of the line, or of the whole code but its own place.
+QChar DigitoFEBRABAN(QStringView digitos, bool modulo11)
 {
-    if (tipoValor == u"8" || tipoValor == u"9")
-        return QChar(u'0' + DigitoModulo11(digitos, 9, false));
-    return QChar(u'0' + DigitoModulo10(digitos));
+    return QChar(u'0' + (modulo11 ? DigitoModulo11(digitos, 9, false) : DigitoModulo10(digitos)));
 }
 
 // An agreement of another kind would leave the DAM without a bar code, unnoticed.
@@ -108,69 +142,58 @@ QString TFuncoesCodigoBarra::CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,
         throw ECodigoBarra(QStringLiteral("O valor %1 do DAM não cabe no código de barras "
                                           "(de 0,00 a 999.999.999,99).")
                                .arg(ValorMonetario::FormatarCentavos(centavos)));
-    char16_t valor[LarguraValor];
-    Tarvik::DigitFields::WriteZeroPadded(valor, LarguraValor, uint64_t(centavos));
-
     if (dam.IdDam < 0 || dam.IdDam > MaiorIdDam)
         throw ECodigoBarra(QStringLiteral("O DAM %1 não pode ter código de barras: o número do "
                                           "DAM deve ter no máximo 6 dígitos.")
                                .arg(dam.IdDam));
-    char16_t idDam[LarguraIdDam];
-    Tarvik::DigitFields::WriteZeroPadded(idDam, LarguraIdDam, uint64_t(dam.IdDam));
-
-    // yyyyMMdd; a year outside four digits as QDate writes it.
     const QDate vencimento = VencimentoDoDam(dam);
-    char16_t dataQuatroDigitos[8];
-    QString dataOutra;
-    QStringView data;
-    if (vencimento.year() >= 1000 && vencimento.year() <= 9999) {
-        Tarvik::DigitFields::WriteZeroPadded(dataQuatroDigitos, 4, uint64_t(vencimento.year()));
-        Tarvik::DigitFields::WriteZeroPadded(dataQuatroDigitos + 4, 2, uint64_t(vencimento.month()));
-        Tarvik::DigitFields::WriteZeroPadded(dataQuatroDigitos + 6, 2, uint64_t(vencimento.day()));
-        data = QStringView(dataQuatroDigitos, 8);
-    } else {
-        dataOutra = vencimento.toString(QStringLiteral("yyyyMMdd"));
-        data = dataOutra;
-    }
+    int ano = 0;
+    int mes = 0;
+    int dia = 0;
+    vencimento.getDate(&ano, &mes, &dia);
 
-    // The company code, or the CNPJ's first 8 digits; the free field filled with zeros.
-    QStringView empresa;
+    // Head, value, the company code or the CNPJ's first 8 digits, then the free field: due date,
+    // DAM number and zeros. The check digit goes after the first three characters.
+    TCorpoCodigo corpo;
+    corpo.Append(produto);
+    corpo.Append(segmento);
+    corpo.Append(tipoValor);
+    corpo.AppendDigits(LarguraValor, uint64_t(centavos));
     int larguraLivre = 25;
     if (segmento == SegmentoCnpj) {
-        empresa = QStringView(convenio->CnpjMunicipio).left(8);
+        const QStringView cnpj = QStringView(convenio->CnpjMunicipio).left(8);
+        corpo.AppendZeros(4 - cnpj.size());
+        corpo.Append(cnpj);
         larguraLivre = 21;
     } else {
-        empresa = CampoDoConvenio(convenio->FebrabanEmpresa, "código da empresa FEBRABAN");
+        const QString &empresa = CampoDoConvenio(convenio->FebrabanEmpresa, "código da empresa FEBRABAN");
+        corpo.AppendZeros(4 - empresa.size());
+        corpo.Append(empresa);
     }
-    const qsizetype livre = data.size() + LarguraIdDam;
-    const QStringView partes[] = {produto,   segmento, tipoValor,
-                                  QStringView(valor, LarguraValor), ZerosAte(empresa.size(), 4), empresa,
-                                  data,      QStringView(idDam, LarguraIdDam), ZerosAte(livre, larguraLivre)};
+    // yyyyMMdd; a year outside four digits as QDate writes it.
+    const qsizetype inicioLivre = corpo.Tamanho();
+    if (ano >= 1000 && ano <= 9999) {
+        corpo.AppendDigits(4, uint64_t(ano));
+        corpo.AppendDigits(2, uint64_t(mes));
+        corpo.AppendDigits(2, uint64_t(dia));
+    } else {
+        corpo.Append(vencimento.toString(QStringLiteral("yyyyMMdd")));
+    }
+    corpo.AppendDigits(LarguraIdDam, uint64_t(dam.IdDam));
+    corpo.AppendZeros(larguraLivre - (corpo.Tamanho() - inicioLivre));
 
-    // The check digit goes after the first three characters.
-    char16_t codigo[44];
-    qsizetype tamanho = 0;
-    for (const QStringView parte : partes) {
-        if (tamanho + parte.size() > 43) {
-            tamanho = 44;
-            break;
-        }
-        std::copy_n(parte.utf16(), parte.size(), codigo + 1 + tamanho);
-        tamanho += parte.size();
-    }
-    if (tamanho != 43 || !Tarvik::DigitFields::AllDigits(codigo + 1, 43)) {
-        QString corpo;
-        for (const QStringView parte : partes)
-            corpo.append(parte);
+    if (corpo.Tamanho() != 43 || !Tarvik::DigitFields::AllDigits(corpo.Digitos(), 43)) {
         throw ECodigoBarra(QStringLiteral("Os dados FEBRABAN do convênio (produto, segmento, "
                                           "tipo de valor, empresa ou CNPJ do município) não "
                                           "formam um código de barras de 44 dígitos: %1")
-                               .arg(corpo));
+                               .arg(corpo.Texto()));
     }
-    const QChar digito = DigitoFEBRABAN(QStringView(codigo + 1, 43), tipoValor);
-    std::copy(codigo + 1, codigo + 4, codigo);
-    codigo[3] = digito.unicode();
-    return QString(reinterpret_cast<const QChar *>(codigo), 44);
+    QString codigo(44, Qt::Uninitialized);
+    char16_t *saida = reinterpret_cast<char16_t *>(codigo.data());
+    std::copy_n(corpo.Digitos(), 3, saida);
+    saida[3] = DigitoFEBRABAN(QStringView(corpo.Digitos(), 43), Modulo11FEBRABAN(tipoValor)).unicode();
+    std::copy_n(corpo.Digitos() + 3, 40, saida + 4);
+    return codigo;
 }
 
 QString TFuncoesCodigoBarra::CodigoBarraBACEN(const TDamCodigoBarra &dam,
@@ -213,14 +236,23 @@ QString TFuncoesCodigoBarra::LinhaDigitavelFEBRABAN(const QString &codigoBarra)
 QString TFuncoesCodigoBarra::LinhaFEBRABAN(QStringView codigoBarra, QStringView separador)
 {
     const QStringView codigo = codigoBarra.trimmed();
-    const QStringView tipoValor = codigo.mid(2, 1);
-    QString linha;
-    linha.reserve(4 * 13 + 3 * separador.size());
-    for (int inicio = 0; inicio < 44; inicio += 11) {
-        const QStringView bloco = codigo.mid(inicio, 11);
-        if (inicio > 0)
-            linha.append(separador);
-        linha.append(bloco).append(QLatin1Char('-')).append(DigitoFEBRABAN(bloco, tipoValor));
+    const bool modulo11 = Modulo11FEBRABAN(codigo.mid(2, 1));
+    QStringView blocos[4];
+    qsizetype tamanho = 3 * separador.size();
+    for (int b = 0; b < 4; ++b) {
+        blocos[b] = codigo.mid(b * 11, 11);
+        tamanho += blocos[b].size() + 2;
+    }
+    // Each block, "-" and its digit, written in place.
+    QString linha(tamanho, Qt::Uninitialized);
+    char16_t *saida = reinterpret_cast<char16_t *>(linha.data());
+    for (int b = 0; b < 4; ++b) {
+        if (b > 0)
+            saida = std::copy_n(separador.utf16(), separador.size(), saida);
+        const QChar digito = DigitoFEBRABAN(blocos[b], modulo11);
+        saida = std::copy_n(blocos[b].utf16(), blocos[b].size(), saida);
+        *saida++ = u'-';
+        *saida++ = digito.unicode();
     }
     return linha;
 }
@@ -250,7 +282,7 @@ QString TFuncoesCodigoBarra::GerarBACEN(const TDamCodigoBarra &dam,
                                              LarguraNossoNumero, uint64_t(dam.IdDam));
     } else {
         const QString numero = QString::number(dam.IdDam);
-        titulo.NossoNumero = ZerosAte(numero.size(), LarguraNossoNumero).toString() + numero;
+        titulo.NossoNumero = QString(std::max<qsizetype>(0, LarguraNossoNumero - numero.size()), u'0') + numero;
     }
     cedente.ContaBancaria.CodigoAgencia = convenio->BacenAgencia;
     cedente.ContaBancaria.DigitoAgencia = convenio->BacenAgenciaDv;
