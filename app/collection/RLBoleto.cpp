@@ -44,9 +44,15 @@ void ExigirDigitos(QStringView texto)
 
 // ---- registry of bank rules classes ----
 
+// Names are looked up as views of a buffer, without making a text for each code.
+struct TMenorNome {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a < b; }
+};
+
 struct TRegistroBancos {
     QMutex Trava;
-    std::map<QString, TRLFabricaRegrasBanco> Fabricas;
+    std::map<QString, TRLFabricaRegrasBanco, TMenorNome> Fabricas;
 
     TRegistroBancos()
     {
@@ -62,9 +68,33 @@ TRegistroBancos &RegistroBancos()
     return registro;
 }
 
-std::unique_ptr<TRLRegrasBanco> RegrasDoBanco(const QString &codigoBanco)
+std::unique_ptr<TRLRegrasBanco> CriarClasse(QStringView nomeClasse)
 {
-    auto regras = CriarClasseBanco(QStringLiteral("TRLBanco") + codigoBanco);
+    TRegistroBancos &registro = RegistroBancos();
+    TRLFabricaRegrasBanco fabrica;
+    {
+        QMutexLocker trava(&registro.Trava);
+        const auto encontrada = registro.Fabricas.find(nomeClasse);
+        if (encontrada == registro.Fabricas.end())
+            return nullptr;
+        fabrica = encontrada->second;
+    }
+    return fabrica();
+}
+
+// The three-digit code of the title's bank, as CodigoBancoDoTitulo, written at codigo.
+void EscreverCodigoBanco(const TRLBTitulo &titulo, QChar *codigo)
+{
+    EscreverCampos(codigo, {Numerico(titulo.Cedente.ContaBancaria.Banco.Codigo(), 3)});
+}
+
+std::unique_ptr<TRLRegrasBanco> RegrasDoBanco(QStringView codigoBanco)
+{
+    QChar nome[16] = {u'T', u'R', u'L', u'B', u'a', u'n', u'c', u'o'};
+    const qsizetype tamanho = std::min<qsizetype>(codigoBanco.size(), 8);
+    std::copy_n(codigoBanco.data(), tamanho, nome + 8);
+    auto regras = codigoBanco.size() <= 8 ? CriarClasse(QStringView(nome, 8 + tamanho))
+                                          : CriarClasse(QStringLiteral("TRLBanco") + codigoBanco.toString());
     if (!regras)
         throw ERLBoleto(
             QStringLiteral("Os boletos para o banco %1 não estão disponíveis").arg(codigoBanco));
@@ -80,7 +110,17 @@ QString CodigoBancoDoTitulo(const TRLBTitulo &titulo)
 
 std::unique_ptr<TRLRegrasBanco> RegrasBancoDoTitulo(const TRLBTitulo &titulo)
 {
-    return RegrasDoBanco(CodigoBancoDoTitulo(titulo));
+    QChar banco[3];
+    EscreverCodigoBanco(titulo, banco);
+    return RegrasDoBanco(QStringView(banco, 3));
+}
+
+std::optional<QString> TRLRegrasBanco::GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const
+{
+    QString campo(TamanhoCampoLivre, Qt::Uninitialized);
+    if (!EscreverCampoLivreCodigoBarra(titulo, campo.data()))
+        return std::nullopt;
+    return campo;
 }
 
 namespace {
@@ -164,7 +204,12 @@ QString JuntarCampos(std::initializer_list<TCampoFixo> campos)
     for (const TCampoFixo &campo : campos)
         tamanho += std::max(campo.Tamanho, 0);
     QString texto(tamanho, Qt::Uninitialized);
-    QChar *saida = texto.data();
+    EscreverCampos(texto.data(), campos);
+    return texto;
+}
+
+void EscreverCampos(QChar *saida, std::initializer_list<TCampoFixo> campos)
+{
     for (const TCampoFixo &campo : campos) {
         if (campo.Tamanho <= 0)
             continue;
@@ -178,7 +223,6 @@ QString JuntarCampos(std::initializer_list<TCampoFixo> campos)
         }
         saida += campo.Tamanho;
     }
-    return texto;
 }
 
 QString TextoDoCodigo(const std::map<int, QString> &tabela, const QString &codigo)
@@ -395,34 +439,55 @@ void TrlCedente::Assign(const TrlCedente &origem)
 
 // ---- Bar code holder ----
 
-QString TRLCobCodBar::MontarLinhaDigitavel() const
+QString TRLCobCodBar::MontarLinhaDigitavel(QStringView separador) const
 {
     const QStringView c = fCodigo;
-    QString linha;
-    linha.reserve(54);
-    // Digits, their modulo-10 digit, a dot after the fifth character of the whole.
-    const auto campo = [&linha](std::initializer_list<QStringView> partes, bool comPonto) {
-        char16_t digitos[10];
+    // The five groups written in place: digits and their modulo-10 digit with a dot after the
+    // fifth character of the whole, the general check digit, factor and value.
+    QChar grupos[5][16];
+    qsizetype tamanhos[5] = {};
+    const auto campo = [&](int grupo, std::initializer_list<QStringView> partes, bool comPonto) {
+        QChar digitos[10];
         qsizetype tamanho = 0;
         for (const QStringView parte : partes) {
-            std::copy_n(parte.utf16(), parte.size(), digitos + tamanho);
+            std::copy_n(parte.data(), parte.size(), digitos + tamanho);
             tamanho += parte.size();
         }
         const QStringView todos(digitos, tamanho);
         const QChar digito(u'0' + DigitoModulo10(todos));
+        QChar *saida = grupos[grupo];
         if (comPonto && tamanho + 1 > 5) {
-            linha.append(todos.first(5)).append(QLatin1Char('.')).append(todos.sliced(5)).append(digito);
-        } else if (comPonto) {
-            linha.append(todos).append(digito).append(QLatin1Char('.'));
+            saida = std::copy_n(digitos, 5, saida);
+            *saida++ = u'.';
+            saida = std::copy_n(digitos + 5, tamanho - 5, saida);
+            *saida++ = digito;
         } else {
-            linha.append(todos).append(digito);
+            saida = std::copy_n(digitos, tamanho, saida);
+            *saida++ = digito;
+            if (comPonto)
+                *saida++ = u'.';
         }
-        linha.append(QLatin1Char(' '));
+        tamanhos[grupo] = saida - grupos[grupo];
     };
-    campo({c.mid(0, 4), c.mid(19, 5)}, true);
-    campo({c.mid(24, 10)}, true);
-    campo({c.mid(34, 10)}, FTamanhoNossoNumero != 17);
-    linha.append(c.mid(4, 1)).append(QLatin1Char(' ')).append(c.mid(5, 14));
+    campo(0, {c.mid(0, 4), c.mid(19, 5)}, true);
+    campo(1, {c.mid(24, 10)}, true);
+    campo(2, {c.mid(34, 10)}, FTamanhoNossoNumero != 17);
+    const QStringView restantes[] = {c.mid(4, 1), c.mid(5, 14)};
+    for (int grupo = 3; grupo < 5; ++grupo) {
+        std::copy_n(restantes[grupo - 3].data(), restantes[grupo - 3].size(), grupos[grupo]);
+        tamanhos[grupo] = restantes[grupo - 3].size();
+    }
+
+    qsizetype tamanho = 4 * separador.size();
+    for (const qsizetype t : tamanhos)
+        tamanho += t;
+    QString linha(tamanho, Qt::Uninitialized);
+    QChar *saida = linha.data();
+    for (int grupo = 0; grupo < 5; ++grupo) {
+        if (grupo > 0)
+            saida = std::copy_n(separador.data(), separador.size(), saida);
+        saida = std::copy_n(grupos[grupo], tamanhos[grupo], saida);
+    }
     return linha;
 }
 
@@ -458,25 +523,27 @@ void TRLBTitulo::Assign(const TRLBTitulo &origem)
 
 std::unique_ptr<TRLCobCodBar> TRLBTitulo::MontarCodigoBarras() const
 {
-    const QString banco = CodigoBancoDoTitulo(*this);
+    // Bank and currency, factor and value, the free field; the general check digit after the
+    // fourth character.
+    QChar corpo[43];
+    EscreverCodigoBanco(*this, corpo);
+    const QStringView banco(corpo, 3);
     const auto regras = RegrasDoBanco(banco);
-    const auto campoLivre = regras->GetCampoLivreCodigoBarra(*this);
-    if (!campoLivre)
+    if (!regras->EscreverCampoLivreCodigoBarra(*this, corpo + 18))
         throw ERLBoleto(QStringLiteral("A geração de código de barras para títulos do banco %1 "
                                        "não está disponível")
                             .arg(banco));
-
-    // Bank and currency, the general check digit, factor and value, the free field.
-    char16_t fatorEValor[14];
-    Tarvik::DigitFields::WriteZeroPadded(fatorEValor, 4, uint64_t(FatorVencimento(DataVencimento)));
-    EscreverCampoValor(fatorEValor + 4, ValorDocumento);
-    QString codigo;
-    codigo.reserve(banco.size() + 2 + 14 + campoLivre->size());
-    codigo.append(banco).append(QLatin1Char('9')).append(QStringView(fatorEValor, 14)).append(*campoLivre);
-    int digito = DigitoModulo11(codigo, 9, false);
+    corpo[3] = u'9';
+    Tarvik::DigitFields::WriteZeroPadded(reinterpret_cast<char16_t *>(corpo + 4), 4,
+                                         uint64_t(FatorVencimento(DataVencimento)));
+    EscreverCampoValor(reinterpret_cast<char16_t *>(corpo + 8), ValorDocumento);
+    int digito = DigitoModulo11(QStringView(corpo, 43), 9, false);
     if (digito == 0)
         digito = 1;
-    codigo.insert(std::min<qsizetype>(4, codigo.size()), QChar(u'0' + digito));
+    QString codigo(44, Qt::Uninitialized);
+    QChar *saida = std::copy_n(corpo, 4, codigo.data());
+    *saida++ = QChar(u'0' + digito);
+    std::copy_n(corpo + 4, 39, saida);
     return std::make_unique<TRLCobCodBar>(codigo);
 }
 
@@ -540,14 +607,5 @@ void RegistrarClasseBanco(const QString &nomeClasse, TRLFabricaRegrasBanco fabri
 
 std::unique_ptr<TRLRegrasBanco> CriarClasseBanco(const QString &nomeClasse)
 {
-    TRegistroBancos &registro = RegistroBancos();
-    TRLFabricaRegrasBanco fabrica;
-    {
-        QMutexLocker trava(&registro.Trava);
-        const auto encontrada = registro.Fabricas.find(nomeClasse);
-        if (encontrada == registro.Fabricas.end())
-            return nullptr;
-        fabrica = encontrada->second;
-    }
-    return fabrica();
+    return CriarClasse(nomeClasse);
 }

@@ -201,7 +201,9 @@ struct TCampoFixo {
 };
 inline TCampoFixo Numerico(QStringView texto, int tamanho) { return {texto, tamanho, false, QLatin1Char('0')}; }
 inline TCampoFixo Textual(QStringView texto, int tamanho) { return {texto, tamanho, true, QLatin1Char(' ')}; }
-// The FormatarCampo of each field, one after another, made in one text.
+// The FormatarCampo of each field, one after another, written at saida (as many characters as
+// the widths add up to), or made in one text.
+void EscreverCampos(QChar *saida, std::initializer_list<TCampoFixo> campos);
 QString JuntarCampos(std::initializer_list<TCampoFixo> campos);
 
 // The text of a two-character code in a bank's table: two blanks give empty text, otherwise
@@ -303,8 +305,9 @@ public:
     int32_t TamanhoNossoNumero() const { return FTamanhoNossoNumero; }
     void SetTamanhoNossoNumero(int32_t tamanho) { FTamanhoNossoNumero = tamanho; }
 
-    // "xxxxx.xxxxx xxxxx.xxxxxx xxxxx.xxxxxx x xxxxxxxxxxxxxx" (54 characters).
-    QString MontarLinhaDigitavel() const;
+    // "xxxxx.xxxxx xxxxx.xxxxxx xxxxx.xxxxxx x xxxxxxxxxxxxxx" (54 characters), or with another
+    // separator in place of each blank.
+    QString MontarLinhaDigitavel(QStringView separador = u" ") const;
     // Interleaved 2 of 5 elements, one character each (1 wide, 0 narrow), bars and spaces
     // alternating from a bar, start "0000" and stop "100"; "Erro" when the code holds
     // anything but digits.
@@ -453,11 +456,12 @@ public:
     virtual ~TRLRegrasBanco() = default;
 
     virtual std::optional<QString> GetNomeBanco() const { return std::nullopt; }
-    // The 25-digit free field of the bar code.
-    virtual std::optional<QString> GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const
-    {
-        return std::nullopt;
-    }
+    static constexpr int TamanhoCampoLivre = 25;
+    // The free field of the bar code written at campo (TamanhoCampoLivre characters); false when
+    // the bank does not provide it.
+    virtual bool EscreverCampoLivreCodigoBarra(const TRLBTitulo &titulo, QChar *campo) const { return false; }
+    // The same free field as a text.
+    std::optional<QString> GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const;
     // The nosso número's check digit (may be empty).
     virtual std::optional<QString> CalcularDigitoNossoNumero(const TRLBTitulo &titulo) const
     {

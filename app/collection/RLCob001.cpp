@@ -160,12 +160,14 @@ std::optional<QString> TRLBanco001::CalcularDigitoNossoNumero(const TRLBTitulo &
     return digito == QLatin1String("10") ? QStringLiteral("X") : digito;
 }
 
-std::optional<QString> TRLBanco001::GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const
+bool TRLBanco001::EscreverCampoLivreCodigoBarra(const TRLBTitulo &titulo, QChar *campo) const
 {
     if (NossoNumeroLongo(titulo))
-        return JuntarCampos({Numerico(u"000000", 6), Numerico(titulo.NossoNumero, 17), Textual(titulo.Carteira, 2)});
-    return JuntarCampos({Numerico(titulo.NossoNumero, 11), Numerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4),
-                         Numerico(titulo.Cedente.CodigoCedente, 8), Textual(titulo.Carteira, 2)});
+        EscreverCampos(campo, {Numerico(u"000000", 6), Numerico(titulo.NossoNumero, 17), Textual(titulo.Carteira, 2)});
+    else
+        EscreverCampos(campo, {Numerico(titulo.NossoNumero, 11), Numerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4),
+                               Numerico(titulo.Cedente.CodigoCedente, 8), Textual(titulo.Carteira, 2)});
+    return true;
 }
 
 void TRLBanco001::FormatarBoleto(const TRLBTitulo &titulo, QString &agenciaCodigoCedente,

@@ -52,11 +52,12 @@ std::optional<QString> TRLBanco237::CalcularDigitoNossoNumero(const TRLBTitulo &
     return digito;
 }
 
-std::optional<QString> TRLBanco237::GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const
+bool TRLBanco237::EscreverCampoLivreCodigoBarra(const TRLBTitulo &titulo, QChar *campo) const
 {
-    return JuntarCampos({Numerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4), Numerico(titulo.Carteira, 2),
-                         Numerico(titulo.NossoNumero, 11), Numerico(titulo.Cedente.ContaBancaria.NumeroConta, 7),
-                         Numerico(u"0", 1)});
+    EscreverCampos(campo, {Numerico(titulo.Cedente.ContaBancaria.CodigoAgencia, 4), Numerico(titulo.Carteira, 2),
+                           Numerico(titulo.NossoNumero, 11), Numerico(titulo.Cedente.ContaBancaria.NumeroConta, 7),
+                           Numerico(u"0", 1)});
+    return true;
 }
 
 void TRLBanco237::FormatarBoleto(const TRLBTitulo &titulo, QString &agenciaCodigoCedente,

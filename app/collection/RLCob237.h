@@ -9,7 +9,7 @@
 class TRLBanco237 : public TRLRegrasBanco, public TRLArquivosBanco {
 public:
     std::optional<QString> GetNomeBanco() const override;
-    std::optional<QString> GetCampoLivreCodigoBarra(const TRLBTitulo &titulo) const override;
+    bool EscreverCampoLivreCodigoBarra(const TRLBTitulo &titulo, QChar *campo) const override;
     std::optional<QString> CalcularDigitoNossoNumero(const TRLBTitulo &titulo) const override;
     void FormatarBoleto(const TRLBTitulo &titulo, QString &agenciaCodigoCedente,
                         QString &especieDocumento, QString &carteira,

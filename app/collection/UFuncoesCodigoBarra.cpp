@@ -199,7 +199,7 @@ QString TFuncoesCodigoBarra::CodigoBarraFEBRABAN(const TDamCodigoBarra &dam,
 QString TFuncoesCodigoBarra::CodigoBarraBACEN(const TDamCodigoBarra &dam,
                                               const TConvenioCodigoBarra *convenio)
 {
-    return GerarBACEN(dam, convenio, TResultadoBACEN::CodigoBarra);
+    return GerarBACEN(dam, convenio, TResultadoBACEN::CodigoBarra, u" ");
 }
 
 QString TFuncoesCodigoBarra::LinhaDigitavel(const TDamCodigoBarra &dam,
@@ -212,7 +212,7 @@ QString TFuncoesCodigoBarra::LinhaDigitavel(const TDamCodigoBarra &dam,
         return LinhaFEBRABAN(CodigoDoDam(dam), separador);
     if (convenio->Tipo != TipoBACEN)
         ErroTipoDoConvenio(*convenio);
-    return LinhaDigitavelBACEN(dam, convenio).replace(QLatin1Char(' '), separador);
+    return GerarBACEN(dam, convenio, TResultadoBACEN::LinhaDigitavel, separador);
 }
 
 const QString &TFuncoesCodigoBarra::CodigoDoDam(const TDamCodigoBarra &dam)
@@ -260,12 +260,12 @@ QString TFuncoesCodigoBarra::LinhaFEBRABAN(QStringView codigoBarra, QStringView 
 QString TFuncoesCodigoBarra::LinhaDigitavelBACEN(const TDamCodigoBarra &dam,
                                                  const TConvenioCodigoBarra *convenio)
 {
-    return GerarBACEN(dam, convenio, TResultadoBACEN::LinhaDigitavel);
+    return GerarBACEN(dam, convenio, TResultadoBACEN::LinhaDigitavel, u" ");
 }
 
 QString TFuncoesCodigoBarra::GerarBACEN(const TDamCodigoBarra &dam,
                                         const TConvenioCodigoBarra *convenio,
-                                        TResultadoBACEN resultado)
+                                        TResultadoBACEN resultado, QStringView separador)
 {
     if (!convenio)
         return QString();
@@ -294,7 +294,7 @@ QString TFuncoesCodigoBarra::GerarBACEN(const TDamCodigoBarra &dam,
 
     const auto codigo = titulo.MontarCodigoBarras();
     return resultado == TResultadoBACEN::CodigoBarra ? codigo->Codigo()
-                                                     : codigo->MontarLinhaDigitavel();
+                                                     : codigo->MontarLinhaDigitavel(separador);
 }
 
 TCamposCodigoBarraFEBRABAN TFuncoesCodigoBarra::LerCodigoBarraFEBRABAN(const QString &codigoBarra)

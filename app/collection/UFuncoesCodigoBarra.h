@@ -109,6 +109,7 @@ private:
     static const QString &CodigoDoDam(const TDamCodigoBarra &dam);
     static QString LinhaFEBRABAN(QStringView codigoBarra, QStringView separador);
     enum class TResultadoBACEN { CodigoBarra, LinhaDigitavel };
+    // The line with separador in place of each blank.
     static QString GerarBACEN(const TDamCodigoBarra &dam, const TConvenioCodigoBarra *convenio,
-                              TResultadoBACEN resultado);
+                              TResultadoBACEN resultado, QStringView separador);
 };
