@@ -1,8 +1,10 @@
 // Bar codes and typeable lines of DAMs: FEBRABAN collection layout and bank boletos (001, 237),
-// as the DAM save and the IPTU emission make them, one DAM after another. Each code-and-line
-// benchmark then runs the same DAMs through a plain hand-written routine (digits written into
-// char arrays, the cents by llround, the moduli in loops) and reports reference_per_s and
-// x_reference (its own time per DAM over the reference's, both in the thread's CPU time).
+// as the DAM save and the IPTU emission make them, one DAM after another from a ring of DAMs in
+// memory (number, value and due date varying). Every figure is followed, in the same run, by the
+// same DAMs through a plain hand-written routine (digits written into char arrays, the cents by
+// llround, the moduli in loops, its inputs read from the ring each iteration) and reports
+// reference_per_s and x_reference (its own time per DAM over the reference's, both in the
+// thread's CPU time). BM_Referencia is the reference's FEBRABAN code and line on its own.
 #include "CodigoBarraExemplo.h"
 #include "ThreadClock.h"
 #include "RLBoleto.h"
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using CodigoBarraExemplo::ConvenioBacen;
 using CodigoBarraExemplo::ConvenioFebraban;
@@ -23,6 +26,18 @@ TDamCodigoBarra Dam(int64_t id)
 {
     return CodigoBarraExemplo::Dam(static_cast<int32_t>(id), 100.0 + static_cast<double>(id % 10000) / 100,
                                    QDate(2025, 3, 10).addDays(id % 3000));
+}
+
+// The DAMs every benchmark reads, one after another, product and reference alike.
+const std::vector<TDamCodigoBarra> &Dams()
+{
+    static const std::vector<TDamCodigoBarra> dams = [] {
+        std::vector<TDamCodigoBarra> lista;
+        for (int64_t id = 1; id <= 4096; ++id)
+            lista.push_back(Dam(id * 241 % 999999 + 1));
+        return lista;
+    }();
+    return dams;
 }
 
 // ---- The hand-written reference ----
@@ -143,14 +158,14 @@ void LinhaBoleto(const char *codigo, char *linha)
     std::memcpy(linha + 44, codigo + 5, 14);
 }
 
-// The bar code and line of one DAM; the line's length.
-int CodigoELinhaReferencia(const TReferencia &r, const TDamCodigoBarra &dam, char *codigo, char *linha)
+// The bar code of one DAM.
+void CodigoReferencia(const TReferencia &r, const TDamCodigoBarra &dam, char *codigo)
 {
     const uint64_t centavos = static_cast<uint64_t>(std::llround(*dam.ValorTotal * 100));
     int ano = 0, mes = 0, dia = 0;
     dam.DataVencimento->getDate(&ano, &mes, &dia);
+    char corpo[43];
     if (r.Febraban) {
-        char corpo[43];
         std::memcpy(corpo, r.Cabeca, 3);
         Digits(corpo + 3, 11, centavos);
         std::memcpy(corpo + 14, r.Empresa, r.LarguraEmpresa);
@@ -163,14 +178,12 @@ int CodigoELinhaReferencia(const TReferencia &r, const TDamCodigoBarra &dam, cha
         std::memcpy(codigo, corpo, 3);
         codigo[3] = char('0' + (r.Modulo11 ? Modulo11(corpo, 43) : Modulo10(corpo, 43)));
         std::memcpy(codigo + 4, corpo + 3, 40);
-        LinhaFebraban(r, codigo, linha);
-        return 4 * 13 + 3 * 2;
+        return;
     }
     static const int64_t base = QDate(1997, 10, 7).toJulianDay();
     int64_t fator = dam.DataVencimento->toJulianDay() - base;
     if (fator > 9999)
         fator = 1000 + (fator - 10000) % 9000;
-    char corpo[43];
     std::memcpy(corpo, r.Banco, 3);
     corpo[3] = '9';
     Digits(corpo + 4, 4, fator);
@@ -192,76 +205,111 @@ int CodigoELinhaReferencia(const TReferencia &r, const TDamCodigoBarra &dam, cha
     std::memcpy(codigo, corpo, 4);
     codigo[4] = char('0' + (digito == 0 ? 1 : digito));
     std::memcpy(codigo + 5, corpo + 4, 39);
+}
+
+// The typeable line of a bar code with the two-blank separator; its length.
+int LinhaReferencia(const TReferencia &r, const char *codigo, char *linha)
+{
+    if (r.Febraban) {
+        LinhaFebraban(r, codigo, linha);
+        return 4 * 13 + 3 * 2;
+    }
     LinhaBoleto(codigo, linha);
     return 58;
 }
 
-// The bar code, then the typeable line with the two-blank separator; then the same DAMs by the
-// reference.
-void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
-{
-    int64_t id = 1;
-    const double inicioProduto = ThreadSeconds();
-    for (auto _ : state) {
-        TDamCodigoBarra dam = Dam(id);
-        dam.CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(dam, &convenio);
-        QString linha = TFuncoesCodigoBarra::LinhaDigitavel(dam, &convenio, "  ");
-        benchmark::DoNotOptimize(linha);
-        id = id % 999999 + 1;
-    }
-    const double segundosProduto = ThreadSeconds() - inicioProduto;
-    state.SetItemsProcessed(state.iterations());
+const QString Separador = QStringLiteral("  ");
 
-    // The reference writes the same code and line, checked once against the product's.
-    const TReferencia referencia = Referencia(convenio);
+// The program's work on every DAM of the ring, then the reference's on the same DAMs, checked
+// once to write the same texts.
+template <class TPrograma, class TRotinaReferencia>
+void ComparadoAReferencia(benchmark::State &state, const TConvenioCodigoBarra &convenio, TPrograma programa,
+                          TRotinaReferencia referencia)
+{
+    const std::vector<TDamCodigoBarra> &dams = Dams();
+    const TReferencia r = Referencia(convenio);
     char codigo[44];
     char linha[58];
-    TDamCodigoBarra amostra = Dam(4567);
-    const int tamanho = CodigoELinhaReferencia(referencia, amostra, codigo, linha);
-    amostra.CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(amostra, &convenio);
-    if (QLatin1String(codigo, 44) != *amostra.CodigoBarras ||
-        QLatin1String(linha, tamanho) != TFuncoesCodigoBarra::LinhaDigitavel(amostra, &convenio, "  ")) {
-        state.SkipWithError("the reference does not write the same code and line");
-        return;
+    for (const size_t amostra : {size_t(0), size_t(1234)}) {
+        const QString esperado = programa(dams[amostra]);
+        const int tamanho = referencia(r, dams[amostra], codigo, linha);
+        const QLatin1String escrito = tamanho == 44 ? QLatin1String(codigo, 44) : QLatin1String(linha, tamanho);
+        if (escrito != esperado) {
+            state.SkipWithError("the reference does not write the same texts");
+            return;
+        }
     }
+
+    size_t i = 0;
+    const double inicioPrograma = ThreadSeconds();
+    for (auto _ : state) {
+        QString texto = programa(dams[i]);
+        benchmark::DoNotOptimize(texto);
+        i = (i + 1) % dams.size();
+    }
+    const double segundosPrograma = ThreadSeconds() - inicioPrograma;
+    state.SetItemsProcessed(state.iterations());
+
+    i = 0;
     const double inicio = ThreadSeconds();
-    id = 1;
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-        const TDamCodigoBarra dam = Dam(id);
-        CodigoELinhaReferencia(referencia, dam, codigo, linha);
+    for (benchmark::IterationCount n = 0; n < state.iterations(); ++n) {
+        benchmark::DoNotOptimize(referencia(r, dams[i], codigo, linha));
         benchmark::DoNotOptimize(codigo);
         benchmark::DoNotOptimize(linha);
-        id = id % 999999 + 1;
+        i = (i + 1) % dams.size();
     }
     const double segundos = ThreadSeconds() - inicio;
     state.counters["reference_per_s"] = static_cast<double>(state.iterations()) / segundos;
-    state.counters["x_reference"] = segundosProduto / segundos;
+    state.counters["x_reference"] = segundosPrograma / segundos;
 }
 
-void BM_CodigoBarraFEBRABAN(benchmark::State &state)
+// The bar code, then the typeable line with the two-blank separator, as the DAM save does.
+void CodigoELinha(benchmark::State &state, const TConvenioCodigoBarra &convenio)
 {
-    const TConvenioCodigoBarra convenio = ConvenioFebraban();
-    int64_t id = 1;
+    ComparadoAReferencia(
+        state, convenio,
+        [&](const TDamCodigoBarra &entrada) {
+            TDamCodigoBarra dam = entrada;
+            dam.CodigoBarras = TFuncoesCodigoBarra::CodigoBarra(dam, &convenio);
+            return TFuncoesCodigoBarra::LinhaDigitavel(dam, &convenio, Separador);
+        },
+        [](const TReferencia &r, const TDamCodigoBarra &dam, char *codigo, char *linha) {
+            CodigoReferencia(r, dam, codigo);
+            return LinhaReferencia(r, codigo, linha);
+        });
+}
+
+void BM_Referencia(benchmark::State &state)
+{
+    const TReferencia r = Referencia(ConvenioFebraban());
+    const std::vector<TDamCodigoBarra> &dams = Dams();
+    char codigo[44];
+    char linha[58];
+    size_t i = 0;
     for (auto _ : state) {
-        QString codigo = TFuncoesCodigoBarra::CodigoBarra(Dam(id), &convenio);
+        CodigoReferencia(r, dams[i], codigo);
+        benchmark::DoNotOptimize(LinhaReferencia(r, codigo, linha));
         benchmark::DoNotOptimize(codigo);
-        id = id % 999999 + 1;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_LinhaDigitavelFEBRABAN(benchmark::State &state)
-{
-    const TConvenioCodigoBarra convenio = ConvenioFebraban();
-    const QString codigo = TFuncoesCodigoBarra::CodigoBarra(Dam(4567), &convenio);
-    for (auto _ : state) {
-        QString linha = TFuncoesCodigoBarra::LinhaDigitavelFEBRABAN(codigo);
         benchmark::DoNotOptimize(linha);
+        i = (i + 1) % dams.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_CodigoELinhaFEBRABAN(benchmark::State &state) { CodigoELinha(state, ConvenioFebraban()); }
+
+void BM_CodigoBarraFEBRABAN(benchmark::State &state)
+{
+    const TConvenioCodigoBarra convenio = ConvenioFebraban();
+    ComparadoAReferencia(
+        state, convenio,
+        [&](const TDamCodigoBarra &dam) { return TFuncoesCodigoBarra::CodigoBarra(dam, &convenio); },
+        [](const TReferencia &r, const TDamCodigoBarra &dam, char *codigo, char *) {
+            CodigoReferencia(r, dam, codigo);
+            return 44;
+        });
+}
+
 void BM_CodigoELinhaBoleto001(benchmark::State &state) { CodigoELinha(state, ConvenioBacen("001")); }
 void BM_CodigoELinhaBoleto237(benchmark::State &state) { CodigoELinha(state, ConvenioBacen("237")); }
 
@@ -277,9 +325,9 @@ void BM_PadraoBarras(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CodigoBarraFEBRABAN);
-BENCHMARK(BM_LinhaDigitavelFEBRABAN);
+BENCHMARK(BM_Referencia);
 BENCHMARK(BM_CodigoELinhaFEBRABAN);
+BENCHMARK(BM_CodigoBarraFEBRABAN);
 BENCHMARK(BM_CodigoELinhaBoleto001);
 BENCHMARK(BM_CodigoELinhaBoleto237);
 BENCHMARK(BM_PadraoBarras);
