@@ -8,7 +8,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <array>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -23,8 +25,17 @@ bool LetraAscii(QChar c)
 // What the bank layouts keep of a field as it is: blanks, ASCII digits and letters, punctuation.
 bool CaracterDoLeiaute(QChar c)
 {
-    static const QString Permitidos = QStringLiteral("`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>");
-    return c == QLatin1Char(' ') || DigitoAscii(c) || LetraAscii(c) || Permitidos.contains(c);
+    static constexpr auto Permitidos = [] {
+        std::array<bool, 128> tabela{};
+        for (const char c : std::string_view(" `~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>"))
+            tabela[size_t(c)] = true;
+        for (char c = '0'; c <= '9'; ++c)
+            tabela[size_t(c)] = true;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            tabela[size_t(c)] = tabela[size_t(c - 'A' + 'a')] = true;
+        return tabela;
+    }();
+    return c.unicode() < Permitidos.size() && Permitidos[c.unicode()];
 }
 
 [[noreturn]] void ErroConversao(const QString &texto)

@@ -47,15 +47,19 @@ int Modulo10(const Char *digits, std::ptrdiff_t size)
 template <class Char>
 int Modulo11Sum(const Char *digits, std::ptrdiff_t size, int base)
 {
-    const bool descending = base == 2;
-    int weight = descending ? 9 : 2;
     int sum = 0;
+    if (base == 2) {
+        int weight = 9;
+        for (std::ptrdiff_t i = size - 1; i >= 0; --i) {
+            sum += (digits[i] - Char('0')) * weight;
+            weight = weight == 2 ? 9 : weight - 1;
+        }
+        return sum;
+    }
+    int weight = 2;
     for (std::ptrdiff_t i = size - 1; i >= 0; --i) {
         sum += (digits[i] - Char('0')) * weight;
-        if (descending)
-            weight = weight == 2 ? 9 : weight - 1;
-        else
-            weight = weight >= base ? 2 : weight + 1;
+        weight = weight >= base ? 2 : weight + 1;
     }
     return sum;
 }
