@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 using namespace Tarvik::DigitFields;
@@ -56,4 +57,31 @@ TEST(DigitFields, Modulo10AndTheWeightedSumsOfModulo11)
     for (const Caso &caso : casos)
         EXPECT_EQ(Modulo11Sum(caso.digitos.data(), std::ptrdiff_t(caso.digitos.size()), caso.base), caso.soma)
             << caso.base;
+}
+
+TEST(DigitFields, CharBuffersOfEveryLengthAgainstThePlainRule)
+{
+    char campo[11];
+    WriteZeroPadded(campo, 11, 15000);
+    EXPECT_EQ(std::string(campo, 11), "00000015000");
+    EXPECT_EQ(LastNonDigit("12a4", 4), 2);
+
+    // Weights 2, 1, 2 ... from the right, a product's digits added; 2 ... 9 from the right.
+    const char digitos[] = "8160000001500001232025031000456700000000000979";
+    std::u16string largos(std::size(digitos) - 1, u' ');
+    CopyChars(largos.data(), digitos, std::ptrdiff_t(largos.size()));
+    for (std::ptrdiff_t tamanho = 0; tamanho <= std::ptrdiff_t(largos.size()); ++tamanho) {
+        int soma10 = 0;
+        int soma11 = 0;
+        for (std::ptrdiff_t i = 0; i < tamanho; ++i) {
+            const int d = digitos[tamanho - 1 - i] - '0';
+            const int produto = d * (i % 2 == 0 ? 2 : 1);
+            soma10 += produto / 10 + produto % 10;
+            soma11 += d * (2 + int(i % 8));
+        }
+        EXPECT_EQ(Modulo10(digitos, tamanho), (10 - soma10 % 10) % 10) << tamanho;
+        EXPECT_EQ(Modulo10(largos.data(), tamanho), (10 - soma10 % 10) % 10) << tamanho;
+        EXPECT_EQ(Modulo11Sum(digitos, tamanho, 9), soma11) << tamanho;
+        EXPECT_EQ(Modulo11Sum(largos.data(), tamanho, 9), soma11) << tamanho;
+    }
 }
