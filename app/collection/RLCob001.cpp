@@ -156,8 +156,10 @@ std::optional<QString> TRLBanco001::CalcularDigitoNossoNumero(const TRLBTitulo &
 {
     if (NossoNumeroLongo(titulo))
         return QString();
-    const QString digito = CalcularModulo11(CampoNumerico(titulo.NossoNumero, 11), 2, true);
-    return digito == QLatin1String("10") ? QStringLiteral("X") : digito;
+    QChar numero[11];
+    EscreverCampos(numero, {Numerico(titulo.NossoNumero, 11)});
+    const int digito = DigitoModulo11(QStringView(numero, 11), 2, true);
+    return digito == 10 ? QStringLiteral("X") : QString(QChar(u'0' + digito));
 }
 
 bool TRLBanco001::EscreverCampoLivreCodigoBarra(const TRLBTitulo &titulo, QChar *campo) const

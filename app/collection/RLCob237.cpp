@@ -43,13 +43,14 @@ std::optional<QString> TRLBanco237::GetNomeBanco() const { return QStringLiteral
 
 std::optional<QString> TRLBanco237::CalcularDigitoNossoNumero(const TRLBTitulo &titulo) const
 {
-    const QString digito = CalcularModulo11(
-        CampoNumerico(titulo.Carteira, 2) + CampoNumerico(titulo.NossoNumero, 11), 7, false);
-    if (digito == QLatin1String("10"))
+    QChar digitos[13];
+    EscreverCampos(digitos, {Numerico(titulo.Carteira, 2), Numerico(titulo.NossoNumero, 11)});
+    const int digito = DigitoModulo11(QStringView(digitos, 13), 7, false);
+    if (digito == 10)
         return QStringLiteral("P");
-    if (digito == QLatin1String("11"))
+    if (digito == 11)
         return QStringLiteral("0");
-    return digito;
+    return QString(QChar(u'0' + digito));
 }
 
 bool TRLBanco237::EscreverCampoLivreCodigoBarra(const TRLBTitulo &titulo, QChar *campo) const
