@@ -41,7 +41,8 @@ TFCadReceitas::TFCadReceitas(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_possui_teto = Campo<&TReceita::PossuiTeto>("ed_possui_teto", form, QStringLiteral("Possui Teto......:"),
                                                  {{"S", QStringLiteral("S - Sim")}, {"N", QStringLiteral("N - Não")}});
     ed_teto = AddEditor<TCurrencyEdit>("ed_teto", 0, form, QStringLiteral("Valor do Teto Máximo:"));
-    Bind<&TReceita::ValorTeto>(ed_teto);
+    // Enabled only while the revenue has a ceiling.
+    Bind<&TReceita::ValorTeto>(ed_teto).NuloSeDesabilitado();
     ed_teto->SetBounds(0, 99999999);
     ed_teto->SetDisplayFormat(QStringLiteral("R$ ,0.00"));
     lb_teto = qobject_cast<QLabel *>(form->labelForField(ed_teto));
@@ -92,14 +93,6 @@ void TFCadReceitas::AtualizarBotoes(bool ANovo, bool AEditar, bool ACancelar, bo
 {
     TFTarvikUIBaseCadastro::AtualizarBotoes(ANovo, AEditar, ACancelar, ADeletar, ASalvar);
     ed_tipoPropertiesChange();
-}
-
-void TFCadReceitas::FormToObject()
-{
-    TFTarvikUIBaseCadastro::FormToObject();
-    auto &receita = static_cast<TReceita &>(*Objeto());
-    if (receita.PossuiTeto != QLatin1String("S"))
-        receita.ValorTeto.reset();
 }
 
 void TFCadReceitas::ObjectToForm()

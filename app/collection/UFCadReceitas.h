@@ -11,7 +11,6 @@ class TFCadReceitas : public Tarvik::TFTarvikUIBaseCadastro {
 public:
     explicit TFCadReceitas(QWidget *AParent = nullptr);
 
-    void FormToObject() override;
     void ObjectToForm() override;
     void AtualizarBotoes(bool ANovo, bool AEditar, bool ACancelar, bool ADeletar, bool ASalvar) override;
     // The rate's display by type; the ceiling enabled and mandatory only when the revenue has one,

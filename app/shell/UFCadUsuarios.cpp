@@ -6,7 +6,6 @@
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.Security.Password.h"
 #include "UDialogUtils.h"
-#include "UStringUtils.h"
 #include "uGlobalConfig.h"
 
 #include <QFormLayout>
@@ -105,7 +104,7 @@ TFCadUsuarios::TFCadUsuarios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     edEmail->setFixedWidth(350);
     edTelefone = AddEditor<TMaskEdit>("edTelefone", 1, form, QStringLiteral("Fone.........:"));
     edTelefone->SetEditMask(QStringLiteral("\\(99\\)\\ 99999\\-9999;1;_"));
-    Bind<&TUsuario::Fone>(edTelefone);
+    Bind<&TUsuario::Fone>(edTelefone).Digitos();
     edTelefone->setFixedWidth(130);
 
     TabSheet2 = new QWidget;
@@ -247,7 +246,6 @@ void TFCadUsuarios::FormToObject()
     TFTarvikUIBaseCadastro::FormToObject();
     auto &usuario = static_cast<TUsuario &>(*Objeto());
     usuario.Email = usuario.Email.trimmed();
-    usuario.Fone = ::TStringUtils::getOnlyNumbers(edTelefone->text());
     // No password typed keeps the stored one.
     const QString senha = ed_senha1->text();
     if ((!senha.isEmpty() || !ed_senha2->text().isEmpty()) && senha == ed_senha2->text())

@@ -82,10 +82,8 @@ TFCadServicos::TFCadServicos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_deduzir_inss = Campo<&TServico::InssCobranca>("ed_deduzir_inss", form, QStringLiteral("Cobrar INSS.:"), ServicosSimNao);
     ed_deduzir_inss->setMaximumWidth(120);
     ed_inss_deducao = percentual("ed_inss_deducao", form, QStringLiteral("Redução Base de Cálculo INSS:"), 0, 100);
-    Bind<&TServico::InssDeducao>(ed_inss_deducao);
     lb_inss_deducao = qobject_cast<QLabel *>(form->labelForField(ed_inss_deducao));
     ed_irrf_deducao = percentual("ed_irrf_deducao", form, QStringLiteral("Redução IRRF:"), 0, 100);
-    Bind<&TServico::IrDeducao>(ed_irrf_deducao);
     SetTag(ed_irrf_deducao, 1);
     ed_cobrar_taxa = Campo<&TServico::TaxaCobranca>("ed_cobrar_taxa", form, QStringLiteral("Cobrar Taxa.:"), ServicosSimNao);
     ed_cobrar_taxa->setMaximumWidth(120);
@@ -100,7 +98,7 @@ TFCadServicos::TFCadServicos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_observacao = new QPlainTextEdit(abaObservacao);
     ed_observacao->setObjectName(QStringLiteral("ed_observacao"));
     caixaObservacao->addWidget(ed_observacao);
-    Bind<&TServico::Observacao>(ed_observacao);
+    Bind<&TServico::Observacao>(ed_observacao).TextoVazio();
 
     connect(ed_deduzir_inss, &QComboBox::currentIndexChanged, this, [this] {
         // Repainted from the start: an editor no longer mandatory loses its red border.
@@ -171,10 +169,9 @@ void TFCadServicos::FormToObject()
 {
     TFTarvikUIBaseCadastro::FormToObject();
     auto &servico = static_cast<TServico &>(*Objeto());
-    // Never null: an empty or disabled reduction is 0.
+    // Never null: an empty or disabled reduction is 0 (no binding kind says so; they stay written here).
     servico.InssDeducao = ed_inss_deducao->Value();
     servico.IrDeducao = ed_irrf_deducao->Value();
-    servico.Observacao = ed_observacao->toPlainText();
     // An item whose code does not fill the mask (a heading of the list, "01") shows as "01." and
     // the lookup does not find it; the item the service had is kept while the editor still shows it.
     if (!servico.Lcp116.Get() && !FCodigoLcpCarregado.isEmpty() &&

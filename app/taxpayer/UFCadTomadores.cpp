@@ -100,6 +100,9 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     MaiusculasAoDigitar(ed_gestor);
     ed_cargo = Campo<&TTomador::GestorCargo>("ed_cargo", form, QStringLiteral("Cargo........:"));
     MaiusculasAoDigitar(ed_cargo);
+    // The manager is a public body's only: its editors are enabled for one alone.
+    Vinculos().Of(ed_gestor)->NuloSeDesabilitado();
+    Vinculos().Of(ed_cargo)->NuloSeDesabilitado();
 
     // The address: the national page for F and J, the foreign line for E.
     auto *abaEndereco = new QWidget;
@@ -133,6 +136,7 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     ed_complemento = Campo<&TTomador::EnderecoComplemento>("ed_complemento", nacional, QStringLiteral("Complemento:"));
     ed_complemento->setMaxLength(100);
     MaiusculasAoDigitar(ed_complemento);
+    Vinculos().Of(ed_complemento)->TextoVazio();
     ed_bairro = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_bairro", QStringLiteral("Bairro.....:"), "lb_bairro",
                                   lb_bairro);
     SetTag(ed_bairro, 1);
@@ -145,6 +149,7 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
         Campo<&TTomador::EnderecoEstrangeiro>("ed_endereco_estrangeiro", estrangeiro, QStringLiteral("Endereço:"));
     ed_endereco_estrangeiro->setMaxLength(250);
     MaiusculasAoDigitar(ed_endereco_estrangeiro);
+    Vinculos().Of(ed_endereco_estrangeiro)->TextoVazio();
 
     FBuscaEndereco.Registrar(ed_uf, ed_cidade, lb_cidade, ed_logradouro, lb_logradouro, ed_bairro, lb_bairro,
                              [this] { habilitarEndereco(); });
@@ -317,12 +322,6 @@ void TFCadTomadores::FormToObject()
     auto &tomador = static_cast<TTomador &>(*Objeto());
     tomador.CpfCnpj = TFuncoes::getSomenteNumeros(ed_cpf_cnpj->text());
     tomador.Cep = TFuncoes::getSomenteNumeros(ed_cep->text());
-    tomador.EnderecoComplemento = ed_complemento->text();
-    tomador.EnderecoEstrangeiro = ed_endereco_estrangeiro->text();
-    if (tomador.OrgaoPublico != QLatin1String("S")) {
-        tomador.GestorNome.reset();
-        tomador.GestorCargo.reset();
-    }
 }
 
 void TFCadTomadores::ObjectToForm()

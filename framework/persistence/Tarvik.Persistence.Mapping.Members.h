@@ -35,4 +35,23 @@ template <auto M> const TColumnInfo &MappedColumn()
     throw ETarvikPersistenceException(QStringLiteral("%1.%2 não é uma coluna mapeada.").arg(descriptor.ClassName, MappedMemberName<M>()));
 }
 
+// The association the mapping declares for member M (a TLazy<T>); raises naming the class and the
+// member when the mapping has none.
+template <auto M> const TAssociationInfo &MappedAssociation()
+{
+    const TEntityDescriptor &descriptor = MappedDescriptorOf<M>();
+    if (const TAssociationInfo *association = descriptor.FindAssociation(MappedMemberName<M>()))
+        return *association;
+    throw ETarvikPersistenceException(QStringLiteral("%1.%2 não é uma associação mapeada.").arg(descriptor.ClassName, MappedMemberName<M>()));
+}
+
+// The descriptor of the class an association of member M refers to.
+template <auto M> const TEntityDescriptor &MappedTargetOf()
+{
+    using T = typename TMappedValueOf<M>::Target;
+    if (const TEntityDescriptor *known = TEntityCatalog::Find(typeid(T)))
+        return *known;
+    return TEntityCatalog::Register<T>();
+}
+
 } // namespace Tarvik

@@ -58,9 +58,24 @@ QString rotuloDe(const QWidget *AEditor)
 
 } // namespace
 
+TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TAssociationInfo &AAssociation,
+                   const TEntityDescriptor &ATarget)
+    : FEditor(AEditor), FDescriptor(&ADescriptor), FColumn(&ATarget.Key()), FAssociacao(&AAssociation)
+{
+    if (!AEditor)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: editor nulo.").arg(ADescriptor.ClassName, AAssociation.Member));
+    Referencia();
+    if (AAssociation.Required && TagDe(AEditor) == 0)
+        SetTag(AEditor, 1);
+    auto *edit = static_cast<QLineEdit *>(AEditor);
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16 + 12);
+}
+
 TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn)
     : FEditor(AEditor), FDescriptor(&ADescriptor), FColumn(&AColumn)
 {
+    if (!AEditor)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: editor nulo.").arg(ADescriptor.ClassName, AColumn.Member));
     if (AColumn.Type == TFieldType::Blob || AColumn.Lazy)
         throw ETarvikCoreException(QStringLiteral("%1.%2: um campo binário não se vincula a um editor.")
                                        .arg(ADescriptor.ClassName, AColumn.Member));
@@ -124,7 +139,7 @@ static void exigir(bool ACondicao, const TVinculo &AVinculo, const char *AKind)
 {
     if (!ACondicao)
         throw ETarvikCoreException(QStringLiteral("%1.%2: o vínculo %3 não serve ao membro ou ao editor %4.")
-                                       .arg(AVinculo.Descritor().ClassName, AVinculo.Coluna().Member, QLatin1String(AKind),
+                                       .arg(AVinculo.Descritor().ClassName, AVinculo.Membro(), QLatin1String(AKind),
                                             AVinculo.Editor()->objectName()));
 }
 
@@ -171,6 +186,52 @@ TVinculo &TVinculo::NuloSeDesabilitado()
     return *this;
 }
 
+QVariant TVinculo::Marca(int ARodada) const
+{
+    const bool primeira = ARodada == 1;
+    const TColumnInfo &coluna = *FColumn;
+    QVariant marca;
+    if (const Internal::TEnumCodes *codigos = FAssociacao ? nullptr : coluna.Enumeration()) {
+        if (codigos->Count < 2)
+            return QVariant();
+        marca = codigos->Store(primeira ? 0 : codigos->Count - 1);
+    } else {
+        switch (coluna.Type) {
+        case TFieldType::Integer:
+        case TFieldType::BigInt:
+            marca = primeira ? 918273 : 827364;
+            break;
+        case TFieldType::Float:
+        case TFieldType::Numeric:
+            marca = primeira ? 91827.36 : 82736.45;
+            break;
+        case TFieldType::String:
+        case TFieldType::Memo:
+            marca = QString(primeira ? u'\u00a7' : u'\u00a4');
+            break;
+        case TFieldType::Date:
+            marca = primeira ? QDate(1901, 2, 3) : QDate(1902, 3, 4);
+            break;
+        case TFieldType::DateTime:
+            marca = primeira ? QDateTime(QDate(1901, 2, 3), QTime(4, 5, 6)) : QDateTime(QDate(1902, 3, 4), QTime(5, 6, 7));
+            break;
+        case TFieldType::Time:
+            marca = primeira ? QTime(4, 5, 6) : QTime(5, 6, 7);
+            break;
+        case TFieldType::Boolean:
+            marca = primeira;
+            break;
+        case TFieldType::Blob:
+            return QVariant();
+        }
+    }
+    try {
+        return FAssociacao ? marca : coluna.Normalize(marca);
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
 QString TVinculo::NomeDoCampo() const
 {
     QString nome = rotuloDe(FEditor).remove(QLatin1Char('&'));
@@ -211,8 +272,10 @@ QVariant TVinculo::valorDoTipo(const QString &AText) const
 {
     const TColumnInfo &coluna = *FColumn;
     const QString texto = AText.trimmed();
-    const QVariant vazio = FTextoVazio && coluna.Type == TFieldType::String ? coluna.Normalize(QStringLiteral(""))
-                                                                             : coluna.Normalize(QVariant());
+    // An association with no target holds a NULL key, whatever the key's type.
+    const QVariant vazio = FAssociacao ? QVariant()
+                           : FTextoVazio && coluna.Type == TFieldType::String ? coluna.Normalize(QStringLiteral(""))
+                                                                              : coluna.Normalize(QVariant());
     switch (FTipo) {
     case TTipo::Referencia:
     case TTipo::Contagem: {
@@ -225,6 +288,8 @@ QVariant TVinculo::valorDoTipo(const QString &AText) const
         const qlonglong valor = texto.toLongLong(&ok);
         if (!ok || (coluna.Type == TFieldType::Integer && valor > std::numeric_limits<int32_t>::max()))
             recusar(QStringLiteral("\"%1\" é grande demais.").arg(texto));
+        if (FAssociacao && valor == 0)
+            return QVariant();
         return coluna.Normalize(valor);
     }
     case TTipo::Digitos: {
@@ -341,10 +406,31 @@ QString TVinculo::textoDoValor(const QVariant &AValor) const
     }
 }
 
+const QString &TVinculo::Membro() const { return FAssociacao ? FAssociacao->Member : FColumn->Member; }
+
+const QString &TVinculo::NomeDaColuna() const { return FAssociacao ? FAssociacao->Column : FColumn->Name; }
+
+QVariant TVinculo::Ler(const TEntity &AEntity) const
+{
+    return FAssociacao ? FDescriptor->SlotValue(AEntity, FAssociacao->Slot) : FColumn->Get(AEntity);
+}
+
+void TVinculo::Gravar(TEntity &AEntity, const QVariant &AValor) const
+{
+    if (!FAssociacao) {
+        FColumn->Set(AEntity, AValor);
+        return;
+    }
+    // The same key keeps the target already read (and a new entity's target usable before it is saved).
+    const QVariant atual = Ler(AEntity);
+    if (atual.isNull() != AValor.isNull() || (!AValor.isNull() && atual != AValor))
+        FAssociacao->Lazy(AEntity).SetKey(AValor);
+}
+
 QVariant TVinculo::Valor() const
 {
     if (FNuloSeDesabilitado && desabilitado())
-        return FColumn->Normalize(QVariant());
+        return FAssociacao ? QVariant() : FColumn->Normalize(QVariant());
     switch (FTipo) {
     case TTipo::Padrao:
         return valorDoEditor();
@@ -448,14 +534,13 @@ void TVinculo::Mostrar(const QVariant &AValor)
     }
 }
 
-TVinculo &TVinculos::add(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn)
+TVinculo &TVinculos::add(std::unique_ptr<TVinculo> AVinculo)
 {
-    if (!AEditor)
-        throw ETarvikCoreException(QStringLiteral("%1.%2: editor nulo.").arg(ADescriptor.ClassName, AColumn.Member));
-    if (!FItens.empty() && FItens.front()->Descritor().Type != ADescriptor.Type)
+    const TEntityDescriptor &descritor = AVinculo->Descritor();
+    if (!FItens.empty() && FItens.front()->Descritor().Type != descritor.Type)
         throw ETarvikCoreException(QStringLiteral("%1.%2: os editores de um formulário se vinculam a uma só classe (%3).")
-                                       .arg(ADescriptor.ClassName, AColumn.Member, FItens.front()->Descritor().ClassName));
-    FItens.push_back(std::make_unique<TVinculo>(AEditor, ADescriptor, AColumn));
+                                       .arg(descritor.ClassName, AVinculo->Membro(), FItens.front()->Descritor().ClassName));
+    FItens.push_back(std::move(AVinculo));
     return *FItens.back();
 }
 
@@ -474,14 +559,33 @@ void TVinculos::FormToObject(TEntity &AEntity) const
     for (const auto &vinculo : FItens)
         valores << vinculo->Valor();
     for (std::size_t i = 0; i < FItens.size(); ++i)
-        FItens[i]->Coluna().Set(AEntity, valores[qsizetype(i)]);
+        FItens[i]->Gravar(AEntity, valores[qsizetype(i)]);
 }
 
 void TVinculos::ObjectToForm(const TEntity &AEntity) const
 {
     verificarClasse(AEntity);
     for (const auto &vinculo : FItens)
-        vinculo->Mostrar(vinculo->Coluna().Get(AEntity));
+        vinculo->Mostrar(vinculo->Ler(AEntity));
+}
+
+void TVinculos::GravarMarcas(TEntity &AEntity, int ARodada) const
+{
+    verificarClasse(AEntity);
+    for (const auto &vinculo : FItens)
+        if (const QVariant marca = vinculo->Marca(ARodada); marca.isValid())
+            vinculo->Gravar(AEntity, marca);
+}
+
+QStringList TVinculos::MembrosSemMarca(const TEntity &AEntity, int ARodada) const
+{
+    QStringList membros;
+    for (const auto &vinculo : FItens) {
+        const QVariant marca = vinculo->Marca(ARodada);
+        if (marca.isValid() && vinculo->Ler(AEntity) != marca)
+            membros << vinculo->Membro();
+    }
+    return membros;
 }
 
 TVinculo *TVinculos::Of(const QWidget *AEditor) const

@@ -19,6 +19,7 @@
 // Kinds a form asks for by name, where the member's type alone does not say it:
 //
 //     Bind<&TItbi::IdAdquirente>(ed_adquirente).Referencia();   // a lookup edit's key, 0 for none
+//     Bind<&TContribuinte::Servico>(ed_servico);                // an association: its key, the same
 //     Bind<&TContribuinte::CpfCnpj>(ed_cpf_cnpj).Digitos();     // a masked document kept as digits
 //     Bind<&TItbi::TipoInstrumento>(ed_tipo).Indice();          // a combo's position is the code
 //     Bind<&TImovel::Pavimentos>(ed_pavimentos).Contagem();     // a whole count, digits only
@@ -34,6 +35,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Tarvik {
@@ -47,10 +49,21 @@ struct TOpcao {
 class TVinculo {
 public:
     TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn);
+    // An association shown by its target's key in a lookup edit (always a reference).
+    TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TAssociationInfo &AAssociation,
+             const TEntityDescriptor &ATarget);
 
     QWidget *Editor() const { return FEditor; }
     const TEntityDescriptor &Descritor() const { return *FDescriptor; }
+    // The column whose type the editor's value has: the member's own, or the target's key for an
+    // association.
     const TColumnInfo &Coluna() const { return *FColumn; }
+    // The member bound and the column of the entity's table that stores it.
+    const QString &Membro() const;
+    const QString &NomeDaColuna() const;
+    // The member's value, and a value written into it (an association takes the key).
+    QVariant Ler(const TEntity &AEntity) const;
+    void Gravar(TEntity &AEntity, const QVariant &AValor) const;
 
     // A pick list: a combo box shows the texts (in this order) and stores the values; a radio
     // group stores the value of the item chosen.
@@ -75,6 +88,10 @@ public:
     // NULL (or the member's empty value) while the editor is disabled or its page hidden.
     TVinculo &NuloSeDesabilitado();
 
+    // A value the form would not write itself, for the check that finds a bound member also
+    // written by hand (two runs, two marks); null where the member's kind has no such value.
+    QVariant Marca(int ARodada) const;
+
     // The field's name as the user sees it: its label on the form, else the editor's name.
     QString NomeDoCampo() const;
 
@@ -98,6 +115,7 @@ private:
     QWidget *FEditor;
     const TEntityDescriptor *FDescriptor;
     const TColumnInfo *FColumn;
+    const TAssociationInfo *FAssociacao = nullptr;
     QList<TOpcao> FOpcoes;
     QString FSim = QStringLiteral("S"), FNao = QStringLiteral("N");
     bool FTextoVazio = false;
@@ -108,19 +126,29 @@ private:
 // The bound editors of one form.
 class TVinculos {
 public:
-    template <auto M> TVinculo &Bind(QWidget *AEditor) { return add(AEditor, MappedDescriptorOf<M>(), MappedColumn<M>()); }
+    template <auto M> TVinculo &Bind(QWidget *AEditor)
+    {
+        if constexpr (std::is_base_of_v<TLazyBase, TMappedValueOf<M>>)
+            return add(std::make_unique<TVinculo>(AEditor, MappedDescriptorOf<M>(), MappedAssociation<M>(), MappedTargetOf<M>()));
+        else
+            return add(std::make_unique<TVinculo>(AEditor, MappedDescriptorOf<M>(), MappedColumn<M>()));
+    }
 
     // Every bound editor into the entity, in the order they were bound; the first editor that
     // does not convert raises (with its message) and the entity keeps what it had.
     void FormToObject(TEntity &AEntity) const;
     void ObjectToForm(const TEntity &AEntity) const;
+    // Each bound member set to its mark of ARodada (1 or 2) instead of its editor's value; and the
+    // members whose mark is gone since.
+    void GravarMarcas(TEntity &AEntity, int ARodada) const;
+    QStringList MembrosSemMarca(const TEntity &AEntity, int ARodada) const;
     // The binding of an editor, or nullptr.
     TVinculo *Of(const QWidget *AEditor) const;
     const std::vector<std::unique_ptr<TVinculo>> &Itens() const { return FItens; }
     bool IsEmpty() const { return FItens.empty(); }
 
 private:
-    TVinculo &add(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn);
+    TVinculo &add(std::unique_ptr<TVinculo> AVinculo);
     void verificarClasse(const TEntity &AEntity) const;
 
     std::vector<std::unique_ptr<TVinculo>> FItens;

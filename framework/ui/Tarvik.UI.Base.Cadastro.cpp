@@ -339,6 +339,10 @@ void TFTarvikUIBaseCadastro::FormToObject()
 {
     if (FVinculos.IsEmpty() || !Objeto())
         return;
+    if (FRodadaDeMarcas > 0) {
+        FVinculos.GravarMarcas(*Objeto(), FRodadaDeMarcas);
+        return;
+    }
     // The first editor that does not convert takes the focus; its message goes up.
     for (const auto &vinculo : FVinculos.Itens()) {
         try {
@@ -355,6 +359,37 @@ void TFTarvikUIBaseCadastro::ObjectToForm()
 {
     if (!FVinculos.IsEmpty() && Objeto())
         FVinculos.ObjectToForm(*Objeto());
+}
+
+QStringList TFTarvikUIBaseCadastro::MembrosEscritosAMao(const IDBConnectionPtr &AConnection)
+{
+    if (FVinculos.IsEmpty())
+        return {};
+    if (!DAO())
+        SetDAO(std::make_shared<TGenericDAO<TEntity>>(true, AConnection));
+    const TEntityDescriptor &descritor = FVinculos.Itens().front()->Descritor();
+    const std::shared_ptr<TEntity> antes = Objeto();
+    QStringList escritos;
+    for (const int rodada : {1, 2}) {
+        const std::shared_ptr<TEntity> entidade = descritor.Create();
+        SetObjeto(entidade);
+        // A form's own code may refuse what an empty form holds: what it wrote before is still seen.
+        try {
+            ObjectToForm();
+        } catch (const std::exception &) {
+        }
+        FRodadaDeMarcas = rodada;
+        try {
+            FormToObject();
+        } catch (const std::exception &) {
+        }
+        FRodadaDeMarcas = 0;
+        for (const QString &membro : FVinculos.MembrosSemMarca(*entidade, rodada))
+            if (!escritos.contains(membro))
+                escritos << membro;
+    }
+    SetObjeto(antes);
+    return escritos;
 }
 
 int TFTarvikUIBaseCadastro::adicionarColuna(const TColumnInfo &AColumn, const QString &ACaption, int AWidth,
@@ -404,10 +439,9 @@ QStringList TFTarvikUIBaseCadastro::ColunasInexistentes(const IDBConnectionPtr &
         const QString tabela = vinculo->Descritor().QualifiedTable();
         if (!tabelas.contains(tabela))
             tabelas.insert(tabela, campos(QStringLiteral("select first 0 * from ") + tabela, {}));
-        const TColumnInfo &coluna = vinculo->Coluna();
-        if (!tabelas.value(tabela).contains(coluna.Name.toUpper()))
+        if (!tabelas.value(tabela).contains(vinculo->NomeDaColuna().toUpper()))
             faltas << QStringLiteral("a coluna %1 (%2.%3) não existe em %4")
-                          .arg(coluna.Name, vinculo->Descritor().ClassName, coluna.Member, tabela);
+                          .arg(vinculo->NomeDaColuna(), vinculo->Descritor().ClassName, vinculo->Membro(), tabela);
     }
     QStringList daListagem;
     try {

@@ -108,6 +108,10 @@ public:
     // listing, the bound columns among those of the entity's table. One line per column missing,
     // after running the listing once on AConnection; empty when all are there.
     QStringList ColunasInexistentes(const IDBConnectionPtr &AConnection);
+    // The bound members the form's own FormToObject also writes by hand, found by letting the
+    // binding write marks a form never writes and looking for the marks gone afterwards (the
+    // form's own code reads through a DAO on AConnection).
+    QStringList MembrosEscritosAMao(const IDBConnectionPtr &AConnection);
 
     // ICadastroHost: editors, focus and screen.
     void LimparCampos() override;
@@ -226,6 +230,7 @@ private:
     int adicionarColuna(const TColumnInfo &AColumn, const QString &ACaption, int AWidth, const QString &ADisplayFormat);
 
     TVinculos FVinculos;
+    int FRodadaDeMarcas = 0; // while MembrosEscritosAMao runs: the binding writes marks
 
     TCadastroLogic *FLogica;
     int FPanelCadastroOriginalHeight = 124;

@@ -118,6 +118,8 @@ QStringList TFormManager::VerificarCadastro(const QString &AClassName, const IDB
         QStringList faltas;
         for (const QString &falta : form->ColunasInexistentes(AConnection))
             faltas << AClassName + QStringLiteral(": ") + falta;
+        for (const QString &membro : form->MembrosEscritosAMao(AConnection))
+            faltas << AClassName + QStringLiteral(": o membro %1 está vinculado a um editor e também é escrito à mão").arg(membro);
         return faltas;
     } catch (const std::exception &e) {
         return {AClassName + QStringLiteral(": ") + QString::fromUtf8(e.what())};

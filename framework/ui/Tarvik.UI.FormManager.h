@@ -117,8 +117,9 @@ public:
     // The registered registry form classes, by name.
     static QStringList CadastroClassNames();
     // A registered registry form made (not shown) over its entity class and checked against
-    // AConnection's database (TFTarvikUIBaseCadastro::ColunasInexistentes): one line per problem,
-    // an error of its construction or of its listing among them ("TFCadX: ...").
+    // AConnection's database (TFTarvikUIBaseCadastro::ColunasInexistentes) and for members bound
+    // and also written by hand (MembrosEscritosAMao): one line per problem, an error of its
+    // construction or of its listing among them ("TFCadX: ...").
     static QStringList VerificarCadastro(const QString &AClassName, const IDBConnectionPtr &AConnection);
     // A new form of the registered class, not shown (a dialog's opener shows it).
     static QWidget *CreateForm(const QString &AClassName, QWidget *AOwner);

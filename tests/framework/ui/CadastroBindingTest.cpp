@@ -295,10 +295,32 @@ TEST_F(CadastrosRegistradosTest, EveryRegisteredFormFindsItsColumns)
     const QStringList formularios = TFormManager::CadastroClassNames();
     ASSERT_TRUE(formularios.contains("TFCadNaturezaItbi"));
     for (const QString &formulario : formularios) {
-        if (formulario == "TFCadNaturezaRenomeada")
+        if (formulario == "TFCadNaturezaRenomeada" || formulario == "TFCadNaturezaEscritaAMao")
             continue;
         EXPECT_EQ(TFormManager::VerificarCadastro(formulario, Connection()), QStringList()) << qPrintable(formulario);
     }
+}
+
+namespace {
+
+// The sample form that also copies its description by hand, as the forms did before binding.
+class TFCadNaturezaEscritaAMao : public TFCadNaturezaItbi {
+public:
+    using TFCadNaturezaItbi::TFCadNaturezaItbi;
+    void FormToObject() override
+    {
+        TFCadNaturezaItbi::FormToObject();
+        static_cast<TNaturezaItbi &>(*Objeto()).Descricao = edtDescricao->text().trimmed().toUpper();
+    }
+};
+
+} // namespace
+
+TEST_F(CadastrosRegistradosTest, ABoundMemberAlsoWrittenByHandFailsNamingTheFormAndTheMember)
+{
+    TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaEscritaAMao>(QStringLiteral("TFCadNaturezaEscritaAMao"));
+    EXPECT_EQ(TFormManager::VerificarCadastro(QStringLiteral("TFCadNaturezaEscritaAMao"), Connection()),
+              QStringList{"TFCadNaturezaEscritaAMao: o membro Descricao está vinculado a um editor e também é escrito à mão"});
 }
 
 TEST_F(CadastrosRegistradosTest, ARenamedColumnFailsNamingTheFormAndTheColumn)
@@ -591,4 +613,105 @@ TEST(CadastroBindingKinds, AKindThatDoesNotFitItsMemberOrEditorIsAFaultOfTheForm
         TVinculos vinculos;
         EXPECT_THROW(caso.Vincular(vinculos), ETarvikCoreException) << caso.Caso;
     }
+}
+
+namespace {
+
+struct TAlvoTeste : public TEntity {
+    int32_t Id = 0;
+    QString Nome;
+
+    static void Map(TEntityMap<TAlvoTeste> &m)
+    {
+        m.Table("TB_ALVO_TESTE");
+        m.Key<&TAlvoTeste::Id>("ID");
+        m.Column<&TAlvoTeste::Nome>("NOME").Length(10);
+    }
+};
+
+struct TDonoTeste : public TEntity {
+    int32_t Id = 0;
+    TLazy<TAlvoTeste> Alvo;
+    TLazy<TAlvoTeste> Obrigatorio;
+
+    static void Map(TEntityMap<TDonoTeste> &m)
+    {
+        m.Table("TB_DONO_TESTE");
+        m.Key<&TDonoTeste::Id>("ID");
+        m.Association<&TDonoTeste::Alvo>("ID_ALVO");
+        m.Association<&TDonoTeste::Obrigatorio>("ID_OBRIGATORIO").Required();
+    }
+};
+
+} // namespace
+
+// An association typed by its target's key in a lookup edit: read as the key (none as NULL, 0 too),
+// shown from the target held or the key alone, refused as any reference; the same target keeps
+// what was read of it.
+TEST(CadastroBindingKinds, AnAssociationIsItsTargetsKeyBothWays)
+{
+    QWidget janela;
+    auto *layout = new QFormLayout(&janela);
+    auto *alvo = new QLineEdit, *obrigatorio = new QLineEdit;
+    layout->addRow(QStringLiteral("Alvo:"), alvo);
+    layout->addRow(QStringLiteral("Obrigatório:"), obrigatorio);
+    TVinculos vinculos;
+    vinculos.Bind<&TDonoTeste::Alvo>(alvo);
+    vinculos.Bind<&TDonoTeste::Obrigatorio>(obrigatorio).Referencia();
+    EXPECT_EQ(TagDe(alvo), 0);
+    EXPECT_EQ(TagDe(obrigatorio), 1);
+    EXPECT_EQ(vinculos.Of(alvo)->NomeDaColuna(), "ID_ALVO");
+    EXPECT_EQ(vinculos.Of(alvo)->Membro(), "Alvo");
+
+    const QVariant nulo;
+    const struct {
+        const char *Texto;
+        QVariant Chave;
+        QString Recusa;
+    } casos[] = {
+        {"42", 42, {}}, {" 42 ", 42, {}}, {"", nulo, {}}, {"   ", nulo, {}}, {"0", nulo, {}},
+        {"4a", nulo, "Alvo: \"4a\" não é um código válido."},
+        {"3000000000", nulo, "Alvo: \"3000000000\" é grande demais."},
+    };
+    for (const auto &caso : casos) {
+        alvo->setText(QString::fromUtf8(caso.Texto));
+        QString recusa;
+        const QVariant valor = lido(*vinculos.Of(alvo), recusa);
+        EXPECT_EQ(recusa, caso.Recusa) << caso.Texto;
+        if (caso.Recusa.isEmpty()) {
+            EXPECT_EQ(valor.isNull(), caso.Chave.isNull()) << caso.Texto;
+            EXPECT_EQ(valor.toString(), caso.Chave.toString()) << caso.Texto;
+        }
+    }
+
+    // Shown from a target held, and from a key alone; none shows empty.
+    TDonoTeste dono;
+    auto alvoLido = std::make_shared<TAlvoTeste>();
+    alvoLido->Id = 7;
+    dono.Alvo = alvoLido;
+    dono.Obrigatorio.SetKey(9);
+    vinculos.ObjectToForm(dono);
+    EXPECT_EQ(alvo->text(), "7");
+    EXPECT_EQ(obrigatorio->text(), "9");
+    dono.Alvo = nullptr;
+    vinculos.ObjectToForm(dono);
+    EXPECT_EQ(alvo->text(), "");
+
+    // Written back: the same key keeps the target held; another key refers to it by the key; none is NULL.
+    dono.Alvo = alvoLido;
+    alvo->setText(QStringLiteral("7"));
+    obrigatorio->setText(QStringLiteral("11"));
+    vinculos.FormToObject(dono);
+    EXPECT_EQ(dono.Alvo.Get(), alvoLido.get());
+    EXPECT_FALSE(dono.Obrigatorio.Loaded());
+    EXPECT_EQ(dono.Obrigatorio.Key().toInt(), 11);
+    alvo->clear();
+    vinculos.FormToObject(dono);
+    EXPECT_TRUE(dono.Alvo.Loaded());
+    EXPECT_EQ(dono.Alvo.Get(), nullptr);
+
+    // An association binds to a lookup edit only.
+    QComboBox combo;
+    TVinculos outros;
+    EXPECT_THROW(outros.Bind<&TDonoTeste::Alvo>(&combo), ETarvikCoreException);
 }
