@@ -19,6 +19,7 @@
 #include "UFNotasFiscais.h"
 #include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>

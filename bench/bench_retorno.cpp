@@ -5,7 +5,7 @@
 
 #include "RetornoFebrabanExemplo.h"
 #include "TestDatabase.h"
-#include "UFArquivoRetorno.h"
+#include "UArquivoRetornoProcesso.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Persistence.SchemaCreator.h"

@@ -295,3 +295,33 @@ ${entries}    {nullptr, nullptr}};
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${fixture})
 endfunction()
+
+# tarvik_core_library(<folder-target> DEPS <targets...>)
+# An area's core library (services, calculations, runs, readers, posting): a tarvik_library that
+# batch runs, the REST twin and the tests use without a screen. It links no Qt Widgets and
+# includes no form or dialog: tarvik_check_core_libraries (at configure time) and the test
+# build_core_sem_widgets (over the sources) refuse it.
+function(tarvik_core_library name)
+  tarvik_library(${ARGV})
+  set_property(GLOBAL APPEND PROPERTY TARVIK_CORE_LIBRARIES ${name})
+endfunction()
+
+# Stops the configuration when a core target (a core library, or a test program of them that adds
+# itself to TARVIK_CORE_LIBRARIES) reaches Qt Widgets through what it links.
+function(tarvik_check_core_libraries)
+  get_property(libraries GLOBAL PROPERTY TARVIK_CORE_LIBRARIES)
+  foreach(library ${libraries})
+    _tarvik_link_closure(${library} closure)
+    foreach(forbidden Qt6::Widgets Qt6::PrintSupport framework_ui app_common_ui)
+      if(forbidden IN_LIST closure)
+        message(FATAL_ERROR "${library} is a core library and links ${forbidden}: a screen's code goes "
+                            "into the area's _ui library")
+      endif()
+    endforeach()
+    foreach(linked ${closure})
+      if(linked MATCHES "_ui$")
+        message(FATAL_ERROR "${library} is a core library and links ${linked}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -17,10 +17,9 @@
 class IDamService : public virtual Tarvik::IDataService<TDam> {
     TARVIK_INTERFACE(IDamService, Tarvik::IDataService<TDam>, QStringLiteral("DataService.Interfaces.IDamService"))
 public:
-    // Opens the list of IPTU DAMs ("É necessário configurar os parâmetros da empresa!" without
-    // parameters); filtered by a batch or a launch.
-    virtual void MostrarDAMsIPTU() = 0;
-    virtual void MostrarDAMsIPTU(const QString &tipo, int32_t id) = 0;
+    // Refuses the list of IPTU DAMs ("É necessário configurar os parâmetros da empresa!") while
+    // the company's parameters are missing; the screen checks before it opens the list.
+    virtual void VerificarParametrosDAMsIPTU() = 0;
     // The print count of the document's DAMs that are not cancelled.
     virtual void IncrementarQtdEmissoes(int32_t id_documento, int32_t id_tipo_dam) = 0;
     virtual void IncrementarQtdEmissoes(int32_t id_dam) = 0;

@@ -21,14 +21,18 @@ inline constexpr char16_t NotaComDamPagoMsg[] = u"Não é possível cancelar est
 
 struct TDocumentoServiceIdentity {};
 
-// The document services: an emission with print options chosen in the emission dialog.
+// The document services. An emission takes the print options the screen's emission dialog asked
+// for; a cancellation takes the reason the screen asked for.
 template <class T> class IDocumentoService : public virtual Tarvik::IDataService<T> {
     TARVIK_INTERFACE(IDocumentoService, Tarvik::IDataService<T>,
                      QStringLiteral("DataService.Interfaces.IDocumentoService<%1>").arg(Tarvik::EntityClassName<T>()))
-public:
-    // The emission dialog of the document AId: checks the emission permission, offers the print
-    // options (printing of the document preset to AMostrarDocumento) and emits on confirmation.
-    virtual void EmitirDocumento(int32_t AId, bool AMostrarDocumento) = 0;
+};
+
+// What the invoice's emission dialog offers first ("S"/"N" choices as flags).
+struct TOpcoesIniciaisEmissaoNota {
+    bool ImprimirNota = false;
+    bool ImprimirOp = false;
+    QString TipoRecibo;
 };
 
 template <class T> struct Tarvik::TInterfaceFamily<IDocumentoService<T>> {
@@ -65,12 +69,15 @@ public:
     virtual void AlterarStatus(const QString &status, int32_t id_nota_fiscal) = 0;
     // The invoice's DAM or DAMs (type 1) from its tax lines.
     virtual void SalvarDAM(int32_t _id_nota_fiscal) = 0;
-    // Asks the reason, then cancels the invoice and its unpaid DAMs; refused with an error box
-    // (MotivoCurtoMsg, NotaComDamPagoMsg) and false. True when cancelled.
-    virtual bool CancelarNota(int32_t _id_nota_fiscal) = 0;
-    // Asks the reason, then returns a cancelled invoice to "E" (reopening its DAMs) or, without
-    // DAMs, to "L"; false after the short-reason box. True when done.
-    virtual bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal) = 0;
+    // The emission dialog's first choices for invoice AId: its receipt type; the invoice and the
+    // payment order "S" and the parameters' IMPRIMIR_OP when AMostrarDocumento, else "N" and "N".
+    virtual TOpcoesIniciaisEmissaoNota OpcoesIniciaisEmissao(int32_t AId, bool AMostrarDocumento) = 0;
+    // Cancels the invoice and its unpaid DAMs for the reason AMotivo; false, with the error message
+    // MotivoCurtoMsg or NotaComDamPagoMsg to the user, when refused. True when cancelled.
+    virtual bool CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
+    // Returns a cancelled invoice to "E" (reopening its DAMs) or, without DAMs, to "L", for the
+    // reason AMotivo; false after the short-reason message. True when done.
+    virtual bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
 };
 
 // Business permits, ITBI and occupancy permits share one pattern.

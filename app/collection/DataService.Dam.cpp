@@ -4,8 +4,7 @@
 #include "UDMDocumentos.h"
 
 #include "UConvenioCodigoBarra.h"
-#include "UFArquivoRetorno.h"
-#include "UFDAMsIPTU.h"
+#include "UArquivoRetornoProcesso.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
 #include "UOpcoesPagamentoIPTU.h"
@@ -88,15 +87,12 @@ void TDamService::GravarCancelamento(TDam &ADam, const QString &AStatus, const Q
     });
 }
 
-// ---- Screens and prints ----
+// ---- Checks and prints ----
 
-void TDamService::MostrarDAMsIPTU() { MostrarDAMsIPTU(QString(), 0); }
-
-void TDamService::MostrarDAMsIPTU(const QString &tipo, int32_t id)
+void TDamService::VerificarParametrosDAMsIPTU()
 {
     if (CnpjMunicipio().trimmed().isEmpty())
         throw ERecusa(TTipoMensagem::Informacao, MsgParametrosNaoConfigurados);
-    TFDAMsIPTU::Abrir(tipo, id);
 }
 
 void TDamService::ImprimirDAM(int32_t _id_dam, bool _vias_dam_separadas)

@@ -21,8 +21,7 @@ public:
     // Without the municipality's CNPJ in the parameters: an information refusal with
     // MsgParametrosNaoConfigurados, and nothing opens.
     static const QString MsgParametrosNaoConfigurados;
-    void MostrarDAMsIPTU() override;
-    void MostrarDAMsIPTU(const QString &tipo, int32_t id) override;
+    void VerificarParametrosDAMsIPTU() override;
     // Permission "LAN_DAM_EMI", the Pix charge when the DAM needs one, then the print count and
     // the filled DAM template prepared in one transaction, and the preview after the commit. Any
     // failure leaves the count as it was and shows nothing.

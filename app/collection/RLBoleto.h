@@ -19,6 +19,10 @@
 #include <typeinfo>
 #include <vector>
 
+namespace Tarvik {
+class TPreparedReport;
+}
+
 class TLayoutBoleto;
 
 // Every failure of the engine: unknown bank classes, fields that must be digits, values that
@@ -398,10 +402,12 @@ public:
 
     // Adds this title as one print record; ERLBoleto when its bank has no rules class.
     void Preparar();
-    // The prepared boletos in the report preview.
+    // The prepared boletos in the report preview (with the screens, app_collection_ui).
     void Visualizar();
-    // The prepared boletos printed (the print dialog first when PrintDialog).
+    // The prepared boletos printed, the print dialog first when PrintDialog (app_collection_ui).
     void Imprimir();
+    // The print-out of the prepared boletos; the records are emptied, whatever happens.
+    std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao();
     // The prepared boletos written to the PDF file; false on any failure.
     bool SalvarPDF(const QString &arquivo);
     // Stubs of a picture export that nothing fills: a new empty image, and the part of a boleto

@@ -3,7 +3,7 @@
 #include "BoletoLayout.h"
 #include "RLBoleto.h"
 
-#include "Tarvik.UI.ReportPreview.h"
+#include "Tarvik.Report.Prepared.h"
 #include "Tarvik.Utils.Format.h"
 
 #include <QPainter>
@@ -158,27 +158,17 @@ void TRLBTitulo::PreencherDadosImpressao()
     LayoutBoleto().Adicionar(r);
 }
 
-void TRLBTitulo::Visualizar()
+std::shared_ptr<const TPreparedReport> TRLBTitulo::PrepararImpressao()
 {
     TLayoutBoleto &layout = LayoutBoleto();
     const TLimparAoSair limpar(layout);
-    TReportPreview *preview = TReportPreview::Show(layout.PrepararRelatorio(*this));
-    preview->ZoomPageWidth();
-}
-
-void TRLBTitulo::Imprimir()
-{
-    TLayoutBoleto &layout = LayoutBoleto();
-    const TLimparAoSair limpar(layout);
-    TReportPrinter::Print(*layout.PrepararRelatorio(*this), PrintDialog);
+    return layout.PrepararRelatorio(*this);
 }
 
 bool TRLBTitulo::SalvarPDF(const QString &arquivo)
 {
-    TLayoutBoleto &layout = LayoutBoleto();
-    const TLimparAoSair limpar(layout);
     try {
-        layout.PrepararRelatorio(*this)->WritePdf(arquivo);
+        PrepararImpressao()->WritePdf(arquivo);
         return true;
     } catch (...) {
         return false;

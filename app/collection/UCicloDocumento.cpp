@@ -1,13 +1,10 @@
 #include "UCicloDocumento.h"
 
-#include "DataService.Interfaces.Motivo.h"
 #include "UDMDocumentos.h"
-#include "UMensagemUsuario.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Transaction.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.UI.Interaction.h"
 
 using namespace Tarvik;
 
@@ -44,14 +41,4 @@ void EmitirDocumentoComDAM(const IDBConnectionPtr &AConexao, IDamService &ADams,
         AEmissao.Mostrar(impresso);
     else
         TdmDocumentos::Mostrar(impresso);
-}
-
-std::optional<QString> PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta)
-{
-    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, APergunta, QString(), TamanhoMaximoMotivo);
-    if (!motivo || motivo->trimmed().size() < 15) {
-        TMensagemUsuario::Erro(QString::fromUtf16(MotivoCurtoMsg));
-        return std::nullopt;
-    }
-    return motivo;
 }

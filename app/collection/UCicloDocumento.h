@@ -1,8 +1,8 @@
 #pragma once
 // The life cycle that service invoices, business permits, occupancy permits and ITBI records
-// share: the emission sequence around their DAMs and the reason asked for a cancellation or its
-// undo. Each document service gives its own steps as hooks; the order, the transaction and what
-// survives a failure are decided here once.
+// share: the emission sequence around their DAMs (the screens ask the reason of a cancellation:
+// UCicloDocumento.Tela.h). Each document service gives its own steps as hooks; the order, the
+// transaction and what survives a failure are decided here once.
 //
 //   TEmissaoDocumento emissao;
 //   emissao.Permissao = "LAN_NF_EMI"; emissao.IdDocumento = id; emissao.TipoDam = TDamTipo::NotaFiscal;
@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 // The width of the documents' CANCELAMENTO_MOTIVO columns: a longer reason cannot be stored.
 inline constexpr int TamanhoMaximoMotivo = 255;
@@ -52,9 +51,3 @@ struct TEmissaoDocumento {
 // rollback.
 // ADams works on AConexao, so its own transactions join the emission's.
 void EmitirDocumentoComDAM(const Tarvik::IDBConnectionPtr &AConexao, IDamService &ADams, const TEmissaoDocumento &AEmissao);
-
-// The reason of a cancellation or of its undo, asked in an input box of at most
-// TamanhoMaximoMotivo characters: the text as typed when it holds at least 15 characters besides
-// the leading and trailing blanks; otherwise (also when the box is cancelled) the error box
-// MotivoCurtoMsg and nothing.
-std::optional<QString> PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta);

@@ -6,6 +6,7 @@
 #include "Tarvik.Utils.IniFile.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHostAddress>

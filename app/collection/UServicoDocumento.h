@@ -4,7 +4,7 @@
 // transaction of their own, the counts of a listing by status, the emission counter and status,
 // the emission's hooks around their own DAM type (UCicloDocumento.h), and the cancellation of the
 // document together with its unpaid DAMs. Each service keeps its own tables, texts and rules:
-// the dialogs, the DAMs it writes, the print-out, the checks of a cancellation's reason.
+// the DAMs it writes, the print-out, the checks of a cancellation's reason.
 //
 //   class TAlvaraService : public TServicoDocumento<TAlvara, IAlvaraService, &TAlvara::QtdImpressao> ...
 //

@@ -3,7 +3,3 @@
 // binds their interfaces. Called once at start-up (and by tests); a second call changes nothing.
 
 void RegisterCollectionClasses();
-
-// Enters the collection area's registry forms and the DAMs' dialogs (payment-off, due-date
-// change, a date) in the form manager under the names the main menu and the lookup edits give.
-void RegisterCollectionForms();

@@ -99,17 +99,17 @@ QString decimalDe(const TField &ACampo)
 std::optional<TDirfFalha> TDirfExportacao::Verificar(const TDirfEntradas &AEntradas)
 {
     if (AEntradas.Tomador.isEmpty())
-        return TDirfFalha{TDirfCampo::Tomador, mtWarning, QStringLiteral("Escolha o declarante!")};
+        return TDirfFalha{TDirfCampo::Tomador, TTipoMensagem::Aviso, QStringLiteral("Escolha o declarante!")};
     if (AEntradas.ResponsavelCpf.isEmpty())
-        return TDirfFalha{TDirfCampo::Cpf, mtWarning, QStringLiteral("Preencha o CPF!")};
+        return TDirfFalha{TDirfCampo::Cpf, TTipoMensagem::Aviso, QStringLiteral("Preencha o CPF!")};
     if (!TFuncoes::ValidaCPF(AEntradas.ResponsavelCpf))
-        return TDirfFalha{TDirfCampo::Cpf, mtError, QStringLiteral("CPF inválido!")};
+        return TDirfFalha{TDirfCampo::Cpf, TTipoMensagem::Erro, QStringLiteral("CPF inválido!")};
     if (AEntradas.ResponsavelNome.isEmpty())
-        return TDirfFalha{TDirfCampo::Nome, mtWarning, QStringLiteral("Preencha o nome!")};
+        return TDirfFalha{TDirfCampo::Nome, TTipoMensagem::Aviso, QStringLiteral("Preencha o nome!")};
     if (AEntradas.ResponsavelDdd.isEmpty())
-        return TDirfFalha{TDirfCampo::Ddd, mtWarning, QStringLiteral("Preencha o DDD!")};
+        return TDirfFalha{TDirfCampo::Ddd, TTipoMensagem::Aviso, QStringLiteral("Preencha o DDD!")};
     if (AEntradas.ResponsavelTelefone.isEmpty())
-        return TDirfFalha{TDirfCampo::Telefone, mtWarning, QStringLiteral("Preencha o telefone!")};
+        return TDirfFalha{TDirfCampo::Telefone, TTipoMensagem::Aviso, QStringLiteral("Preencha o telefone!")};
     return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 // TFDirfAnual binds its controls to it.
 
 #include "Tarvik.Persistence.Connection.h"
-#include "Tarvik.UI.Interaction.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioConf.h"
 
 #include <QDateTime>
@@ -31,7 +31,7 @@ enum class TDirfCampo { Tomador, Cpf, Nome, Ddd, Telefone };
 
 struct TDirfFalha {
     TDirfCampo Campo;
-    Tarvik::TMsgDlgType Tipo;
+    TTipoMensagem Tipo;
     QString Mensagem;
 };
 

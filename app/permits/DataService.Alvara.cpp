@@ -2,8 +2,6 @@
 
 #include "DataService.Receita.h"
 #include "UDamDocumento.h"
-#include "UEditoresLetras.h"
-#include "UFImprimirAlvara.h"
 #include "UMensagemUsuario.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -13,12 +11,7 @@
 
 using namespace Tarvik;
 
-namespace {
-
-const QString PermissaoEmitirAlvara = QStringLiteral("LAN_ALV_EMI");
-
-} // namespace
-
+const QString TAlvaraService::PermissaoEmitirAlvara = QStringLiteral("LAN_ALV_EMI");
 const QString TAlvaraService::AlvaraNaoEncontradoMsg = QStringLiteral("Alvará não encontrado!");
 
 TAlvaraService::TAlvaraService(std::shared_ptr<IDAO<TAlvara>> ADAO)
@@ -38,19 +31,6 @@ int32_t TAlvaraService::getQtdAlvarasCancelados(const TListingSql &ALista)
 }
 
 // ---- Emission ----
-
-void TAlvaraService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
-
-bool TAlvaraService::ExecutarDialogoEmissao(TFImprimirAlvara &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
-
-void TAlvaraService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
-{
-    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirAlvara);
-    TFImprimirAlvara dialogo;
-    dialogo.ed_alvara->SetLetra(AMostrarDocumento ? QStringLiteral("S") : QStringLiteral("N"));
-    if (ExecutarDialogoEmissao(dialogo))
-        EmitirAlvara(AId, dialogo.ImprimirAlvara, dialogo.ImprimirDam, dialogo.DamFolhaSeparada);
-}
 
 std::shared_ptr<const TPreparedReport> TAlvaraService::PrepararImpressao(int32_t AIdAlvara,
                                                                        const TOpcoesImpressaoAlvara &AOpcoes)

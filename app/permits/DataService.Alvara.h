@@ -1,7 +1,8 @@
 #pragma once
 // The business permit data service: the permit's life after the registry form saved it. The
-// emission dialog, the emission with its DAM (UCicloDocumento.h: the DAM when the permit has none,
-// its Pix charge, then the counters, the status "E" and the filled print-out in one transaction),
+// emission, with the print options its screen asked for, and its DAM (UCicloDocumento.h: the DAM
+// when the permit has none, its Pix charge, then the counters, the status "E" and the filled
+// print-out in one transaction),
 // the cancellation with its DAM, and the status counts of a permit list. Every query runs bound on
 // the connection of the service's data-access object; the DAM service it uses works on the same
 // connection, so its writes join the service's open transaction.
@@ -11,8 +12,6 @@
 
 #include "UImpressaoAlvara.h"
 #include "UServicoDocumento.h"
-
-class TFImprimirAlvara;
 
 // Refusal to cancel a permit whose DAM is paid.
 inline constexpr char16_t AlvaraComDamPagoMsg[] = u"Não é possível cancelar este Alvará pois o DAM referente já foi pago!";
@@ -24,12 +23,8 @@ public:
     // Refusal of an operation on a permit id that no permit has.
     static const QString AlvaraNaoEncontradoMsg;
 
-    // The emission dialog (DialogoEmissao).
-    void EmitirDocumento(int32_t AId, bool AMostrarDocumento) override;
-    // Permission "LAN_ALV_EMI"; the print options with "Alvará" preset to "S" when
-    // AMostrarDocumento (the permit workspace) and "N" otherwise (the DAM workspace); on
-    // "Emitir Alvará" the emission with the dialog's three answers.
-    void DialogoEmissao(int32_t AId, bool AMostrarDocumento);
+    // The emission's permission key, "LAN_ALV_EMI".
+    static const QString PermissaoEmitirAlvara;
     // Permission; the DAM when the permit has none (in any status), committed on its own; its Pix
     // charge; then in one transaction the permit's and the DAM's print counters, the status "E"
     // and the print-out; the preview after the commit. Whatever the permit's status.
@@ -52,6 +47,4 @@ protected:
     // emission's transaction.
     virtual std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao(int32_t AIdAlvara,
                                                                            const TOpcoesImpressaoAlvara &AOpcoes);
-    // Shows the emission dialog modally; true on "Emitir Alvará".
-    virtual bool ExecutarDialogoEmissao(TFImprimirAlvara &ADialogo);
 };

@@ -3,8 +3,6 @@
 #include "DataService.Receita.h"
 #include "UDamDocumento.h"
 #include "UDMDocumentos.h"
-#include "UEditoresLetras.h"
-#include "UFImprimirHabite.h"
 #include "UImpressaoHabite.h"
 #include "UMensagemUsuario.h"
 #include "uGlobalConfig.h"
@@ -60,19 +58,6 @@ int32_t THabiteService::getQtdHabitesCancelados(const TListingSql &ALista)
 
 // ---- Emission ----
 
-void THabiteService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
-
-bool THabiteService::ExecutarDialogoEmissao(TFImprimirHabite &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
-
-void THabiteService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
-{
-    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirHabite);
-    TFImprimirHabite dialogo;
-    dialogo.ed_habite->SetLetra(AMostrarDocumento ? QStringLiteral("S") : QStringLiteral("N"));
-    if (ExecutarDialogoEmissao(dialogo))
-        EmitirHabite(AId, dialogo.ImprimirHabite, dialogo.ImprimirDam, dialogo.DamFolhaSeparada);
-}
-
 std::shared_ptr<const TPreparedReport> THabiteService::PrepararImpressao(int32_t AIdHabite, bool AImprimirHabite,
                                                                        bool AImprimirDam, bool AViasSeparadas)
 {
@@ -118,13 +103,6 @@ void THabiteService::SalvarDAM(int32_t _id_habite)
 }
 
 // ---- Cancellation ----
-
-bool THabiteService::CancelarHabite(int32_t _id_habite)
-{
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo && CancelarHabite(_id_habite, *motivo);
-}
 
 bool THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The occupancy permit data service: the permit's number (the sequence TB_HABITE_PK, moved from
 // the municipal parameters form), the status counts of a permit list, and the permit's life after
-// the registry form saved it: the emission dialog, the emission with its DAM of type 6
-// (UCicloDocumento.h) and the cancellation. Every query runs bound, on the connection of the
+// the registry form saved it: the emission, with the print options its screen asked for, and its
+// DAM of type 6 (UCicloDocumento.h) and the cancellation. Every query runs bound, on the connection of the
 // service's data-access object; the DAM service it uses works on the same connection, so its
 // writes join the service's open transaction.
 
@@ -12,8 +12,6 @@
 #include "UServicoDocumento.h"
 
 #include "Tarvik.Report.Prepared.h"
-
-class TFImprimirHabite;
 
 class THabiteService : public TServicoDocumento<THabite, IHabiteService, &THabite::QtdImpressao> {
 public:
@@ -40,11 +38,6 @@ public:
     int32_t getQtdHabitesCancelados(const Tarvik::TListingSql &ALista) override;
 
     // ---- Emission ----
-    // The emission dialog (DialogoEmissao).
-    void EmitirDocumento(int32_t AId, bool AMostrarDocumento) override;
-    // Permission "LAN_HABITE_EMI"; the print options dialog with the permit choice preset to "S"
-    // when AMostrarDocumento, else "N"; on OK the emission with the dialog's answers.
-    void DialogoEmissao(int32_t AId, bool AMostrarDocumento);
     // The DAM when the permit has none (any status), its Pix charge, then the counters, the
     // print-out and the status "E" in one transaction; the preview after the commit.
     void EmitirHabite(int32_t _id_habite, bool _imprimir_habite, bool _imprimir_dam, bool _vias_dam_separadas) override;
@@ -53,9 +46,6 @@ public:
     void SalvarDAM(int32_t _id_habite) override;
 
     // ---- Cancellation ----
-    // Asks the reason ("Cancelamento de Habite-se", at most 255 characters; a short one is refused
-    // there with MotivoCurtoMsg), then cancels.
-    bool CancelarHabite(int32_t _id_habite);
     // Refused with an information box and false when the reason, trimmed, is shorter than 15
     // characters or when a DAM of the permit is paid; otherwise the permit's unpaid DAMs and the
     // permit are cancelled together, the reason stored as typed. True when cancelled.
@@ -66,6 +56,4 @@ protected:
     // emission's transaction. Null when the program carries no template.
     virtual std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao(int32_t AIdHabite, bool AImprimirHabite,
                                                                            bool AImprimirDam, bool AViasSeparadas);
-    // Shows the emission dialog modally; true on "Emitir Habite-se".
-    virtual bool ExecutarDialogoEmissao(TFImprimirHabite &ADialogo);
 };

@@ -3,14 +3,11 @@
 #include "DataService.Imovel.h"
 #include "DataService.Receita.h"
 #include "UDamDocumento.h"
-#include "UEditoresLetras.h"
-#include "UFImprimirITBI.h"
 #include "UMensagemUsuario.h"
 #include "uGlobalConfig.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.UI.Interaction.h"
 
 using namespace Tarvik;
 
@@ -64,19 +61,6 @@ int32_t TItbiService::getQtdITBIsLancados(const TListingSql &ALista) { return Qt
 int32_t TItbiService::getQtdITBIsCancelados(const TListingSql &ALista) { return QtdDaLista(ALista, StatusDocumentoCancelado); }
 
 // ---- Emission ----
-
-void TItbiService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
-
-bool TItbiService::ExecutarDialogoEmissao(TFImprimirITBI &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
-
-void TItbiService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
-{
-    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirItbi);
-    TFImprimirITBI dialogo;
-    dialogo.ed_itbi->SetLetra(AMostrarDocumento ? QStringLiteral("S") : QStringLiteral("N"));
-    if (ExecutarDialogoEmissao(dialogo))
-        EmitirITBI(AId, dialogo.ImprimirItbi, dialogo.ImprimirDam, dialogo.DamFolhaSeparada);
-}
 
 std::shared_ptr<const TPreparedReport> TItbiService::PrepararImpressao(int32_t AIdItbi, const TOpcoesImpressaoITBI &AOpcoes)
 {
@@ -143,14 +127,6 @@ void TItbiService::SalvarDAM(int32_t _id_itbi)
 }
 
 // ---- Cancellation ----
-
-bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario)
-{
-    // Leaving the box with Cancel gives an empty reason, refused as a short one.
-    const std::optional<QString> motivo = UserInteraction().InputText(
-        QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
-    return CancelarITBI(_id_itbi, _id_imovel, _id_proprietario, motivo.value_or(QString()));
-}
 
 bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The ITBI data service: the record's life after the registry form saved it. The emission dialog,
-// the emission with its DAM of type 4 (UCicloDocumento.h: the DAM when the ITBI has none, its Pix
+// The ITBI data service: the record's life after the registry form saved it. The emission, with
+// the print options its screen asked for, and its DAM of type 4 (UCicloDocumento.h: the DAM when the ITBI has none, its Pix
 // charge, then the counters, the filled print-out, the owner change and the status "E" in one
 // transaction), the cancellation that gives the property back, and the status counts of an ITBI
 // list. Every query runs bound on the connection of the service's data-access object; the DAM
@@ -19,8 +19,6 @@
 #include "UImpressaoITBI.h"
 #include "UServicoDocumento.h"
 
-class TFImprimirITBI;
-
 class TItbiService : public TServicoDocumento<TItbi, IItbiService, &TItbi::QtdImpressao> {
 public:
     explicit TItbiService(std::shared_ptr<Tarvik::IDAO<TItbi>> ADAO = nullptr);
@@ -31,12 +29,6 @@ public:
     static const QString BaseCalculoNaoInformadaMsg; // "Base de cálculo do ITBI não informada!"
 
     // ---- Emission ----
-    // The emission dialog (DialogoEmissao).
-    void EmitirDocumento(int32_t AId, bool AMostrarDocumento) override;
-    // Permission "LAN_ITBI_EMI"; the print options with the declaration preset to "S" when
-    // AMostrarDocumento (the ITBI workspace) and "N" otherwise (the DAM workspace); on
-    // "Emitir ITBI" the emission with the dialog's three answers.
-    void DialogoEmissao(int32_t AId, bool AMostrarDocumento);
     // Permission; the DAM when the ITBI has none, committed on its own (an ITBI without
     // BaseCalculo is refused there, before anything is written); its Pix charge; then in one
     // transaction the ITBI's and the DAM's print counters, the print-out (read with the new
@@ -49,8 +41,6 @@ public:
     void SalvarDAM(int32_t _id_itbi) override;
 
     // ---- Cancellation ----
-    // Asks the reason ("Cancelamento de ITBI", a box of at most 255 characters), then cancels.
-    bool CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario);
     // Refused with an information box and false when the reason, without the blanks and control
     // characters around it, is shorter than 15 characters (or longer than its column), or when a
     // DAM of the ITBI is paid. Otherwise, in one transaction: the ITBI's unpaid DAMs cancelled, a
@@ -69,8 +59,6 @@ protected:
     // emission's transaction.
     virtual std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao(int32_t AIdItbi,
                                                                            const TOpcoesImpressaoITBI &AOpcoes);
-    // Shows the emission dialog modally; true on "Emitir ITBI".
-    virtual bool ExecutarDialogoEmissao(TFImprimirITBI &ADialogo);
     // The property service on this service's connection.
     std::shared_ptr<IImovelService> ImovelService();
 

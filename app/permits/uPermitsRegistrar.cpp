@@ -4,18 +4,7 @@
 #include "DataService.Habite.h"
 #include "DataService.Itbi.h"
 #include "Entidades.Klv.h"
-#include "Tarvik.Core.Container.h"
-#include "Tarvik.UI.FormManager.h"
-#include "UFAlvaras.h"
-#include "UFITBIs.h"
-#include "UFCadAlvara.h"
-#include "UFCadCartorios.h"
-#include "UFCadHabite.h"
-#include "UFCadITBI.h"
-#include "UFCadNaturezaITBI.h"
-#include "UFCadTipoAlvara.h"
-#include "UFCertidoesNegativas.h"
-#include "UFHabites.h"
+#include "Tarvik.Core.ClassRegistry.h"
 
 void RegisterPermitsClasses()
 {
@@ -24,18 +13,4 @@ void RegisterPermitsClasses()
     Tarvik::TClassRegistry::Register<THabiteService>(QStringLiteral("DataService.Habite.THabiteService"))
         .Implements<IHabiteService>();
     Tarvik::TClassRegistry::Register<TItbiService>(QStringLiteral("DataService.Itbi.TItbiService")).Implements<IItbiService>();
-}
-
-void RegisterPermitsForms()
-{
-    Tarvik::TFormManager::RegisterCadastroClass<TAlvaraTipo, TFCadTipoAlvara>(QStringLiteral("TFCadTipoAlvara"));
-    Tarvik::TFormManager::RegisterCadastroClass<TAlvara, TFCadAlvara>(QStringLiteral("TFCadAlvara"));
-    Tarvik::TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaITBI>(QStringLiteral("TFCadNaturezaITBI"));
-    Tarvik::TFormManager::RegisterCadastroClass<TCartorio, TFCadCartorios>(QStringLiteral("TFCadCartorios"));
-    Tarvik::TFormManager::RegisterCadastroClass<THabite, TFCadHabite>(QStringLiteral("TFCadHabite"));
-    Tarvik::TFormManager::RegisterCadastroClass<TItbi, TFCadITBI>(QStringLiteral("TFCadITBI"));
-    Tarvik::TFormManager::RegisterFormClass<TFCertidoesNegativas>(QStringLiteral("TFCertidoesNegativas"));
-    Tarvik::TFormManager::RegisterFormClass<TFAlvaras>(QStringLiteral("TFAlvaras"));
-    Tarvik::TFormManager::RegisterFormClass<TFHabites>(QStringLiteral("TFHabites"));
-    Tarvik::TFormManager::RegisterFormClass<TFITBIs>(QStringLiteral("TFITBIs"));
 }

@@ -3,7 +3,3 @@
 // binds their interfaces. Called once at start-up (and by tests); a second call changes nothing.
 
 void RegisterPropertyClasses();
-
-// Enters the property area's registry forms in the form manager under the names the main menu
-// and the lookup edits give.
-void RegisterPropertyForms();

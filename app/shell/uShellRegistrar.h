@@ -3,9 +3,3 @@
 // interfaces. Called once at start-up (and by tests); a second call changes nothing.
 
 void RegisterShellClasses();
-
-// Enters the shell's dialogs in the form manager, so that the menu opens them by name.
-void RegisterShellForms();
-
-// The report filter dialogs, by class name, for the report launchers that open them.
-void RegisterReportFilterForms();

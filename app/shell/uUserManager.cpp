@@ -7,7 +7,6 @@
 #include "Tarvik.Security.Hash.h"
 #include "Tarvik.Security.Password.h"
 #include "UExcecoes.h"
-#include "UDialogUtils.h"
 #include "UUsuarioLogado.h"
 #include "uDatabaseUtils.h"
 #include "uGlobalConfig.h"
@@ -28,7 +27,12 @@ TTelasLogin telasLogin()
 }
 
 // A yes/no question whose default is Yes; true on Yes.
-bool perguntar(const QString &ATitulo, const QString &ATexto) { return ::TDialogUtils::JanelaSimNao(ATitulo, ATexto, bSim); }
+// A yes/no question whose default is Yes, asked by the login's screen; no answer without one.
+bool perguntar(const QString &ATitulo, const QString &ATexto)
+{
+    const auto perguntarNaTela = telasLogin().Perguntar;
+    return perguntarNaTela && perguntarNaTela(ATitulo, ATexto);
+}
 
 int32_t versaoEsperada() { return GlobalConfig().ApplicationConfig()->SistemaVersaoBanco(); }
 
@@ -132,9 +136,8 @@ void TUserManager::RealizarMigration()
             return;
         if (TDatabaseUtils::BancoLocal())
             AtualizarBanco(atual, esperada);
-        else
-            ::TDialogUtils::ShowMessage(QStringLiteral("Só é possível atualizar a base de dados diretamente no servidor!"),
-                                        mtWarning);
+        else if (const auto avisar = telasLogin().Avisar)
+            avisar(QStringLiteral("Só é possível atualizar a base de dados diretamente no servidor!"));
     } else if (atual > esperada) {
         GlobalConfig().LogManager()->LogSync(false, QStringLiteral("LOGIN"), QStringLiteral("VERSAO_DESATUALIZADA"),
                                              QStringLiteral("Versão Atual do Banco: %1, Versão Esperada: %2")

@@ -21,6 +21,10 @@ struct TTelasLogin {
     std::function<void()> MostrarFormAtualizacao;
     // The change-password dialog for the user; true when it closed with OK.
     std::function<bool(const Tarvik::IUserPtr &AUser)> AlterarSenha;
+    // A yes/no question of the login, Yes by default; true on Yes.
+    std::function<bool(const QString &ATitulo, const QString &ATexto)> Perguntar;
+    // A warning of the login.
+    std::function<void(const QString &ATexto)> Avisar;
 };
 
 class TUserManager : public Tarvik::IUserManager {

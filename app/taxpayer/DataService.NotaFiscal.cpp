@@ -4,7 +4,6 @@
 #include "DataService.Parametro.h"
 #include "DataService.Receita.h"
 #include "UCicloDocumento.h"
-#include "UFImprimirNotaFiscal.h"
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
@@ -16,14 +15,13 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "UEditoresLetras.h"
 #include "Tarvik.Utils.Money.h"
 
 using namespace Tarvik;
 
-namespace {
+const QString TNotaFiscalService::PermissaoEmitirNota = QStringLiteral("LAN_NF_EMI");
 
-const QString PermissaoEmitirNota = QStringLiteral("LAN_NF_EMI");
+namespace {
 
 // One revenue line of an invoice as a DAM slot takes it.
 struct TLinhaReceitaNota {
@@ -183,28 +181,17 @@ QString TNotaFiscalService::getTipoReciboNotaFiscal(int32_t _id)
     return query->Fields()[0].AsString();
 }
 
-void TNotaFiscalService::EmitirDocumento(int32_t AId, bool AMostrarDocumento) { DialogoEmissao(AId, AMostrarDocumento); }
-
-bool TNotaFiscalService::ExecutarDialogoEmissao(TFImprimirNotaFiscal &ADialogo) { return ADialogo.exec() == QDialog::Accepted; }
-
-void TNotaFiscalService::DialogoEmissao(int32_t AId, bool AMostrarDocumento)
+TOpcoesIniciaisEmissaoNota TNotaFiscalService::OpcoesIniciaisEmissao(int32_t AId, bool AMostrarDocumento)
 {
-    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(PermissaoEmitirNota);
-    TFImprimirNotaFiscal dialogo;
-    dialogo.NotaId = AId;
-    dialogo.ed_tipo_recibo->SetLetra(getTipoReciboNotaFiscal(AId));
+    TOpcoesIniciaisEmissaoNota opcoes;
+    opcoes.TipoRecibo = getTipoReciboNotaFiscal(AId);
     if (AMostrarDocumento) {
         TParametroService parametros(GlobalConfig().GenericDAO<TParametro>(true, Connection()));
         const std::shared_ptr<TParametro> parametro = parametros.getParametroFromDB();
-        dialogo.ed_nota->SetLetra(QStringLiteral("S"));
-        dialogo.ed_op->SetLetra(!parametro || ImprimirOp(*parametro) ? QStringLiteral("S") : QStringLiteral("N"));
-    } else {
-        dialogo.ed_nota->SetLetra(QStringLiteral("N"));
-        dialogo.ed_op->SetLetra(QStringLiteral("N"));
+        opcoes.ImprimirNota = true;
+        opcoes.ImprimirOp = !parametro || ImprimirOp(*parametro);
     }
-    if (ExecutarDialogoEmissao(dialogo))
-        EmitirNotaFiscal(AId, dialogo.ImprimirNota, dialogo.ImprimirOp, dialogo.ImprimirDam, dialogo.DamFolhaSeparada,
-                         dialogo.ImprimirTipoRecibo);
+    return opcoes;
 }
 
 std::shared_ptr<const TPreparedReport> TNotaFiscalService::PrepararImpressao(int32_t AIdNota,
@@ -322,20 +309,30 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
 
 // ---- Cancellation and its undo ----
 
-bool TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal)
+namespace {
+
+// A reason of at least 15 characters besides the blanks around it; the error message otherwise.
+bool MotivoDaNotaAceito(const QString &AMotivo)
 {
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo &&
-           CancelarComDAM(_id_nota_fiscal, *motivo, [] { TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg)); });
+    if (AMotivo.trimmed().size() >= 15)
+        return true;
+    TMensagemUsuario::Erro(QString::fromUtf16(MotivoCurtoMsg));
+    return false;
 }
 
-bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal)
+} // namespace
+
+bool TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo)
 {
-    const std::optional<QString> motivo = PedirMotivoCancelamento(
-        QStringLiteral("Desfazer Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo para desfazer o cancelamento: "));
-    if (!motivo)
+    return MotivoDaNotaAceito(AMotivo) &&
+           CancelarComDAM(_id_nota_fiscal, AMotivo, [] { TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg)); });
+}
+
+bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo)
+{
+    if (!MotivoDaNotaAceito(AMotivo))
         return false;
+    const std::optional<QString> motivo = AMotivo;
     const std::shared_ptr<IDamService> dams = DamService();
     const std::shared_ptr<TNotaFiscal> nota = CarregarDocumento(_id_nota_fiscal);
     EmTransacao([&] {

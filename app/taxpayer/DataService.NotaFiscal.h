@@ -2,7 +2,7 @@
 // The stand-alone service invoice data service: the numbering queries of the invoice form, the
 // invoice's taker, the status counts of an invoice list, the removal of an invoice's service lines
 // and the INSS a provider had withheld in a month; and the invoice's life after the registry form
-// saved it: the emission dialog, the emission with its DAMs (UCicloDocumento.h), the cancellation
+// saved it: the emission dialog's first choices, the emission with its DAMs (UCicloDocumento.h), the cancellation
 // and its undo. Every query runs bound, on the connection of the service's data-access object
 // (the calling thread's, when built by the container); the DAM service it uses works on the same
 // connection, so its writes join the service's open transaction.
@@ -13,7 +13,6 @@
 #include "UImpressaoNotaFiscal.h"
 #include "UServicoDocumento.h"
 
-class TFImprimirNotaFiscal;
 
 class TNotaFiscalService : public TServicoDocumento<TNotaFiscal, INotaFiscalService, &TNotaFiscal::QtdEmitida> {
 public:
@@ -51,12 +50,9 @@ public:
     // Deletes every service line of the invoice, inside the caller's transaction (none is opened).
     void deletarServicos(int32_t _id_nota_fiscal) override;
 
-    // The emission dialog (DialogoEmissao).
-    void EmitirDocumento(int32_t AId, bool AMostrarDocumento) override;
-    // Permission "LAN_NF_EMI"; the print options dialog preset from the invoice (its receipt type;
-    // invoice and payment order "S" and the parameters' IMPRIMIR_OP when AMostrarDocumento, else
-    // "N" and "N"); on OK the emission with the dialog's answers.
-    void DialogoEmissao(int32_t AId, bool AMostrarDocumento);
+    // The emission's permission key, "LAN_NF_EMI".
+    static const QString PermissaoEmitirNota;
+    TOpcoesIniciaisEmissaoNota OpcoesIniciaisEmissao(int32_t AId, bool AMostrarDocumento) override;
     // The DAMs when the invoice has none, their Pix charges, then the counters, the print-out
     // (the receipt type _imprimir_tipo_recibo counts on a re-emission only) and the status "E" in
     // one transaction; the preview after the commit.
@@ -66,8 +62,8 @@ public:
     // "S" (ISS, fee and extra revenue in the first, IR in the second); INSS never; a DAM without
     // revenue lines is not written. Nothing for an id that no invoice has.
     void SalvarDAM(int32_t _id_nota_fiscal) override;
-    bool CancelarNota(int32_t _id_nota_fiscal) override;
-    bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal) override;
+    bool CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
+    bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
     // The invoice's stored receipt type; empty for an id that no invoice has.
     QString getTipoReciboNotaFiscal(int32_t _id);
 
@@ -76,8 +72,6 @@ protected:
     // emission's transaction.
     virtual std::shared_ptr<const Tarvik::TPreparedReport> PrepararImpressao(int32_t AIdNota,
                                                                            const TOpcoesImpressaoNotaFiscal &AOpcoes);
-    // Shows the emission dialog modally; true on "Emitir Nota Fiscal".
-    virtual bool ExecutarDialogoEmissao(TFImprimirNotaFiscal &ADialogo);
 
 private:
     Tarvik::IQueryPtr NovaQuery(const QString &ASql);

@@ -145,7 +145,7 @@ void TCalculoImpostosNotaFiscal::CalcularISS()
 {
     const std::shared_ptr<TReceita> receita = ReceitaDoParametro(&TParametro::IdReceitaIss);
     if (!receita) {
-        FMensagens.push_back({Tarvik::mtError, QStringLiteral("ISS não definido na tabela de parametros!")});
+        FMensagens.push_back({TTipoMensagem::Erro, QStringLiteral("ISS não definido na tabela de parametros!")});
         return;
     }
     TLinhaImposto linha = NovaLinha(ChaveIss, *receita);
@@ -248,7 +248,7 @@ void TCalculoImpostosNotaFiscal::CalcularIR()
 {
     const QDate &data = Entrada.DataEmissao;
     if (data.isNull()) {
-        FMensagens.push_back({Tarvik::mtInformation, QStringLiteral("Informe a data de emissão da nota fiscal!")});
+        FMensagens.push_back({TTipoMensagem::Informacao, QStringLiteral("Informe a data de emissão da nota fiscal!")});
         Motivo(ChaveIr, SemDataEmissao);
         FFocarDataEmissao = true;
         return;

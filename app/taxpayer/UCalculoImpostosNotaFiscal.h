@@ -6,7 +6,7 @@
 // to show, and has the results written into the invoice it saves. Nothing here touches a widget.
 
 #include "Entidades.Klv.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "UMensagemUsuario.h"
 
 #include <QDate>
 #include <QList>
@@ -84,7 +84,7 @@ struct RDetalheImposto {
 
 // A box the form shows: the error or the information of the calculation.
 struct TMensagemCalculo {
-    Tarvik::TMsgDlgType Tipo;
+    TTipoMensagem Tipo;
     QString Texto;
 };
 

@@ -4,6 +4,7 @@
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Security.Interfaces.h"
+#include "UDMDocumentos.Tela.h"
 #include "UDMDocumentos.h"
 #include "UDialogUtils.h"
 
@@ -22,5 +23,5 @@ void TFuncoesCertidaoNegativa::ImprimirCertidaoNegativa(int32_t _id_certidao)
         ::TDialogUtils::ShowMessage(QStringLiteral("Não é possível imprimir certidão positiva de débitos."), mtWarning);
         return;
     }
-    TdmDocumentos::Mostrar(dmDocumentos().PrepararCertidaoNegativa(_id_certidao));
+    MostrarDocumento(dmDocumentos().PrepararCertidaoNegativa(_id_certidao));
 }

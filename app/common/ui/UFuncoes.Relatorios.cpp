@@ -1,6 +1,7 @@
 #include "UFuncoes.Relatorios.h"
 
 #include "UDMDocumentos.Campos.h"
+#include "UDMDocumentos.Tela.h"
 #include "UDMDocumentos.h"
 #include "UFuncoes.h"
 #include "UUsuarioLogado.h"
@@ -200,7 +201,7 @@ std::shared_ptr<const TPreparedReport> TFuncoesRelatorios::Preparar(const TLanca
 
 TReportPreview *TFuncoesRelatorios::Lancar(const TLancamentoRelatorio &ALancamento)
 {
-    return TdmDocumentos::Mostrar(Preparar(ALancamento));
+    return MostrarDocumento(Preparar(ALancamento));
 }
 
 void TFuncoesRelatorios::ImprimirReceitasApuradas(const QDate &_D1, const QDate &_D2)

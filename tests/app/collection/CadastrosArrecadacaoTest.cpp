@@ -13,6 +13,7 @@
 #include "UFCadTIDAMTipo.h"
 #include "UFCadTISegmentos.h"
 #include "UFCadTIValores.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
 
 #include <QComboBox>

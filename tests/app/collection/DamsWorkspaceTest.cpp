@@ -5,6 +5,7 @@
 // against a local Pix peer and the cancellation of a stand-alone DAM.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestHttpServer.h"
 #include "TestPictures.h"
 
@@ -16,6 +17,7 @@
 #include "UFCadDAM.h"
 #include "UFDAMs.h"
 #include "UPixService.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
 
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "UFEscolherData.h"
 #include "UMensagemUsuario.h"
 #include "UFuncoes.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
 
 #include "Tarvik.Persistence.Explorer.h"

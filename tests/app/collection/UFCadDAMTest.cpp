@@ -11,7 +11,9 @@
 #include "UFArquivoRetorno.h"
 #include "UFCadDAM.h"
 #include "UFRetornosBancario.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include "Tarvik.UI.GridView.h"

@@ -8,6 +8,7 @@
 
 #include "DataService.Receita.h"
 #include "Entidades.Klv.h"
+#include "UDMDocumentos.Tela.h"
 #include "UDMDocumentos.h"
 
 #include "Tarvik.Persistence.DAO.h"
@@ -285,7 +286,7 @@ TEST_F(DMDocumentos, PrintedPdfReadsBackItsBarCodeTypeableLineAndState)
 TEST_F(DMDocumentos, PreviewShowsThePreparedPagesAtPageWidthAndKeepsThemWhenPrintedAgain)
 {
     const auto impresso = DAM(1, true);
-    std::unique_ptr<TReportPreview> preview(TdmDocumentos::Mostrar(impresso));
+    std::unique_ptr<TReportPreview> preview(MostrarDocumento(impresso));
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->ZoomMode(), TPreviewZoom::PageWidth);
     EXPECT_EQ(preview->PageCount(), 3);

@@ -24,8 +24,9 @@
 #include "UMenuPrincipal.h"
 #include "uAccessControl.h"
 #include "uConnectionManager.h"
-#include "uDirfRegistrar.h"
+#include "uDirfFormsRegistrar.h"
 #include "uShellRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 #include "uUserManager.h"
 

@@ -13,7 +13,8 @@
 #include "UExcecoes.h"
 #include "UFDirfAnual.h"
 #include "UUsuarioConf.h"
-#include "uDirfRegistrar.h"
+#include "uDirfFormsRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QComboBox>
@@ -219,18 +220,18 @@ TEST_F(DirfAnualTest, EntryChecksStopTheExportInOrder)
     struct Caso {
         QString Tomador, Cpf, Nome, Ddd, Telefone;
         TDirfCampo Campo;
-        Tarvik::TMsgDlgType Tipo;
+        TTipoMensagem Tipo;
         QString Mensagem;
     };
     const QString cpf = QStringLiteral("111.444.777-35");
     const std::vector<Caso> casos = {
-        {"", cpf, "A", "71", "9", TDirfCampo::Tomador, Tarvik::mtWarning, QStringLiteral("Escolha o declarante!")},
-        {"7", "", "A", "71", "9", TDirfCampo::Cpf, Tarvik::mtWarning, QStringLiteral("Preencha o CPF!")},
-        {"7", "...-", "A", "71", "9", TDirfCampo::Cpf, Tarvik::mtError, QStringLiteral("CPF inválido!")},
-        {"7", "111.111.111-11", "A", "71", "9", TDirfCampo::Cpf, Tarvik::mtError, QStringLiteral("CPF inválido!")},
-        {"7", cpf, "", "71", "9", TDirfCampo::Nome, Tarvik::mtWarning, QStringLiteral("Preencha o nome!")},
-        {"7", cpf, " ", "", "9", TDirfCampo::Ddd, Tarvik::mtWarning, QStringLiteral("Preencha o DDD!")},
-        {"7", cpf, "A", "71", "", TDirfCampo::Telefone, Tarvik::mtWarning, QStringLiteral("Preencha o telefone!")},
+        {"", cpf, "A", "71", "9", TDirfCampo::Tomador, TTipoMensagem::Aviso, QStringLiteral("Escolha o declarante!")},
+        {"7", "", "A", "71", "9", TDirfCampo::Cpf, TTipoMensagem::Aviso, QStringLiteral("Preencha o CPF!")},
+        {"7", "...-", "A", "71", "9", TDirfCampo::Cpf, TTipoMensagem::Erro, QStringLiteral("CPF inválido!")},
+        {"7", "111.111.111-11", "A", "71", "9", TDirfCampo::Cpf, TTipoMensagem::Erro, QStringLiteral("CPF inválido!")},
+        {"7", cpf, "", "71", "9", TDirfCampo::Nome, TTipoMensagem::Aviso, QStringLiteral("Preencha o nome!")},
+        {"7", cpf, " ", "", "9", TDirfCampo::Ddd, TTipoMensagem::Aviso, QStringLiteral("Preencha o DDD!")},
+        {"7", cpf, "A", "71", "", TDirfCampo::Telefone, TTipoMensagem::Aviso, QStringLiteral("Preencha o telefone!")},
     };
     for (const Caso &caso : casos) {
         TDirfEntradas entradas;

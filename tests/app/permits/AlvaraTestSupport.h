@@ -6,8 +6,11 @@
 
 #include "KlvCadastroTest.h"
 
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 class AlvaraFixtureTest : public KlvCadastroTest {

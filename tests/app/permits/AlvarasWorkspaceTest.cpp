@@ -5,6 +5,7 @@
 // while the parameters hold no CNPJ.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -14,6 +15,7 @@
 #include "UFAlvaras.h"
 #include "UFFiltroSimples.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QLabel>

@@ -11,8 +11,11 @@
 #include "UFCadHabite.h"
 #include "UFImprimirHabite.h"
 #include "UHabiteCalculo.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include "Tarvik.UI.FormManager.h"

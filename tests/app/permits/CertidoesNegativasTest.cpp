@@ -4,6 +4,7 @@
 // item, each rendered to PNG for looking at.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -17,6 +18,7 @@
 #include "UFCertidoesNegativas.h"
 #include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QApplication>

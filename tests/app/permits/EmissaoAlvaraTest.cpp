@@ -77,6 +77,11 @@ public:
 
     std::function<void()> AntesDaImpressao;
     std::function<bool(TFImprimirAlvara &)> Dialogo;
+    // The emission as the screens offer it, the dialog answered by Dialogo (Cancel when empty).
+    void EmitirPelaTela(int32_t AId, bool AMostrarDocumento)
+    {
+        EmitirAlvaraComDialogo(*this, AId, AMostrarDocumento, [this](TFImprimirAlvara &ADialogo) { return Dialogo ? Dialogo(ADialogo) : false; });
+    }
     std::vector<TOpcoesImpressaoAlvara> Impressoes;
 
 protected:
@@ -87,7 +92,6 @@ protected:
         Impressoes.push_back(AOpcoes);
         return TAlvaraService::PrepararImpressao(AIdAlvara, AOpcoes);
     }
-    bool ExecutarDialogoEmissao(TFImprimirAlvara &ADialogo) override { return Dialogo ? Dialogo(ADialogo) : false; }
 };
 
 const QString EmissaoAlvaraPix =
@@ -416,8 +420,8 @@ TEST_F(EmissaoAlvara, TheDialogPresetsThePermitByTheCallerAndEmitsEvenWithNothin
         vistos << d.ed_alvara->Letra();
         return false;
     };
-    Servico->DialogoEmissao(123, true);
-    Servico->EmitirDocumento(123, false);
+    Servico->EmitirPelaTela(123, true);
+    Servico->EmitirPelaTela(123, false);
     EXPECT_EQ(vistos, (QStringList{"S", "N"}));
     EXPECT_TRUE(Dams().empty());
     EXPECT_EQ(Status(), QStringLiteral("L"));
@@ -428,7 +432,7 @@ TEST_F(EmissaoAlvara, TheDialogPresetsThePermitByTheCallerAndEmitsEvenWithNothin
         d.DamFolhaSeparada = true;
         return true;
     };
-    Servico->EmitirDocumento(123, true);
+    Servico->EmitirPelaTela(123, true);
     ASSERT_EQ(Servico->Impressoes.size(), 1u);
     EXPECT_TRUE(Servico->Impressoes[0].ViasDamSeparadas);
     EXPECT_EQ(Status(), QStringLiteral("E"));

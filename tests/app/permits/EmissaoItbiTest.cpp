@@ -15,6 +15,7 @@
 #include "DataService.Itbi.h"
 #include "UDMDocumentos.h"
 #include "UEditoresLetras.h"
+#include "UFITBIs.h"
 #include "UFImprimirITBI.h"
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
@@ -78,6 +79,11 @@ public:
     using TItbiService::TItbiService;
 
     std::function<bool(TFImprimirITBI &)> Dialogo;
+    // The emission as the screens offer it, the dialog answered by Dialogo (Cancel when empty).
+    void EmitirPelaTela(int32_t AId, bool AMostrarDocumento)
+    {
+        EmitirITBIComDialogo(*this, AId, AMostrarDocumento, [this](TFImprimirITBI &ADialogo) { return Dialogo ? Dialogo(ADialogo) : false; });
+    }
     std::vector<TOpcoesImpressaoITBI> Impressoes;
 
 protected:
@@ -86,7 +92,6 @@ protected:
         Impressoes.push_back(AOpcoes);
         return TItbiService::PrepararImpressao(AIdItbi, AOpcoes);
     }
-    bool ExecutarDialogoEmissao(TFImprimirITBI &ADialogo) override { return Dialogo ? Dialogo(ADialogo) : false; }
 };
 
 const QString EmissaoItbiPix =
@@ -453,8 +458,8 @@ TEST_F(EmissaoItbi, TheDialogPresetsTheDeclarationByTheCaller)
         vistos << d.ed_itbi->Letra();
         return false;
     };
-    Servico->EmitirDocumento(501, true);
-    Servico->EmitirDocumento(501, false);
+    Servico->EmitirPelaTela(501, true);
+    Servico->EmitirPelaTela(501, false);
     EXPECT_EQ(vistos, (QStringList{"S", "N"}));
     EXPECT_TRUE(Dams().empty());
 
@@ -464,7 +469,7 @@ TEST_F(EmissaoItbi, TheDialogPresetsTheDeclarationByTheCaller)
         d.grab().save(TestPicturePath(QStringLiteral("imprimir-itbi.png")));
         return d.result() == QDialog::Accepted;
     };
-    Servico->EmitirDocumento(501, false);
+    Servico->EmitirPelaTela(501, false);
     ASSERT_EQ(Servico->Impressoes.size(), 1u);
     EXPECT_FALSE(Servico->Impressoes[0].ImprimirItbi);
     EXPECT_TRUE(Servico->Impressoes[0].ImprimirDam);
@@ -531,14 +536,14 @@ TEST_F(EmissaoItbi, TheReasonIsAskedInABoxOfTheColumnsWidth)
 {
     Emitir();
     Ui->AnswerText(std::nullopt); // Cancel
-    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1));
+    EXPECT_FALSE(CancelarITBIPelaTela(*Servico, 501, 2, 1));
     ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
     EXPECT_EQ(Mensagens->Mensagens()[0], (TMensagem{TTipoMensagem::Informacao,
                                                     QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
     Ui->AnswerText(QStringLiteral("escritura lavrada com erro material"));
-    EXPECT_TRUE(Servico->CancelarITBI(501, 2, 1));
+    EXPECT_TRUE(CancelarITBIPelaTela(*Servico, 501, 2, 1));
     std::vector<TScriptedUserInteraction::TShown> caixas;
     for (const auto &mostrado : Ui->Shown())
         if (mostrado.Kind == TScriptedUserInteraction::TKind::Text)

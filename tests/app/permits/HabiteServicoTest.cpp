@@ -11,6 +11,7 @@
 #include "DataService.Interfaces.Motivo.h"
 #include "Entidades.Klv.h"
 #include "UEditoresLetras.h"
+#include "UFHabites.h"
 #include "UFImprimirHabite.h"
 #include "UDMDocumentos.h"
 #include "UFuncoesCodigoBarra.h"
@@ -46,6 +47,11 @@ class THabiteServicoTestavel : public THabiteService {
 public:
     using THabiteService::THabiteService;
     std::function<bool(TFImprimirHabite &)> Dialogo;
+    // The emission as the screens offer it, the dialog answered by Dialogo (Cancel when empty).
+    void EmitirPelaTela(int32_t AId, bool AMostrarDocumento)
+    {
+        EmitirHabiteComDialogo(*this, AId, AMostrarDocumento, [this](TFImprimirHabite &ADialogo) { return Dialogo ? Dialogo(ADialogo) : false; });
+    }
     std::vector<std::tuple<int32_t, bool, bool, bool>> Emissoes;
 
     void EmitirHabite(int32_t AId, bool AHabite, bool ADam, bool AVias) override
@@ -55,7 +61,6 @@ public:
     }
 
 protected:
-    bool ExecutarDialogoEmissao(TFImprimirHabite &ADialogo) override { return Dialogo ? Dialogo(ADialogo) : false; }
 };
 
 class HabiteServicoTest : public KlvCadastroTest {
@@ -304,7 +309,7 @@ TEST_F(HabiteServicoTest, TheEmissionDialogIsPresetFromTheCaller)
             presetHabite = ADialogo.ed_habite->Letra();
             return false; // cancelled: nothing is emitted
         };
-        Servico->EmitirDocumento(1, mostrar);
+        Servico->EmitirPelaTela(1, mostrar);
         EXPECT_EQ(presetHabite, mostrar ? QStringLiteral("S") : QStringLiteral("N"));
     }
     EXPECT_TRUE(Servico->Emissoes.empty());
@@ -316,7 +321,7 @@ TEST_F(HabiteServicoTest, TheEmissionDialogIsPresetFromTheCaller)
         ADialogo.RzBitBtn1->click();
         return ADialogo.result() == QDialog::Accepted;
     };
-    Servico->EmitirDocumento(1, false);
+    Servico->EmitirPelaTela(1, false);
     ASSERT_EQ(Servico->Emissoes.size(), 1u);
     EXPECT_EQ(Servico->Emissoes[0], std::make_tuple(1, false, true, true)); // "DAM" starts at "S" on show
     EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
@@ -340,7 +345,7 @@ TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsT
         Mensagens->Limpar();
         UI->Clear();
         UI->AnswerText(caso.Motivo);
-        EXPECT_EQ(Servico->CancelarHabite(1), caso.Cancela);
+        EXPECT_EQ(CancelarHabitePelaTela(*Servico, 1), caso.Cancela);
         const auto caixas = UI->Shown(TScriptedUserInteraction::TKind::Text);
         ASSERT_EQ(caixas.size(), 1u);
         EXPECT_EQ(caixas[0].Title, QStringLiteral("Cancelamento de Habite-se"));

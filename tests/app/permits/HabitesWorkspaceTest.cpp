@@ -7,6 +7,7 @@
 // listed.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -20,6 +21,7 @@
 #include "UFHabites.h"
 #include "UFImprimirHabite.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QApplication>

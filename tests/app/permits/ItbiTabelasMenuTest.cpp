@@ -7,6 +7,7 @@
 
 #include "UFCadCartorios.h"
 #include "UFCadNaturezaITBI.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QTest>

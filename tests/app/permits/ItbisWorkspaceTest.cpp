@@ -4,6 +4,7 @@
 // owner of the property's latest version, or when there is no transmitter.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"
@@ -11,6 +12,7 @@
 #include "Tarvik.Exceptions.h"
 #include "UFITBIs.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QLabel>

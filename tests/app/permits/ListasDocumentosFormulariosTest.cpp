@@ -3,6 +3,7 @@
 // a new record filled from the selected one, "Editar" opens the selected record.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestListaWorkspace.h"
 #include "TestPictures.h"
 
@@ -15,7 +16,9 @@
 #include "UFCadITBI.h"
 #include "UFHabites.h"
 #include "UFITBIs.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QLineEdit>

@@ -19,8 +19,11 @@
 #include "UFCadHabite.h"
 #include "UFCadITBI.h"
 #include "UFuncoesCodigoBarra.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "TestPictures.h"
 
 #include "UFCadTipoAlvara.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QTest>

@@ -8,6 +8,7 @@
 #include "Tarvik.UI.FormManager.h"
 #include "UFBuscaImovel.h"
 #include "uDMControles.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 

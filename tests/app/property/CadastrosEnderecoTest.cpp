@@ -14,6 +14,7 @@
 #include "UFCadMotivoCancelamento.h"
 #include "UFCadTICidade.h"
 #include "UFCadTipoLogradouros.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 

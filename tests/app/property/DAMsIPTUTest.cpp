@@ -17,6 +17,7 @@
 #include "UFuncoesCalculoIPTU.h"
 #include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
 #include "uPropertyRegistrar.h"
 
@@ -177,7 +178,7 @@ protected:
     }
     static TFDAMsIPTU *Abrir(const QString &ATipo, int32_t AId)
     {
-        GlobalContainer().Resolve<IDamService>()->MostrarDAMsIPTU(ATipo, AId);
+        TFDAMsIPTU::Abrir(ATipo, AId);
         QCoreApplication::processEvents();
         TFDAMsIPTU *lista = Lista();
         if (lista)
@@ -260,7 +261,7 @@ TEST_F(DamsIptuLista, WithoutTheMunicipalityCnpjTheListDoesNotOpen)
 {
     Executar(QStringLiteral("update tb_parametros set cnpj = ''"));
     try {
-        GlobalContainer().Resolve<IDamService>()->MostrarDAMsIPTU(QStringLiteral("ID_IMOVEL"), 1);
+        TFDAMsIPTU::Abrir(QStringLiteral("ID_IMOVEL"), 1);
         ADD_FAILURE() << "opened without a CNPJ";
     } catch (const ERecusa &e) {
         EXPECT_EQ(e.Tipo(), TTipoMensagem::Informacao);

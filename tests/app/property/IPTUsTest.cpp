@@ -6,6 +6,7 @@
 // Every window is rendered to PNG for looking at.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "DataService.Interfaces.Imovel.h"
@@ -24,7 +25,9 @@
 #include "UDMDocumentos.h"
 #include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 // the list and the cancellation dialog are rendered to PNG for looking at.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "DataService.Interfaces.Imovel.h"
@@ -25,6 +26,7 @@
 #include "UUsuarioLogado.h"
 #include "uCxGridManager.h"
 #include "uCollectionRegistrar.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 
 #include "UFParametrosImovelIPTU.h"
 #include "uCollectionRegistrar.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 
 #include <QApplication>

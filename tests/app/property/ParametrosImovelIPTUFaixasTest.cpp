@@ -14,6 +14,7 @@
 #include "UFParametrosImovelIPTUFaixa.h"
 #include "UFParametrosImovelIPTUValores.h"
 #include "uCollectionRegistrar.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 

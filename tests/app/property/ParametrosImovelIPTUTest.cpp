@@ -17,6 +17,7 @@
 #include "UFormulaEditor.h"
 #include "UFuncoesCalculoIPTU.h"
 #include "uCollectionRegistrar.h"
+#include "uPropertyFormsRegistrar.h"
 #include "uPropertyRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 

@@ -13,6 +13,7 @@
 #include "UFPrincipal.h"
 #include "UMenuPrincipalWidgets.h"
 #include "uGlobalConfig.h"
+#include "uShellFormsRegistrar.h"
 #include "uShellRegistrar.h"
 #include "uUserManager.h"
 

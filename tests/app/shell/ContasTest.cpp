@@ -32,6 +32,7 @@
 #include "UFuncoes.h"
 #include "UMenuPrincipal.h"
 #include "uPermissoes.h"
+#include "uShellFormsRegistrar.h"
 #include "uShellRegistrar.h"
 #include "uConnectionManager.h"
 #include "uGlobalConfig.h"

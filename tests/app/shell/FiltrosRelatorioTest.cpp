@@ -27,6 +27,7 @@
 #include "UFuncoes.h"
 #include "uConnectionManager.h"
 #include "uGlobalConfig.h"
+#include "uShellFormsRegistrar.h"
 #include "uShellRegistrar.h"
 
 #include <QApplication>

@@ -24,6 +24,7 @@
 #include "UMensagemUsuario.h"
 #include "UPlanilhaXlsx.h"
 #include "uConnectionManager.h"
+#include "uShellFormsRegistrar.h"
 #include "uShellRegistrar.h"
 
 #include <QApplication>

@@ -27,6 +27,7 @@
 #include "uConnectionManager.h"
 #include "uShellRegistrar.h"
 #include "uUserManager.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QMdiSubWindow>

@@ -1,5 +1,6 @@
 #include "SecurityTestSupport.h"
 
+#include "UDialogUtils.h"
 #include "DataService.Interfaces.h"
 #include "Log.Manager.Interfaces.h"
 #include "Migration.Engine.h"
@@ -31,7 +32,10 @@ void SecurityDatabaseTest::SetUp()
         [this](const IUserPtr &) {
             ++PasswordDialogs;
             return PasswordDialogResult;
-        }});
+        },
+        // The login's questions and warning in the program's boxes.
+        [](const QString &ATitulo, const QString &ATexto) { return ::TDialogUtils::JanelaSimNao(ATitulo, ATexto, bSim); },
+        [](const QString &ATexto) { ::TDialogUtils::ShowMessage(ATexto, Tarvik::mtWarning); }});
     SetVersion(54);
 }
 

@@ -17,6 +17,7 @@
 #include "UFCadContribuintes.h"
 #include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>

@@ -23,6 +23,7 @@
 #include "UFCadNotaFiscal.h"
 #include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QComboBox>

@@ -29,6 +29,7 @@
 #include "UFuncoes.h"
 #include "UMenuPrincipal.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QLabel>

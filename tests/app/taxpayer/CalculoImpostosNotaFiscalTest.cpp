@@ -625,9 +625,9 @@ TEST_F(CalculoImpostos, BoxesAndFocusForMissingIssAndIssueDate)
     Calculo.CalcularImpostos();
 
     ASSERT_EQ(Calculo.Mensagens().size(), 2u);
-    EXPECT_EQ(Calculo.Mensagens()[0].Tipo, Tarvik::mtError);
+    EXPECT_EQ(Calculo.Mensagens()[0].Tipo, TTipoMensagem::Erro);
     EXPECT_EQ(Calculo.Mensagens()[0].Texto, U("ISS não definido na tabela de parametros!"));
-    EXPECT_EQ(Calculo.Mensagens()[1].Tipo, Tarvik::mtInformation);
+    EXPECT_EQ(Calculo.Mensagens()[1].Tipo, TTipoMensagem::Informacao);
     EXPECT_EQ(Calculo.Mensagens()[1].Texto, U("Informe a data de emissão da nota fiscal!"));
     EXPECT_TRUE(Calculo.FocarDataEmissao());
     EXPECT_TRUE(Calculo.Impostos().empty());

@@ -15,6 +15,7 @@
 #include "UCicloDocumento.h"
 #include "UDMDocumentos.h"
 #include "UFImprimirNotaFiscal.h"
+#include "UFNotasFiscais.h"
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
@@ -81,6 +82,11 @@ public:
 
     std::function<void()> AntesDaImpressao;
     std::function<bool(TFImprimirNotaFiscal &)> Dialogo;
+    // The emission as the screens offer it, the dialog answered by Dialogo (Cancel when empty).
+    void EmitirPelaTela(int32_t AId, bool AMostrarDocumento)
+    {
+        EmitirNotaFiscalComDialogo(*this, AId, AMostrarDocumento, [this](TFImprimirNotaFiscal &ADialogo) { return Dialogo ? Dialogo(ADialogo) : false; });
+    }
     std::vector<TOpcoesImpressaoNotaFiscal> Impressoes;
 
 protected:
@@ -91,7 +97,6 @@ protected:
         Impressoes.push_back(AOpcoes);
         return TNotaFiscalService::PrepararImpressao(AIdNota, AOpcoes);
     }
-    bool ExecutarDialogoEmissao(TFImprimirNotaFiscal &ADialogo) override { return Dialogo ? Dialogo(ADialogo) : false; }
 };
 
 const QString EmissaoNotaPix =
@@ -418,7 +423,7 @@ TEST_F(EmissaoNotaFiscal, WithoutThePermissionNothingIsWrittenOrShown)
     EXPECT_TRUE(Dams().empty());
     EXPECT_EQ(QtdEmitida(), 0);
     EXPECT_TRUE(Previas.empty());
-    EXPECT_THROW(Servico->DialogoEmissao(1, true), EBusinessException);
+    EXPECT_THROW(Servico->EmitirPelaTela(1, true), EBusinessException);
 }
 
 TEST_F(EmissaoNotaFiscal, PixChargesAreAskedOnceForTheInvoiceDams)
@@ -466,10 +471,10 @@ TEST_F(EmissaoNotaFiscal, TheDialogIsPresetFromTheInvoiceAndEmitsWithItsAnswers)
         vistos << d.ed_nota->Letra() + d.ed_op->Letra() + d.ed_tipo_recibo->Letra() + QString::number(d.NotaId);
         return false;
     };
-    Servico->DialogoEmissao(1, true);
-    Servico->DialogoEmissao(1, false);
+    Servico->EmitirPelaTela(1, true);
+    Servico->EmitirPelaTela(1, false);
     Executar("UPDATE TB_PARAMETROS SET IMPRIMIR_OP = NULL");
-    Servico->DialogoEmissao(1, true);
+    Servico->EmitirPelaTela(1, true);
     EXPECT_EQ(vistos, (QStringList{"SNL1", "NNL1", "SSL1"}));
     EXPECT_TRUE(Dams().empty());
     EXPECT_EQ(QtdEmitida(), 0);
@@ -482,7 +487,7 @@ TEST_F(EmissaoNotaFiscal, TheDialogIsPresetFromTheInvoiceAndEmitsWithItsAnswers)
         d.ImprimirTipoRecibo = QStringLiteral("B");
         return true;
     };
-    Servico->EmitirDocumento(1, true);
+    Servico->EmitirPelaTela(1, true);
     ASSERT_EQ(Servico->Impressoes.size(), 1u);
     EXPECT_TRUE(Servico->Impressoes[0].ViasDamSeparadas);
     EXPECT_FALSE(Servico->Impressoes[0].ImprimirOp);
@@ -541,9 +546,9 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
     Emitir();
     const QString curto = QStringLiteral("  motivo curtos!  "); // 14 once trimmed
     Ui->AnswerText(std::nullopt);
-    EXPECT_FALSE(Servico->CancelarNota(1));
+    EXPECT_FALSE(CancelarNotaPelaTela(*Servico, 1));
     Ui->AnswerText(curto);
-    EXPECT_FALSE(Servico->CancelarNota(1));
+    EXPECT_FALSE(CancelarNotaPelaTela(*Servico, 1));
     ASSERT_EQ(Mensagens->Mensagens().size(), 2u);
     for (const auto &m : Mensagens->Mensagens())
         EXPECT_EQ(m, (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
@@ -557,7 +562,7 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
 
     const QString motivo = QStringLiteral("  motivo correto!  "); // 15 once trimmed
     Ui->AnswerText(motivo);
-    EXPECT_TRUE(Servico->CancelarNota(1));
+    EXPECT_TRUE(CancelarNotaPelaTela(*Servico, 1));
     EXPECT_EQ(Status(), QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_nota_fiscal where id_nota_fiscal = 1").toString(), motivo);
     EXPECT_EQ(Value("select cancelamento_data from tb_nota_fiscal where id_nota_fiscal = 1").toDateTime(),
@@ -572,7 +577,7 @@ TEST_F(EmissaoNotaFiscal, AReasonLongerThanItsColumnIsCutByTheBox)
     Nota("B", true, false, false, false);
     Emitir();
     Ui->AnswerText(QString(300, QLatin1Char('x')));
-    EXPECT_TRUE(Servico->CancelarNota(1));
+    EXPECT_TRUE(CancelarNotaPelaTela(*Servico, 1));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_nota_fiscal where id_nota_fiscal = 1").toString().size(), 255);
     EXPECT_EQ(Dams()[0].Status, QStringLiteral("C"));
 }
@@ -586,7 +591,7 @@ TEST_F(EmissaoNotaFiscal, AnInvoiceWithAPaidDamIsNotCancelledAtAll)
     Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 50, DATA_PAGAMENTO = DATE '2024-04-09' "
                             "WHERE ID_DAM = %1").arg(dams[0].Id));
     Ui->AnswerText(QStringLiteral("serviço não foi prestado"));
-    EXPECT_FALSE(Servico->CancelarNota(1));
+    EXPECT_FALSE(CancelarNotaPelaTela(*Servico, 1));
     ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
     EXPECT_EQ(Mensagens->Mensagens()[0],
               (TMensagem{TTipoMensagem::Erro, QStringLiteral("Não é possível cancelar esta nota, pois o DAM referente já foi pago!")}));
@@ -601,12 +606,12 @@ TEST_F(EmissaoNotaFiscal, UndoReturnsToEmittedWithDamsAndToLaunchedWithout)
     Nota("B", false, false, false, false);
     Emitir();
     Ui->AnswerText(QStringLiteral("nota emitida por engano"));
-    ASSERT_TRUE(Servico->CancelarNota(1));
+    ASSERT_TRUE(CancelarNotaPelaTela(*Servico, 1));
     Ui->AnswerText(QStringLiteral("curto"));
-    EXPECT_FALSE(Servico->DesfazerCancelamentoNota(1));
+    EXPECT_FALSE(DesfazerCancelamentoNotaPelaTela(*Servico, 1));
     EXPECT_EQ(Status(), QStringLiteral("C"));
     Ui->AnswerText(QStringLiteral("cancelamento feito por engano"));
-    EXPECT_TRUE(Servico->DesfazerCancelamentoNota(1));
+    EXPECT_TRUE(DesfazerCancelamentoNotaPelaTela(*Servico, 1));
     EXPECT_EQ(Status(), QStringLiteral("L"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_nota_fiscal where id_nota_fiscal = 1").toString(),
               QStringLiteral("cancelamento feito por engano"));
@@ -620,11 +625,11 @@ TEST_F(EmissaoNotaFiscal, UndoReturnsToEmittedWithDamsAndToLaunchedWithout)
     auto dams = Dams();
     ASSERT_EQ(dams.size(), 2u);
     Ui->AnswerText(QStringLiteral("serviço não foi prestado"));
-    ASSERT_TRUE(Servico->CancelarNota(1));
+    ASSERT_TRUE(CancelarNotaPelaTela(*Servico, 1));
     // A payment of the second DAM arrived after its cancellation.
     Executar(QStringLiteral("UPDATE TB_DAM SET VALOR_PAGO = 15 WHERE ID_DAM = %1").arg(dams[1].Id));
     Ui->AnswerText(QStringLiteral("serviço prestado afinal"));
-    EXPECT_TRUE(Servico->DesfazerCancelamentoNota(1));
+    EXPECT_TRUE(DesfazerCancelamentoNotaPelaTela(*Servico, 1));
     EXPECT_EQ(Status(), QStringLiteral("E"));
     dams = Dams();
     EXPECT_EQ(dams[0].Status, QStringLiteral("L"));

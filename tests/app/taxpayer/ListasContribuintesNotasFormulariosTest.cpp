@@ -4,6 +4,7 @@
 // workspace asked for again from the menu brought to front instead of opened twice.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestListaWorkspace.h"
 #include "TestPictures.h"
 
@@ -14,6 +15,7 @@
 #include "UFCadNotaFiscal.h"
 #include "UFCadastroEconomico.h"
 #include "UFNotasFiscais.h"
+#include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 // emission's print options at once after a save, the taxpayer deletion and the permission error.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
 
 #include "Entidades.Klv.h"

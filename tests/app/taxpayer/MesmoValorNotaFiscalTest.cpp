@@ -17,6 +17,7 @@
 #include "UFCadNotaFiscal.h"
 #include "UFuncoesCodigoBarra.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>

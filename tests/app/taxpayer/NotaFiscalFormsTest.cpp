@@ -14,6 +14,7 @@
 #include "UFCadTINotaNumeracao.h"
 #include "UFImprimirNotaFiscal.h"
 #include "UFuncoes.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include "Tarvik.Core.Container.h"

@@ -4,6 +4,7 @@
 // numbers against a second connection, the images with their digests; every page rendered.
 
 #include "ShellMenuTest.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "TestDatabaseCache.h"
 #include "TestPictures.h"
 
@@ -12,6 +13,7 @@
 #include "UFParametrosEmpresa.h"
 #include "UMigrationSupport.h"
 #include "uCollectionRegistrar.h"
+#include "uPermitsFormsRegistrar.h"
 #include "uPermitsRegistrar.h"
 
 #include <QBuffer>

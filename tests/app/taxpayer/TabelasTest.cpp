@@ -21,6 +21,7 @@
 #include "UFCadUFIR.h"
 #include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
+#include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QCoreApplication>

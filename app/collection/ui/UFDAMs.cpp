@@ -1,0 +1,508 @@
+#include "UFDAMs.h"
+
+#include "DataService.Interfaces.Arrecadacao.h"
+#include "DataService.Interfaces.Documentos.h"
+#include "Entidades.Klv.h"
+#include "UEmissaoDocumentoTela.h"
+#include "UFAlterarVencimentoDAM.h"
+#include "UFBaixarDAM.h"
+#include "UFCadDAM.h"
+#include "UFDAMsIPTU.h"
+#include "UFFiltroSimples.h"
+#include "UFRetornosBancario.h"
+#include "UFuncoes.h"
+
+#include "Tarvik.Core.Container.h"
+#include "Tarvik.Persistence.DAO.h"
+#include "Tarvik.UI.FormManager.h"
+#include "Tarvik.UI.Interaction.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Tarvik;
+
+const QString TFDAMs::FormularioDAM = QStringLiteral("TFCadDAM");
+
+namespace {
+
+QString estiloSituacaoDam(const QVariant &AValor)
+{
+    const QString situacao = AValor.toString();
+    if (situacao == QStringLiteral("PAGO"))
+        return QStringLiteral("stDocumentoEmitido");
+    if (situacao == QStringLiteral("LANÇADO"))
+        return QStringLiteral("stDocumentoLancado");
+    if (situacao == QStringLiteral("CANCELADO"))
+        return QStringLiteral("stDocumentoCancelado");
+    return {};
+}
+
+std::shared_ptr<IDamService> dams() { return GlobalContainer().Resolve<IDamService>(); }
+
+std::shared_ptr<TGenericDAO<TEntity>> novoDaoDam()
+{
+    return std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
+}
+
+std::shared_ptr<TDam> carregarDam(const std::shared_ptr<TGenericDAO<TEntity>> &ADao, int32_t AId)
+{
+    return std::dynamic_pointer_cast<TDam>(ADao->Find(typeid(TDam), QVariant(AId)));
+}
+
+int32_t codigoTipoDam(const TDam &ADam) { return ADam.TipoDam.Key().isNull() ? 0 : ADam.TipoDam.Key().toInt(); }
+
+// The reason without the blanks and control characters around it.
+QString motivoAparado(const QString &AMotivo)
+{
+    qsizetype inicio = 0, fim = AMotivo.size();
+    const auto branco = [](QChar c) { return c.isSpace() || c.unicode() < 0x20; };
+    while (inicio < fim && branco(AMotivo.at(inicio)))
+        ++inicio;
+    while (fim > inicio && branco(AMotivo.at(fim - 1)))
+        --fim;
+    return AMotivo.mid(inicio, fim - inicio);
+}
+
+} // namespace
+
+QString TFDAMs::SqlDAMs()
+{
+    QString linhas;
+    for (int n = 1; n <= 5; ++n)
+        linhas += QStringLiteral("d.rec%1_id, r%1.descricao as rec%1_nome, d.rec%1_tipo_valor, d.rec%1_base_calculo, "
+                                 "d.rec%1_referencia, d.rec%1_valor, ")
+                      .arg(n);
+    linhas.chop(2);
+    return QStringLiteral(
+               "select trim(case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end) as "
+               "status_descricao, t.descricao as dam_tipo, "
+               "case d.id_tipo_dam when 1 then (select first 1 codigo_automatico from tb_nota_fiscal where id_nota_fiscal = "
+               "d.id_documento) when 5 then d.id_dam else d.id_documento end as dam_numero_documento, "
+               "d.ID_DAM, d.DATA_LANCAMENTO, d.DATA_PAGAMENTO, d.DATA_VENCIMENTO, d.DATA_VENCIMENTO_ORIGINAL, d.ID_TIPO_DAM, "
+               "d.ID_DOCUMENTO, d.ID_CONTRIBUINTE, d.CODIGO_IMOVEL, d.PARCELA_NUM, d.PARCELA_QTD, d.BASE_CALCULO_VALOR, "
+               "d.BASE_CALCULO_ALIQUOTA, d.VALOR_TOTAL, d.VALOR_PARCELA, d.JUROS, d.MULTA, d.MULTA_APLICADA, d.DESCONTO, "
+               "d.VALOR_PAGO, d.CODIGO_BARRAS, d.QTD_IMPRESSAO, d.ID_CONVENIO, d.STATUS, d.CANCELAMENTO_DATA, "
+               "d.CANCELAMENTO_MOTIVO, d.TIPO_BAIXA, d.RETORNO_ID, d.RETORNO_SEQUENCIAL_REGISTRO, d.PIX, d.PIX_REFERENCIA, "
+               "d.PIX_QRCODE, c.tipo as contribuinte_tipo, "
+               "case when trim(c.cpf_cnpj) = '' then null "
+               "when c.tipo = 'F' then substring(c.cpf_cnpj from 1 for 3) || '.' || substring(c.cpf_cnpj from 4 "
+               "for 3) || '.' || substring(c.cpf_cnpj from 7 for 3) || '-' || substring(c.cpf_cnpj from 10 for 2) "
+               "when c.tipo = 'J' then substring(c.cpf_cnpj from 1 for 2) || '.' || substring(c.cpf_cnpj from 3 "
+               "for 3) || '.' || substring(c.cpf_cnpj from 6 for 3) || '/' || substring(c.cpf_cnpj from 9 for 4) "
+               "|| '-' || substring(c.cpf_cnpj from 13 for 2) else null end as contribuinte_cpf_cnpj, "
+               "c.nome as contribuinte_nome, ") +
+           linhas +
+           QStringLiteral("\nfrom \n"
+                          "  TB_DAM d\n"
+                          "  inner join TI_DAM_TIPO t on (t.cod_dam_tipo = d.id_tipo_dam)\n"
+                          "  left join TB_CONTRIBUINTE c on (c.id_contribuinte=d.id_contribuinte)\n"
+                          "  left join TB_RECEITA r1 on (r1.id_receita = d.rec1_id)\n"
+                          "  left join TB_RECEITA r2 on (r2.id_receita = d.rec2_id)\n"
+                          "  left join TB_RECEITA r3 on (r3.id_receita = d.rec3_id)\n"
+                          "  left join TB_RECEITA r4 on (r4.id_receita = d.rec4_id)\n"
+                          "  left join TB_RECEITA r5 on (r5.id_receita = d.rec5_id)\n"
+                          "  \n"
+                          "Where\n"
+                          "  d.id_tipo_dam <> 3");
+}
+
+TFDAMs::TFDAMs(QWidget *AParent)
+    : TFTarvikUIBaseLista(QStringLiteral("DAMs - Documentos de Arrecadação Municipal"), QStringLiteral("FDAMs"), AParent)
+{
+    DefinirSQL(SqlDAMs());
+    // The type is the DAM's own key and the rest are left joins by key: the DAMs alone are as many rows.
+    DefinirSQLContagem(QStringLiteral("select d.* from tb_dam d where d.id_tipo_dam <> 3"));
+    DefinirCampoId(QStringLiteral("ID_DAM"));
+    const QString data = QStringLiteral("dd/mm/yyyy");
+    const QString dinheiro = QStringLiteral("#,0.00");
+    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
+                               TFieldKind AKind = TFieldKind::fkText, const QString &AFormato = QString(),
+                               bool AVisivel = true) {
+        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
+        c.Visible = AVisivel;
+        return AdicionarColuna(c);
+    };
+    const int documento = AdicionarBanda(QStringLiteral("DOCUMENTO"));
+    {
+        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
+                             QStringLiteral("SITUAÇÃO"), documento, 95);
+        situacao.StyleRule = estiloSituacaoDam;
+        AdicionarColuna(situacao);
+    }
+    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO"), documento, 90, TFieldKind::fkInteger);
+    coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), documento, 50, TFieldKind::fkText, {}, false);
+    coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO DO IMÓVEL"), documento, 130, TFieldKind::fkText, {}, false);
+
+    const int associado = AdicionarBanda(QStringLiteral("DOCUMENTO ASSOCIADO"));
+    coluna(QStringLiteral("DAM_TIPO"), QStringLiteral("TIPO"), associado, 110);
+    coluna(QStringLiteral("DAM_NUMERO_DOCUMENTO"), QStringLiteral("NÚMERO"), associado, 90, TFieldKind::fkInteger);
+    coluna(QStringLiteral("ID_DOCUMENTO"), QStringLiteral("CÓDIGO"), associado, 90, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("ID_TIPO_DAM"), QStringLiteral("CÓDIGO DO TIPO"), associado, 90, TFieldKind::fkInteger, {}, false);
+
+    const int dam = AdicionarBanda(QStringLiteral("DAM"));
+    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 95, TFieldKind::fkDate, data);
+    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 95, TFieldKind::fkDate, data);
+    coluna(QStringLiteral("BASE_CALCULO_VALOR"), QStringLiteral("BASE DE CÁLCULO"), dam, 110, TFieldKind::fkNumeric, dinheiro);
+    coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), dam, 100, TFieldKind::fkNumeric, dinheiro);
+    coluna(QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR PAGO"), dam, 100, TFieldKind::fkNumeric, dinheiro);
+    // The due-date dialog starts from the original due date.
+    coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 95, TFieldKind::fkDate, data,
+           false);
+    coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA NUM"), dam, 80, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("PARCELA QTD"), dam, 80, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("VALOR_PARCELA"), QStringLiteral("VALOR PARCELA"), dam, 100, TFieldKind::fkNumeric, dinheiro, false);
+    coluna(QStringLiteral("JUROS"), QStringLiteral("JUROS"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    coluna(QStringLiteral("MULTA"), QStringLiteral("MULTA"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    coluna(QStringLiteral("MULTA_APLICADA"), QStringLiteral("MULTA APLICADA"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    coluna(QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    coluna(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CÓDIGO DE BARRA"), dam, 300, TFieldKind::fkText, {}, false);
+    coluna(QStringLiteral("QTD_IMPRESSAO"), QStringLiteral("QTD IMPRESSÃO"), dam, 80, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("ID_CONVENIO"), QStringLiteral("CÓDIGO DO CONVÊNIO"), dam, 90, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), dam, 130, TFieldKind::fkDate, data, false);
+    coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), dam, 220, TFieldKind::fkText, {},
+           false);
+
+    const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
+    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 80, TFieldKind::fkInteger);
+    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 50);
+    coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
+    coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 240);
+
+    const int pagamento = AdicionarBanda(QStringLiteral("INFORMAÇÕES DE PAGAMENTO"));
+    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("DATA DE PAGAMENTO"), pagamento, 120, TFieldKind::fkDate, data);
+    coluna(QStringLiteral("TIPO_BAIXA"), QStringLiteral("BAIXA"), pagamento, 60);
+    coluna(QStringLiteral("RETORNO_ID"), QStringLiteral("CÓDIGO RETORNO"), pagamento, 90, TFieldKind::fkInteger, {}, false);
+    coluna(QStringLiteral("RETORNO_SEQUENCIAL_REGISTRO"), QStringLiteral("SEQUENCIAL RETORNO"), pagamento, 90,
+           TFieldKind::fkInteger, {}, false);
+
+    for (int n = 1; n <= 5; ++n) {
+        const int receita = AdicionarBanda(QStringLiteral("RECEITA %1").arg(n));
+        const auto campo = [n](const char *ASufixo) { return QStringLiteral("REC%1_%2").arg(n).arg(QLatin1String(ASufixo)); };
+        coluna(campo("ID"), QStringLiteral("CÓDIGO"), receita, 70, TFieldKind::fkInteger);
+        coluna(campo("NOME"), QStringLiteral("DESCRIÇÃO"), receita, 200);
+        coluna(campo("TIPO_VALOR"), QStringLiteral("TIPO"), receita, 60);
+        coluna(campo("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), receita, 110, TFieldKind::fkNumeric, dinheiro);
+        coluna(campo("REFERENCIA"), QStringLiteral("REFERÊNCIA"), receita, 90, TFieldKind::fkNumeric, dinheiro);
+        coluna(campo("VALOR"), QStringLiteral("VALOR"), receita, 100, TFieldKind::fkNumeric, dinheiro);
+    }
+
+    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_LANCAMENTO"), odDescending), ROrderInfo(QStringLiteral("ID_DAM"), odDescending)});
+    FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
+
+    ContadoresAcimaDaGrade();
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsPagos"), QStringLiteral("DAMs Pagos = %1"), QColor(0, 128, 0),
+                             TDam::StatusPago);
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsLancados"), QStringLiteral("DAMs Lançados = %1"), QColor(0, 128, 192),
+                             TDam::StatusLancado);
+    AdicionarContadorDeValor(QStringLiteral("lbDAMsCancelados"), QStringLiteral("DAMs Cancelados = %1"), QColor(255, 0, 0),
+                             TDam::StatusCancelado);
+
+    bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo DAM"), [this] { NovoDAM(); });
+    bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar DAM"), [this] { DuplicarDAM(); });
+    bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar DAM"), [this] { EditarDAM(); });
+    bt_cancelar = AdicionarBotao(QStringLiteral("bt_cancelar"), QStringLiteral("&Cancelar DAM"), [this] { CancelarSelecionado(); });
+    bt_alterar_vencimento = AdicionarBotao(QStringLiteral("bt_alterar_vencimento"), QStringLiteral("Alterar &Vencimento"),
+                                           [this] { AlterarVencimentoSelecionado(); });
+    bt_baixar = AdicionarBotao(QStringLiteral("bt_baixar"), QStringLiteral("&Baixar DAM"), [this] { BaixarSelecionado(); });
+    btArquivoRetorno = AdicionarBotao(QStringLiteral("btArquivoRetorno"), QStringLiteral("&Arquivo Retorno"),
+                                      [this] { AbrirRetornosBancarios(); });
+    bt_dams_iptu = AdicionarBotao(QStringLiteral("bt_dams_iptu"), QStringLiteral("DAMs de IPTU"), [] { TFDAMsIPTU::Abrir(QString(), 0); });
+    bt_imprimir = AdicionarBotao(QStringLiteral("bt_imprimir"), QStringLiteral("Em&itir DAM"),
+                                 [this] {
+                                     if (PossuiRegistros())
+                                         EmitirSelecionado(idAtual());
+                                 },
+                                 true);
+    bt_filtrar = AdicionarBotao(QStringLiteral("bt_filtrar"), QStringLiteral("Filtrar DAMs"), [this] { AbrirFiltro(); }, true);
+    RzToolButton1 = AdicionarBotao(QStringLiteral("RzToolButton1"), QStringLiteral("Exportar"), [this] { Exportar(); }, true);
+
+    MenuInserirDAM = AdicionarItemMenu(QStringLiteral("MenuInserirDAM"), QStringLiteral("Incluir DAM"), [this] { NovoDAM(); });
+    MenuDuplicarDAM = AdicionarItemMenu(QStringLiteral("MenuDuplicarDAM"), QStringLiteral("Duplicar DAM"), [this] { DuplicarDAM(); });
+    MenuEditarDAM = AdicionarItemMenu(QStringLiteral("MenuEditarDAM"), QStringLiteral("Editar DAM"), [this] { EditarDAM(); });
+    MenuCancelarDAM = AdicionarItemMenu(QStringLiteral("MenuCancelarDAM"), QStringLiteral("Cancelar DAM"),
+                                        [this] { CancelarSelecionado(); });
+    MenuAlterarVencimentoDAM = AdicionarItemMenu(QStringLiteral("MenuAlterarVencimentoDAM"),
+                                                 QStringLiteral("Alterar Vencimento do DAM"),
+                                                 [this] { AlterarVencimentoSelecionado(); });
+    MenuImprimirDAM = AdicionarItemMenu(QStringLiteral("MenuImprimirDAM"), QStringLiteral("Imprimir DAM"), [this] {
+        if (PossuiRegistros())
+            EmitirSelecionado(idAtual());
+    });
+    MenuFiltrarDAM = AdicionarItemMenu(QStringLiteral("MenuFiltrarDAM"), QStringLiteral("Filtrar DAM"), [this] { AbrirFiltro(); });
+    HabilitarBotoes();
+}
+
+int32_t TFDAMs::idAtual() const { return ValorAtual(QStringLiteral("ID_DAM")).toInt(); }
+
+QString TFDAMs::statusAtual() const { return ValorAtual(QStringLiteral("STATUS")).toString(); }
+
+void TFDAMs::showEvent(QShowEvent *AEvent)
+{
+    // The opener has set the consultation by now; the list opens on it instead of the month.
+    if (consulta_debito && !FFiltrosDefinidos) {
+        FFiltrosDefinidos = true;
+        FiltrarMesAtual(QString());
+        FiltrarAoAbrir(QStringLiteral("ID_CONTRIBUINTE"), id_contribuinte);
+        FiltrarAoAbrir(QStringLiteral("STATUS"), TDam::StatusLancado);
+        FiltrarAoAbrir(QStringLiteral("DATA_VENCIMENTO"), QDate::fromString(data_vencimento.trimmed(), QStringLiteral("dd/MM/yyyy")),
+                       toMenor);
+    }
+    TFTarvikUIBaseLista::showEvent(AEvent);
+}
+
+void TFDAMs::HabilitarBotoes()
+{
+    const bool linha = PossuiRegistros();
+    const QString status = linha ? statusAtual() : QString();
+    const bool lancado = status == TDam::StatusLancado;
+    bt_inserir->setEnabled(true);
+    bt_duplicar->setEnabled(linha);
+    bt_editar->setEnabled(linha);
+    bt_imprimir->setEnabled(linha && status != TDam::StatusCancelado);
+    // The DAM of a document is cancelled with its document.
+    bt_cancelar->setEnabled(lancado && ValorAtual(QStringLiteral("ID_TIPO_DAM")).toInt() == TDamTipo::Avulso);
+    bt_alterar_vencimento->setEnabled(lancado && ValorAtual(QStringLiteral("VALOR_PAGO")).isNull());
+    bt_baixar->setEnabled(lancado);
+}
+
+void TFDAMs::HabilitarMenu()
+{
+    // A cancelled DAM opens for viewing from the toolbar only.
+    const bool linha = PossuiRegistros();
+    const QString status = linha ? statusAtual() : QString();
+    const bool lancado = status == TDam::StatusLancado;
+    MenuInserirDAM->setEnabled(true);
+    MenuDuplicarDAM->setEnabled(linha);
+    MenuImprimirDAM->setEnabled(linha && status != TDam::StatusCancelado);
+    MenuEditarDAM->setEnabled(linha && status != TDam::StatusCancelado);
+    MenuCancelarDAM->setEnabled(lancado && ValorAtual(QStringLiteral("ID_TIPO_DAM")).toInt() == TDamTipo::Avulso);
+    MenuAlterarVencimentoDAM->setEnabled(lancado && ValorAtual(QStringLiteral("VALOR_PAGO")).isNull());
+}
+
+void TFDAMs::EmitirSelecionado(int32_t AIdDam)
+{
+    auto dam = carregarDam(novoDaoDam(), AIdDam);
+    if (dam)
+        EmitirPorTipo(*dam);
+}
+
+void TFDAMs::EmitirPorTipo(const TDam &ADam)
+{
+    SetIdDocumento(ADam.IdDam);
+    // The list shows what the emission left, whatever the answer or the outcome.
+    struct TRecarga {
+        TFDAMs *Form;
+        ~TRecarga() { Form->AtualizarDados(); }
+    } recarga{this};
+    if (!UserInteraction().Question(QStringLiteral("Confirmação"), QStringLiteral("Emitir DAM?"), bYes))
+        return;
+    const int32_t documento = ADam.IdDocumento.value_or(0);
+    switch (codigoTipoDam(ADam)) {
+    case TDamTipo::NotaFiscal:
+    case TDamTipo::Alvara:
+    case TDamTipo::Itbi:
+    case TDamTipo::Habite:
+        EmitirDocumentoPelaTela(codigoTipoDam(ADam), documento, false);
+        break;
+    case TDamTipo::Avulso:
+        dams()->ImprimirDAM(ADam.IdDam, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFDAMs::CancelarSelecionado()
+{
+    if (!PossuiRegistros())
+        return;
+    VerificarPermissao(QStringLiteral("LAN_DAM_CAN"));
+    const int32_t id = idAtual();
+    const std::optional<QString> motivo =
+        UserInteraction().InputText(QString(), QStringLiteral("Informe o motivo do cancelamento: "), QString(), 255);
+    if (motivoAparado(motivo.value_or(QString())).size() < 15) {
+        UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
+        return;
+    }
+    SetIdDocumento(id);
+    dams()->CancelarDAM(id, *motivo);
+    AtualizarDados();
+    UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("DAM Cancelado!"));
+}
+
+void TFDAMs::AlterarVencimentoSelecionado()
+{
+    if (!PossuiRegistros())
+        return;
+    const int32_t id = idAtual();
+    const QDate lancamento = ValorAtual(QStringLiteral("DATA_LANCAMENTO")).toDate();
+    const QDate vencimento = ValorAtual(QStringLiteral("DATA_VENCIMENTO")).toDate();
+    const QVariant original = ValorAtual(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
+    const double valorParcela = ValorAtual(QStringLiteral("VALOR_PARCELA")).toDouble();
+    for (;;) {
+        VerificarPermissao(QStringLiteral("LAN_DAM_VENC"));
+        TFAlterarVencimentoDAM dialogo(this);
+        dialogo.DataVencimento = original.isNull() ? vencimento : original.toDate();
+        dialogo.ValorParcela = valorParcela;
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+        const QDate novo = dialogo.NovoVencimento;
+        QString aviso;
+        if (!(novo > lancamento))
+            aviso = QStringLiteral("A data de vencimento deve ser maior que a data de lançamento do DAM!");
+        else if (!(novo > vencimento))
+            aviso = QStringLiteral("A data de vencimento deve ser maior que a data de vencimento atual!");
+        else if (novo < TFuncoes::getDataCliente())
+            aviso = QStringLiteral("A data de vencimento deve ser maior ou igual que a data atual!");
+        if (!aviso.isEmpty()) {
+            UserInteraction().ShowMessage(mtWarning, QString(), aviso);
+            continue;
+        }
+        int32_t idNovo = id;
+        dams()->AlterarVencimentoGerandoNovoDAM(idNovo, novo, dialogo.Juros, dialogo.Multa, dialogo.multaAplicada,
+                                                dialogo.multaPorcentagem);
+        SetIdDocumento(idNovo);
+        AtualizarDados();
+        return;
+    }
+}
+
+void TFDAMs::BaixarSelecionado()
+{
+    if (!PossuiRegistros())
+        return;
+    VerificarPermissao(QStringLiteral("LAN_DAM_BAI"));
+    const int32_t id = idAtual();
+    SetIdDocumento(id);
+    auto dam = carregarDam(novoDaoDam(), id);
+    if (!dam)
+        return;
+    if (dam->Pix == TFlag::Sim && !dam->PixReferencia.value_or(QString()).isEmpty()) {
+        if (dams()->PixDarBaixaQRCode(dam->IdDam)) {
+            UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Baixa realizada!"));
+            AtualizarDados();
+            return;
+        }
+        if (!UserInteraction().Question(QStringLiteral("Confirmação"),
+                                        QStringLiteral("Pagamento ainda não realizado. Deseja realizar baixa manual?"), bNo))
+            return;
+    }
+    {
+        TFBaixarDAM dialogo(this);
+        dialogo.id_dam = dam->IdDam;
+        dialogo.exec();
+    }
+    AtualizarDados();
+}
+
+void TFDAMs::AbrirRetornosBancarios()
+{
+    VerificarPermissao(QStringLiteral("LAN_DAM_RET"));
+    struct TRecarga {
+        TFDAMs *Form;
+        ~TRecarga() { Form->AtualizarDados(); }
+    } recarga{this};
+    TFRetornosBancario dialogo(this);
+    dialogo.exec();
+}
+
+void TFDAMs::NovoDAM() { abrirNovoDAM(QStringLiteral("LAN_DAM_INS"), 0); }
+
+void TFDAMs::DuplicarDAM()
+{
+    if (!PossuiRegistros())
+        return;
+    abrirNovoDAM(QStringLiteral("LAN_DAM_DUP"), idAtual());
+}
+
+void TFDAMs::abrirNovoDAM(const QString &APermissao, int32_t AIdParaDuplicar)
+{
+    VerificarPermissao(APermissao);
+    auto dam = std::make_shared<TDam>();
+    TFormCadastroEntry entry;
+    entry.Entity = dam;
+    entry.Modo = TModo(modoInsercao | pnlBotoes | pnlCadastro) | TodosOsBotoes;
+    if (AIdParaDuplicar > 0) {
+        entry.DAO = novoDaoDam();
+        entry.BeforeShowProc = [AIdParaDuplicar](const TBeforeShowArgs &AArgs) {
+            if (auto *form = dynamic_cast<TFCadDAM *>(AArgs.Form))
+                form->id_dam_para_duplicar = AIdParaDuplicar;
+        };
+    }
+    QPointer<TFDAMs> self(this);
+    entry.AfterCloseProc = [self, dam](const TAfterCloseArgs &AArgs) {
+        if (!self)
+            return;
+        const int32_t salvo = IdSalvo<TDam>(AArgs, dam, &TDam::IdDam);
+        if (salvo > 0) {
+            self->SetIdDocumento(salvo);
+            Executar([&] { self->EmitirSelecionado(salvo); });
+        }
+        if (self)
+            self->AtualizarDados();
+    };
+    TFormManager::GetInstance()->ShowMDIChild(FormularioDAM, entry);
+}
+
+QString TFDAMs::TituloEdicao(const TDam &ADam, bool *AEditavel)
+{
+    const QString status = ADam.Status.value_or(QString());
+    const int32_t impressoes = ADam.QtdImpressao.value_or(0);
+    // Only a launched DAM never printed is edited; a paid one is always shown read-only.
+    const bool editavel = status == TDam::StatusLancado && impressoes == 0;
+    if (AEditavel)
+        *AEditavel = editavel;
+    if (editavel)
+        return QStringLiteral("Edição de DAM");
+    if (status == TDam::StatusCancelado)
+        return QStringLiteral("Visualização de DAM   [DAM CANCELADO]");
+    if (status == TDam::StatusPago)
+        return QStringLiteral("Visualização de DAM   [DAM JÁ PAGO]");
+    return QStringLiteral("Visualização de DAM   [DAM JÁ EMITIDO]");
+}
+
+void TFDAMs::EditarDAM()
+{
+    if (!PossuiRegistros())
+        return;
+    VerificarPermissao(QStringLiteral("LAN_DAM_EDI"));
+    auto dao = novoDaoDam();
+    auto dam = carregarDam(dao, idAtual());
+    if (!dam)
+        return;
+    SetIdDocumento(dam->IdDam);
+    TFormCadastroEntry entry;
+    entry.DAO = dao;
+    entry.Entity = dam;
+    bool editavel = false;
+    entry.Titulo = TituloEdicao(*dam, &editavel);
+    entry.Modo = editavel ? TModo(TModo(modoEdicao | pnlBotoes | pnlCadastro) | TodosOsBotoes)
+                          : TModo(modoVisualizacao | pnlCadastro);
+    QPointer<TFDAMs> self(this);
+    entry.AfterCloseProc = [self](const TAfterCloseArgs &) {
+        if (self)
+            self->AtualizarDados();
+    };
+    TFormManager::GetInstance()->ShowMDIChild(FormularioDAM, entry);
+}
+
+void TFDAMs::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
+{
+    const QStringList situacoes{QStringLiteral("PAGO"), QStringLiteral("LANÇADO"), QStringLiteral("CANCELADO")};
+    ADialogo.AdicionarItemCombobox(QStringLiteral("Situação"), QStringLiteral("STATUS_DESCRICAO"), situacoes, situacoes);
+    ADialogo.AdicionarItemInteiro(QStringLiteral("Código do DAM"), QStringLiteral("ID_DAM"));
+    ADialogo.AdicionarItemData(QStringLiteral("Data de Emissão"), QStringLiteral("DATA_LANCAMENTO"));
+    ADialogo.AdicionarItemData(QStringLiteral("Data de Vencimento"), QStringLiteral("DATA_VENCIMENTO"));
+    ADialogo.AdicionarItemData(QStringLiteral("Data de Pagamento"), QStringLiteral("DATA_PAGAMENTO"));
+    ADialogo.AdicionarItemLike(QStringLiteral("Nome do Contribuinte"), QStringLiteral("CONTRIBUINTE_NOME"));
+    const QStringList tipos{QStringLiteral("NOTA FISCAL"), QStringLiteral("ALVARÁ"), QStringLiteral("ITBI"),
+                            QStringLiteral("DAM/TAXAS"), QStringLiteral("HABITE-SE")};
+    ADialogo.AdicionarItemCombobox(QStringLiteral("Tipo de DAM"), QStringLiteral("DAM_TIPO"), tipos, tipos);
+    ADialogo.AdicionarItemCurrency(QStringLiteral("Valor do DAM"), QStringLiteral("VALOR_TOTAL"));
+    ADialogo.AdicionarItemCombobox(QStringLiteral("Tipo de Baixa"), QStringLiteral("TIPO_BAIXA"),
+                                   {QStringLiteral("R"), QStringLiteral("M")},
+                                   {QStringLiteral("R - RETORNO"), QStringLiteral("M - MANUAL")});
+}

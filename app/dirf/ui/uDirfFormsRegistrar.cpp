@@ -1,0 +1,6 @@
+#include "uDirfFormsRegistrar.h"
+
+#include "Tarvik.UI.FormManager.h"
+#include "UFDirfAnual.h"
+
+void RegisterDirfForms() { Tarvik::TFormManager::RegisterFormClass<TFDirfAnual>(QStringLiteral("TFDirfAnual")); }

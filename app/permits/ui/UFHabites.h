@@ -1,0 +1,55 @@
+#pragma once
+// "Certidões de Habite-se": the workspace of the occupancy permits. Lists the permits of the
+// current month with their taxpayer, construction and technical manager, counts the listed ones by
+// status and starts every action on a permit: new, duplicate, edit or view (in the form registered
+// for THabite), emit, cancel, filter, locate and export.
+
+#include "Tarvik.UI.Base.Lista.h"
+
+#include <QString>
+
+class QAction;
+class QPushButton;
+
+class TFHabites : public Tarvik::TFTarvikUIBaseLista {
+    Q_OBJECT
+public:
+    explicit TFHabites(QWidget *AParent = nullptr);
+
+    // The registry form the workspace opens the permits in.
+    static const QString FormularioHabite;
+    // The list's statement. Addresses are left-joined: a permit whose street, district or city
+    // is missing is still listed, so it can still be emitted or cancelled.
+    static QString SqlHabites();
+
+    QPushButton *bt_inserir, *bt_editar, *bt_imprimir, *bt_cancelar, *bt_duplicar, *bt_filtrar, *RzToolButton1;
+    QAction *MenuInserirHabite, *MenuDuplicarHabite, *MenuEditarHabite, *MenuCancelarHabite, *MenuImprimirHabite,
+        *FiltrarHabites1;
+
+    void NovoHabite();
+    void DuplicarHabite();
+    void EditarHabite();
+    // The button reloads after the emission, the menu item does not.
+    void EmitirSelecionado(bool AAtualizar);
+    void CancelarSelecionado();
+
+protected:
+    void HabilitarBotoes() override;
+    void HabilitarMenu() override;
+    void Editar() override { EditarHabite(); }
+    void AdicionarItensLocalizar(Tarvik::TFFiltroSimples &ADialogo) override;
+    QString TituloExportacao() const override { return QStringLiteral("HABITE"); }
+
+private:
+    void abrirNovoHabite(const QString &APermissao, int32_t AIdParaDuplicar);
+    int32_t idAtual() const;
+    QString statusAtual() const;
+    void emitir(int32_t AId);
+};
+
+class IHabiteService;
+
+// The cancellation of occupancy permit AId as the workspace offers it: the reason asked first
+// ("Cancelamento de Habite-se", PedirMotivoCancelamento), then the service's cancellation with
+// it. True when cancelled.
+bool CancelarHabitePelaTela(IHabiteService &AHabites, int32_t AId);
