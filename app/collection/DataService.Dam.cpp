@@ -8,6 +8,7 @@
 #include "UFDAMsIPTU.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
+#include "UMotivoCancelamento.h"
 #include "UOpcoesPagamentoIPTU.h"
 #include "UTransacaoServico.h"
 
@@ -243,10 +244,16 @@ void TDamService::CancelarDAM(int32_t id_documento, int32_t id_tipo_dam, const Q
         SemPagamento() && NaoCancelado() &&
         (TExpression::IsNull<&TDam::Status>() || TExpression::Ne<&TDam::Status>(TDam::StatusPago));
     for (const auto &dam : DamsDoDocumento(id_documento, id_tipo_dam, cancelavel))
-        CancelarDAM(dam->IdDam, motivo);
+        CancelarDAMComMotivoAceito(dam->IdDam, motivo);
 }
 
 void TDamService::CancelarDAM(int32_t id_dam, const QString &motivo)
+{
+    ValidarMotivoCancelamento(motivo, TTipoMensagem::Informacao);
+    CancelarDAMComMotivoAceito(id_dam, motivo);
+}
+
+void TDamService::CancelarDAMComMotivoAceito(int32_t id_dam, const QString &motivo)
 {
     const std::shared_ptr<TDam> dam = Find(QVariant(id_dam));
     if (!dam)

@@ -1,8 +1,6 @@
 #include "UCicloDocumento.h"
 
-#include "DataService.Interfaces.Motivo.h"
 #include "UDMDocumentos.h"
-#include "UMensagemUsuario.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Transaction.h"
@@ -46,12 +44,7 @@ void EmitirDocumentoComDAM(const IDBConnectionPtr &AConexao, IDamService &ADams,
         TdmDocumentos::Mostrar(impresso);
 }
 
-std::optional<QString> PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta)
+QString PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta)
 {
-    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, APergunta, QString(), TamanhoMaximoMotivo);
-    if (!motivo || motivo->trimmed().size() < 15) {
-        TMensagemUsuario::Erro(QString::fromUtf16(MotivoCurtoMsg));
-        return std::nullopt;
-    }
-    return motivo;
+    return UserInteraction().InputText(ATitulo, APergunta, QString(), TamanhoMaximoMotivo).value_or(QString());
 }

@@ -10,6 +10,7 @@
 //   EmitirDocumentoComDAM(Connection(), *dams, emissao);
 
 #include "DataService.Interfaces.Arrecadacao.h"
+#include "UMotivoCancelamento.h"
 
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Report.Prepared.h"
@@ -19,9 +20,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// The width of the documents' CANCELAMENTO_MOTIVO columns: a longer reason cannot be stored.
-inline constexpr int TamanhoMaximoMotivo = 255;
 
 struct TEmissaoDocumento {
     QString Permissao;  // the document's emission key, checked before anything changes
@@ -54,7 +52,6 @@ struct TEmissaoDocumento {
 void EmitirDocumentoComDAM(const Tarvik::IDBConnectionPtr &AConexao, IDamService &ADams, const TEmissaoDocumento &AEmissao);
 
 // The reason of a cancellation or of its undo, asked in an input box of at most
-// TamanhoMaximoMotivo characters: the text as typed when it holds at least 15 characters besides
-// the leading and trailing blanks; otherwise (also when the box is cancelled) the error box
-// MotivoCurtoMsg and nothing.
-std::optional<QString> PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta);
+// TamanhoMaximoMotivo characters: the text as typed, empty when the box is cancelled. The service
+// that cancels judges it (ValidarMotivoCancelamento).
+QString PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta);

@@ -27,7 +27,8 @@ const QString THabiteService::HabiteComDamPagoMsg =
 const QString THabiteService::RelatorioHabite = QStringLiteral("frxHabite");
 
 THabiteService::THabiteService(std::shared_ptr<IDAO<THabite>> ADAO)
-    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirHabite, TDamTipo::Habite, HabiteNaoEncontradoMsg})
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirHabite, TDamTipo::Habite, HabiteNaoEncontradoMsg, TTipoMensagem::Erro,
+                                          {TTipoMensagem::Informacao, HabiteComDamPagoMsg}})
 {
 }
 
@@ -119,18 +120,10 @@ void THabiteService::SalvarDAM(int32_t _id_habite)
 
 // ---- Cancellation ----
 
-bool THabiteService::CancelarHabite(int32_t _id_habite)
+void THabiteService::CancelarHabite(int32_t _id_habite)
 {
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo && CancelarHabite(_id_habite, *motivo);
+    CancelarHabite(_id_habite, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"),
+                                                       QStringLiteral("Informe o motivo do cancelamento: ")));
 }
 
-bool THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo)
-{
-    if (AMotivo.trimmed().size() < 15) {
-        TMensagemUsuario::Informacao(QString::fromUtf16(MotivoCurtoMsg));
-        return false;
-    }
-    return CancelarComDAM(_id_habite, AMotivo, [] { TMensagemUsuario::Informacao(HabiteComDamPagoMsg); });
-}
+void THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo) { CancelarComDAM(_id_habite, AMotivo); }

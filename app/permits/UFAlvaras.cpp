@@ -276,10 +276,8 @@ void TFAlvaras::CancelarSelecionado()
         return;
     VerificarPermissao(QStringLiteral("LAN_ALV_CAN"));
     const int32_t id = idAtual();
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Alvará"), QStringLiteral("Informe o motivo do cancelamento: "));
-    if (!motivo || !alvaras()->CancelarAlvara(id, *motivo))
-        return;
+    alvaras()->CancelarAlvara(
+        id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Alvará"), QStringLiteral("Informe o motivo do cancelamento: ")));
     SetIdDocumento(id);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Alvará Cancelado!"));

@@ -307,10 +307,8 @@ void TFHabites::CancelarSelecionado()
         return;
     VerificarPermissao(QStringLiteral("LAN_HABITE_CAN"));
     const int32_t id = idAtual();
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: "));
-    if (!motivo || !habites()->CancelarHabite(id, *motivo))
-        return;
+    habites()->CancelarHabite(
+        id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: ")));
     SetIdDocumento(id);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Habite-se Cancelado!"));

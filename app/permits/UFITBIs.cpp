@@ -326,10 +326,8 @@ void TFITBIs::CancelarSelecionado()
         return;
     }
     // The service refuses a short reason with its own message.
-    const std::optional<QString> motivo = UserInteraction().InputText(
-        QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
-    if (!itbis()->CancelarITBI(id, ValorAtual(QStringLiteral("ID_IMOVEL")).toInt(), transmitente.toInt(), motivo.value_or(QString())))
-        return;
+    itbis()->CancelarITBI(id, ValorAtual(QStringLiteral("ID_IMOVEL")).toInt(), transmitente.toInt(),
+                          PedirMotivoCancelamento(QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: ")));
     SetIdDocumento(id);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("ITBI Cancelado!"));

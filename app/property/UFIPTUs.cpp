@@ -548,8 +548,7 @@ void TFIPTUs::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
 
 void TFIPTUs::NovoLote()
 {
-    if (!TFluxosIPTU::PodeCriarLote())
-        return;
+    TFluxosIPTU::VerificarCriarLote();
     if (dialogoNovoLote()(this, 0, 0))
         CarregarLotes();
 }

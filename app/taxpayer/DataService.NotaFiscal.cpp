@@ -56,7 +56,8 @@ constexpr std::optional<double> TLinhasReceita::*SlotValor[] = {&TLinhasReceita:
 const QString TNotaFiscalService::NotaNaoEncontradaMsg = QStringLiteral("Nota fiscal não encontrada!");
 
 TNotaFiscalService::TNotaFiscalService(std::shared_ptr<IDAO<TNotaFiscal>> ADAO)
-    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirNota, TDamTipo::NotaFiscal, NotaNaoEncontradaMsg})
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirNota, TDamTipo::NotaFiscal, NotaNaoEncontradaMsg, TTipoMensagem::Erro,
+                                          {TTipoMensagem::Erro, QString::fromUtf16(NotaComDamPagoMsg)}})
 {
 }
 
@@ -322,31 +323,24 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
 
 // ---- Cancellation and its undo ----
 
-bool TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal)
+void TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo)
 {
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo &&
-           CancelarComDAM(_id_nota_fiscal, *motivo, [] { TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg)); });
+    CancelarComDAM(_id_nota_fiscal, AMotivo);
 }
 
-bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal)
+void TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo)
 {
-    const std::optional<QString> motivo = PedirMotivoCancelamento(
-        QStringLiteral("Desfazer Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo para desfazer o cancelamento: "));
-    if (!motivo)
-        return false;
+    ValidarMotivo(AMotivo);
     const std::shared_ptr<IDamService> dams = DamService();
     const std::shared_ptr<TNotaFiscal> nota = CarregarDocumento(_id_nota_fiscal);
     EmTransacao([&] {
         if (dams->QtdDAM(_id_nota_fiscal, TDamTipo::NotaFiscal) > 0) {
             nota->Status = StatusDocumentoEmitido;
-            dams->DesfazerCancelamentoDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, *motivo);
+            dams->DesfazerCancelamentoDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, AMotivo);
         } else {
             nota->Status = StatusDocumentoLancado;
         }
-        nota->CancelamentoMotivo = *motivo;
+        nota->CancelamentoMotivo = AMotivo;
         DefinirDataCancelamento(nota->CancelamentoData, DataDoServidor(Connection()));
     });
-    return true;
 }

@@ -1,5 +1,7 @@
 #include "UFNotasFiscais.h"
 
+#include "UCicloDocumento.h"
+
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Cadastros.h"
 #include "DataService.Interfaces.Documentos.h"
@@ -309,14 +311,14 @@ void TFNotasFiscais::CancelarNota(bool ADesfazerSeCancelada)
     const int32_t id = idAtual();
     SetIdDocumento(id);
     if (ADesfazerSeCancelada && statusAtual() == QStringLiteral("C")) {
-        if (!notas()->DesfazerCancelamentoNota(id))
-            return;
+        notas()->DesfazerCancelamentoNota(id, PedirMotivoCancelamento(QStringLiteral("Desfazer Cancelamento de Nota Fiscal"),
+                                                                      QStringLiteral("Informe o motivo para desfazer o cancelamento: ")));
         AtualizarDados();
         UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Cancelamento da Nota Fiscal desfeito!"));
         return;
     }
-    if (!notas()->CancelarNota(id))
-        return;
+    notas()->CancelarNota(id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"),
+                                                      QStringLiteral("Informe o motivo do cancelamento: ")));
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Nota Fiscal Cancelada!"));
 }

@@ -9,6 +9,7 @@
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Alvara.h"
 #include "UDMDocumentos.h"
@@ -472,15 +473,15 @@ TEST_F(EmissaoAlvara, TheReasonNeedsFifteenCharactersBesidesTheBlanksAndIsStored
 {
     Emitir();
     const QString curto = QStringLiteral("   abcdefghijklm   "); // 13 letters
-    EXPECT_EQ(messageOf<EBusinessException>([&] { Servico->CancelarAlvara(123, curto); }),
-              QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
-    EXPECT_EQ(messageOf<EBusinessException>([&] { Servico->CancelarAlvara(123, QString(256, QLatin1Char('x'))); }),
-              QStringLiteral("O motivo deve conter, no máximo, 255 caracteres!"));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, curto); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, QString(256, QLatin1Char('x'))); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no máximo, 255 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
     EXPECT_EQ(Dams()[0].Status, QStringLiteral("L"));
 
     const QString motivo = QStringLiteral("   abcdefghijklmno   "); // 15 letters
-    EXPECT_TRUE(Servico->CancelarAlvara(123, motivo));
+    Servico->CancelarAlvara(123, motivo);
     EXPECT_EQ(Status(), QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_alvara where id_alvara = 123").toString(), motivo);
     EXPECT_EQ(Value("select cancelamento_data from tb_alvara where id_alvara = 123").toDate(),
@@ -496,11 +497,10 @@ TEST_F(EmissaoAlvara, APaidDamRefusesTheCancellationAndAPermitWithoutDamIsCancel
 {
     Emitir();
     Executar("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 130, DATA_PAGAMENTO = DATE '2025-03-20' WHERE ID_TIPO_DAM = 2");
-    EXPECT_FALSE(Servico->CancelarAlvara(123, QStringLiteral("alvará emitido por engano")));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0],
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, QStringLiteral("alvará emitido por engano")); }),
               (TMensagem{TTipoMensagem::Informacao,
                          QStringLiteral("Não é possível cancelar este Alvará pois o DAM referente já foi pago!")}));
+    EXPECT_TRUE(Mensagens->Mensagens().empty());
     EXPECT_EQ(Status(), QStringLiteral("E"));
     EXPECT_TRUE(Value("select cancelamento_motivo from tb_alvara where id_alvara = 123").isNull());
 
@@ -510,7 +510,7 @@ TEST_F(EmissaoAlvara, APaidDamRefusesTheCancellationAndAPermitWithoutDamIsCancel
              "DATE '2025-03-16', DATE '2025-03-31', DATE '2025-01-01', DATE '2025-12-31', 8, 100, 100, 'L')");
     const int damsAntes = Value("select count(*) from tb_dam").toInt();
     const int canceladosAntes = Value("select count(*) from tb_dam where status = 'C'").toInt();
-    EXPECT_TRUE(Servico->CancelarAlvara(124, QStringLiteral("alvará lançado por engano")));
+    Servico->CancelarAlvara(124, QStringLiteral("alvará lançado por engano"));
     EXPECT_EQ(Value("select status from tb_alvara where id_alvara = 124").toString(), QStringLiteral("C"));
     EXPECT_EQ(Value("select count(*) from tb_dam").toInt(), damsAntes);
     EXPECT_EQ(Value("select count(*) from tb_dam where status = 'C'").toInt(), canceladosAntes);

@@ -11,6 +11,7 @@
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Itbi.h"
 #include "UDMDocumentos.h"
@@ -499,13 +500,12 @@ TEST_F(EmissaoItbi, CancellationGivesThePropertyBackOnTopOfLaterRegistryEdits)
     ASSERT_EQ(Versoes(), 4);
 
     // Blanks and control characters around the reason do not count.
-    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1, QStringLiteral("\t \x01 abcdefghijklmn \r\n")));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0].Texto, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarITBI(501, 2, 1, QStringLiteral("\t \x01 abcdefghijklmn \r\n")); }),
+              (TMensagem{TTipoMensagem::Informacao, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
     const QString motivo = QStringLiteral("  venda desfeita em cartório  ");
-    EXPECT_TRUE(Servico->CancelarITBI(501, 2, 1, motivo));
+    Servico->CancelarITBI(501, 2, 1, motivo);
     EXPECT_EQ(Status(), QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_itbi where id_itbi = 501").toString(), motivo);
     EXPECT_EQ(Value("select cancelamento_data from tb_itbi where id_itbi = 501").toDate(),
@@ -531,14 +531,12 @@ TEST_F(EmissaoItbi, TheReasonIsAskedInABoxOfTheColumnsWidth)
 {
     Emitir();
     Ui->AnswerText(std::nullopt); // Cancel
-    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0], (TMensagem{TTipoMensagem::Informacao,
-                                                    QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarITBI(501, 2, 1); }),
+              (TMensagem{TTipoMensagem::Informacao, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
     Ui->AnswerText(QStringLiteral("escritura lavrada com erro material"));
-    EXPECT_TRUE(Servico->CancelarITBI(501, 2, 1));
+    Servico->CancelarITBI(501, 2, 1);
     std::vector<TScriptedUserInteraction::TShown> caixas;
     for (const auto &mostrado : Ui->Shown())
         if (mostrado.Kind == TScriptedUserInteraction::TKind::Text)
@@ -556,9 +554,7 @@ TEST_F(EmissaoItbi, APaidDamRefusesTheCancellationAndNothingChanges)
 {
     Emitir();
     Executar("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 5030, DATA_PAGAMENTO = DATE '2025-06-20' WHERE ID_TIPO_DAM = 4");
-    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1, QStringLiteral("venda desfeita em cartório")));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0],
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarITBI(501, 2, 1, QStringLiteral("venda desfeita em cartório")); }),
               (TMensagem{TTipoMensagem::Informacao,
                          QStringLiteral("Não é possível cancelar este ITBI pois o DAM referente já foi pago!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));

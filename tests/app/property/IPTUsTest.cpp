@@ -7,6 +7,7 @@
 
 #include "ShellMenuTest.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Interfaces.Imovel.h"
 #include "DataService.IptuLote.h"
@@ -328,7 +329,8 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     TGravadorMensagens mensagens;
     Ui.AnswerQuestion(true);
     Ui.AnswerText(QStringLiteral("  curto demais  "));
-    EXPECT_FALSE(TFluxosIPTU::CancelarLote(lote));
+    EXPECT_EQ(RecusaDe([&] { TFluxosIPTU::CancelarLote(lote); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Value(QStringLiteral("select coalesce(status, '') from tb_iptu_lotes where id_lote = %1").arg(lote)).toString().trimmed(),
               QString());
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question).size(), 1u);
@@ -337,8 +339,7 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Default, bNo);
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text).size(), 1u);
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text)[0].Title, QStringLiteral("Cancelamento de Emissão de IPTU"));
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_EQ(mensagens.Mensagens()[0].Texto, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 
     Ui.AnswerQuestion(true);
     Ui.AnswerText(QStringLiteral("Lote criado por engano"));
@@ -381,13 +382,12 @@ TEST_F(IPTUsTest, CancelarEmissaoDeLoteSemEmitidosRecusaDepoisDaPergunta)
     const int32_t lote = NovoLote();
     TGravadorMensagens mensagens;
     Ui.AnswerQuestion(true);
-    EXPECT_FALSE(TFluxosIPTU::CancelarEmissaoLote(lote));
+    EXPECT_EQ(RecusaDe([&] { TFluxosIPTU::CancelarEmissaoLote(lote); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!")}));
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Text,
               QStringLiteral("Cancelar a emissão de todos os lançamentos do lote %1?").arg(lote));
     EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Text).empty());
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_EQ(mensagens.Mensagens()[0].Texto,
-              QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, VisualizadorHabilitaBotoesPeloStatus)
