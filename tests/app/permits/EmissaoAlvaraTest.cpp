@@ -5,6 +5,7 @@
 // cancellation's reason, paid-DAM refusal and DAMs.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
@@ -41,36 +42,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &EmissaoAlvaraPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TEmissaoAlvaraAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!EmissaoAlvaraPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The service with its print-out and its dialog open to the test.
 class TAlvaraServiceEmissao : public TAlvaraService {
 public:
@@ -123,6 +94,7 @@ struct TDamAlvaraLido {
 
 class EmissaoAlvara : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -130,9 +102,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TEmissaoAlvaraAcesso>(); },
-                                                          TLifetime::Transient);
-        EmissaoAlvaraPermissoes() = {QStringLiteral("LAN_ALV_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_ALV_EMI")});
         FPixAnterior = PixSettings();
         TPixSettings pix;
         pix.EnderecoBase = Servidor.Url(QStringLiteral("/api/pix/"));
@@ -173,7 +143,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
-        EmissaoAlvaraPermissoes().clear();
+        Acesso->Permissoes.clear();
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
     }
@@ -361,7 +331,7 @@ TEST_F(EmissaoAlvara, AFailingPrintOutRollsBackTheCountersAndTheStatusButKeepsTh
 
 TEST_F(EmissaoAlvara, WithoutThePermissionNothingIsWrittenOrShown)
 {
-    EmissaoAlvaraPermissoes().clear();
+    Acesso->Permissoes.clear();
     const QString erro = messageOf<EBusinessException>([&] { Emitir(); });
     EXPECT_TRUE(erro.contains(QStringLiteral("LAN_ALV_EMI"))) << erro.toStdString();
     EXPECT_TRUE(Dams().empty());

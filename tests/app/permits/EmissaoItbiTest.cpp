@@ -7,6 +7,7 @@
 // the registry edits made since.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
@@ -43,36 +44,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &EmissaoItbiPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TEmissaoItbiAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!EmissaoItbiPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The service with its dialog open to the test.
 class TItbiServiceEmissao : public TItbiService {
 public:
@@ -124,6 +95,7 @@ struct TDamItbiLido {
 
 class EmissaoItbi : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -131,9 +103,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TEmissaoItbiAcesso>(); },
-                                                          TLifetime::Transient);
-        EmissaoItbiPermissoes() = {QStringLiteral("LAN_ITBI_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_ITBI_EMI")});
         TUsuarioLogado::Definir(QStringLiteral("FISCAL"));
         FPixAnterior = PixSettings();
         TPixSettings pix;
@@ -172,7 +142,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
-        EmissaoItbiPermissoes().clear();
+        Acesso->Permissoes.clear();
         TUsuarioLogado::Definir(QString());
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
@@ -441,7 +411,7 @@ TEST_F(EmissaoItbi, WithoutCalculationBaseOrPermissionNothingIsWritten)
     EXPECT_TRUE(Previas.empty());
 
     Executar("UPDATE TB_ITBI SET BASE_CALCULO = 250000 WHERE ID_ITBI = 501");
-    EmissaoItbiPermissoes().clear();
+    Acesso->Permissoes.clear();
     EXPECT_TRUE(messageOf<EBusinessException>([&] { Emitir(); }).contains(QStringLiteral("LAN_ITBI_EMI")));
     EXPECT_TRUE(Dams().empty());
     EXPECT_EQ(Status(), QStringLiteral("L"));

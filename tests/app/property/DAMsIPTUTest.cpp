@@ -4,6 +4,7 @@
 // list drawn for looking at.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestFormManagerWindow.h"
 #include "TestPictures.h"
@@ -40,36 +41,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &DamsIptuPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TDamsIptuAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!DamsIptuPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TDamsIptuControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -79,6 +50,7 @@ public:
 
 class DamsIptuLista : public TFormManagerWindowTestOf<KlvFixtureTest> {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         TFormManagerWindowTestOf<KlvFixtureTest>::SetUp();
@@ -97,10 +69,8 @@ protected:
         GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TDamsIptuControlador>(); },
                                                                   TLifetime::Singleton);
         TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TDamsIptuAcesso>(); },
-                                                          TLifetime::Transient);
-        DamsIptuPermissoes() = {QStringLiteral("LAN_DAM_EDI"), QStringLiteral("LAN_DAM_BAI"),
-                                QStringLiteral("LAN_DAM_VENC"), QStringLiteral("LAN_DAM_RET")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_DAM_EDI"), QStringLiteral("LAN_DAM_BAI"),
+                                QStringLiteral("LAN_DAM_VENC"), QStringLiteral("LAN_DAM_RET")});
         FUsuarioAnterior = TUsuarioLogado::Login();
         TUsuarioLogado::Definir(QStringLiteral("admin"));
         Janela.resize(1400, 700);
@@ -120,7 +90,7 @@ protected:
         TFDAMsIPTU::DefinirExecucaoVencimento({});
         SetExceptionHandler(FHandlerAnterior);
         TUsuarioLogado::Definir(FUsuarioAnterior);
-        DamsIptuPermissoes().clear();
+        Acesso->Permissoes.clear();
         TFormManagerWindowTestOf<KlvFixtureTest>::TearDown();
         TFuncoes::SetConnectionProvider(nullptr);
     }
@@ -401,7 +371,7 @@ TEST_F(DamsIptuLista, ADueDateChangeReplacesTheDamAndRefusesYesterday)
 
     // Without the key nothing opens.
     Selecionar(*lista, idNovo);
-    DamsIptuPermissoes().remove(QStringLiteral("LAN_DAM_VENC"));
+    Acesso->Permissoes.remove(QStringLiteral("LAN_DAM_VENC"));
     abertos.clear();
     lista->bt_vencimento->click();
     EXPECT_TRUE(abertos.empty());

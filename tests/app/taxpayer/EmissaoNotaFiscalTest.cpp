@@ -5,6 +5,7 @@
 // Pix peer, the emission dialog's presets, and the reason box of the cancellation and of its undo.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDatabase.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
@@ -44,36 +45,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &EmissaoNotaPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TEmissaoNotaAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!EmissaoNotaPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The service with its print-out and its dialog open to the test: the print-out can fail (or end
 // the process) once armed, and the dialog answers from the test instead of waiting for a user.
 class TNotaFiscalServiceEmissao : public TNotaFiscalService {
@@ -114,6 +85,7 @@ struct TDamLido {
 
 class EmissaoNotaFiscal : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -121,9 +93,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TEmissaoNotaAcesso>(); },
-                                                          TLifetime::Transient);
-        EmissaoNotaPermissoes() = {QStringLiteral("LAN_NF_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_NF_EMI")});
         FPixAnterior = PixSettings();
         TPixSettings pix;
         pix.EnderecoBase = Servidor.Url(QStringLiteral("/api/pix/"));
@@ -161,7 +131,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
-        EmissaoNotaPermissoes().clear();
+        Acesso->Permissoes.clear();
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
     }
@@ -413,7 +383,7 @@ TEST_F(EmissaoNotaFiscal, AFailingPrintOutLeavesTheCountersAndTheStatusButKeepsT
 TEST_F(EmissaoNotaFiscal, WithoutThePermissionNothingIsWrittenOrShown)
 {
     Nota("S", true, false, false, true);
-    EmissaoNotaPermissoes().clear();
+    Acesso->Permissoes.clear();
     const QString erro = messageOf<EBusinessException>([&] { Emitir(); });
     EXPECT_TRUE(erro.contains(QStringLiteral("LAN_NF_EMI"))) << erro.toStdString();
     EXPECT_TRUE(Dams().empty());
