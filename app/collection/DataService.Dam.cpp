@@ -145,7 +145,7 @@ void TDamService::IncrementarQtdEmissoes(int32_t id_dam)
 {
     const std::shared_ptr<TDam> dam = Find(QVariant(id_dam));
     if (!dam)
-        throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(id_dam));
+        ERecusa::Erro(QStringLiteral("DAM %1 não encontrado!").arg(id_dam));
     EmTransacao([&] { dam->QtdImpressao = dam->QtdImpressao.value_or(0) + 1; });
 }
 
@@ -179,9 +179,9 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         return;
     Refresh(*antigo);
     if (antigo->Status != TDam::StatusLancado)
-        throw EBusinessException(
-            QStringLiteral("Somente um DAM lançado pode ter o vencimento alterado! O DAM %1 não foi alterado.")
-                .arg(id_dam));
+        ERecusa::Erro(
+ QStringLiteral("Somente um DAM lançado pode ter o vencimento alterado! O DAM %1 não foi alterado.")
+     .arg(id_dam));
     // A new due date would make a payable DAM of a launch already paid.
     RecusarSeOutraOpcaoPaga(Connection(), id_dam);
     // The old charge goes down as a cancellation takes it down; a refusal changes nothing.
@@ -219,7 +219,7 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         novo->MultaAplicada = multaPorcentagem ? TMoney::Truncate(devido * multaAplicada / 100) : 0.0;
         const double total = devido + *novo->MultaAplicada;
         if (total < 0)
-            throw EBusinessException(QStringLiteral("Valor do novo DAM negativo!"));
+            ERecusa::Erro(QStringLiteral("Valor do novo DAM negativo!"));
         novo->ValorTotal = TMoney::Truncate(total);
 
         Save(novo);
@@ -422,8 +422,8 @@ void TDamService::PixGerarQRCode(int32_t IdDam)
     // Without a reference the charge could never be queried or taken down.
     if (qrCode.CodigoConciliacaoSolicitante.isEmpty())
         ERecusa::Erro(QStringLiteral("O serviço Pix não informou a referência da cobrança do DAM %1. "
-                                     "Cobrança Pix não registrada!")
-                          .arg(IdDam));
+                          "Cobrança Pix não registrada!")
+               .arg(IdDam));
     EmTransacao([&] {
         dam->PixReferencia = qrCode.CodigoConciliacaoSolicitante;
         dam->PixQrCode = qrCode.QrCode;
@@ -442,7 +442,7 @@ QString TDamService::PixQRCodeStatus(int32_t IdDam)
 {
     const std::shared_ptr<TDam> dam = Carregar(IdDam);
     if (!dam)
-        throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(IdDam));
+        ERecusa::Erro(QStringLiteral("DAM %1 não encontrado!").arg(IdDam));
     const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
     if (!dam->CodigoBarras)
         throw ERecusa(TTipoMensagem::Aviso, SemCodigoBarrasMsg);

@@ -82,7 +82,7 @@ void TItbiService::ConcluirEmissao(int32_t AIdItbi)
     if (itbi->Status.value_or(QString()) == StatusDocumentoLancado) {
         const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
         if (idImovel.isNull())
-            throw EBusinessException(QStringLiteral("O ITBI %1 não informa o imóvel!").arg(AIdItbi));
+            ERecusa::Erro(QStringLiteral("O ITBI %1 não informa o imóvel!").arg(AIdItbi));
         ImovelService()->AlterarProprietario(AIdItbi, idImovel.toInt(), itbi->IdAdquirente);
     }
     AlterarStatus(StatusDocumentoEmitido, AIdItbi);
@@ -112,7 +112,7 @@ void TItbiService::SalvarDAM(int32_t _id_itbi)
         return;
     dao->Manager().Refresh(*itbi);
     if (!itbi->BaseCalculo)
-        throw EBusinessException(BaseCalculoNaoInformadaMsg);
+        ERecusa::Erro(BaseCalculoNaoInformadaMsg);
     const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
     const std::shared_ptr<TImovel> imovel =
         idImovel.isNull() ? nullptr : dao->Manager().Find<TImovel>(idImovel);

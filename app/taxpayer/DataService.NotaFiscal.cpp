@@ -241,8 +241,8 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
     if (!nota)
         return;
     if (!nota->ValorBaseCalculo || !nota->AliquotaBaseCalculo)
-        throw EBusinessException(
-            QStringLiteral("A nota fiscal %1 não tem base de cálculo e alíquota: o DAM não foi gerado!").arg(nota->CodigoAutomatico));
+        ERecusa::Erro(
+ QStringLiteral("A nota fiscal %1 não tem base de cálculo e alíquota: o DAM não foi gerado!").arg(nota->CodigoAutomatico));
     const std::shared_ptr<IDamService> dams = DamService();
 
     const QVariant idPrestador = ChaveContribuinte(nota->Prestador);

@@ -3,6 +3,7 @@
 #include "UDMDocumentos.Campos.h"
 #include "UDMDocumentos.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Core.Container.h"
@@ -155,7 +156,7 @@ QString TFuncoesRelatorios::OperadorComparacao(const QString &AOperador)
                                            QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
     const int indice = operadores.indexOf(AOperador.trimmed());
     if (indice < 0)
-        throw EBusinessException(QStringLiteral("Operador de comparação inválido: \"%1\".").arg(AOperador));
+        ERecusa::Erro(QStringLiteral("Operador de comparação inválido: \"%1\".").arg(AOperador));
     return operadores[indice];
 }
 
