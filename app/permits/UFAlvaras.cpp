@@ -193,9 +193,8 @@ void TFAlvaras::abrirNovoAlvara(const QString &APermissao, int32_t AIdParaDuplic
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaTll : std::nullopt,
-                                                                      QStringLiteral("TLL")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaTll : std::nullopt,
+                                                                   QStringLiteral("TLL"));
     auto alvara = std::make_shared<TAlvara>();
     TFormCadastroEntry entry;
     entry.Entity = alvara;

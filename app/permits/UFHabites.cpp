@@ -224,9 +224,8 @@ void TFHabites::abrirNovoHabite(const QString &APermissao, int32_t AIdParaDuplic
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaHabite : std::nullopt,
-                                                                      QStringLiteral("Habite-se")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaHabite : std::nullopt,
+                                                                   QStringLiteral("Habite-se"));
     auto habite = std::make_shared<THabite>();
     TFormCadastroEntry entry;
     entry.Entity = habite;

@@ -236,9 +236,8 @@ void TFITBIs::abrirNovoITBI(const QString &APermissao, int32_t AIdParaDuplicar)
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaItbi : std::nullopt,
-                                                                      QStringLiteral("ITBI")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaItbi : std::nullopt,
+                                                                   QStringLiteral("ITBI"));
     auto itbi = std::make_shared<TItbi>();
     TFormCadastroEntry entry;
     entry.Entity = itbi;

@@ -227,9 +227,8 @@ void TFNotasFiscais::abrirNovaNota(const QString &APermissao, int32_t AIdParaDup
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaIss : std::nullopt,
-                                                                      QStringLiteral("ISSQN")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaIss : std::nullopt,
+                                                                   QStringLiteral("ISSQN"));
     auto nota = std::make_shared<TNotaFiscal>();
     TFormCadastroEntry entry;
     entry.Entity = nota;

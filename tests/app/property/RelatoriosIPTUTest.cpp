@@ -9,6 +9,7 @@
 #include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
+#include "TestRecusa.h"
 
 #include "UDMDocumentos.h"
 #include "UEmissorIPTU.h"
@@ -311,13 +312,10 @@ TEST_F(RelatoriosIPTU, ExemptListingOrAWarningWithoutExemptLaunches)
     EXPECT_FALSE(texto.contains(QStringLiteral("MARIA DA SILVA")));
 
     TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IPTU_LANCAMENTOS SET STATUS = 'P' WHERE STATUS = 'Z'"));
-    TGravadorMensagens mensagens;
     const size_t antes = Previas();
-    TFuncoesImovel::ImprimirImoveisIsentos(FLote);
+    EXPECT_EQ(RecusaDe([this] { TFuncoesImovel::ImprimirImoveisIsentos(FLote); }),
+              (TMensagem{TTipoMensagem::Aviso, QStringLiteral("O Lote %1 não possui lançamentos isentos!").arg(FLote)}));
     EXPECT_EQ(Previas(), antes);
-    EXPECT_EQ(mensagens.Mensagens(),
-              (std::vector<TMensagem>{{TTipoMensagem::Aviso,
-                                       QStringLiteral("O Lote %1 não possui lançamentos isentos!").arg(FLote)}}));
 }
 
 TEST_F(RelatoriosIPTU, ARefusedKeyOpensNothingAndAnEmptyListingPrintsItsHeaders)
