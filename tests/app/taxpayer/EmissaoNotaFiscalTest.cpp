@@ -513,7 +513,7 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
     const TMensagem curto{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")};
     // A cancelled box gives an empty reason.
     for (const QString &motivo : {QString(), QStringLiteral("  motivo curtos!  ") /* 14 once trimmed */})
-        EXPECT_EQ(RecusaDe([&] { Servico->CancelarNota(1, motivo); }), curto) << motivo;
+        EXPECT_EQ(RecusaDe([&] { Servico->CancelarNota(1, motivo); }), curto) << motivo.toStdString();
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
     const QString motivo = QStringLiteral("  motivo correto!  "); // 15 once trimmed
