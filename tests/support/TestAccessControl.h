@@ -22,6 +22,8 @@ public:
     QSet<QString> Permissoes;
     QSet<QString> Negadas;
     QStringList Verificadas;
+    // What the user manager answers of the logged user (none: null).
+    std::shared_ptr<Tarvik::IUserManager> Usuarios;
     // Raises the refusal of a key; the shell's text by default (a test that links the shell may
     // raise its EPermissionDenied instead).
     std::function<void(const QString &)> Recusar = [](const QString &AId) {
@@ -52,7 +54,7 @@ public:
     }
     Tarvik::IUserPtr UsuarioLogado() override { return nullptr; }
     Tarvik::IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<Tarvik::IUserManager> UserManager() override { return nullptr; }
+    std::shared_ptr<Tarvik::IUserManager> UserManager() override { return Usuarios; }
     std::shared_ptr<Tarvik::IGroupManager> GroupManager() override { return nullptr; }
     bool AlterarSenha(const QString &, const QString &) override { return false; }
     QString CalcularHashUsuario(const Tarvik::IUser &) override { return {}; }

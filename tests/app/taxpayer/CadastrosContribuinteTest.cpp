@@ -84,6 +84,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         Acesso = TTestAccessControl::RegistrarTodas();
+        Acesso->Usuarios = std::make_shared<TCadContribUsuarios>();
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>(
                 [] { return std::make_shared<TCadContribControlador>(); }, TLifetime::Singleton);
