@@ -232,7 +232,6 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         antigo->CancelamentoMotivo = MotivoAlteracaoVencimento + QString::number(novo->IdDam);
     });
     id_dam = novo->IdDam;
-    TMensagemUsuario::Informacao(QStringLiteral("Data de vencimento alterada com sucesso!"));
 }
 
 // ---- Cancellation and its undo ----

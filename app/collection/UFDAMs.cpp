@@ -3,6 +3,7 @@
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Documentos.h"
 #include "Entidades.Klv.h"
+#include "UDialogUtils.h"
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
 #include "UFCadDAM.h"
@@ -353,6 +354,7 @@ void TFDAMs::AlterarVencimentoSelecionado()
         int32_t idNovo = id;
         dams()->AlterarVencimentoGerandoNovoDAM(idNovo, novo, dialogo.Juros, dialogo.Multa, dialogo.multaAplicada,
                                                 dialogo.multaPorcentagem);
+        ::TDialogUtils::ShowMessage(QString::fromUtf16(VencimentoAlteradoMsg), mtInformation);
         SetIdDocumento(idNovo);
         AtualizarDados();
         return;

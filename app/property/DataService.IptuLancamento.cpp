@@ -60,5 +60,4 @@ void TIptuLancamentoService::CancelarLancamento(int32_t id_lancamento, const QSt
         Rollback();
         throw;
     }
-    TMensagemUsuario::Informacao(QStringLiteral("Cancelamento realizado com sucesso!"));
 }

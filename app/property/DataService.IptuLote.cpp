@@ -255,7 +255,5 @@ bool TIptuLoteService::CancelarEmissao(int32_t id_lote, int32_t id_lancamento, c
         ExecuteProcedureIptuLoteProcessa(id_lote);
     });
     Refresh(*lote);
-    if (loteInteiro)
-        TMensagemUsuario::Enviar(MensagemCancelamentoEmissao(DamService().QtdDAMsPagosIPTULote(id_lote)));
     return true;
 }

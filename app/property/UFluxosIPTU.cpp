@@ -105,8 +105,12 @@ bool TFluxosIPTU::CancelarEmissaoLote(int32_t id_lote)
     const auto servico = GlobalContainer().Resolve<IIptuLoteService>();
     if (!servico->LotePossuiLancamentosEmitidos(id_lote))
         ERecusa::Erro(QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
-    // The service sends the closing message with the count of paid DAMs.
-    return servico->CancelarEmissao(id_lote, PedirMotivo(TituloMotivoEmissao));
+    if (!servico->CancelarEmissao(id_lote, PedirMotivo(TituloMotivoEmissao)))
+        return false;
+    // The closing message counts the launches left emitted by a paid DAM.
+    TMensagemUsuario::Enviar(TIptuLoteService::MensagemCancelamentoEmissao(
+        GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(id_lote)));
+    return true;
 }
 
 bool TFluxosIPTU::CancelarEmissaoLancamento(int32_t id_lote, int32_t id_lancamento)
@@ -160,6 +164,7 @@ bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
     // The service stores "Motivo: " before it.
     GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(
         id_lancamento, PedirMotivo(TituloMotivoLancamento, TamanhoMaximoMotivo - 8));
+    TMensagemUsuario::Informacao(QStringLiteral("Cancelamento realizado com sucesso!"));
     return true;
 }
 

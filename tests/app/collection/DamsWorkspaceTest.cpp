@@ -300,6 +300,7 @@ TEST_F(DamsWorkspaceTest, DueDateChangeWarnsAndAsksAgainThenSelectsTheNewDam)
     EXPECT_EQ(Status(13), QStringLiteral("C"));
     EXPECT_EQ(Status(novo), QStringLiteral("L"));
     EXPECT_EQ(form->ValorAtual(QStringLiteral("DATA_VENCIMENTO")).toDate(), hoje);
+    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Data de vencimento alterada com sucesso!")}); // the screen's
 }
 
 TEST_F(DamsWorkspaceTest, PaymentOfASettledPixDamAndCancellationOfAStandAloneDam)

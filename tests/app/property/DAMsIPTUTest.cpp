@@ -358,7 +358,8 @@ TEST_F(DamsIptuLista, ADueDateChangeReplacesTheDamAndRefusesYesterday)
         EXPECT_EQ(aberto.first, QDate(2024, 3, 10));
         EXPECT_DOUBLE_EQ(aberto.second, base) << "the amount before the single-quota discount";
     }
-    EXPECT_EQ(Ui.Messages(), QStringList{TDAMsIPTULogica::MsgVencimentoHoje});
+    // The refused date's warning, then the screen's confirmation of the change.
+    EXPECT_EQ(Ui.Messages(), (QStringList{TDAMsIPTULogica::MsgVencimentoHoje, QStringLiteral("Data de vencimento alterada com sucesso!")}));
 
     const int32_t idNovo = lista->ValorAtual(QStringLiteral("ID_DAM")).toInt();
     EXPECT_NE(idNovo, idAntigo);

@@ -477,6 +477,8 @@ TEST_F(IPTUsTest, CancelarLancamentoPeloVisualizador)
     EXPECT_FALSE(dialogo.btCancelar->isEnabled());
     EXPECT_EQ(Value(QStringLiteral("select status_motivo from tb_iptu_lancamentos where id_lancamento = %1").arg(id)).toString(),
               QStringLiteral("Motivo: Imóvel demolido em 2023"));
+    EXPECT_EQ(mensagens.Mensagens(),
+              (std::vector<TMensagem>{{TTipoMensagem::Informacao, QStringLiteral("Cancelamento realizado com sucesso!")}}));
 }
 
 TEST_F(IPTUsTest, OpcoesDeImpressaoRecusamEGravamAsLinhasEmTodosOsLotes)
