@@ -75,9 +75,9 @@ public:
     virtual QString getMotivoNaoCobrancaIRPJ(const QDate &data) = 0;
     // 0 when there is none.
     virtual double getValorUFIR(const QDate &data) = 0;
-    // The parameters name the revenue code; otherwise tells the user that the revenue
-    // nome_receita is not defined in the parameters.
-    virtual bool ExisteReceita(std::optional<int32_t> id_receita, const QString &nome_receita) = 0;
+    // Refuses (warning) when the parameters name no revenue code: the revenue nome_receita is not
+    // defined in the parameters.
+    virtual void VerificarReceita(std::optional<int32_t> id_receita, const QString &nome_receita) = 0;
     // Another table row (key other than the given one) has that date.
     virtual bool ExisteTabelaIR(const QDate &data, int32_t id_ir) = 0;
     virtual bool ExisteTabelaINSS(const QDate &data, int32_t id_inss) = 0;

@@ -72,12 +72,12 @@ public:
     // The emission dialog's first choices for invoice AId: its receipt type; the invoice and the
     // payment order "S" and the parameters' IMPRIMIR_OP when AMostrarDocumento, else "N" and "N".
     virtual TOpcoesIniciaisEmissaoNota OpcoesIniciaisEmissao(int32_t AId, bool AMostrarDocumento) = 0;
-    // Cancels the invoice and its unpaid DAMs for the reason AMotivo; false, with the error message
-    // MotivoCurtoMsg or NotaComDamPagoMsg to the user, when refused. True when cancelled.
-    virtual bool CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
+    // Cancels the invoice and its unpaid DAMs for the reason the screen asked; refused (ERecusa,
+    // error) for a short reason (MotivoCurtoMsg) or when a DAM is paid (NotaComDamPagoMsg).
+    virtual void CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
     // Returns a cancelled invoice to "E" (reopening its DAMs) or, without DAMs, to "L", for the
-    // reason AMotivo; false after the short-reason message. True when done.
-    virtual bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
+    // reason the screen asked; refused (ERecusa, error) for a short reason.
+    virtual void DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) = 0;
 };
 
 // Business permits, ITBI and occupancy permits share one pattern.
@@ -89,8 +89,9 @@ public:
                               bool _vias_dam_separadas) = 0;
     // The DAM (type 2) from the revenue lines.
     virtual void SalvarDAM(int32_t _id_alvara) = 0;
-    // Cancels the permit and its DAM for the reason (ValidarMotivo); refused when the DAM is paid.
-    virtual bool CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) = 0;
+    // Cancels the permit and its DAM for the reason; refused (ERecusa) for a short reason or when
+    // the DAM is paid.
+    virtual void CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) = 0;
     virtual void IncrementarQtdEmissoes(int32_t _id_alvara) = 0;
     virtual void AlterarStatus(const QString &status, int32_t _id_alvara) = 0;
     virtual int32_t getQtdAlvarasEmitidos(const Tarvik::TListingSql &ALista) = 0;
@@ -106,7 +107,7 @@ public:
     // The DAM (type 4).
     virtual void SalvarDAM(int32_t _id_itbi) = 0;
     // As the permit's; the property also goes back to the transmitter.
-    virtual bool CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo) = 0;
+    virtual void CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo) = 0;
     virtual void IncrementarQtdEmissoes(int32_t _id_itbi) = 0;
     virtual void AlterarStatus(const QString &status, int32_t _id_itbi) = 0;
     virtual int32_t getQtdITBIsEmitidos(const Tarvik::TListingSql &ALista) = 0;
@@ -121,7 +122,8 @@ public:
                               bool _vias_dam_separadas) = 0;
     // The DAM (type 6).
     virtual void SalvarDAM(int32_t _id_habite) = 0;
-    virtual bool CancelarHabite(int32_t _id_habite, const QString &AMotivo) = 0;
+    // As the permit's.
+    virtual void CancelarHabite(int32_t _id_habite, const QString &AMotivo) = 0;
     virtual void IncrementarQtdEmissoes(int32_t _id_habite) = 0;
     virtual void AlterarStatus(const QString &status, int32_t _id_habite) = 0;
     // Restarts the generator TB_HABITE_PK at prox_numero: the next permit saved gets prox_numero + 1.

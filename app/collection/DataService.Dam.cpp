@@ -7,6 +7,7 @@
 #include "UArquivoRetornoProcesso.h"
 #include "UFuncoesCodigoBarra.h"
 #include "UMensagemUsuario.h"
+#include "UMotivoCancelamento.h"
 #include "UOpcoesPagamentoIPTU.h"
 #include "UTransacaoServico.h"
 
@@ -140,7 +141,7 @@ void TDamService::IncrementarQtdEmissoes(int32_t id_dam)
 {
     const std::shared_ptr<TDam> dam = Find(QVariant(id_dam));
     if (!dam)
-        throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(id_dam));
+        ERecusa::Erro(QStringLiteral("DAM %1 não encontrado!").arg(id_dam));
     EmTransacao([&] { dam->QtdImpressao = dam->QtdImpressao.value_or(0) + 1; });
 }
 
@@ -174,9 +175,9 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         return;
     Refresh(*antigo);
     if (antigo->Status != TDam::StatusLancado)
-        throw EBusinessException(
-            QStringLiteral("Somente um DAM lançado pode ter o vencimento alterado! O DAM %1 não foi alterado.")
-                .arg(id_dam));
+        ERecusa::Erro(
+ QStringLiteral("Somente um DAM lançado pode ter o vencimento alterado! O DAM %1 não foi alterado.")
+     .arg(id_dam));
     // A new due date would make a payable DAM of a launch already paid.
     RecusarSeOutraOpcaoPaga(Connection(), id_dam);
     // The old charge goes down as a cancellation takes it down; a refusal changes nothing.
@@ -214,7 +215,7 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         novo->MultaAplicada = multaPorcentagem ? TMoney::Truncate(devido * multaAplicada / 100) : 0.0;
         const double total = devido + *novo->MultaAplicada;
         if (total < 0)
-            throw EBusinessException(QStringLiteral("Valor do novo DAM negativo!"));
+            ERecusa::Erro(QStringLiteral("Valor do novo DAM negativo!"));
         novo->ValorTotal = TMoney::Truncate(total);
 
         Save(novo);
@@ -227,7 +228,6 @@ void TDamService::AlterarVencimentoGerandoNovoDAM(int32_t &id_dam, const QDate &
         antigo->CancelamentoMotivo = MotivoAlteracaoVencimento + QString::number(novo->IdDam);
     });
     id_dam = novo->IdDam;
-    TMensagemUsuario::Informacao(QStringLiteral("Data de vencimento alterada com sucesso!"));
 }
 
 // ---- Cancellation and its undo ----
@@ -239,10 +239,16 @@ void TDamService::CancelarDAM(int32_t id_documento, int32_t id_tipo_dam, const Q
         SemPagamento() && NaoCancelado() &&
         (TExpression::IsNull<&TDam::Status>() || TExpression::Ne<&TDam::Status>(TDam::StatusPago));
     for (const auto &dam : DamsDoDocumento(id_documento, id_tipo_dam, cancelavel))
-        CancelarDAM(dam->IdDam, motivo);
+        CancelarDAMComMotivoAceito(dam->IdDam, motivo);
 }
 
 void TDamService::CancelarDAM(int32_t id_dam, const QString &motivo)
+{
+    ValidarMotivoCancelamento(motivo, TTipoMensagem::Informacao);
+    CancelarDAMComMotivoAceito(id_dam, motivo);
+}
+
+void TDamService::CancelarDAMComMotivoAceito(int32_t id_dam, const QString &motivo)
 {
     const std::shared_ptr<TDam> dam = Find(QVariant(id_dam));
     if (!dam)
@@ -411,8 +417,8 @@ void TDamService::PixGerarQRCode(int32_t IdDam)
     // Without a reference the charge could never be queried or taken down.
     if (qrCode.CodigoConciliacaoSolicitante.isEmpty())
         ERecusa::Erro(QStringLiteral("O serviço Pix não informou a referência da cobrança do DAM %1. "
-                                     "Cobrança Pix não registrada!")
-                          .arg(IdDam));
+                          "Cobrança Pix não registrada!")
+               .arg(IdDam));
     EmTransacao([&] {
         dam->PixReferencia = qrCode.CodigoConciliacaoSolicitante;
         dam->PixQrCode = qrCode.QrCode;
@@ -431,7 +437,7 @@ QString TDamService::PixQRCodeStatus(int32_t IdDam)
 {
     const std::shared_ptr<TDam> dam = Carregar(IdDam);
     if (!dam)
-        throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(IdDam));
+        ERecusa::Erro(QStringLiteral("DAM %1 não encontrado!").arg(IdDam));
     const std::shared_ptr<TConvenio> convenio = ConvenioPix(*dam);
     if (!dam->CodigoBarras)
         throw ERecusa(TTipoMensagem::Aviso, SemCodigoBarrasMsg);

@@ -39,7 +39,9 @@ public:
                                          double multaAplicada, bool multaPorcentagem) override;
     // Skips paid and cancelled DAMs.
     void CancelarDAM(int32_t id_documento, int32_t id_tipo_dam, const QString &motivo) override;
-    // Nothing for an unknown or cancelled DAM; a live Pix charge is taken down first.
+    // A stand-alone DAM: refused (ERecusa, information) for a reason the rule does not accept
+    // (ValidarMotivoCancelamento); nothing for an unknown or cancelled DAM; a live Pix charge is
+    // taken down first.
     void CancelarDAM(int32_t id_dam, const QString &motivo) override;
     // Only the DAMs of emitted launches that have no paid IPTU DAM (the launches a cancelled
     // emission returns to "P"); their Pix charges are taken down first.
@@ -96,6 +98,8 @@ private:
     QDateTime DataDoServidor();
     // The DAM's status with the reason and date of its cancellation or of its undo.
     void GravarCancelamento(TDam &ADam, const QString &AStatus, const QString &AMotivo);
+    // CancelarDAM of one DAM once the reason is accepted.
+    void CancelarDAMComMotivoAceito(int32_t id_dam, const QString &motivo);
     std::vector<std::shared_ptr<TDam>> DamsDoDocumento(int32_t id_documento, int32_t id_tipo_dam,
                                                        const Tarvik::TCondition &ACondicao);
     int32_t QtdDamsDaLista(const Tarvik::TListingSql &ALista, const QString &AStatus);

@@ -137,15 +137,13 @@ QString TReceitaService::getMotivoNaoCobrancaIRPF(const QDate &data, double valo
     return aliquota.toDouble() == 0 ? AliquotaZeroIR : QString();
 }
 
-bool TReceitaService::ExisteReceita(std::optional<int32_t> id_receita, const QString &nome_receita)
+void TReceitaService::VerificarReceita(std::optional<int32_t> id_receita, const QString &nome_receita)
 {
-    if (id_receita)
-        return true;
-    TMensagemUsuario::Aviso(QStringLiteral("A receita de ") + nome_receita +
-                            QStringLiteral(" não foi definida na tabela de parametros!") + QStringLiteral("\r") +
-                            QStringLiteral("Retorne à tabela de parâmetros e defina uma receita válida para o ") +
-                            nome_receita + QStringLiteral("."));
-    return false;
+    if (!id_receita)
+        ERecusa::Aviso(QStringLiteral("A receita de ") + nome_receita +
+                       QStringLiteral(" não foi definida na tabela de parametros!") + QStringLiteral("\r") +
+                       QStringLiteral("Retorne à tabela de parâmetros e defina uma receita válida para o ") +
+                       nome_receita + QStringLiteral("."));
 }
 
 template <class T> bool TReceitaService::ExisteTabela(const QVariant &data, int32_t id, const QString &AChave)

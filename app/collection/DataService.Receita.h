@@ -26,7 +26,7 @@ public:
     QString getMotivoNaoCobrancaIRPJ(const QDate &data) override;
     double getValorUFIR(const QDate &data) override;
     // Without a revenue: the warning to the user, and false.
-    bool ExisteReceita(std::optional<int32_t> id_receita, const QString &nome_receita) override;
+    void VerificarReceita(std::optional<int32_t> id_receita, const QString &nome_receita) override;
     bool ExisteTabelaIR(const QDate &data, int32_t id_ir) override;
     bool ExisteTabelaINSS(const QDate &data, int32_t id_inss) override;
     bool ExisteTabelaUFIR(const QDate &data, int32_t id_ufir) override;

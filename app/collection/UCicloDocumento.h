@@ -10,6 +10,7 @@
 //   EmitirDocumentoComDAM(Connection(), *dams, emissao);
 
 #include "DataService.Interfaces.Arrecadacao.h"
+#include "UMotivoCancelamento.h"
 
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.Report.Prepared.h"
@@ -18,9 +19,6 @@
 
 #include <functional>
 #include <memory>
-
-// The width of the documents' CANCELAMENTO_MOTIVO columns: a longer reason cannot be stored.
-inline constexpr int TamanhoMaximoMotivo = 255;
 
 struct TEmissaoDocumento {
     QString Permissao;  // the document's emission key, checked before anything changes

@@ -4,6 +4,7 @@
 #include "UFuncoes.h"
 #include "UFuncoesCalculoIPTU.h"
 #include "UFuncoesCodigoBarra.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -87,9 +88,9 @@ void TEmissorIPTU::ReservarLancamento(const TIptuLancamento &lancamento)
     const QString status = query->getDataset().IsEmpty() ? QString() : query->Fields()[0].Value().toString();
     query->Close();
     if (status != TIptuLancamento::StatusProcessado)
-        throw EBusinessException(QStringLiteral("O lançamento ") + QString::number(lancamento.IdLancamento) +
-                                 QStringLiteral(" não está mais processado: outra emissão ou um novo cálculo o "
-                                                "alterou."));
+        ERecusa::Erro(QStringLiteral("O lançamento ") + QString::number(lancamento.IdLancamento) +
+                      QStringLiteral(" não está mais processado: outra emissão ou um novo cálculo o "
+                                     "alterou."));
 }
 
 void TEmissorIPTU::TratarLancamento(TIptuLancamento &lancamento)
@@ -99,10 +100,10 @@ void TEmissorIPTU::TratarLancamento(TIptuLancamento &lancamento)
     if (!lancamento.QtdParcelas || *lancamento.QtdParcelas == 0)
         lancamento.QtdParcelas = getQtdParcelas(SomaDosValores(lancamento));
     if (!lancamento.IptuValorTotal)
-        throw EBusinessException(QStringLiteral("O lançamento ") + QString::number(lancamento.IdLancamento) +
-                                 QStringLiteral(" não tem o valor total calculado."));
+        ERecusa::Erro(QStringLiteral("O lançamento ") + QString::number(lancamento.IdLancamento) +
+                      QStringLiteral(" não tem o valor total calculado."));
     if (!FParametrosIPTU->ValorMinimoIptu)
-        throw EBusinessException(QStringLiteral("Valor mínimo do IPTU não definido nos parâmetros do exercício."));
+        ERecusa::Erro(QStringLiteral("Valor mínimo do IPTU não definido nos parâmetros do exercício."));
     if (*lancamento.IptuValorTotal <= *FParametrosIPTU->ValorMinimoIptu)
         lancamento.QtdParcelas = 0;
 
@@ -142,8 +143,8 @@ void TEmissorIPTU::GerarDAMs(const TIptuLancamento &lancamento)
     imovel->setParamValue(QStringLiteral("id"), lancamento.IdImovel);
     imovel->Open();
     if (imovel->getDataset().IsEmpty())
-        throw EBusinessException(QStringLiteral("Imóvel ") + QString::number(lancamento.IdImovel) +
-                                 QStringLiteral(" não encontrado."));
+        ERecusa::Erro(QStringLiteral("Imóvel ") + QString::number(lancamento.IdImovel) +
+                      QStringLiteral(" não encontrado."));
     const int32_t codigoImovel = imovel->Fields()[0].Value().toInt();
     imovel->Close();
 
@@ -154,9 +155,9 @@ void TEmissorIPTU::GerarDAMs(const TIptuLancamento &lancamento)
     try {
         for (int32_t k = 0; k <= n; ++k) {
             if (k >= 4 || !vencimentos[k])
-                throw EBusinessException(QStringLiteral("Data de vencimento da parcela %1 não definida no lote %2.")
-                                             .arg(k)
-                                             .arg(FLote->IdLote));
+                ERecusa::Erro(QStringLiteral("Data de vencimento da parcela %1 não definida no lote %2.")
+                                  .arg(k)
+                                  .arg(FLote->IdLote));
             auto dam = std::make_shared<TDam>();
             dam->DataLancamento = FLote->DataLancamento;
             dam->DataVencimento = vencimentos[k];

@@ -3,8 +3,9 @@
 // occupancy permits, ITBI records) do alike: the document as stored now, their writes in a
 // transaction of their own, the counts of a listing by status, the emission counter and status,
 // the emission's hooks around their own DAM type (UCicloDocumento.h), and the cancellation of the
-// document together with its unpaid DAMs. Each service keeps its own tables, texts and rules:
-// the DAMs it writes, the print-out, the checks of a cancellation's reason.
+// document together with its unpaid DAMs, after the one check of its reason and the refusal of a
+// paid DAM (UMotivoCancelamento.h). Each service keeps its own tables, texts and rules: the DAMs
+// it writes, the print-out, the kind of box its refusals are shown in.
 //
 //   class TAlvaraService : public TServicoDocumento<TAlvara, IAlvaraService, &TAlvara::QtdImpressao> ...
 //
@@ -12,6 +13,8 @@
 // it hands out works on the same connection, so its writes join the service's open transaction.
 
 #include "UCicloDocumento.h"
+#include "UMensagemUsuario.h"
+#include "UMotivoCancelamento.h"
 #include "UTransacaoServico.h"
 
 #include "DataService.Interfaces.Arrecadacao.h"
@@ -34,6 +37,8 @@ struct TTipoDocumento {
     QString Permissao;        // the emission key
     int32_t TipoDam = 0;      // the type of the document's DAMs
     QString NaoEncontradoMsg; // the refusal of an id that no document has
+    TTipoMensagem TipoRecusaMotivo = TTipoMensagem::Erro; // the box of a refused cancellation reason
+    TMensagem RecusaDamPago;  // the refusal of a cancellation when a DAM of the document is paid
 };
 
 // The document's statuses.
@@ -88,12 +93,12 @@ protected:
     // A DAM service on this service's connection.
     std::shared_ptr<IDamService> DamService() { return DamServiceDaConexao(this->Connection()); }
 
-    // The document as stored now; EBusinessException NaoEncontradoMsg when there is none.
+    // The document as stored now; ERecusa NaoEncontradoMsg when there is none.
     std::shared_ptr<T> CarregarDocumento(int32_t AId)
     {
         const std::shared_ptr<T> documento = this->Find(QVariant(AId));
         if (!documento)
-            throw Tarvik::EBusinessException(FTipo.NaoEncontradoMsg);
+            ERecusa::Erro(FTipo.NaoEncontradoMsg);
         // A rolled-back emission leaves its changes on the loaded object: start from the row.
         this->Refresh(*documento);
         return documento;
@@ -131,18 +136,18 @@ protected:
         EmitirDocumentoComDAM(this->Connection(), *dams, AEmissao);
     }
 
-    // The cancellation once its reason is accepted: ARecusaDamPago (the service's box) and false
-    // when a DAM of the document is paid; otherwise, in one transaction, the document's unpaid
-    // DAMs cancelled for the reason, AEscritasProprias (none when null), then the document "C"
-    // with the reason as given and the server's date. True when cancelled.
-    bool CancelarComDAM(int32_t AId, const QString &AMotivo, const std::function<void()> &ARecusaDamPago,
-                        const std::function<void()> &AEscritasProprias = {})
+    // Refuses a reason the rule does not accept, in the document's box.
+    void ValidarMotivo(const QString &AMotivo) { ValidarMotivoCancelamento(AMotivo, FTipo.TipoRecusaMotivo); }
+
+    // The cancellation: the reason refused (ValidarMotivo) or the document refused when a DAM of it
+    // is paid (RecusaDamPago), before anything changes; otherwise, in one transaction, the
+    // document's unpaid DAMs cancelled for the reason, AEscritasProprias (none when null), then the
+    // document "C" with the reason as given and the server's date.
+    void CancelarComDAM(int32_t AId, const QString &AMotivo, const std::function<void()> &AEscritasProprias = {})
     {
+        ValidarMotivo(AMotivo);
         const std::shared_ptr<IDamService> dams = DamService();
-        if (dams->ExisteDAM(AId, FTipo.TipoDam) && dams->DAMPago(AId, FTipo.TipoDam)) {
-            ARecusaDamPago();
-            return false;
-        }
+        RecusarDamPago(*dams, AId, FTipo.TipoDam, FTipo.RecusaDamPago);
         const std::shared_ptr<T> documento = CarregarDocumento(AId);
         EmTransacao([&] {
             dams->CancelarDAM(AId, FTipo.TipoDam, AMotivo);
@@ -152,7 +157,6 @@ protected:
             documento->CancelamentoMotivo = AMotivo;
             DefinirDataCancelamento(documento->CancelamentoData, DataDoServidor(this->Connection()));
         });
-        return true;
     }
 
 private:

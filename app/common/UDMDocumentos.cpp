@@ -5,6 +5,7 @@
 #include "Tarvik.Report.Engine.h"
 #include "Tarvik.Utils.Format.h"
 #include "UDMDocumentos.Campos.h"
+#include "UMensagemUsuario.h"
 
 #include <mutex>
 
@@ -150,7 +151,7 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararDAM(int32_t AIdDam
     IQueryPtr qDAM = AbrirConsulta(nomeRelatorio, QStringLiteral("frDAM"), {{QStringLiteral("id_dam"), AIdDam}});
     TDataSet &dam = qDAM->getDataset();
     if (dam.IsEmpty())
-        throw EBusinessException(QStringLiteral("DAM não encontrado!"));
+        ERecusa::Erro(QStringLiteral("DAM não encontrado!"));
     auto campo = [&dam](const QString &ANome) { return dam.FieldByName(ANome).Value(); };
 
     TDocumentoImpressao documento;
@@ -216,7 +217,7 @@ std::shared_ptr<const TPreparedReport> TdmDocumentos::PrepararCertidaoNegativa(i
     existe->setParamValue(QStringLiteral("id_certidao"), AIdCertidao);
     existe->Open();
     if (existe->Fields()[0].AsInteger() == 0)
-        throw EBusinessException(QStringLiteral("Certidão não encontrada!"));
+        ERecusa::Erro(QStringLiteral("Certidão não encontrada!"));
     TDocumentoImpressao documento;
     documento.Relatorio = QStringLiteral("frxCertidaoNegativa");
     documento.Parametros.insert(QStringLiteral("id_certidao"), AIdCertidao);

@@ -15,7 +15,8 @@ const QString TAlvaraService::PermissaoEmitirAlvara = QStringLiteral("LAN_ALV_EM
 const QString TAlvaraService::AlvaraNaoEncontradoMsg = QStringLiteral("Alvará não encontrado!");
 
 TAlvaraService::TAlvaraService(std::shared_ptr<IDAO<TAlvara>> ADAO)
-    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirAlvara, TDamTipo::Alvara, AlvaraNaoEncontradoMsg})
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirAlvara, TDamTipo::Alvara, AlvaraNaoEncontradoMsg, TTipoMensagem::Erro,
+                                          {TTipoMensagem::Informacao, QString::fromUtf16(AlvaraComDamPagoMsg)}})
 {
 }
 
@@ -75,12 +76,4 @@ void TAlvaraService::SalvarDAM(int32_t _id_alvara)
 
 // ---- Cancellation ----
 
-bool TAlvaraService::CancelarAlvara(int32_t _id_alvara, const QString &AMotivo)
-{
-    ValidarMotivo(AMotivo);
-    // The column holds 255 characters: a longer reason fails before any DAM is touched.
-    if (AMotivo.size() > TamanhoMaximoMotivo)
-        throw EBusinessException(
-            QStringLiteral("O motivo deve conter, no máximo, %1 caracteres!").arg(TamanhoMaximoMotivo));
-    return CancelarComDAM(_id_alvara, AMotivo, [] { TMensagemUsuario::Informacao(QString::fromUtf16(AlvaraComDamPagoMsg)); });
-}
+void TAlvaraService::CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) { CancelarComDAM(_id_alvara, AMotivo); }

@@ -33,10 +33,10 @@ public:
     // that no permit has.
     void SalvarDAM(int32_t _id_alvara) override;
     // Cancels the permit and its unpaid DAMs for the reason, stored as typed with the server's
-    // date, in one transaction. Refused by EBusinessException for a reason of fewer than 15
-    // characters besides the blanks around it (MotivoCurtoMsg) or longer than its column; refused
-    // with the information AlvaraComDamPagoMsg and false when a DAM of the permit is paid.
-    bool CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) override;
+    // date, in one transaction. Refused (ERecusa, error) for a reason the rule does not accept
+    // (ValidarMotivoCancelamento), and with the information AlvaraComDamPagoMsg when a DAM of the
+    // permit is paid.
+    void CancelarAlvara(int32_t _id_alvara, const QString &AMotivo) override;
     // Rows of the listing (whose statement exposes the STATUS column) with that status.
     int32_t getQtdAlvarasEmitidos(const Tarvik::TListingSql &ALista) override;
     int32_t getQtdAlvarasLancados(const Tarvik::TListingSql &ALista) override;

@@ -25,7 +25,8 @@ const QString THabiteService::HabiteComDamPagoMsg =
 const QString THabiteService::RelatorioHabite = QStringLiteral("frxHabite");
 
 THabiteService::THabiteService(std::shared_ptr<IDAO<THabite>> ADAO)
-    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirHabite, TDamTipo::Habite, HabiteNaoEncontradoMsg})
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirHabite, TDamTipo::Habite, HabiteNaoEncontradoMsg, TTipoMensagem::Erro,
+                                          {TTipoMensagem::Informacao, HabiteComDamPagoMsg}})
 {
 }
 
@@ -104,11 +105,4 @@ void THabiteService::SalvarDAM(int32_t _id_habite)
 
 // ---- Cancellation ----
 
-bool THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo)
-{
-    if (AMotivo.trimmed().size() < 15) {
-        TMensagemUsuario::Informacao(QString::fromUtf16(MotivoCurtoMsg));
-        return false;
-    }
-    return CancelarComDAM(_id_habite, AMotivo, [] { TMensagemUsuario::Informacao(HabiteComDamPagoMsg); });
-}
+void THabiteService::CancelarHabite(int32_t _id_habite, const QString &AMotivo) { CancelarComDAM(_id_habite, AMotivo); }

@@ -46,10 +46,10 @@ public:
     void SalvarDAM(int32_t _id_habite) override;
 
     // ---- Cancellation ----
-    // Refused with an information box and false when the reason, trimmed, is shorter than 15
-    // characters or when a DAM of the permit is paid; otherwise the permit's unpaid DAMs and the
-    // permit are cancelled together, the reason stored as typed. True when cancelled.
-    bool CancelarHabite(int32_t _id_habite, const QString &AMotivo) override;
+    // Refused (ERecusa) for a reason the rule does not accept (ValidarMotivoCancelamento, error) or
+    // when a DAM of the permit is paid (HabiteComDamPagoMsg, information); otherwise the permit's
+    // unpaid DAMs and the permit are cancelled together, the reason stored as typed.
+    void CancelarHabite(int32_t _id_habite, const QString &AMotivo) override;
 
 protected:
     // Fills and prepares the permit's print-out in the document data module; runs inside the

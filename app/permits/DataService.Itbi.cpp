@@ -22,18 +22,6 @@ QVariant itbiChaveImovel(const TLazy<TImovel> &AImovel)
     return imovel ? QVariant(imovel->Id) : QVariant();
 }
 
-// The reason without the blanks and control characters around it.
-QString itbiMotivoAparado(const QString &AMotivo)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = AMotivo.size();
-    while (inicio < fim && AMotivo.at(inicio).unicode() <= 0x20)
-        ++inicio;
-    while (fim > inicio && AMotivo.at(fim - 1).unicode() <= 0x20)
-        --fim;
-    return AMotivo.mid(inicio, fim - inicio);
-}
-
 } // namespace
 
 const QString TItbiService::PermissaoEmitirItbi = QStringLiteral("LAN_ITBI_EMI");
@@ -43,7 +31,8 @@ const QString TItbiService::ItbiComDamPagoMsg =
 const QString TItbiService::BaseCalculoNaoInformadaMsg = QStringLiteral("Base de cálculo do ITBI não informada!");
 
 TItbiService::TItbiService(std::shared_ptr<IDAO<TItbi>> ADAO)
-    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirItbi, TDamTipo::Itbi, ItbiNaoEncontradoMsg})
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirItbi, TDamTipo::Itbi, ItbiNaoEncontradoMsg, TTipoMensagem::Informacao,
+                                          {TTipoMensagem::Informacao, ItbiComDamPagoMsg}})
 {
 }
 
@@ -77,7 +66,7 @@ void TItbiService::ConcluirEmissao(int32_t AIdItbi)
     if (itbi->Status.value_or(QString()) == StatusDocumentoLancado) {
         const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
         if (idImovel.isNull())
-            throw EBusinessException(QStringLiteral("O ITBI %1 não informa o imóvel!").arg(AIdItbi));
+            ERecusa::Erro(QStringLiteral("O ITBI %1 não informa o imóvel!").arg(AIdItbi));
         ImovelService()->AlterarProprietario(AIdItbi, idImovel.toInt(), itbi->IdAdquirente);
     }
     AlterarStatus(StatusDocumentoEmitido, AIdItbi);
@@ -107,7 +96,7 @@ void TItbiService::SalvarDAM(int32_t _id_itbi)
         return;
     dao->Manager().Refresh(*itbi);
     if (!itbi->BaseCalculo)
-        throw EBusinessException(BaseCalculoNaoInformadaMsg);
+        ERecusa::Erro(BaseCalculoNaoInformadaMsg);
     const QVariant idImovel = itbiChaveImovel(itbi->Imovel);
     const std::shared_ptr<TImovel> imovel =
         idImovel.isNull() ? nullptr : dao->Manager().Find<TImovel>(idImovel);
@@ -128,19 +117,8 @@ void TItbiService::SalvarDAM(int32_t _id_itbi)
 
 // ---- Cancellation ----
 
-bool TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo)
+void TItbiService::CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo)
 {
-    if (itbiMotivoAparado(AMotivo).size() < 15) {
-        TMensagemUsuario::Informacao(QString::fromUtf16(MotivoCurtoMsg));
-        return false;
-    }
-    // The column holds 255 characters: a longer reason fails before anything is touched.
-    if (AMotivo.size() > TamanhoMaximoMotivo) {
-        TMensagemUsuario::Informacao(QStringLiteral("O motivo deve conter, no máximo, %1 caracteres!").arg(TamanhoMaximoMotivo));
-        return false;
-    }
     const std::shared_ptr<IImovelService> imoveis = ImovelService();
-    return CancelarComDAM(
-        _id_itbi, AMotivo, [] { TMensagemUsuario::Informacao(ItbiComDamPagoMsg); },
-        [&] { imoveis->DevolverProprietario(_id_itbi, _id_imovel, _id_proprietario); });
+    CancelarComDAM(_id_itbi, AMotivo, [&] { imoveis->DevolverProprietario(_id_itbi, _id_imovel, _id_proprietario); });
 }

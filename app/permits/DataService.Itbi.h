@@ -41,13 +41,12 @@ public:
     void SalvarDAM(int32_t _id_itbi) override;
 
     // ---- Cancellation ----
-    // Refused with an information box and false when the reason, without the blanks and control
-    // characters around it, is shorter than 15 characters (or longer than its column), or when a
-    // DAM of the ITBI is paid. Otherwise, in one transaction: the ITBI's unpaid DAMs cancelled, a
-    // new version of the property (of the code of _id_imovel, copied from its current version)
-    // owned by _id_proprietario with its history row "ITBI cancelado. …", and the ITBI "C" with the
-    // reason as typed and the server's date. True when cancelled.
-    bool CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo) override;
+    // Refused (ERecusa, information) for a reason the rule does not accept
+    // (ValidarMotivoCancelamento) or when a DAM of the ITBI is paid. Otherwise, in one transaction:
+    // the ITBI's unpaid DAMs cancelled, a new version of the property (of the code of _id_imovel,
+    // copied from its current version) owned by _id_proprietario with its history row "ITBI
+    // cancelado. …", and the ITBI "C" with the reason as typed and the server's date.
+    void CancelarITBI(int32_t _id_itbi, int32_t _id_imovel, int32_t _id_proprietario, const QString &AMotivo) override;
 
     // ---- Status counts of a listing (whose statement exposes the STATUS column) ----
     int32_t getQtdITBIsEmitidos(const Tarvik::TListingSql &ALista) override;

@@ -1,6 +1,7 @@
 #include "UImpressaoAlvara.h"
 
 #include "Tarvik.Exceptions.h"
+#include "UMensagemUsuario.h"
 
 using namespace Tarvik;
 
@@ -17,7 +18,7 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoAlvara(TdmDocumentos &AM
     const QVariantHash porAlvara{{QStringLiteral("id_alvara"), AIdAlvara}};
     IQueryPtr qAlvara = AModulo.AbrirConsulta(RelatorioAlvara, QStringLiteral("frAlvara"), porAlvara);
     if (qAlvara->getDataset().IsEmpty())
-        throw EBusinessException(QStringLiteral("Alvará não encontrado!"));
+        ERecusa::Erro(QStringLiteral("Alvará não encontrado!"));
 
     TDocumentoImpressao documento;
     documento.Relatorio = RelatorioAlvara;

@@ -1,6 +1,7 @@
 #include "UImpressaoHabite.h"
 
 #include "Tarvik.Exceptions.h"
+#include "UMensagemUsuario.h"
 
 using namespace Tarvik;
 
@@ -13,7 +14,7 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoHabite(TdmDocumentos &AM
     IQueryPtr qHabite = AModulo.AbrirConsulta(relatorio, QStringLiteral("frHabite"), porHabite);
     TDataSet &habite = qHabite->getDataset();
     if (habite.IsEmpty())
-        throw EBusinessException(QStringLiteral("Habite-se não encontrado!"));
+        ERecusa::Erro(QStringLiteral("Habite-se não encontrado!"));
     IQueryPtr qParametros = AModulo.AbrirConsulta(relatorio, QStringLiteral("frParametros"));
     TDataSet &parametros = qParametros->getDataset();
     const auto parametro = [&parametros](const QString &ANome) {

@@ -1,6 +1,7 @@
 #include "UImpressaoITBI.h"
 
 #include "Tarvik.Exceptions.h"
+#include "UMensagemUsuario.h"
 
 using namespace Tarvik;
 
@@ -11,7 +12,7 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoITBI(TdmDocumentos &AMod
     const QVariantHash porItbi{{QStringLiteral("id_itbi"), AIdItbi}};
     IQueryPtr qITBI = AModulo.AbrirConsulta(RelatorioITBI, QStringLiteral("frITBI"), porItbi);
     if (qITBI->getDataset().IsEmpty())
-        throw EBusinessException(QStringLiteral("ITBI não encontrado!"));
+        ERecusa::Erro(QStringLiteral("ITBI não encontrado!"));
 
     TDocumentoImpressao documento;
     documento.Relatorio = RelatorioITBI;

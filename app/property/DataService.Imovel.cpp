@@ -2,6 +2,7 @@
 
 #include "Entidades.Klv.h"
 #include "UFaixaCartografica.h"
+#include "UMensagemUsuario.h"
 
 #include "UStringUtils.h"
 #include "UUsuarioLogado.h"
@@ -67,9 +68,9 @@ void TImovelService::EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallb
         atual = editor;
     }
     if (!atual)
-        throw EBusinessException(QStringLiteral("O cadastro de imóveis não está disponível."));
+        ERecusa::Erro(QStringLiteral("O cadastro de imóveis não está disponível."));
     if (!imovel)
-        throw EBusinessException(QStringLiteral("Imóvel não encontrado!"));
+        ERecusa::Erro(QStringLiteral("Imóvel não encontrado!"));
     atual(imovel, std::move(Callback), ManterSequencial, Modal);
 }
 
@@ -129,8 +130,8 @@ void TImovelService::TrocarProprietario(int32_t AIdItbi, int32_t AIdImovel, int3
     try {
         const auto proprietario = Manager().Find<TContribuinte>(AProprietarioId);
         if (!proprietario)
-            throw EBusinessException(
-                QStringLiteral("Contribuinte %1 não encontrado! O proprietário não foi alterado.").arg(AProprietarioId));
+            ERecusa::Erro(
+     QStringLiteral("Contribuinte %1 não encontrado! O proprietário não foi alterado.").arg(AProprietarioId));
         const QString login = TUsuarioLogado::Login();
         const QDateTime agora = TPersistenceUtils::getDataHora(NovaQuery());
 

@@ -2,6 +2,7 @@
 
 #include "DataService.IptuLote.h"
 #include "UMensagemUsuario.h"
+#include "UMotivoCancelamento.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Core.Container.h"
@@ -43,7 +44,8 @@ void TIptuLancamentoService::CancelarLancamento(int32_t id_lancamento, const QSt
         ERecusa::Aviso(TIptuLoteService::MensagemExercicioEncerrado(lote->DataExercicio));
     if (lancamento->Status == TIptuLancamento::StatusEmitido)
         ERecusa::Aviso(QStringLiteral("Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"));
-    ValidarMotivo(AMotivo);
+    // STATUS_MOTIVO holds "Motivo: " before it.
+    ValidarMotivoCancelamento(AMotivo, TTipoMensagem::Erro, TamanhoMaximoMotivo - 8);
 
     StartTransaction();
     try {
@@ -58,5 +60,4 @@ void TIptuLancamentoService::CancelarLancamento(int32_t id_lancamento, const QSt
         Rollback();
         throw;
     }
-    TMensagemUsuario::Informacao(QStringLiteral("Cancelamento realizado com sucesso!"));
 }

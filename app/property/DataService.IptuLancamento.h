@@ -1,7 +1,7 @@
 #pragma once
 // The IPTU launch service: the cancellation of one launch that is not emitted, in an open fiscal
-// year. Headless as the batch service: the screen asks the confirmation and the reason; refusals
-// and the closing message go to the user through the message seam.
+// year. Headless as the batch service: the screen asks the confirmation and the reason and says
+// the closing message; a refusal is an ERecusa.
 //
 // Built by the container (on the calling thread's connection) or over a given data-access object;
 // the services it uses are resolved from the container on first use unless given.

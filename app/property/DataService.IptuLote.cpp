@@ -1,5 +1,6 @@
 #include "DataService.IptuLote.h"
 
+#include "UMotivoCancelamento.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Core.Container.h"
@@ -200,7 +201,7 @@ bool TIptuLoteService::CancelarLote(int32_t id_lote, const QString &AMotivo)
     if (LotePossuiLancamentosEmitidos(id_lote))
         ERecusa::Aviso(QStringLiteral("O lote não pode ser cancelado pois possui lançamentos emitidos!"));
     RecusarExercicioEncerrado(*lote);
-    ValidarMotivo(AMotivo);
+    ValidarMotivoCancelamento(AMotivo, TTipoMensagem::Erro);
 
     EmTransacao([&] {
         const QDateTime agora = AgoraNoServidor(NovaQuery());
@@ -235,10 +236,10 @@ bool TIptuLoteService::CancelarEmissao(int32_t id_lote, int32_t id_lancamento, c
         const auto lancamento = Manager().Find<TIptuLancamento>(id_lancamento);
         if (!lancamento || lancamento->IdLote != id_lote)
             return false;
-        if (DamService().DAMPago(id_lancamento, TDamTipo::Iptu))
-            ERecusa::Erro(QStringLiteral("Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"));
+        RecusarDamPago(DamService(), id_lancamento, TDamTipo::Iptu,
+                       {TTipoMensagem::Erro, QString::fromUtf16(LancamentoComDamPagoMsg)});
     }
-    ValidarMotivo(AMotivo);
+    ValidarMotivoCancelamento(AMotivo, TTipoMensagem::Erro);
 
     EmTransacao([&] {
         if (loteInteiro)
@@ -254,7 +255,5 @@ bool TIptuLoteService::CancelarEmissao(int32_t id_lote, int32_t id_lancamento, c
         ExecuteProcedureIptuLoteProcessa(id_lote);
     });
     Refresh(*lote);
-    if (loteInteiro)
-        TMensagemUsuario::Enviar(MensagemCancelamentoEmissao(DamService().QtdDAMsPagosIPTULote(id_lote)));
     return true;
 }

@@ -44,7 +44,8 @@ public:
     bool CancelarLote(int32_t id_lote, const QString &AMotivo) override;
     bool CancelarEmissao(int32_t id_lote, const QString &AMotivo) override;
     // A launch in "E" returns to "P" only when none of its IPTU DAMs is paid; the whole batch
-    // cancels only those launches' DAMs. Sends the closing message of the whole batch.
+    // cancels only those launches' DAMs. The screen says the closing message of the whole batch
+    // (MensagemCancelamentoEmissao).
     bool CancelarEmissao(int32_t id_lote, int32_t id_lancamento, const QString &AMotivo) override;
     bool LotePossuiLancamentosEmitidos(int32_t id_lote) override;
 

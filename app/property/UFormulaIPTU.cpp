@@ -1,6 +1,7 @@
 #include "UFormulaIPTU.h"
 
 #include "UFuncoesCalculoIPTU.h"
+#include "UMensagemUsuario.h"
 
 #include "DataService.Interfaces.Arrecadacao.h"
 
@@ -87,7 +88,7 @@ TFormulaIPTU &TContextoCalculoIPTU::FormulaInterna(const QString &tipo, const st
     auto &formula = FFormulasInternas[chave];
     if (!formula) {
         if (!parametros)
-            throw EBusinessException(QStringLiteral("Os parâmetros do exercício não foram informados à fórmula."));
+            ERecusa::Erro(QStringLiteral("Os parâmetros do exercício não foram informados à fórmula."));
         // The inner formula shares this context without owning it.
         formula = TFormulaIPTU::FormulaFactory(chave, DAO, std::shared_ptr<TContextoCalculoIPTU>(
                                                               std::shared_ptr<TContextoCalculoIPTU>(), this));
@@ -252,14 +253,14 @@ bool TFormulaIPTU::Validar()
 const TImovel &TFormulaIPTU::Imovel() const
 {
     if (!FImovel)
-        throw EBusinessException(QStringLiteral("Nenhum imóvel foi informado à fórmula."));
+        ERecusa::Erro(QStringLiteral("Nenhum imóvel foi informado à fórmula."));
     return *FImovel;
 }
 
 const TParametroIptu &TFormulaIPTU::ParametrosDoExercicio() const
 {
     if (!FParametrosIPTU)
-        throw EBusinessException(QStringLiteral("Os parâmetros do exercício não foram informados à fórmula."));
+        ERecusa::Erro(QStringLiteral("Os parâmetros do exercício não foram informados à fórmula."));
     return *FParametrosIPTU;
 }
 
@@ -324,9 +325,9 @@ double TFormulaIPTU::getValorItemFator(const std::optional<int32_t> &id_item)
         return 0.0;
     if (!*linha) {
         const auto item = FDAO->Manager().Find<TFatorItem>(*id_item);
-        throw EBusinessException(QStringLiteral("O item \"%1\" do fator %2 está sem valor no exercício %3.")
-                                     .arg(item ? item->Descricao : QString::number(*id_item),
-                                          item ? item->Fator : QString(), Exercicio(parametros)));
+        ERecusa::Erro(QStringLiteral("O item \"%1\" do fator %2 está sem valor no exercício %3.")
+                          .arg(item ? item->Descricao : QString::number(*id_item),
+                               item ? item->Fator : QString(), Exercicio(parametros)));
     }
     return **linha;
 }
@@ -409,8 +410,8 @@ double TFormulaIPTU_VVT::getFatorLocalizacao()
         return 0.0;
     if (!*linha) {
         const auto fator = DAO()->Manager().Find<TFatorLocalizacao>(id);
-        throw EBusinessException(QStringLiteral("O fator de localização \"%1\" está sem valor no exercício %2.")
-                                     .arg(fator ? fator->Descricao : QString::number(id), Exercicio(parametros)));
+        ERecusa::Erro(QStringLiteral("O fator de localização \"%1\" está sem valor no exercício %2.")
+                          .arg(fator ? fator->Descricao : QString::number(id), Exercicio(parametros)));
     }
     return **linha;
 }
@@ -499,8 +500,8 @@ double TFormulaIPTU_IPTU::AliquotaIPTU()
         if (!conhecido)
             return 0.0;
         if (!item)
-            throw EBusinessException(
-                QStringLiteral("O imóvel não tem item do fator %1, que define a alíquota do IPTU.").arg(fator));
+            ERecusa::Erro(
+     QStringLiteral("O imóvel não tem item do fator %1, que define a alíquota do IPTU.").arg(fator));
         if (faixa->IdItem == *item)
             return faixa->Aliquota;
     }

@@ -2,6 +2,7 @@
 
 #include "UFaixaCartografica.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 
 #include "DataService.Interfaces.Imovel.h"
@@ -245,9 +246,9 @@ int32_t TFuncoesCalculoIPTU::IncluirNovoLote(const QString &descricao, const std
                                              int32_t unidade2)
 {
     if (!exercicio || !exercicio->isValid())
-        throw EBusinessException(QStringLiteral("Informe o exercício do lote."));
+        ERecusa::Erro(QStringLiteral("Informe o exercício do lote."));
     if (!vencimento_cota_unica || !vencimento_cota_unica->isValid())
-        throw EBusinessException(QStringLiteral("Informe o vencimento da cota única do lote."));
+        ERecusa::Erro(QStringLiteral("Informe o vencimento da cota única do lote."));
 
     TGenericDAO<TIptuLote> DAO(true, TFuncoes::Connection());
     DAO.StartTransaction();

@@ -6,6 +6,7 @@
 #include "Tarvik.Persistence.Criteria.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "UMensagemUsuario.h"
 
 #include <algorithm>
 
@@ -212,7 +213,7 @@ void TParametrosExercicioIPTU::Salvar(const QDate &AExercicio, const TGravacaoEx
     try {
         auto parametro = manager.Find<TParametroIptu>(AExercicio);
         if (!parametro)
-            throw EBusinessException(QStringLiteral("O exercício %1 não existe mais.").arg(AExercicio.toString(FormatoExercicio)));
+            ERecusa::Erro(QStringLiteral("O exercício %1 não existe mais.").arg(AExercicio.toString(FormatoExercicio)));
         manager.Refresh(*parametro);
         const TParametroIptu &editado = *AGravacao.Editado;
         parametro->DataVencimentoCotaUnica = editado.DataVencimentoCotaUnica;

@@ -3,6 +3,7 @@
 #include "DataService.Imovel.h"
 #include "UFuncoes.h"
 #include "UFuncoesCalculoIPTU.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -151,16 +152,16 @@ void TExecucaoLoteIPTU::Inicializar()
 
     FLote = std::static_pointer_cast<TIptuLote>(FDAO->Find(typeid(TIptuLote), FIdLote));
     if (!FLote)
-        throw EBusinessException(QStringLiteral("Lote ") + QString::number(FIdLote) +
-                                 QStringLiteral(" não encontrado."));
+        ERecusa::Erro(QStringLiteral("Lote ") + QString::number(FIdLote) +
+                      QStringLiteral(" não encontrado."));
     FParametros = FDAO->Manager().CreateCriteria<TParametro>().Take(1).UniqueResult();
     if (!FParametros)
-        throw EBusinessException(QStringLiteral("Os parâmetros da empresa não foram encontrados."));
+        ERecusa::Erro(QStringLiteral("Os parâmetros da empresa não foram encontrados."));
     FParametrosIPTU = FDAO->Manager().Find<TParametroIptu>(FLote->DataExercicio);
     if (!FParametrosIPTU)
-        throw EBusinessException(QStringLiteral("Os parâmetros de IPTU do exercício ") +
-                                 FLote->DataExercicio.toString(QStringLiteral("dd/MM/yyyy")) +
-                                 QStringLiteral(" não foram encontrados."));
+        ERecusa::Erro(QStringLiteral("Os parâmetros de IPTU do exercício ") +
+                      FLote->DataExercicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral(" não foram encontrados."));
     InicializarExecucao();
 }
 
@@ -378,16 +379,16 @@ void TProcessadorIPTU::TratarLancamento(TIptuLancamento &lancamento)
 {
     const auto imovel = std::static_pointer_cast<TImovel>(FDAO->Find(typeid(TImovel), lancamento.IdImovel));
     if (!imovel)
-        throw EBusinessException(QStringLiteral("Imóvel ") + QString::number(lancamento.IdImovel) +
-                                 QStringLiteral(" não encontrado."));
+        ERecusa::Erro(QStringLiteral("Imóvel ") + QString::number(lancamento.IdImovel) +
+                      QStringLiteral(" não encontrado."));
     FImovelService->SalvarSenhaImovel(imovel->Codigo, FImovelService->GetSenhaWeb(*imovel),
                                       TFireDacQuery::New(FDAO->Connection()));
     try {
         lancamento.SequencialProcessamento = FSequencialProcessamento;
         auto isento = [this](const std::optional<int32_t> &fator, const QString &nome) {
             if (!fator)
-                throw EBusinessException(QStringLiteral("O imóvel não tem o fator ") + nome +
-                                         QStringLiteral(" informado."));
+                ERecusa::Erro(QStringLiteral("O imóvel não tem o fator ") + nome +
+                              QStringLiteral(" informado."));
             return QString::number(*fator) == FImovelService->GetIdItem(nome, 1) ? QStringLiteral("S")
                                                                                   : QStringLiteral("N");
         };

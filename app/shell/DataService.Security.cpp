@@ -1,6 +1,7 @@
 #include "DataService.Security.h"
 
 #include "Tarvik.Core.Container.h"
+#include "UMensagemUsuario.h"
 #include "UMigrationNewDatabase.h"
 #include "uAccessControl.h"
 #include "uGlobalConfig.h"
@@ -32,7 +33,7 @@ void TUsuarioService::CadastrarNovoUsuarioAdmin(const QString &AUsuario, const Q
                                                 const QString &ASenha)
 {
     if (TUserManager::UsuarioSistema(AUsuario.trimmed()))
-        throw Tarvik::EBusinessException(QStringLiteral("O caractere # não é permitido no nome do usuário!"));
+        ERecusa::Erro(QStringLiteral("O caractere # não é permitido no nome do usuário!"));
     auto usuario = std::make_shared<TUsuario>();
     usuario->Usuario = AUsuario;
     usuario->Nome = AUsuario;

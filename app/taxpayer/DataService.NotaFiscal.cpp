@@ -54,7 +54,8 @@ constexpr std::optional<double> TLinhasReceita::*SlotValor[] = {&TLinhasReceita:
 const QString TNotaFiscalService::NotaNaoEncontradaMsg = QStringLiteral("Nota fiscal não encontrada!");
 
 TNotaFiscalService::TNotaFiscalService(std::shared_ptr<IDAO<TNotaFiscal>> ADAO)
-    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirNota, TDamTipo::NotaFiscal, NotaNaoEncontradaMsg})
+    : TServicoDocumento(std::move(ADAO), {PermissaoEmitirNota, TDamTipo::NotaFiscal, NotaNaoEncontradaMsg, TTipoMensagem::Erro,
+                                          {TTipoMensagem::Erro, QString::fromUtf16(NotaComDamPagoMsg)}})
 {
 }
 
@@ -227,8 +228,8 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
     if (!nota)
         return;
     if (!nota->ValorBaseCalculo || !nota->AliquotaBaseCalculo)
-        throw EBusinessException(
-            QStringLiteral("A nota fiscal %1 não tem base de cálculo e alíquota: o DAM não foi gerado!").arg(nota->CodigoAutomatico));
+        ERecusa::Erro(
+ QStringLiteral("A nota fiscal %1 não tem base de cálculo e alíquota: o DAM não foi gerado!").arg(nota->CodigoAutomatico));
     const std::shared_ptr<IDamService> dams = DamService();
 
     const QVariant idPrestador = ChaveContribuinte(nota->Prestador);
@@ -309,41 +310,24 @@ void TNotaFiscalService::SalvarDAM(int32_t _id_nota_fiscal)
 
 // ---- Cancellation and its undo ----
 
-namespace {
-
-// A reason of at least 15 characters besides the blanks around it; the error message otherwise.
-bool MotivoDaNotaAceito(const QString &AMotivo)
+void TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo)
 {
-    if (AMotivo.trimmed().size() >= 15)
-        return true;
-    TMensagemUsuario::Erro(QString::fromUtf16(MotivoCurtoMsg));
-    return false;
+    CancelarComDAM(_id_nota_fiscal, AMotivo);
 }
 
-} // namespace
-
-bool TNotaFiscalService::CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo)
+void TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo)
 {
-    return MotivoDaNotaAceito(AMotivo) &&
-           CancelarComDAM(_id_nota_fiscal, AMotivo, [] { TMensagemUsuario::Erro(QString::fromUtf16(NotaComDamPagoMsg)); });
-}
-
-bool TNotaFiscalService::DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo)
-{
-    if (!MotivoDaNotaAceito(AMotivo))
-        return false;
-    const std::optional<QString> motivo = AMotivo;
+    ValidarMotivo(AMotivo);
     const std::shared_ptr<IDamService> dams = DamService();
     const std::shared_ptr<TNotaFiscal> nota = CarregarDocumento(_id_nota_fiscal);
     EmTransacao([&] {
         if (dams->QtdDAM(_id_nota_fiscal, TDamTipo::NotaFiscal) > 0) {
             nota->Status = StatusDocumentoEmitido;
-            dams->DesfazerCancelamentoDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, *motivo);
+            dams->DesfazerCancelamentoDAM(_id_nota_fiscal, TDamTipo::NotaFiscal, AMotivo);
         } else {
             nota->Status = StatusDocumentoLancado;
         }
-        nota->CancelamentoMotivo = *motivo;
+        nota->CancelamentoMotivo = AMotivo;
         DefinirDataCancelamento(nota->CancelamentoData, DataDoServidor(Connection()));
     });
-    return true;
 }

@@ -62,8 +62,8 @@ public:
     // "S" (ISS, fee and extra revenue in the first, IR in the second); INSS never; a DAM without
     // revenue lines is not written. Nothing for an id that no invoice has.
     void SalvarDAM(int32_t _id_nota_fiscal) override;
-    bool CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
-    bool DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
+    void CancelarNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
+    void DesfazerCancelamentoNota(int32_t _id_nota_fiscal, const QString &AMotivo) override;
     // The invoice's stored receipt type; empty for an id that no invoice has.
     QString getTipoReciboNotaFiscal(int32_t _id);
 

@@ -6,6 +6,7 @@
 #include "Tarvik.Utils.Format.h"
 #include "UDMDocumentos.Campos.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 
 using namespace Tarvik;
 
@@ -44,7 +45,7 @@ std::shared_ptr<const TPreparedReport> PrepararImpressaoNotaFiscal(TdmDocumentos
     IQueryPtr qNotaFiscal = AModulo.AbrirConsulta(RelatorioNotaFiscal, QStringLiteral("frNotaFiscal"), porNota);
     TDataSet &nota = qNotaFiscal->getDataset();
     if (nota.IsEmpty())
-        throw EBusinessException(QStringLiteral("Nota fiscal não encontrada!"));
+        ERecusa::Erro(QStringLiteral("Nota fiscal não encontrada!"));
     auto campoNota = [&nota](const char *ANome) { return nota.FieldByName(QLatin1String(ANome)).Value(); };
 
     IQueryPtr qParametros = AModulo.AbrirConsulta(RelatorioNotaFiscal, QStringLiteral("frParametros"));

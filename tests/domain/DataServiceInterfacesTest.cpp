@@ -92,17 +92,6 @@ TEST(DataServiceInterfaceNames, AreQualifiedByTheirUnit)
               QStringLiteral("Não foi encontrada uma classe que implemente a interface DataService.Interfaces.IDamService."));
 }
 
-TEST(CancellationReason, NeedsFifteenCharacters)
-{
-    EXPECT_EQ(messageOf<EBusinessException>([] { ValidarMotivo(QStringLiteral("motivo curto..")); }),
-              QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
-    EXPECT_NO_THROW(ValidarMotivo(QStringLiteral("motivo completo")));
-    // Blanks around the reason do not count.
-    for (const char *curto : {"   motivo curto..   ", "\tmotivo curto..\n", "               "})
-        EXPECT_THROW(ValidarMotivo(QString::fromUtf8(curto)), EBusinessException) << curto;
-    EXPECT_NO_THROW(ValidarMotivo(QStringLiteral("  motivo completo  ")));
-}
-
 TEST_F(DataServiceInterfaces, AnImplementationIsFoundRegisteredAndResolved)
 {
     TClassRegistry::Register<TCidadeService>(QStringLiteral("DataService.Cidade.TCidadeService")).Implements<ICidadeService>();

@@ -7,6 +7,7 @@
 // Only for test programs that link the forms' libraries (framework_ui and the app areas).
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
 
@@ -25,26 +26,6 @@
 
 #include <functional>
 
-// Every permission key granted.
-class TCadastroTodasPermissoes : public Tarvik::IAccessControl {
-public:
-    Tarvik::IUserPtr UsuarioLogado() override { return nullptr; }
-    Tarvik::IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<Tarvik::IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<Tarvik::IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &) override {}
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const Tarvik::IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The desktop program as the data services ask for it.
 class TCadastroControladorDesktop : public Tarvik::IApplicationController {
 public:
@@ -55,14 +36,15 @@ public:
 
 class KlvCadastroTest : public KlvFixtureTest {
 protected:
+    // Every key granted unless the test says otherwise.
+    std::shared_ptr<TTestAccessControl> Acesso;
     // ARegistrar: the areas' registrars of data services and forms the test needs.
     void Preparar(const std::function<void()> &ARegistrar)
     {
         Tarvik::TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
         auto main = Connection();
-        Tarvik::GlobalContainer().RegisterFactory<Tarvik::IAccessControl>(
-            [] { return std::make_shared<TCadastroTodasPermissoes>(); }, Tarvik::TLifetime::Transient);
+        Acesso = TTestAccessControl::RegistrarTodas();
         if (!Tarvik::GlobalContainer().HasRegistration<Tarvik::IApplicationController>())
             Tarvik::GlobalContainer().RegisterFactory<Tarvik::IApplicationController>(
                 [] { return std::make_shared<TCadastroControladorDesktop>(); }, Tarvik::TLifetime::Singleton);

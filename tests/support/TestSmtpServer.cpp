@@ -53,6 +53,13 @@ std::vector<TSmtpSession> TTestSmtpServer::WaitForSessions(std::size_t count, st
     return FSessions;
 }
 
+std::vector<TSmtpSession> TTestSmtpServer::WaitForIdle(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(FMutex);
+    FSessionEnded.wait_for(lock, wait, [&] { return FSessions.size() >= FAccepted; });
+    return FSessions;
+}
+
 std::vector<TSmtpSession> TTestSmtpServer::Sessions() const
 {
     std::lock_guard lock(FMutex);
@@ -70,6 +77,10 @@ void TTestSmtpServer::run()
             Poco::Net::StreamSocket socket = FListener.acceptConnection();
             if (FStopping)
                 return;
+            {
+                std::lock_guard lock(FMutex);
+                ++FAccepted;
+            }
             serve(socket, session);
         } catch (const Poco::Exception &e) {
             session.Error = e.displayText();

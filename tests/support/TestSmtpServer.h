@@ -51,6 +51,8 @@ public:
     std::vector<TSmtpSession> WaitForSessions(std::size_t count,
                                               std::chrono::milliseconds wait = std::chrono::seconds(20));
     std::vector<TSmtpSession> Sessions() const;
+    // The sessions once every connection taken so far has ended (its client done with it).
+    std::vector<TSmtpSession> WaitForIdle(std::chrono::milliseconds wait = std::chrono::seconds(20));
 
 private:
     void run();
@@ -64,5 +66,6 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FSessionEnded;
     std::vector<TSmtpSession> FSessions;
+    std::size_t FAccepted = 0;
     std::thread FThread;
 };

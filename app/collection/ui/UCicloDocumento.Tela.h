@@ -3,10 +3,7 @@
 
 #include <QString>
 
-#include <optional>
-
 // The reason of a cancellation or of its undo, asked in an input box of at most
-// TamanhoMaximoMotivo characters: the text as typed when it holds at least 15 characters besides
-// the leading and trailing blanks; otherwise (also when the box is cancelled) the error box
-// MotivoCurtoMsg and nothing.
-std::optional<QString> PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta);
+// TamanhoMaximoMotivo characters: the text as typed, empty when the box is cancelled. The service
+// that cancels judges it (ValidarMotivoCancelamento).
+QString PedirMotivoCancelamento(const QString &ATitulo, const QString &APergunta);

@@ -15,6 +15,9 @@ class TCurrencyEdit;
 class TDateEdit;
 } // namespace Tarvik
 
+// What its opener says once the new DAM is written.
+inline constexpr char16_t VencimentoAlteradoMsg[] = u"Data de vencimento alterada com sucesso!";
+
 struct TValoresVencimento {
     double Multa = 0;
     double Juros = 0;

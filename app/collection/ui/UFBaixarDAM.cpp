@@ -29,7 +29,7 @@ TBaixarDamLogica::TBaixarDamLogica(IDBConnectionPtr AConexao, int32_t AIdDam)
 {
     FDam = FDAO->Find(QVariant(AIdDam));
     if (!FDam)
-        throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(AIdDam));
+        ERecusa::Erro(QStringLiteral("DAM %1 não encontrado!").arg(AIdDam));
     FParametros = TParametrosMulta::Carregar(FConexao);
 }
 
@@ -97,7 +97,7 @@ void TBaixarDamLogica::DarBaixa(const QDate &APagamento, double AMulta, double A
         if (!atual.exec())
             throw EBusinessException(atual.lastError().text());
         if (!atual.next())
-            throw EBusinessException(QStringLiteral("DAM %1 não encontrado!").arg(baixa.IdDam));
+            ERecusa::Erro(QStringLiteral("DAM %1 não encontrado!").arg(baixa.IdDam));
         const QString status = atual.value(0).toString();
         const QString tipoBaixa = atual.value(1).toString();
         atual.finish();

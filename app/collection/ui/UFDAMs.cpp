@@ -4,6 +4,7 @@
 #include "DataService.Interfaces.Documentos.h"
 #include "Entidades.Klv.h"
 #include "UEmissaoDocumentoTela.h"
+#include "UDialogUtils.h"
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
 #include "UFCadDAM.h"
@@ -52,18 +53,6 @@ std::shared_ptr<TDam> carregarDam(const std::shared_ptr<TGenericDAO<TEntity>> &A
 }
 
 int32_t codigoTipoDam(const TDam &ADam) { return ADam.TipoDam.Key().isNull() ? 0 : ADam.TipoDam.Key().toInt(); }
-
-// The reason without the blanks and control characters around it.
-QString motivoAparado(const QString &AMotivo)
-{
-    qsizetype inicio = 0, fim = AMotivo.size();
-    const auto branco = [](QChar c) { return c.isSpace() || c.unicode() < 0x20; };
-    while (inicio < fim && branco(AMotivo.at(inicio)))
-        ++inicio;
-    while (fim > inicio && branco(AMotivo.at(fim - 1)))
-        --fim;
-    return AMotivo.mid(inicio, fim - inicio);
-}
 
 } // namespace
 
@@ -321,14 +310,11 @@ void TFDAMs::CancelarSelecionado()
         return;
     VerificarPermissao(QStringLiteral("LAN_DAM_CAN"));
     const int32_t id = idAtual();
-    const std::optional<QString> motivo =
-        UserInteraction().InputText(QString(), QStringLiteral("Informe o motivo do cancelamento: "), QString(), 255);
-    if (motivoAparado(motivo.value_or(QString())).size() < 15) {
-        UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
-        return;
-    }
+    // The service refuses a short reason.
+    const QString motivo =
+        UserInteraction().InputText(QString(), QStringLiteral("Informe o motivo do cancelamento: "), QString(), 255).value_or(QString());
+    dams()->CancelarDAM(id, motivo);
     SetIdDocumento(id);
-    dams()->CancelarDAM(id, *motivo);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("DAM Cancelado!"));
 }
@@ -364,6 +350,7 @@ void TFDAMs::AlterarVencimentoSelecionado()
         int32_t idNovo = id;
         dams()->AlterarVencimentoGerandoNovoDAM(idNovo, novo, dialogo.Juros, dialogo.Multa, dialogo.multaAplicada,
                                                 dialogo.multaPorcentagem);
+        ::TDialogUtils::ShowMessage(QString::fromUtf16(VencimentoAlteradoMsg), mtInformation);
         SetIdDocumento(idNovo);
         AtualizarDados();
         return;

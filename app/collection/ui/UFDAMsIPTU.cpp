@@ -416,6 +416,7 @@ void TFDAMsIPTU::AlterarVencimento()
         }
         GlobalContainer().Resolve<IDamService>()->AlterarVencimentoGerandoNovoDAM(
             id, dialogo.NovoVencimento, dialogo.Juros, dialogo.Multa, dialogo.multaAplicada, dialogo.multaPorcentagem);
+        ::TDialogUtils::ShowMessage(QString::fromUtf16(VencimentoAlteradoMsg), mtInformation);
         SetIdDocumento(id);
         AtualizarDados();
         return;

@@ -1,6 +1,7 @@
 #include "UFRetornosBancario.h"
 
 #include "Tarvik.Exceptions.h"
+#include "UMensagemUsuario.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,7 +62,7 @@ void TRetornosBancarioLista::Excluir(Tarvik::TSqlConnection &conexao, int32_t id
                                          "where r.id = ?"),
                           {idRetorno});
         if (query.next() && (query.value(0).toString() == QLatin1String("P") || query.value(1).toInt() > 0))
-            throw Tarvik::EBusinessException(
+            ERecusa::Erro(
                 QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."));
         query.finish();
         PrepararEExecutar(query, QStringLiteral("delete from tb_retorno_bancario_registros where id_retorno = ?"),

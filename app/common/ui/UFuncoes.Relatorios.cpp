@@ -4,6 +4,7 @@
 #include "UDMDocumentos.Tela.h"
 #include "UDMDocumentos.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 
 #include "Tarvik.Core.Container.h"
@@ -156,7 +157,7 @@ QString TFuncoesRelatorios::OperadorComparacao(const QString &AOperador)
                                            QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
     const int indice = operadores.indexOf(AOperador.trimmed());
     if (indice < 0)
-        throw EBusinessException(QStringLiteral("Operador de comparação inválido: \"%1\".").arg(AOperador));
+        ERecusa::Erro(QStringLiteral("Operador de comparação inválido: \"%1\".").arg(AOperador));
     return operadores[indice];
 }
 

@@ -3,6 +3,7 @@
 #include "UFuncoes.Relatorios.h"
 
 #include "Tarvik.Exceptions.h"
+#include "UMensagemUsuario.h"
 
 using namespace Tarvik;
 
@@ -31,7 +32,7 @@ QVariant codigoInteiro(const QString &ACodigo, const QString &AQual)
     bool ok = false;
     const int valor = codigo.toInt(&ok);
     if (!ok || valor < 0 || codigo.contains(QLatin1Char('+')))
-        throw EBusinessException(QStringLiteral("Código de %1 inválido: \"%2\".").arg(AQual, ACodigo));
+        ERecusa::Erro(QStringLiteral("Código de %1 inválido: \"%2\".").arg(AQual, ACodigo));
     return valor;
 }
 
@@ -45,7 +46,7 @@ TLancamentoRelatorio TFuncoesRelatorios::LancamentoDAMsEmitidosReceita(const QDa
         if (!tipo.trimmed().isEmpty() && !tipos.contains(tipo.trimmed()))
             tipos << tipo.trimmed();
     if (tipos.size() > DAMTiposMaximo)
-        throw EBusinessException(QStringLiteral("Escolha no máximo %1 tipos de DAM.").arg(DAMTiposMaximo));
+        ERecusa::Erro(QStringLiteral("Escolha no máximo %1 tipos de DAM.").arg(DAMTiposMaximo));
     TLancamentoRelatorio lancamento = lancamentoDAMs(QStringLiteral("dams_emitidos_receita"), _D1, _D2);
     // Unused slots stay null and match no kind; nothing chosen matches none.
     for (int i = 0; i < DAMTiposMaximo; ++i)

@@ -194,9 +194,8 @@ void TFAlvaras::abrirNovoAlvara(const QString &APermissao, int32_t AIdParaDuplic
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaTll : std::nullopt,
-                                                                      QStringLiteral("TLL")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaTll : std::nullopt,
+                                                                   QStringLiteral("TLL"));
     auto alvara = std::make_shared<TAlvara>();
     TFormCadastroEntry entry;
     entry.Entity = alvara;
@@ -277,10 +276,8 @@ void TFAlvaras::CancelarSelecionado()
         return;
     VerificarPermissao(QStringLiteral("LAN_ALV_CAN"));
     const int32_t id = idAtual();
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Alvará"), QStringLiteral("Informe o motivo do cancelamento: "));
-    if (!motivo || !alvaras()->CancelarAlvara(id, *motivo))
-        return;
+    alvaras()->CancelarAlvara(
+        id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Alvará"), QStringLiteral("Informe o motivo do cancelamento: ")));
     SetIdDocumento(id);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Alvará Cancelado!"));

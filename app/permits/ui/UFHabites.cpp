@@ -225,9 +225,8 @@ void TFHabites::abrirNovoHabite(const QString &APermissao, int32_t AIdParaDuplic
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaHabite : std::nullopt,
-                                                                      QStringLiteral("Habite-se")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaHabite : std::nullopt,
+                                                                   QStringLiteral("Habite-se"));
     auto habite = std::make_shared<THabite>();
     TFormCadastroEntry entry;
     entry.Entity = habite;
@@ -308,8 +307,7 @@ void TFHabites::CancelarSelecionado()
         return;
     VerificarPermissao(QStringLiteral("LAN_HABITE_CAN"));
     const int32_t id = idAtual();
-    if (!CancelarHabitePelaTela(*habites(), id))
-        return;
+    CancelarHabitePelaTela(*habites(), id);
     SetIdDocumento(id);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Habite-se Cancelado!"));
@@ -328,9 +326,8 @@ void TFHabites::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
     ADialogo.AdicionarItemLike(QStringLiteral("Nome do Contribuinte"), QStringLiteral("C_NOME"));
 }
 
-bool CancelarHabitePelaTela(IHabiteService &AHabites, int32_t AId)
+void CancelarHabitePelaTela(IHabiteService &AHabites, int32_t AId)
 {
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo && AHabites.CancelarHabite(AId, *motivo);
+    AHabites.CancelarHabite(
+        AId, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Habite-se"), QStringLiteral("Informe o motivo do cancelamento: ")));
 }

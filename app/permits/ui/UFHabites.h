@@ -51,5 +51,5 @@ class IHabiteService;
 
 // The cancellation of occupancy permit AId as the workspace offers it: the reason asked first
 // ("Cancelamento de Habite-se", PedirMotivoCancelamento), then the service's cancellation with
-// it. True when cancelled.
-bool CancelarHabitePelaTela(IHabiteService &AHabites, int32_t AId);
+// it, which refuses what it does not accept.
+void CancelarHabitePelaTela(IHabiteService &AHabites, int32_t AId);

@@ -4,7 +4,7 @@
 #include "DataService.Interfaces.Cadastros.h"
 #include "DataService.Interfaces.Documentos.h"
 #include "Entidades.Klv.h"
-#include "UCicloDocumento.h"
+#include "UCicloDocumento.Tela.h"
 #include "UFImprimirITBI.h"
 #include "UFCadITBI.h"
 #include "UFFiltroSimples.h"
@@ -237,9 +237,8 @@ void TFITBIs::abrirNovoITBI(const QString &APermissao, int32_t AIdParaDuplicar)
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaItbi : std::nullopt,
-                                                                      QStringLiteral("ITBI")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaItbi : std::nullopt,
+                                                                   QStringLiteral("ITBI"));
     auto itbi = std::make_shared<TItbi>();
     TFormCadastroEntry entry;
     entry.Entity = itbi;
@@ -326,8 +325,7 @@ void TFITBIs::CancelarSelecionado()
             QStringLiteral("Não é possível cancelar esse ITBI, pois o mesmo não possui transmitente associado."));
         return;
     }
-    if (!CancelarITBIPelaTela(*itbis(), id, ValorAtual(QStringLiteral("ID_IMOVEL")).toInt(), transmitente.toInt()))
-        return;
+    CancelarITBIPelaTela(*itbis(), id, ValorAtual(QStringLiteral("ID_IMOVEL")).toInt(), transmitente.toInt());
     SetIdDocumento(id);
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("ITBI Cancelado!"));
@@ -346,10 +344,9 @@ void TFITBIs::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
     ADialogo.AdicionarItemLike(QStringLiteral("Nome do Transmitente"), QStringLiteral("T_NOME"));
 }
 
-bool CancelarITBIPelaTela(IItbiService &AItbis, int32_t AId, int32_t AIdImovel, int32_t AIdTransmitente)
+void CancelarITBIPelaTela(IItbiService &AItbis, int32_t AId, int32_t AIdImovel, int32_t AIdTransmitente)
 {
     // Leaving the box with Cancel gives an empty reason, which the service refuses as a short one.
-    const std::optional<QString> motivo = UserInteraction().InputText(
-        QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: "), QString(), TamanhoMaximoMotivo);
-    return AItbis.CancelarITBI(AId, AIdImovel, AIdTransmitente, motivo.value_or(QString()));
+    AItbis.CancelarITBI(AId, AIdImovel, AIdTransmitente,
+                        PedirMotivoCancelamento(QStringLiteral("Cancelamento de ITBI"), QStringLiteral("Informe o motivo do cancelamento: ")));
 }

@@ -46,5 +46,5 @@ class IItbiService;
 
 // The cancellation of ITBI AId as the workspace offers it: the reason asked first ("Cancelamento
 // de ITBI", a box of at most 255 characters), then the service's cancellation with it, the
-// property going back to AIdTransmitente. True when cancelled.
-bool CancelarITBIPelaTela(IItbiService &AItbis, int32_t AId, int32_t AIdImovel, int32_t AIdTransmitente);
+// property going back to AIdTransmitente; the service refuses what it does not accept.
+void CancelarITBIPelaTela(IItbiService &AItbis, int32_t AId, int32_t AIdImovel, int32_t AIdTransmitente);

@@ -22,6 +22,7 @@
 #include "UFCadIsencao.h"
 #include "UFCadLogradouros.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 
 #include <QApplication>
@@ -472,7 +473,7 @@ void TFCadImovel::InstalarEditor()
         auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
         auto versao = std::static_pointer_cast<TImovel>(dao->Find(typeid(TImovel), QVariant(AImovel->Id)));
         if (!versao)
-            throw EBusinessException(QStringLiteral("Imóvel não encontrado!"));
+            ERecusa::Erro(QStringLiteral("Imóvel não encontrado!"));
         const bool cancelado = versao->Comando == TRegrasCadImovel::Visualizacao;
         TFormCadastroEntry entrada;
         entrada.DAO = dao;

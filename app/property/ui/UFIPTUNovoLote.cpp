@@ -61,23 +61,17 @@ QString TNovoLoteIPTU::ContagemFaixa(const TFaixa &f)
     return FormatFloat(QStringLiteral("#,0"), n);
 }
 
-TNovoLoteIPTU::TResultado TNovoLoteIPTU::Criar(const QString &ADescricao, const QDate &AExercicio,
-                                               const TParametroIptu *AParametro, const TFaixa &f,
-                                               const QString &AContagem, int32_t *AIdLote)
+int32_t TNovoLoteIPTU::Criar(const QString &ADescricao, const QDate &AExercicio, const TParametroIptu *AParametro,
+                             const TFaixa &f, const QString &AContagem)
 {
-    if (ADescricao.trimmed().isEmpty()) {
-        TMensagemUsuario::Informacao(QStringLiteral("Informe uma descrição para o lote!"));
-        return TResultado::SemDescricao;
-    }
-    if (AContagem.isEmpty() || AContagem == QLatin1String("0")) {
-        TMensagemUsuario::Informacao(QStringLiteral("Não existem nenhum imóvel cadastrado no intervalo informado!"));
-        return TResultado::SemImoveis;
-    }
-    if (TFuncoesCalculoIPTU::ExisteConflitoLote(AExercicio, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9])) {
-        TMensagemUsuario::Informacao(QStringLiteral(
-            "A faixa informada possui imóvel(is) que já estão incluídos em outro lote desse mesmo exercício!"));
-        return TResultado::Conflito;
-    }
+    using TCampo = ERecusaNovoLote::TCampo;
+    if (ADescricao.trimmed().isEmpty())
+        throw ERecusaNovoLote(TCampo::Descricao, QStringLiteral("Informe uma descrição para o lote!"));
+    if (AContagem.isEmpty() || AContagem == QLatin1String("0"))
+        throw ERecusaNovoLote(TCampo::Faixa, QStringLiteral("Não existem nenhum imóvel cadastrado no intervalo informado!"));
+    if (TFuncoesCalculoIPTU::ExisteConflitoLote(AExercicio, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]))
+        throw ERecusaNovoLote(TCampo::Faixa, QStringLiteral("A faixa informada possui imóvel(is) que já estão incluídos em "
+                                                            "outro lote desse mesmo exercício!"));
     std::optional<QDate> cota, p1, p2, p3;
     if (AParametro) {
         if (AParametro->DataVencimentoCotaUnica.isValid())
@@ -88,10 +82,8 @@ TNovoLoteIPTU::TResultado TNovoLoteIPTU::Criar(const QString &ADescricao, const 
     }
     const int32_t id = TFuncoesCalculoIPTU::IncluirNovoLote(ADescricao.trimmed(), AExercicio, cota, p1, p2, p3, f[0], f[1],
                                                            f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]);
-    if (AIdLote)
-        *AIdLote = id;
     TMensagemUsuario::Informacao(QStringLiteral("Lote criado com sucesso!"));
-    return TResultado::Criado;
+    return id;
 }
 
 // ---- Dialog ----
@@ -241,20 +233,16 @@ void TFIPTUNovoLote::bt_criarClick()
     const auto e = edits();
     for (size_t i = 0; i < e.size(); ++i)
         faixa[i] = e[i]->text().toInt();
-    switch (TNovoLoteIPTU::Criar(ed_descricao->text(), cb_data_exercicio->currentData().toDate(), FParametro.get(),
-                                 faixa, lb_qtd_imoveis->text(), &FIdLote)) {
-    case TNovoLoteIPTU::TResultado::SemDescricao:
-        ed_descricao->setFocus();
-        return;
-    case TNovoLoteIPTU::TResultado::SemImoveis:
-    case TNovoLoteIPTU::TResultado::Conflito:
-        ed_distrito1->setFocus();
-        return;
-    case TNovoLoteIPTU::TResultado::Criado:
-        FCriouLote = true;
-        accept();
-        return;
+    try {
+        FIdLote = TNovoLoteIPTU::Criar(ed_descricao->text(), cb_data_exercicio->currentData().toDate(), FParametro.get(),
+                                       faixa, lb_qtd_imoveis->text());
+    } catch (const ERecusaNovoLote &e) {
+        // The editor the refusal is about keeps the focus once its box is closed.
+        (e.Campo() == ERecusaNovoLote::TCampo::Descricao ? ed_descricao : ed_distrito1)->setFocus();
+        throw;
     }
+    FCriouLote = true;
+    accept();
 }
 
 bool TFIPTUNovoLote::ConfirmarSaida()

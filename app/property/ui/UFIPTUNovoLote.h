@@ -4,6 +4,7 @@
 // refusals, the creation with the year's due dates) are in TNovoLoteIPTU; the dialog binds them.
 
 #include "Entidades.Klv.h"
+#include "UMensagemUsuario.h"
 
 #include <QDate>
 #include <QDialog>
@@ -19,11 +20,21 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// A refusal of a new batch, with the editor it is about.
+class ERecusaNovoLote : public ERecusa {
+public:
+    enum class TCampo { Descricao, Faixa };
+    ERecusaNovoLote(TCampo ACampo, const QString &ATexto) : ERecusa(TTipoMensagem::Informacao, ATexto), FCampo(ACampo) {}
+    QString ClassName() const override { return QStringLiteral("ERecusaNovoLote"); }
+    TCampo Campo() const { return FCampo; }
+
+private:
+    TCampo FCampo;
+};
+
 class TNovoLoteIPTU {
 public:
     using TFaixa = std::array<int32_t, 10>; // district, sector, block, plot, unit; first then last
-
-    enum class TResultado { Criado, SemDescricao, SemImoveis, Conflito };
 
     // Open fiscal years, newest first.
     static QList<QDate> ExerciciosAbertos();
@@ -31,10 +42,11 @@ public:
     static QStringList PartesLocalizacao(const QString &ALocalizacao);
     // The properties of the range "#,0".
     static QString ContagemFaixa(const TFaixa &AFaixa);
-    // The refusals in order (an information box each), else the batch with the year's due dates
-    // and "Lote criado com sucesso!". AContagem is the count as shown (empty or "0": none).
-    static TResultado Criar(const QString &ADescricao, const QDate &AExercicio, const TParametroIptu *AParametro,
-                            const TFaixa &AFaixa, const QString &AContagem, int32_t *AIdLote = nullptr);
+    // The refusals in order (ERecusaNovoLote, information), else the batch with the year's due
+    // dates and "Lote criado com sucesso!"; answers the batch. AContagem is the count as shown
+    // (empty or "0": none).
+    static int32_t Criar(const QString &ADescricao, const QDate &AExercicio, const TParametroIptu *AParametro,
+                         const TFaixa &AFaixa, const QString &AContagem);
 };
 
 class TFIPTUNovoLote : public QDialog {

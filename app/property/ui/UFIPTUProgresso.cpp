@@ -2,6 +2,7 @@
 
 #include "DataService.Interfaces.Imovel.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Exceptions.h"
@@ -301,7 +302,7 @@ TFIPTUEmitirLancamentos::TFIPTUEmitirLancamentos(QWidget *AParent)
 std::unique_ptr<TExecucaoLoteIPTU> TFIPTUEmitirLancamentos::CriarExecucao()
 {
     if (!criadorEmissor())
-        throw EBusinessException(QStringLiteral("Emissão de IPTU indisponível!"));
+        ERecusa::Erro(QStringLiteral("Emissão de IPTU indisponível!"));
     return criadorEmissor()(id_lote, id_lancamento);
 }
 

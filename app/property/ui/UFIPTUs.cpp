@@ -374,10 +374,8 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
     MenuCarnes = item(MenuRelatorios, QStringLiteral("MenuCarnes"), QStringLiteral("Carnês de IPTU"), [this] { ImprimirCarnes(); });
     const auto comEmitidos = [this](const std::function<void(int32_t)> &AImprimir) {
         const int32_t lote = IdLoteAtual();
-        if (!GlobalContainer().Resolve<IIptuLoteService>()->LotePossuiLancamentosEmitidos(lote)) {
-            TMensagemUsuario::Aviso(QStringLiteral("O lote não possui lançamentos emitidos!"));
-            return;
-        }
+        if (!GlobalContainer().Resolve<IIptuLoteService>()->LotePossuiLancamentosEmitidos(lote))
+            ERecusa::Aviso(QStringLiteral("O lote não possui lançamentos emitidos!"));
         AImprimir(lote);
     };
     MenuProtocoloEntrega = item(MenuRelatorios, QStringLiteral("MenuProtocoloEntrega"),
@@ -549,8 +547,7 @@ void TFIPTUs::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
 
 void TFIPTUs::NovoLote()
 {
-    if (!TFluxosIPTU::PodeCriarLote())
-        return;
+    TFluxosIPTU::VerificarCriarLote();
     if (dialogoNovoLote()(this, 0, 0))
         CarregarLotes();
 }
@@ -622,10 +619,8 @@ void TFIPTUs::ImprimirCarnes()
 {
     if (!possuiLote())
         return;
-    if (ValorLote(QStringLiteral("QTD_EMITIDO")).toInt() == 0) {
-        TMensagemUsuario::Aviso(QStringLiteral("Não existem lançamentos emitidos!"));
-        return;
-    }
+    if (ValorLote(QStringLiteral("QTD_EMITIDO")).toInt() == 0)
+        ERecusa::Aviso(QStringLiteral("Não existem lançamentos emitidos!"));
     // The launch grid's filter and order, by field.
     QList<ROrderInfo> ordem;
     for (const TSortEntry &s : view()->Sorting())

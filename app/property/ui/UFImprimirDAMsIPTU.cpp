@@ -91,20 +91,20 @@ void TOpcoesDAMsIPTU::GravarLinhas(const QList<int32_t> &ALotes, const QString &
     }
 }
 
-bool TOpcoesDAMsIPTU::Imprimir(const QList<int32_t> &ALotes, const QString &ALinha1, const QString &ALinha2,
+void TOpcoesDAMsIPTU::VerificarOpcoes(const QList<int32_t> &ALotes, bool ASomenteCotaUnica, int AModelo)
+{
+    if (AModelo == 2 && !ASomenteCotaUnica)
+        ERecusa::Aviso(QStringLiteral("Modelo de impressão habilitado somente para Cotas Únicas!"));
+    if (ALotes.isEmpty())
+        ERecusa::Aviso(QStringLiteral("Selecione pelo menos 1 lote para impressão dos DAMs de IPTU!"));
+}
+
+void TOpcoesDAMsIPTU::Imprimir(const QList<int32_t> &ALotes, const QString &ALinha1, const QString &ALinha2,
                                bool ASomenteCotaUnica, int AModelo, bool AQuebrarPagina)
 {
-    if (AModelo == 2 && !ASomenteCotaUnica) {
-        TMensagemUsuario::Aviso(QStringLiteral("Modelo de impressão habilitado somente para Cotas Únicas!"));
-        return false;
-    }
-    if (ALotes.isEmpty()) {
-        TMensagemUsuario::Aviso(QStringLiteral("Selecione pelo menos 1 lote para impressão dos DAMs de IPTU!"));
-        return false;
-    }
+    VerificarOpcoes(ALotes, ASomenteCotaUnica, AModelo);
     GravarLinhas(ALotes, ALinha1, ALinha2);
     TFuncoesImovel::ImprimirDAMsIPTU(ALotes, ASomenteCotaUnica, AQuebrarPagina, AModelo);
-    return true;
 }
 
 TFImprimirDAMsIPTU::TFImprimirDAMsIPTU(QWidget *AParent) : QDialog(AParent)
@@ -210,11 +210,8 @@ void TFImprimirDAMsIPTU::bt_imprimirClick()
 {
     const QList<int32_t> lotes = LotesMarcados();
     const int modelo = rg_qtd_dam_folha->checkedId();
-    if ((modelo == 2 && !ck_somente_cota_unica->isChecked()) || lotes.isEmpty()) {
-        TOpcoesDAMsIPTU::Imprimir(lotes, ed_dam_linha1->text(), ed_dam_linha2->text(), ck_somente_cota_unica->isChecked(),
-                                  modelo, ck_quebrar_pagina->isChecked());
-        return;
-    }
+    // A refusal leaves the button as it was.
+    TOpcoesDAMsIPTU::VerificarOpcoes(lotes, ck_somente_cota_unica->isChecked(), modelo);
     bt_imprimir->setEnabled(false);
     TOpcoesDAMsIPTU::Imprimir(lotes, ed_dam_linha1->text(), ed_dam_linha2->text(), ck_somente_cota_unica->isChecked(),
                               modelo, ck_quebrar_pagina->isChecked());

@@ -31,9 +31,10 @@ public:
     // Line 1 of the first batch that has one; line 2 of the first whose line differs from the
     // standard text, else the standard text.
     static TLinhas LinhasIniciais(const QList<TLote> &ALotes);
-    // The refusals (a warning each, false), else the lines into every batch (one transaction)
-    // and the print.
-    static bool Imprimir(const QList<int32_t> &ALotes, const QString &ALinha1, const QString &ALinha2,
+    // Refuses (warning) the model of two DAMs a page without "only the single quota", and no batch.
+    static void VerificarOpcoes(const QList<int32_t> &ALotes, bool ASomenteCotaUnica, int AModelo);
+    // VerificarOpcoes, then the lines into every batch (one transaction) and the print.
+    static void Imprimir(const QList<int32_t> &ALotes, const QString &ALinha1, const QString &ALinha2,
                          bool ASomenteCotaUnica, int AModelo, bool AQuebrarPagina);
     static void GravarLinhas(const QList<int32_t> &ALotes, const QString &ALinha1, const QString &ALinha2);
 };

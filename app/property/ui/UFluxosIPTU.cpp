@@ -2,7 +2,9 @@
 
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Imovel.h"
+#include "DataService.IptuLote.h"
 #include "UMensagemUsuario.h"
+#include "UMotivoCancelamento.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
@@ -15,7 +17,6 @@ using namespace Tarvik;
 const QString TFluxosIPTU::TituloMotivoEmissao = QStringLiteral("Cancelamento de Emissão de IPTU");
 const QString TFluxosIPTU::TituloMotivoLancamento = QStringLiteral("Cancelamento de Lançamento de IPTU");
 const QString TFluxosIPTU::PerguntaMotivo = QStringLiteral("Informe o motivo do cancelamento: ");
-const QString TFluxosIPTU::MsgMotivoCurto = QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!");
 const QString TFluxosIPTU::MsgVencimentosAtualizados =
     QStringLiteral("Lote atualizado com sucesso!\rA nova data de vencimento só será utilizada para novos "
                    "processamentos. Caso queira alterar o vencimento de lançamentos já processados/emitidos, você "
@@ -50,22 +51,15 @@ std::optional<TResumoLoteIPTU> TFluxosIPTU::Lote(int32_t id_lote)
     return lote;
 }
 
-std::optional<QString> TFluxosIPTU::PedirMotivo(const QString &ATitulo, int AMaximo)
+QString TFluxosIPTU::PedirMotivo(const QString &ATitulo, int AMaximo)
 {
-    const std::optional<QString> motivo = UserInteraction().InputText(ATitulo, PerguntaMotivo, QString(), AMaximo);
-    if (!motivo || motivo->trimmed().size() < 15) {
-        TMensagemUsuario::Erro(MsgMotivoCurto);
-        return std::nullopt;
-    }
-    return motivo;
+    return UserInteraction().InputText(ATitulo, PerguntaMotivo, QString(), AMaximo).value_or(QString());
 }
 
-bool TFluxosIPTU::AvisarExercicioEncerrado(const QDate &AExercicio)
+void TFluxosIPTU::RecusarExercicioEncerrado(const QDate &AExercicio)
 {
-    if (!GlobalContainer().Resolve<IParametroIptuService>()->ExercicioEncerrado(AExercicio))
-        return false;
-    TMensagemUsuario::Aviso(QStringLiteral("O exercício ") + Data(AExercicio) + QStringLiteral(" já está encerrado!"));
-    return true;
+    if (GlobalContainer().Resolve<IParametroIptuService>()->ExercicioEncerrado(AExercicio))
+        ERecusa::Aviso(TIptuLoteService::MensagemExercicioEncerrado(AExercicio));
 }
 
 void TFluxosIPTU::VerificarPermissao(const QString &AChave)
@@ -73,14 +67,11 @@ void TFluxosIPTU::VerificarPermissao(const QString &AChave)
     GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(AChave);
 }
 
-bool TFluxosIPTU::PodeCriarLote()
+void TFluxosIPTU::VerificarCriarLote()
 {
-    if (!GlobalContainer().Resolve<IParametroIptuService>()->ExisteExercicioAberto()) {
-        TMensagemUsuario::Aviso(QStringLiteral("Não existe exercício aberto!"));
-        return false;
-    }
+    if (!GlobalContainer().Resolve<IParametroIptuService>()->ExisteExercicioAberto())
+        ERecusa::Aviso(QStringLiteral("Não existe exercício aberto!"));
     VerificarPermissao(QStringLiteral("LAN_IPTU_LOTE_INS"));
-    return true;
 }
 
 bool TFluxosIPTU::CancelarLote(int32_t id_lote)
@@ -89,19 +80,13 @@ bool TFluxosIPTU::CancelarLote(int32_t id_lote)
     const auto lote = Lote(id_lote);
     if (!lote || lote->Cancelado())
         return false;
-    if (lote->QtdEmitido > 0) {
-        TMensagemUsuario::Aviso(QStringLiteral("O lote não pode ser cancelado pois possui lançamentos emitidos!"));
-        return false;
-    }
-    if (AvisarExercicioEncerrado(lote->DataExercicio))
-        return false;
+    if (lote->QtdEmitido > 0)
+        ERecusa::Aviso(QStringLiteral("O lote não pode ser cancelado pois possui lançamentos emitidos!"));
+    RecusarExercicioEncerrado(lote->DataExercicio);
     if (!Perguntar(QStringLiteral("DESEJA CANCELAR O LOTE ABAIXO?\rCód. Lote: ") + QString::number(id_lote) +
                    QStringLiteral("\rExercício: ") + Data(lote->DataExercicio) + QStringLiteral("\r")))
         return false;
-    const auto motivo = PedirMotivo(TituloMotivoEmissao);
-    if (!motivo)
-        return false;
-    if (!GlobalContainer().Resolve<IIptuLoteService>()->CancelarLote(id_lote, *motivo))
+    if (!GlobalContainer().Resolve<IIptuLoteService>()->CancelarLote(id_lote, PedirMotivo(TituloMotivoEmissao)))
         return false;
     TMensagemUsuario::Informacao(QStringLiteral("Lote cancelado com sucesso!"));
     return true;
@@ -111,29 +96,30 @@ bool TFluxosIPTU::CancelarEmissaoLote(int32_t id_lote)
 {
     VerificarPermissao(QStringLiteral("LAN_IPTU_LANC_CAN_EMI"));
     const auto lote = Lote(id_lote);
-    if (!lote || AvisarExercicioEncerrado(lote->DataExercicio))
+    if (!lote)
         return false;
+    RecusarExercicioEncerrado(lote->DataExercicio);
     if (!Perguntar(QStringLiteral("Cancelar a emissão de todos os lançamentos do lote ") + QString::number(id_lote) +
                    QStringLiteral("?")))
         return false;
     const auto servico = GlobalContainer().Resolve<IIptuLoteService>();
-    if (!servico->LotePossuiLancamentosEmitidos(id_lote)) {
-        TMensagemUsuario::Erro(QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
+    if (!servico->LotePossuiLancamentosEmitidos(id_lote))
+        ERecusa::Erro(QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
+    if (!servico->CancelarEmissao(id_lote, PedirMotivo(TituloMotivoEmissao)))
         return false;
-    }
-    const auto motivo = PedirMotivo(TituloMotivoEmissao);
-    if (!motivo)
-        return false;
-    // The service sends the closing message with the count of paid DAMs.
-    return servico->CancelarEmissao(id_lote, *motivo);
+    // The closing message counts the launches left emitted by a paid DAM.
+    TMensagemUsuario::Enviar(TIptuLoteService::MensagemCancelamentoEmissao(
+        GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(id_lote)));
+    return true;
 }
 
 bool TFluxosIPTU::CancelarEmissaoLancamento(int32_t id_lote, int32_t id_lancamento)
 {
     VerificarPermissao(QStringLiteral("LAN_IPTU_LANC_CAN_EMI"));
     const auto lote = Lote(id_lote);
-    if (!lote || AvisarExercicioEncerrado(lote->DataExercicio))
+    if (!lote)
         return false;
+    RecusarExercicioEncerrado(lote->DataExercicio);
     const IQueryPtr q = TFireDacQuery::New(TFuncoes::Connection());
     q->SQL() << QStringLiteral("select id_imovel from tb_iptu_lancamentos where id_lancamento = :id");
     q->setParamValue(QStringLiteral("id"), id_lancamento);
@@ -146,23 +132,19 @@ bool TFluxosIPTU::CancelarEmissaoLancamento(int32_t id_lote, int32_t id_lancamen
     if (!Perguntar(QStringLiteral("Cancelar a emissão do lançamento de IPTU do imóvel ") + localizacao +
                    QStringLiteral("?")))
         return false;
-    const auto dams = GlobalContainer().Resolve<IDamService>();
-    if (dams->DAMPago(id_lancamento, TDamTipo::Iptu)) {
-        TMensagemUsuario::Erro(QStringLiteral("Não é possível cancelar este lançamento, pois o DAM referente já foi pago!"));
-        return false;
-    }
-    const auto motivo = PedirMotivo(TituloMotivoEmissao);
-    if (!motivo)
-        return false;
-    return GlobalContainer().Resolve<IIptuLoteService>()->CancelarEmissao(id_lote, id_lancamento, *motivo);
+    // Refused before the reason is asked.
+    RecusarDamPago(*GlobalContainer().Resolve<IDamService>(), id_lancamento, TDamTipo::Iptu,
+                   {TTipoMensagem::Erro, QString::fromUtf16(LancamentoComDamPagoMsg)});
+    return GlobalContainer().Resolve<IIptuLoteService>()->CancelarEmissao(id_lote, id_lancamento, PedirMotivo(TituloMotivoEmissao));
 }
 
 bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
 {
     VerificarPermissao(QStringLiteral("LAN_IPTU_LANC_CAN_PRO"));
     const auto lote = Lote(id_lote);
-    if (!lote || AvisarExercicioEncerrado(lote->DataExercicio))
+    if (!lote)
         return false;
+    RecusarExercicioEncerrado(lote->DataExercicio);
     const IQueryPtr q = TFireDacQuery::New(TFuncoes::Connection());
     q->SQL() << QStringLiteral("select id_imovel, status from tb_iptu_lancamentos where id_lancamento = :id");
     q->setParamValue(QStringLiteral("id"), id_lancamento);
@@ -172,21 +154,17 @@ bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
     const int32_t id_imovel = q->Fields().FieldByName(QStringLiteral("ID_IMOVEL")).AsInteger();
     const QString status = q->Fields().FieldByName(QStringLiteral("STATUS")).AsString();
     q->Close();
-    if (status == QLatin1String("E")) {
-        TMensagemUsuario::Aviso(
-            QStringLiteral("Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"));
-        return false;
-    }
+    if (status == QLatin1String("E"))
+        ERecusa::Aviso(QStringLiteral("Não é possível cancelar o lançamento selecionado, pois o mesmo já foi emitido!"));
     if (status == QLatin1String("C"))
         return false;
     const QString localizacao = GlobalContainer().Resolve<IImovelService>()->LocalizacaoCartografica(id_imovel);
     if (!Perguntar(QStringLiteral("Cancelar o lançamento de IPTU do imóvel ") + localizacao + QStringLiteral("?")))
         return false;
     // The service stores "Motivo: " before it.
-    const auto motivo = PedirMotivo(TituloMotivoLancamento, 255 - 8);
-    if (!motivo)
-        return false;
-    GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(id_lancamento, *motivo);
+    GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(
+        id_lancamento, PedirMotivo(TituloMotivoLancamento, TamanhoMaximoMotivo - 8));
+    TMensagemUsuario::Informacao(QStringLiteral("Cancelamento realizado com sucesso!"));
     return true;
 }
 
@@ -194,7 +172,10 @@ bool TFluxosIPTU::PodeExecutar(const QString &AChave, int32_t id_lote)
 {
     VerificarPermissao(AChave);
     const auto lote = Lote(id_lote);
-    return lote && !lote->Cancelado() && !AvisarExercicioEncerrado(lote->DataExercicio);
+    if (!lote || lote->Cancelado())
+        return false;
+    RecusarExercicioEncerrado(lote->DataExercicio);
+    return true;
 }
 
 bool TFluxosIPTU::AtualizarVencimentos(int32_t id_lote)
@@ -203,13 +184,9 @@ bool TFluxosIPTU::AtualizarVencimentos(int32_t id_lote)
     const auto lote = Lote(id_lote);
     if (!lote)
         return false;
-    if (lote->Cancelado()) {
-        TMensagemUsuario::Aviso(
-            QStringLiteral("O lote já está cancelado! Impossível realizar atualização de data de vencimento."));
-        return false;
-    }
-    if (AvisarExercicioEncerrado(lote->DataExercicio))
-        return false;
+    if (lote->Cancelado())
+        ERecusa::Aviso(QStringLiteral("O lote já está cancelado! Impossível realizar atualização de data de vencimento."));
+    RecusarExercicioEncerrado(lote->DataExercicio);
     const auto servico = GlobalContainer().Resolve<IIptuLoteService>();
     if (!Perguntar(QStringLiteral("Deseja atualizar as datas de vencimento de acordo com os parâmetros do exercício?"
                                   "\rCód. Lote: ") +

@@ -33,10 +33,8 @@ void TFuncoesImovel::ImprimirImoveisIsentos(int32_t id_lote)
 {
     TLancamentoRelatorio lancamento = Lancamento(QStringLiteral("frxImoveisIsentos"), QStringLiteral("LAN_IPTU_LOTE_IMP_IMOB"));
     // Asked before the batch is read: without an exempt launch there is nothing to print.
-    if (GlobalContainer().Resolve<IImovelService>()->qtdLancamentosPorStatus(id_lote, QStringLiteral("Z")) <= 0) {
-        TMensagemUsuario::Aviso(QStringLiteral("O Lote %1 não possui lançamentos isentos!").arg(id_lote));
-        return;
-    }
+    if (GlobalContainer().Resolve<IImovelService>()->qtdLancamentosPorStatus(id_lote, QStringLiteral("Z")) <= 0)
+        ERecusa::Aviso(QStringLiteral("O Lote %1 não possui lançamentos isentos!").arg(id_lote));
     Lancar(LancamentoLote(lancamento.Relatorio, QString(), id_lote));
 }
 

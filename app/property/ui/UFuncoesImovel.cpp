@@ -5,6 +5,7 @@
 #include "UDMDocumentos.h"
 #include "UFIPTU_Carne_Linhas_1_e_2.h"
 #include "UFuncoes.h"
+#include "UMensagemUsuario.h"
 #include "UOpcoesPagamentoIPTU.h"
 
 #include "Tarvik.Core.Container.h"
@@ -44,7 +45,7 @@ TLancamentoRelatorio TFuncoesImovel::LancamentoLote(const QString &ARelatorio, c
     TLancamentoRelatorio lancamento = Lancamento(ARelatorio, APermissao);
     const std::shared_ptr<TIptuLote> lote = GlobalContainer().Resolve<IIptuLoteService>()->Find(QVariant(AIdLote));
     if (!lote)
-        throw EBusinessException(QStringLiteral("Lote %1 não encontrado!").arg(AIdLote));
+        ERecusa::Erro(QStringLiteral("Lote %1 não encontrado!").arg(AIdLote));
     auto imoveis = GlobalContainer().Resolve<IImovelService>();
     lancamento.Parametros.insert(QStringLiteral("id_lote"), AIdLote);
     lancamento.Variaveis.insert(QStringLiteral("lote"), AIdLote);
@@ -149,7 +150,7 @@ void acrescentarFiltro(QString &AWhere, TSqlParams &AParams, const TSqlCondition
     for (const auto &[nome, valor] : AFiltro.Params)
         for (const auto &[nosso, v] : AParams)
             if (nome.compare(nosso, Qt::CaseInsensitive) == 0)
-                throw EBusinessException(QStringLiteral("Parâmetro do filtro repetido: \"%1\".").arg(nome));
+                ERecusa::Erro(QStringLiteral("Parâmetro do filtro repetido: \"%1\".").arg(nome));
     AWhere += QStringLiteral(" and (") + AFiltro.Text + QLatin1Char(')');
     AParams += AFiltro.Params;
 }
@@ -164,7 +165,7 @@ QString ordemDasColunas(const QString &ARelatorio, const QString &ADataSet, cons
     for (const ROrderInfo &ordem : AOrdem) {
         const QString coluna = ordem.Column.trimmed();
         if (!identificador.match(coluna).hasMatch() || !campos.contains(coluna, Qt::CaseInsensitive))
-            throw EBusinessException(QStringLiteral("Coluna de ordenação inválida: \"%1\".").arg(ordem.Column));
+            ERecusa::Erro(QStringLiteral("Coluna de ordenação inválida: \"%1\".").arg(ordem.Column));
         partes << coluna.toLower() + (ordem.Direction == odDescending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
     }
     return partes.join(QStringLiteral(", "));

@@ -1,5 +1,7 @@
 #include "UFNotasFiscais.h"
 
+#include "UCicloDocumento.h"
+
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Cadastros.h"
 #include "DataService.Interfaces.Documentos.h"
@@ -227,9 +229,8 @@ void TFNotasFiscais::abrirNovaNota(const QString &APermissao, int32_t AIdParaDup
 {
     VerificarPermissao(APermissao);
     const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    if (!GlobalContainer().Resolve<IReceitaService>()->ExisteReceita(parametro ? parametro->IdReceitaIss : std::nullopt,
-                                                                      QStringLiteral("ISSQN")))
-        return;
+    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaIss : std::nullopt,
+                                                                   QStringLiteral("ISSQN"));
     auto nota = std::make_shared<TNotaFiscal>();
     TFormCadastroEntry entry;
     entry.Entity = nota;
@@ -311,14 +312,14 @@ void TFNotasFiscais::CancelarNota(bool ADesfazerSeCancelada)
     const int32_t id = idAtual();
     SetIdDocumento(id);
     if (ADesfazerSeCancelada && statusAtual() == QStringLiteral("C")) {
-        if (!DesfazerCancelamentoNotaPelaTela(*notas(), id))
-            return;
+        notas()->DesfazerCancelamentoNota(id, PedirMotivoCancelamento(QStringLiteral("Desfazer Cancelamento de Nota Fiscal"),
+                                                                      QStringLiteral("Informe o motivo para desfazer o cancelamento: ")));
         AtualizarDados();
         UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Cancelamento da Nota Fiscal desfeito!"));
         return;
     }
-    if (!CancelarNotaPelaTela(*notas(), id))
-        return;
+    notas()->CancelarNota(id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"),
+                                                      QStringLiteral("Informe o motivo do cancelamento: ")));
     AtualizarDados();
     UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Nota Fiscal Cancelada!"));
 }
@@ -335,18 +336,4 @@ void TFNotasFiscais::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)
     ADialogo.AdicionarItemInteiro(QStringLiteral("Código da Atividade"), QStringLiteral("ID_SERVICO"));
     ADialogo.AdicionarItemLike(QStringLiteral("Descrição da Atividade"), QStringLiteral("SERVICO"));
     ADialogo.AdicionarItemLike(QStringLiteral("Nome do Tomador"), QStringLiteral("TOMADOR_NOME"));
-}
-
-bool CancelarNotaPelaTela(INotaFiscalService &ANotas, int32_t AId)
-{
-    const std::optional<QString> motivo =
-        PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo do cancelamento: "));
-    return motivo && ANotas.CancelarNota(AId, *motivo);
-}
-
-bool DesfazerCancelamentoNotaPelaTela(INotaFiscalService &ANotas, int32_t AId)
-{
-    const std::optional<QString> motivo = PedirMotivoCancelamento(
-        QStringLiteral("Desfazer Cancelamento de Nota Fiscal"), QStringLiteral("Informe o motivo para desfazer o cancelamento: "));
-    return motivo && ANotas.DesfazerCancelamentoNota(AId, *motivo);
 }

@@ -44,11 +44,3 @@ private:
     QString statusAtual() const;
     void emitir(int32_t AId);
 };
-
-class INotaFiscalService;
-
-// The cancellation of invoice AId (or its undo) as the workspace offers it: the reason asked
-// first, in the input box of PedirMotivoCancelamento, then the service's work with it. True when
-// done.
-bool CancelarNotaPelaTela(INotaFiscalService &ANotas, int32_t AId);
-bool DesfazerCancelamentoNotaPelaTela(INotaFiscalService &ANotas, int32_t AId);

@@ -331,8 +331,7 @@ TEST_F(DamService, DueDateChangeReplacesTheDamByANewOne)
               "DAM cancelado para alteração de vencimento. Novo DAM gerado com código " + QString::number(id));
     EXPECT_EQ(velho->CancelamentoData->date(), QDate::currentDate());
     EXPECT_EQ(velho->ValorTotal, 95);
-    EXPECT_EQ(Mensagens.Mensagens(), (std::vector<TMensagem>{
-                                         {TTipoMensagem::Informacao, "Data de vencimento alterada com sucesso!"}}));
+    EXPECT_TRUE(Mensagens.Mensagens().empty()); // the screen says it
 }
 
 TEST_F(DamService, DueDateChangeAmounts)

@@ -302,6 +302,7 @@ TEST_F(DamsWorkspaceTest, DueDateChangeWarnsAndAsksAgainThenSelectsTheNewDam)
     EXPECT_EQ(Status(13), QStringLiteral("C"));
     EXPECT_EQ(Status(novo), QStringLiteral("L"));
     EXPECT_EQ(form->ValorAtual(QStringLiteral("DATA_VENCIMENTO")).toDate(), hoje);
+    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Data de vencimento alterada com sucesso!")}); // the screen's
 }
 
 TEST_F(DamsWorkspaceTest, PaymentOfASettledPixDamAndCancellationOfAStandAloneDam)
@@ -361,7 +362,9 @@ TEST_F(DamsWorkspaceTest, PaymentOfASettledPixDamAndCancellationOfAStandAloneDam
     Ui.Clear();
     Ui.AnswerText(QStringLiteral("  curto demais \t "));
     form->bt_cancelar->click();
-    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")});
+    // The service's refusal, shown by the program's exception handler.
+    EXPECT_EQ(Erros, QStringList{QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")});
+    Erros.clear();
     EXPECT_EQ(Status(30), QStringLiteral("L"));
     Ui.Clear();
     Ui.AnswerText(QStringLiteral("DAM LANÇADO EM DUPLICIDADE"));

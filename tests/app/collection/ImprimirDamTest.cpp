@@ -4,6 +4,7 @@
 
 #include "ImpressaoTestSupport.h"
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestBarras.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
@@ -29,50 +30,19 @@ using namespace Tarvik;
 
 namespace {
 
-// The keys the logged user holds in these tests.
-QSet<QString> &ImprimirDamPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TImprimirDamAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!ImprimirDamPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 const QString ImprimirDamPix =
     QStringLiteral("00020101021226890014br.gov.bcb.pix2567pix.exemplo.gov.br/qr/v2/cobv/9d36b84f5204000053039865802BR6304ABCD");
 const QString ImprimirDamCodigo = QStringLiteral("81690000001000013927801000000101202404101234");
 
 class ImprimirDam : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
         RegisterKlvEntities();
         // Always its own: a registry-form test before it may have granted every key.
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TImprimirDamAcesso>(); },
-                                                          TLifetime::Transient);
-        ImprimirDamPermissoes() = {QStringLiteral("LAN_DAM_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_DAM_EMI")});
         FAnteriores = PixSettings();
         TPixSettings settings;
         settings.EnderecoBase = Servidor.Url(QStringLiteral("/api/pix/"));
@@ -92,7 +62,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FAnteriores);
-        ImprimirDamPermissoes().clear();
+        Acesso->Permissoes.clear();
         KlvFixtureTest::TearDown();
     }
     void Executar(const QString &ASql) { TFireDacQuery::New(Connection())->ExecSQL(ASql); }
@@ -131,7 +101,7 @@ private:
 TEST_F(ImprimirDam, WithoutThePermissionNothingIsAskedCountedOrShown)
 {
     ComPix();
-    ImprimirDamPermissoes().clear();
+    Acesso->Permissoes.clear();
     const int antes = Impressoes();
     const QString erro = messageOf<EBusinessException>([&] { Servico->ImprimirDAM(1, false); });
     EXPECT_TRUE(erro.contains(QStringLiteral("LAN_DAM_EMI"))) << erro.toStdString();
@@ -140,7 +110,7 @@ TEST_F(ImprimirDam, WithoutThePermissionNothingIsAskedCountedOrShown)
     EXPECT_TRUE(Impressos.empty());
     EXPECT_TRUE(Value("select pix_referencia from tb_dam where id_dam = 1").isNull());
 
-    ImprimirDamPermissoes() = {QStringLiteral("LAN_DAM_EMI")};
+    Acesso->Permissoes = {QStringLiteral("LAN_DAM_EMI")};
     Servico->ImprimirDAM(1, false);
     EXPECT_EQ(Impressoes(), antes + 1);
     ASSERT_EQ(Impressos.size(), 1u);

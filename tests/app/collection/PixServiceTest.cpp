@@ -336,7 +336,7 @@ TEST_F(PixDoDam, FailuresNameTheOperationAndStoreNothingAndNeverShowTheToken)
     Servidor.Limpar();
     Servidor.Responder(TTestHttpAnswer::Json(PixQrCodeJson("ATIVA")));
     Servidor.Responder(TTestHttpAnswer::Vazia(503));
-    EXPECT_TRUE(FalhaDe([&] { Servico->CancelarDAM(1, "x"); })
+    EXPECT_TRUE(FalhaDe([&] { Servico->CancelarDAM(1, "cancelado no teste"); })
                     .startsWith("Falha ao baixar o QR Code Pix no serviço Pix: o serviço respondeu com o status HTTP 503"));
     EXPECT_EQ(Ler(1)->Status, TDam::StatusLancado);
 }

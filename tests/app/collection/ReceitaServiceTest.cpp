@@ -1,6 +1,7 @@
 // The revenue service: tables valid at a date, IR bands and the reasons for not charging.
 
 #include "CollectionDatabase.h"
+#include "TestRecusa.h"
 
 #include "DataService.Receita.h"
 #include "UMensagemUsuario.h"
@@ -148,17 +149,14 @@ TEST_F(ReceitaService, AnotherTableWithTheDate)
     EXPECT_FALSE(Servico->ExisteTabelaUFIR(QDate(2024, 1, 1), ufir->IdUfir));
 }
 
-TEST_F(ReceitaService, MissingRevenueWarnsOnceAndNames)
+TEST_F(ReceitaService, MissingRevenueIsRefusedWithAWarningThatNamesIt)
 {
     TGravadorMensagens mensagens;
-    EXPECT_FALSE(Servico->ExisteReceita(std::nullopt, "ISSQN"));
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_EQ(mensagens.Mensagens()[0].Tipo, TTipoMensagem::Aviso);
-    EXPECT_EQ(mensagens.Mensagens()[0].Texto,
-              "A receita de ISSQN não foi definida na tabela de parametros!\r"
-              "Retorne à tabela de parâmetros e defina uma receita válida para o ISSQN.");
-    EXPECT_TRUE(Servico->ExisteReceita(12, "ISSQN"));
-    EXPECT_EQ(mensagens.Mensagens().size(), 1u);
+    EXPECT_EQ(RecusaDe([&] { Servico->VerificarReceita(std::nullopt, "ISSQN"); }),
+              (TMensagem{TTipoMensagem::Aviso, "A receita de ISSQN não foi definida na tabela de parametros!\r"
+                                               "Retorne à tabela de parâmetros e defina uma receita válida para o ISSQN."}));
+    EXPECT_NO_THROW(Servico->VerificarReceita(12, "ISSQN"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 
     auto receita = std::make_shared<TReceita>();
     receita->Descricao = "TAXA DE LICENÇA";

@@ -598,7 +598,15 @@ TEST_F(ArquivoRetornoBanco, OneFileImportedTwiceAtOnceIsStoredOnce)
     TArquivoRetornoProcesso outraEstacao(
         [this] { return std::make_shared<Tarvik::TFireDacConnectionAdapter>(Db->NewSqlConnection()); }, "caixa");
     std::thread segundo([&] { segunda = outraEstacao.Importar(segundoLayout, "b.ret"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the second reaches the bank's lock
+    // The second waits on the bank's lock: its statement is under way in the engine.
+    const auto esperandoTrava = [&] {
+        return Contar("MON$STATEMENTS", "MON$STATE > 0 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                        "MON$SQL_TEXT CONTAINING 'FROM TC_BANCO' AND MON$SQL_TEXT CONTAINING 'WITH LOCK'") > 0;
+    };
+    bool esperando = false;
+    for (int i = 0; i < 6000 && !(esperando = esperandoTrava()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(esperando); // not ASSERT: the threads are joined below whatever happens
     liberar = true;
     primeiro.join();
     segundo.join();
@@ -648,6 +656,8 @@ TEST(ArquivoRetornoProcessoFilho, ImportsWhenSignalled)
     TArquivoRetornoProcesso processo(
         [&] { return std::make_shared<Tarvik::TFireDacConnectionAdapter>(ConexaoDoServidor(banco)); }, "caixa");
     const QString sinal = qEnvironmentVariable("TARVIK_IMPORTAR_SINAL");
+    std::fprintf(stdout, "pronto\n");
+    std::fflush(stdout);
     for (int i = 0; i < 6000 && !QFile::exists(sinal); ++i)
         usleep(5000);
     // Whoever stores the file first holds it a while uncommitted, so that both overlap.
@@ -702,7 +712,13 @@ TEST(ArquivoRetornoDuasEstacoes, TwoWorkstationsImportingOneFileStoreItOnce)
                       {"--gtest_filter=ArquivoRetornoProcessoFilho.ImportsWhenSignalled"});
         ASSERT_TRUE(estacao.waitForStarted(30000));
     }
-    QThread::msleep(500); // both programs up and waiting
+    // Both programs up and waiting for the signal.
+    for (QProcess &estacao : estacoes) {
+        QByteArray saida;
+        while (!saida.contains("pronto\n") && estacao.waitForReadyRead(60000))
+            saida += estacao.readAll();
+        ASSERT_TRUE(saida.contains("pronto\n")) << saida.constData();
+    }
     QFile go(sinal);
     ASSERT_TRUE(go.open(QIODevice::WriteOnly));
     go.close();

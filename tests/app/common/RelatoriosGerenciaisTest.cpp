@@ -3,6 +3,7 @@
 // and paid in and out of the period: each report written to PDF and read back with pdftotext.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestHelpers.h"
 
 #include "UDMDocumentos.h"
@@ -26,36 +27,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &RelGerPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TRelGerAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!RelGerPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // Revenues of the withheld taxes, a public-body taker, invoices of March to May 2024 and a DAM
 // launched in February and paid in March.
 const char *const RelGerDados[] = {
@@ -115,14 +86,12 @@ QString RelGerLinha(const QString &ATexto, const QString &ATrecho)
 
 class RelatoriosGerenciais : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
         TFuncoes::SetConnectionProvider([adapter = Connection()] { return adapter; });
-        if (!GlobalContainer().HasRegistration<IAccessControl>())
-            GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelGerAcesso>(); },
-                                                              TLifetime::Transient);
-        RelGerPermissoes() = {QStringLiteral("REL_DIRF")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("REL_DIRF")});
         for (const char *sql : RelGerDados)
             TFireDacQuery::ExecuteRaw(SqlConnection(), QString::fromUtf8(sql));
         CriarDmDocumentos(Connection(), [] { return TImagensDocumento(); });
@@ -251,7 +220,7 @@ TEST_F(RelatoriosGerenciais, DirfCountsOnlyPublicBodyTakersAndDropsMonthsWithout
     EXPECT_TRUE(tomador.contains(QStringLiteral("Tomador: 13.927.801/0002-30 - SECRETARIA MUNICIPAL DE SAUDE"))) << qPrintable(tomador);
     EXPECT_EQ(RelGerLinha(tomador, QStringLiteral("TOTAIS:")), QStringLiteral("TOTAIS: 2.800,00 165,00 22,50"));
 
-    RelGerPermissoes().clear();
+    Acesso->Permissoes.clear();
     const size_t antes = Previas();
     EXPECT_THROW(TFuncoesRelatorios::ImprimirDIRF(2024, true), Exception);
     EXPECT_THROW(TFuncoesRelatorios::ImprimirDIRFPorTomador(2024, 2, true), Exception);

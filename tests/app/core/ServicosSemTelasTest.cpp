@@ -6,6 +6,7 @@
 #include "KlvFixture.h"
 #include "RetornoFebrabanExemplo.h"
 #include "TestDesktopDatabase.h"
+#include "TestRecusa.h"
 
 #include "DataService.Interfaces.h"
 #include "DataService.NotaFiscal.h"
@@ -122,9 +123,10 @@ TEST_F(ServicosSemTelas, AnInvoiceIsEmittedAndCancelledWithItsDamAndNothingIsSho
     EXPECT_GT(mostrado->PageCount(), 0);
 
     // The reason the screen would have asked for.
-    EXPECT_FALSE(notas.CancelarNota(1, QStringLiteral("curto")));
+    EXPECT_EQ(RecusaDe([&] { notas.CancelarNota(1, QStringLiteral("curto")); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Texto("SELECT STATUS FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1"), QStringLiteral("E"));
-    EXPECT_TRUE(notas.CancelarNota(1, QStringLiteral("serviço não foi prestado")));
+    notas.CancelarNota(1, QStringLiteral("serviço não foi prestado"));
     EXPECT_EQ(Texto("SELECT STATUS FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1"), QStringLiteral("C"));
     EXPECT_EQ(Texto("SELECT CANCELAMENTO_MOTIVO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1"),
               QStringLiteral("serviço não foi prestado"));

@@ -33,7 +33,7 @@ namespace {
 QString DirfAnualUsuario = QStringLiteral("admin");
 bool DirfAnualComExportacao = true;
 
-class TDirfAnualPermissoes : public TCadastroTodasPermissoes {
+class TDirfAnualPermissoes : public TTestAccessControl {
 public:
     Tarvik::IUserPtr UsuarioLogado() override
     {

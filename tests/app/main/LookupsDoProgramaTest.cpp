@@ -36,8 +36,7 @@ protected:
         TFormManagerWindowTestOf<KlvCadastroTest>::SetUp();
         Preparar([] { RegistrarClassesDoPrograma(); });
         // Every key granted, whatever access control the sweep bound.
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TCadastroTodasPermissoes>(); },
-                                                          TLifetime::Transient);
+        Acesso = TTestAccessControl::RegistrarTodas();
         Janela.resize(1280, 900);
         Janela.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Janela));

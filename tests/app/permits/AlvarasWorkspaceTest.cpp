@@ -191,6 +191,8 @@ TEST_F(AlvarasWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
     Ui.AnswerText(QStringLiteral("curto"));
     form->bt_cancelar->click();
     QCoreApplication::processEvents();
+    EXPECT_EQ(Erros, QStringList{QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}); // the handler's box
+    Erros.clear();
     EXPECT_EQ(Value(QStringLiteral("select status from tb_alvara where id_alvara = 12")).toString(), QStringLiteral("L"));
     Ui.AnswerText(QStringLiteral("alvará lançado por engano"));
     form->bt_cancelar->click();

@@ -5,10 +5,12 @@
 // cancellation's reason, paid-DAM refusal and DAMs.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Alvara.h"
 #include "UDMDocumentos.h"
@@ -40,36 +42,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &EmissaoAlvaraPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TEmissaoAlvaraAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!EmissaoAlvaraPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The service with its print-out and its dialog open to the test.
 class TAlvaraServiceEmissao : public TAlvaraService {
 public:
@@ -126,6 +98,7 @@ struct TDamAlvaraLido {
 
 class EmissaoAlvara : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -133,9 +106,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TEmissaoAlvaraAcesso>(); },
-                                                          TLifetime::Transient);
-        EmissaoAlvaraPermissoes() = {QStringLiteral("LAN_ALV_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_ALV_EMI")});
         FPixAnterior = PixSettings();
         TPixSettings pix;
         pix.EnderecoBase = Servidor.Url(QStringLiteral("/api/pix/"));
@@ -176,7 +147,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
-        EmissaoAlvaraPermissoes().clear();
+        Acesso->Permissoes.clear();
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
     }
@@ -364,7 +335,7 @@ TEST_F(EmissaoAlvara, AFailingPrintOutRollsBackTheCountersAndTheStatusButKeepsTh
 
 TEST_F(EmissaoAlvara, WithoutThePermissionNothingIsWrittenOrShown)
 {
-    EmissaoAlvaraPermissoes().clear();
+    Acesso->Permissoes.clear();
     const QString erro = messageOf<EBusinessException>([&] { Emitir(); });
     EXPECT_TRUE(erro.contains(QStringLiteral("LAN_ALV_EMI"))) << erro.toStdString();
     EXPECT_TRUE(Dams().empty());
@@ -476,15 +447,15 @@ TEST_F(EmissaoAlvara, TheReasonNeedsFifteenCharactersBesidesTheBlanksAndIsStored
 {
     Emitir();
     const QString curto = QStringLiteral("   abcdefghijklm   "); // 13 letters
-    EXPECT_EQ(messageOf<EBusinessException>([&] { Servico->CancelarAlvara(123, curto); }),
-              QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
-    EXPECT_EQ(messageOf<EBusinessException>([&] { Servico->CancelarAlvara(123, QString(256, QLatin1Char('x'))); }),
-              QStringLiteral("O motivo deve conter, no máximo, 255 caracteres!"));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, curto); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, QString(256, QLatin1Char('x'))); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no máximo, 255 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
     EXPECT_EQ(Dams()[0].Status, QStringLiteral("L"));
 
     const QString motivo = QStringLiteral("   abcdefghijklmno   "); // 15 letters
-    EXPECT_TRUE(Servico->CancelarAlvara(123, motivo));
+    Servico->CancelarAlvara(123, motivo);
     EXPECT_EQ(Status(), QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_alvara where id_alvara = 123").toString(), motivo);
     EXPECT_EQ(Value("select cancelamento_data from tb_alvara where id_alvara = 123").toDate(),
@@ -500,11 +471,10 @@ TEST_F(EmissaoAlvara, APaidDamRefusesTheCancellationAndAPermitWithoutDamIsCancel
 {
     Emitir();
     Executar("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 130, DATA_PAGAMENTO = DATE '2025-03-20' WHERE ID_TIPO_DAM = 2");
-    EXPECT_FALSE(Servico->CancelarAlvara(123, QStringLiteral("alvará emitido por engano")));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0],
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, QStringLiteral("alvará emitido por engano")); }),
               (TMensagem{TTipoMensagem::Informacao,
                          QStringLiteral("Não é possível cancelar este Alvará pois o DAM referente já foi pago!")}));
+    EXPECT_TRUE(Mensagens->Mensagens().empty());
     EXPECT_EQ(Status(), QStringLiteral("E"));
     EXPECT_TRUE(Value("select cancelamento_motivo from tb_alvara where id_alvara = 123").isNull());
 
@@ -514,7 +484,7 @@ TEST_F(EmissaoAlvara, APaidDamRefusesTheCancellationAndAPermitWithoutDamIsCancel
              "DATE '2025-03-16', DATE '2025-03-31', DATE '2025-01-01', DATE '2025-12-31', 8, 100, 100, 'L')");
     const int damsAntes = Value("select count(*) from tb_dam").toInt();
     const int canceladosAntes = Value("select count(*) from tb_dam where status = 'C'").toInt();
-    EXPECT_TRUE(Servico->CancelarAlvara(124, QStringLiteral("alvará lançado por engano")));
+    Servico->CancelarAlvara(124, QStringLiteral("alvará lançado por engano"));
     EXPECT_EQ(Value("select status from tb_alvara where id_alvara = 124").toString(), QStringLiteral("C"));
     EXPECT_EQ(Value("select count(*) from tb_dam").toInt(), damsAntes);
     EXPECT_EQ(Value("select count(*) from tb_dam where status = 'C'").toInt(), canceladosAntes);

@@ -7,10 +7,12 @@
 // the registry edits made since.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Itbi.h"
 #include "UDMDocumentos.h"
@@ -43,36 +45,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &EmissaoItbiPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TEmissaoItbiAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!EmissaoItbiPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The service with its dialog open to the test.
 class TItbiServiceEmissao : public TItbiService {
 public:
@@ -128,6 +100,7 @@ struct TDamItbiLido {
 
 class EmissaoItbi : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -135,9 +108,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TEmissaoItbiAcesso>(); },
-                                                          TLifetime::Transient);
-        EmissaoItbiPermissoes() = {QStringLiteral("LAN_ITBI_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_ITBI_EMI")});
         TUsuarioLogado::Definir(QStringLiteral("FISCAL"));
         FPixAnterior = PixSettings();
         TPixSettings pix;
@@ -176,7 +147,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
-        EmissaoItbiPermissoes().clear();
+        Acesso->Permissoes.clear();
         TUsuarioLogado::Definir(QString());
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
@@ -445,7 +416,7 @@ TEST_F(EmissaoItbi, WithoutCalculationBaseOrPermissionNothingIsWritten)
     EXPECT_TRUE(Previas.empty());
 
     Executar("UPDATE TB_ITBI SET BASE_CALCULO = 250000 WHERE ID_ITBI = 501");
-    EmissaoItbiPermissoes().clear();
+    Acesso->Permissoes.clear();
     EXPECT_TRUE(messageOf<EBusinessException>([&] { Emitir(); }).contains(QStringLiteral("LAN_ITBI_EMI")));
     EXPECT_TRUE(Dams().empty());
     EXPECT_EQ(Status(), QStringLiteral("L"));
@@ -504,13 +475,12 @@ TEST_F(EmissaoItbi, CancellationGivesThePropertyBackOnTopOfLaterRegistryEdits)
     ASSERT_EQ(Versoes(), 4);
 
     // Blanks and control characters around the reason do not count.
-    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1, QStringLiteral("\t \x01 abcdefghijklmn \r\n")));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0].Texto, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarITBI(501, 2, 1, QStringLiteral("\t \x01 abcdefghijklmn \r\n")); }),
+              (TMensagem{TTipoMensagem::Informacao, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
     const QString motivo = QStringLiteral("  venda desfeita em cartório  ");
-    EXPECT_TRUE(Servico->CancelarITBI(501, 2, 1, motivo));
+    Servico->CancelarITBI(501, 2, 1, motivo);
     EXPECT_EQ(Status(), QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_itbi where id_itbi = 501").toString(), motivo);
     EXPECT_EQ(Value("select cancelamento_data from tb_itbi where id_itbi = 501").toDate(),
@@ -536,14 +506,12 @@ TEST_F(EmissaoItbi, TheReasonIsAskedInABoxOfTheColumnsWidth)
 {
     Emitir();
     Ui->AnswerText(std::nullopt); // Cancel
-    EXPECT_FALSE(CancelarITBIPelaTela(*Servico, 501, 2, 1));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0], (TMensagem{TTipoMensagem::Informacao,
-                                                    QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
+    EXPECT_EQ(RecusaDe([&] { CancelarITBIPelaTela(*Servico, 501, 2, 1); }),
+              (TMensagem{TTipoMensagem::Informacao, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
     Ui->AnswerText(QStringLiteral("escritura lavrada com erro material"));
-    EXPECT_TRUE(CancelarITBIPelaTela(*Servico, 501, 2, 1));
+    CancelarITBIPelaTela(*Servico, 501, 2, 1);
     std::vector<TScriptedUserInteraction::TShown> caixas;
     for (const auto &mostrado : Ui->Shown())
         if (mostrado.Kind == TScriptedUserInteraction::TKind::Text)
@@ -561,9 +529,7 @@ TEST_F(EmissaoItbi, APaidDamRefusesTheCancellationAndNothingChanges)
 {
     Emitir();
     Executar("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 5030, DATA_PAGAMENTO = DATE '2025-06-20' WHERE ID_TIPO_DAM = 4");
-    EXPECT_FALSE(Servico->CancelarITBI(501, 2, 1, QStringLiteral("venda desfeita em cartório")));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0],
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarITBI(501, 2, 1, QStringLiteral("venda desfeita em cartório")); }),
               (TMensagem{TTipoMensagem::Informacao,
                          QStringLiteral("Não é possível cancelar este ITBI pois o DAM referente já foi pago!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));

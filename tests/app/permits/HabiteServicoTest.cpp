@@ -6,6 +6,7 @@
 
 #include "KlvCadastroTest.h"
 #include "TestHttpServer.h"
+#include "TestRecusa.h"
 
 #include "DataService.Habite.h"
 #include "DataService.Interfaces.Motivo.h"
@@ -345,13 +346,14 @@ TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsT
         Mensagens->Limpar();
         UI->Clear();
         UI->AnswerText(caso.Motivo);
-        EXPECT_EQ(CancelarHabitePelaTela(*Servico, 1), caso.Cancela);
+        const TMensagem recusa = RecusaDe([&] { CancelarHabitePelaTela(*Servico, 1); });
         const auto caixas = UI->Shown(TScriptedUserInteraction::TKind::Text);
         ASSERT_EQ(caixas.size(), 1u);
         EXPECT_EQ(caixas[0].Title, QStringLiteral("Cancelamento de Habite-se"));
         EXPECT_EQ(caixas[0].MaxLength, 255);
         if (!caso.Cancela) {
-            EXPECT_EQ(TextosMensagens(), QStringList{QString::fromUtf16(MotivoCurtoMsg)});
+            EXPECT_EQ(recusa, (TMensagem{TTipoMensagem::Erro, QString::fromUtf16(MotivoCurtoMsg)}));
+            EXPECT_TRUE(TextosMensagens().isEmpty());
             EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
             EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("L"));
         }
@@ -369,8 +371,9 @@ TEST_F(HabiteServicoTest, APaidDamKeepsThePermit)
     Servico->EmitirHabite(1, false, false, false);
     Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 380, DATA_PAGAMENTO = DATE '2024-05-20' "
                             "WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = 1"));
-    EXPECT_FALSE(Servico->CancelarHabite(1, QStringLiteral("obra embargada pela fiscalização")));
-    EXPECT_EQ(TextosMensagens(), QStringList{THabiteService::HabiteComDamPagoMsg});
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarHabite(1, QStringLiteral("obra embargada pela fiscalização")); }),
+              (TMensagem{TTipoMensagem::Informacao, THabiteService::HabiteComDamPagoMsg}));
+    EXPECT_TRUE(TextosMensagens().isEmpty());
     EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
     EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("P"));
 }

@@ -226,6 +226,8 @@ TEST_F(HabitesWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
     Ui.AnswerText(QStringLiteral("curto"));
     form->bt_cancelar->click();
     QCoreApplication::processEvents();
+    EXPECT_EQ(Erros, QStringList{QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}); // the handler's box
+    Erros.clear();
     EXPECT_EQ(Value(QStringLiteral("select status from tb_habite where id_habite = 12")).toString(), QStringLiteral("L"));
     Ui.AnswerText(QStringLiteral("habite-se lançado por engano"));
     form->bt_cancelar->click();
@@ -380,7 +382,10 @@ TEST_F(HabitesWorkspaceTest, WithoutTheOccupancyPermitRevenueNewAndDuplicateStop
         QCoreApplication::processEvents();
         EXPECT_EQ(FormHabite(), nullptr) << botao->objectName().toStdString();
     }
-    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+    // Each refused with the warning that names the revenue.
+    const QString aviso = QStringLiteral("A receita de Habite-se não foi definida na tabela de parametros!\r"
+                                         "Retorne à tabela de parâmetros e defina uma receita válida para o Habite-se.");
+    EXPECT_EQ(Erros, (QStringList{aviso, aviso}));
 }
 
 TEST_F(HabitesWorkspaceTest, AUserWithoutTheKeysGetsThePermissionErrorAndThePermitStays)

@@ -4,6 +4,7 @@
 // list drawn for looking at.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestFormManagerWindow.h"
 #include "TestPictures.h"
@@ -41,36 +42,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &DamsIptuPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TDamsIptuAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!DamsIptuPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TDamsIptuControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -80,6 +51,7 @@ public:
 
 class DamsIptuLista : public TFormManagerWindowTestOf<KlvFixtureTest> {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         TFormManagerWindowTestOf<KlvFixtureTest>::SetUp();
@@ -98,10 +70,8 @@ protected:
         GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TDamsIptuControlador>(); },
                                                                   TLifetime::Singleton);
         TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TDamsIptuAcesso>(); },
-                                                          TLifetime::Transient);
-        DamsIptuPermissoes() = {QStringLiteral("LAN_DAM_EDI"), QStringLiteral("LAN_DAM_BAI"),
-                                QStringLiteral("LAN_DAM_VENC"), QStringLiteral("LAN_DAM_RET")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_DAM_EDI"), QStringLiteral("LAN_DAM_BAI"),
+                                QStringLiteral("LAN_DAM_VENC"), QStringLiteral("LAN_DAM_RET")});
         FUsuarioAnterior = TUsuarioLogado::Login();
         TUsuarioLogado::Definir(QStringLiteral("admin"));
         Janela.resize(1400, 700);
@@ -121,7 +91,7 @@ protected:
         TFDAMsIPTU::DefinirExecucaoVencimento({});
         SetExceptionHandler(FHandlerAnterior);
         TUsuarioLogado::Definir(FUsuarioAnterior);
-        DamsIptuPermissoes().clear();
+        Acesso->Permissoes.clear();
         TFormManagerWindowTestOf<KlvFixtureTest>::TearDown();
         TFuncoes::SetConnectionProvider(nullptr);
     }
@@ -389,7 +359,8 @@ TEST_F(DamsIptuLista, ADueDateChangeReplacesTheDamAndRefusesYesterday)
         EXPECT_EQ(aberto.first, QDate(2024, 3, 10));
         EXPECT_DOUBLE_EQ(aberto.second, base) << "the amount before the single-quota discount";
     }
-    EXPECT_EQ(Ui.Messages(), QStringList{TDAMsIPTULogica::MsgVencimentoHoje});
+    // The refused date's warning, then the screen's confirmation of the change.
+    EXPECT_EQ(Ui.Messages(), (QStringList{TDAMsIPTULogica::MsgVencimentoHoje, QStringLiteral("Data de vencimento alterada com sucesso!")}));
 
     const int32_t idNovo = lista->ValorAtual(QStringLiteral("ID_DAM")).toInt();
     EXPECT_NE(idNovo, idAntigo);
@@ -402,7 +373,7 @@ TEST_F(DamsIptuLista, ADueDateChangeReplacesTheDamAndRefusesYesterday)
 
     // Without the key nothing opens.
     Selecionar(*lista, idNovo);
-    DamsIptuPermissoes().remove(QStringLiteral("LAN_DAM_VENC"));
+    Acesso->Permissoes.remove(QStringLiteral("LAN_DAM_VENC"));
     abertos.clear();
     lista->bt_vencimento->click();
     EXPECT_TRUE(abertos.empty());

@@ -8,6 +8,7 @@
 #include "ShellMenuTest.h"
 #include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Interfaces.Imovel.h"
 #include "DataService.IptuLote.h"
@@ -174,15 +175,22 @@ TEST_F(IPTUsTest, NovoLoteRecusaFaixaVaziaEConflitoECriaComVencimentosDoAno)
     const TNovoLoteIPTU::TFaixa toda{1, 1, 1, 1, 0, 1, 9, 99, 99, 0};
     EXPECT_EQ(TNovoLoteIPTU::ContagemFaixa(toda), QStringLiteral("2"));
 
-    using R = TNovoLoteIPTU::TResultado;
-    EXPECT_EQ(TNovoLoteIPTU::Criar(QStringLiteral("   "), QDate(2024, 1, 1), parametro.get(), toda, QStringLiteral("2")),
-              R::SemDescricao);
-    EXPECT_EQ(TNovoLoteIPTU::Criar(QStringLiteral("X"), QDate(2024, 1, 1), parametro.get(), vazia, QStringLiteral("0")),
-              R::SemImoveis);
-    int32_t id = 0;
-    EXPECT_EQ(TNovoLoteIPTU::Criar(QStringLiteral(" LOTE 1 "), QDate(2024, 1, 1), parametro.get(), toda,
-                                   QStringLiteral("2"), &id),
-              R::Criado);
+    using TCampo = ERecusaNovoLote::TCampo;
+    // The refusal and the editor it is about.
+    const auto recusa = [&](const QString &ADescricao, const TNovoLoteIPTU::TFaixa &AFaixa, const QString &AContagem) {
+        try {
+            TNovoLoteIPTU::Criar(ADescricao, QDate(2024, 1, 1), parametro.get(), AFaixa, AContagem);
+        } catch (const ERecusaNovoLote &e) {
+            EXPECT_EQ(e.Tipo(), TTipoMensagem::Informacao);
+            return std::make_pair(e.Campo(), e.Message());
+        }
+        return std::make_pair(TCampo::Descricao, QStringLiteral("(sem recusa)"));
+    };
+    EXPECT_EQ(recusa(QStringLiteral("   "), toda, QStringLiteral("2")),
+              std::make_pair(TCampo::Descricao, QStringLiteral("Informe uma descrição para o lote!")));
+    EXPECT_EQ(recusa(QStringLiteral("X"), vazia, QStringLiteral("0")),
+              std::make_pair(TCampo::Faixa, QStringLiteral("Não existem nenhum imóvel cadastrado no intervalo informado!")));
+    const int32_t id = TNovoLoteIPTU::Criar(QStringLiteral(" LOTE 1 "), QDate(2024, 1, 1), parametro.get(), toda, QStringLiteral("2"));
     EXPECT_GT(id, 0);
     EXPECT_EQ(Value(QStringLiteral("select descricao from tb_iptu_lotes where id_lote = %1").arg(id)).toString(),
               QStringLiteral("LOTE 1"));
@@ -191,17 +199,14 @@ TEST_F(IPTUsTest, NovoLoteRecusaFaixaVaziaEConflitoECriaComVencimentosDoAno)
     EXPECT_EQ(Lancamentos(id).size(), 2);
     // The range touches the first batch: refused, nothing created.
     const TNovoLoteIPTU::TFaixa sobreposta{1, 2, 4, 18, 0, 1, 2, 4, 18, 0};
-    EXPECT_EQ(TNovoLoteIPTU::Criar(QStringLiteral("X"), QDate(2024, 1, 1), parametro.get(), sobreposta, QStringLiteral("1")),
-              R::Conflito);
+    EXPECT_EQ(recusa(QStringLiteral("X"), sobreposta, QStringLiteral("1")),
+              std::make_pair(TCampo::Faixa, QStringLiteral("A faixa informada possui imóvel(is) que já estão incluídos em "
+                                                           "outro lote desse mesmo exercício!")));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from tb_iptu_lotes")), 1);
     QStringList textos;
     for (const auto &m : mensagens.Mensagens())
         textos << m.Texto;
-    EXPECT_EQ(textos, (QStringList{QStringLiteral("Informe uma descrição para o lote!"),
-                                   QStringLiteral("Não existem nenhum imóvel cadastrado no intervalo informado!"),
-                                   QStringLiteral("Lote criado com sucesso!"),
-                                   QStringLiteral("A faixa informada possui imóvel(is) que já estão incluídos em outro "
-                                                  "lote desse mesmo exercício!")}));
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Lote criado com sucesso!")}));
 }
 
 TEST_F(IPTUsTest, DialogoNovoLotePreencheFaixaDoCadastroEContaAoVivo)
@@ -331,7 +336,8 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     TGravadorMensagens mensagens;
     Ui.AnswerQuestion(true);
     Ui.AnswerText(QStringLiteral("  curto demais  "));
-    EXPECT_FALSE(TFluxosIPTU::CancelarLote(lote));
+    EXPECT_EQ(RecusaDe([&] { TFluxosIPTU::CancelarLote(lote); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Value(QStringLiteral("select coalesce(status, '') from tb_iptu_lotes where id_lote = %1").arg(lote)).toString().trimmed(),
               QString());
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question).size(), 1u);
@@ -340,8 +346,7 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Default, bNo);
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text).size(), 1u);
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text)[0].Title, QStringLiteral("Cancelamento de Emissão de IPTU"));
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_EQ(mensagens.Mensagens()[0].Texto, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 
     Ui.AnswerQuestion(true);
     Ui.AnswerText(QStringLiteral("Lote criado por engano"));
@@ -384,13 +389,12 @@ TEST_F(IPTUsTest, CancelarEmissaoDeLoteSemEmitidosRecusaDepoisDaPergunta)
     const int32_t lote = NovoLote();
     TGravadorMensagens mensagens;
     Ui.AnswerQuestion(true);
-    EXPECT_FALSE(TFluxosIPTU::CancelarEmissaoLote(lote));
+    EXPECT_EQ(RecusaDe([&] { TFluxosIPTU::CancelarEmissaoLote(lote); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!")}));
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Text,
               QStringLiteral("Cancelar a emissão de todos os lançamentos do lote %1?").arg(lote));
     EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Text).empty());
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_EQ(mensagens.Mensagens()[0].Texto,
-              QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, VisualizadorHabilitaBotoesPeloStatus)
@@ -476,6 +480,8 @@ TEST_F(IPTUsTest, CancelarLancamentoPeloVisualizador)
     EXPECT_FALSE(dialogo.btCancelar->isEnabled());
     EXPECT_EQ(Value(QStringLiteral("select status_motivo from tb_iptu_lancamentos where id_lancamento = %1").arg(id)).toString(),
               QStringLiteral("Motivo: Imóvel demolido em 2023"));
+    EXPECT_EQ(mensagens.Mensagens(),
+              (std::vector<TMensagem>{{TTipoMensagem::Informacao, QStringLiteral("Cancelamento realizado com sucesso!")}}));
 }
 
 TEST_F(IPTUsTest, OpcoesDeImpressaoRecusamEGravamAsLinhasEmTodosOsLotes)
@@ -486,11 +492,11 @@ TEST_F(IPTUsTest, OpcoesDeImpressaoRecusamEGravamAsLinhasEmTodosOsLotes)
                                                               1, 1, 1, 0);
     Sql(QStringLiteral("update tb_iptu_lotes set dam_linha1 = 'PREFEITURA' where id_lote = %1").arg(lote1));
     TGravadorMensagens mensagens;
-    EXPECT_FALSE(TOpcoesDAMsIPTU::Imprimir({lote1}, QString(), QString(), false, 2, true));
-    EXPECT_FALSE(TOpcoesDAMsIPTU::Imprimir({}, QString(), QString(), false, 0, true));
-    ASSERT_EQ(mensagens.Mensagens().size(), 2u);
-    EXPECT_EQ(mensagens.Mensagens()[0].Texto, QStringLiteral("Modelo de impressão habilitado somente para Cotas Únicas!"));
-    EXPECT_EQ(mensagens.Mensagens()[1].Texto, QStringLiteral("Selecione pelo menos 1 lote para impressão dos DAMs de IPTU!"));
+    EXPECT_EQ(RecusaDe([&] { TOpcoesDAMsIPTU::Imprimir({lote1}, QString(), QString(), false, 2, true); }),
+              (TMensagem{TTipoMensagem::Aviso, QStringLiteral("Modelo de impressão habilitado somente para Cotas Únicas!")}));
+    EXPECT_EQ(RecusaDe([&] { TOpcoesDAMsIPTU::Imprimir({}, QString(), QString(), false, 0, true); }),
+              (TMensagem{TTipoMensagem::Aviso, QStringLiteral("Selecione pelo menos 1 lote para impressão dos DAMs de IPTU!")}));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 
     TFImprimirDAMsIPTU dialogo(&Janela);
     dialogo.show();

@@ -4,6 +4,7 @@
 // with zbarimg, and kept as PNG for looking at.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
 #include "RetornoFebrabanExemplo.h"
@@ -54,36 +55,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &ImpImovelPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TImpImovelAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!ImpImovelPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TImpImovelControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -110,6 +81,7 @@ struct TImpImovelImpresso {
 
 class ImpressoesImovel : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -126,11 +98,8 @@ protected:
         GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TImpImovelControlador>(); },
                                                                   TLifetime::Singleton);
         TFuncoes::SetConnectionProvider([] { return GlobalContainer().Resolve<IDBConnection>(); });
-        if (!GlobalContainer().HasRegistration<IAccessControl>())
-            GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TImpImovelAcesso>(); },
-                                                              TLifetime::Transient);
-        ImpImovelPermissoes() = {QStringLiteral("LAN_IMO_BCI"), QStringLiteral("LAN_IMO_ISE"),
-                                 QStringLiteral("LAN_IPTU_LANC_IMP_CARN")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_IMO_BCI"), QStringLiteral("LAN_IMO_ISE"),
+                                 QStringLiteral("LAN_IPTU_LANC_IMP_CARN")});
         CriarDmDocumentos(Connection(), [] {
             TImagensDocumento imagens;
             imagens.Logomarca1 = QImage(60, 60, QImage::Format_RGB32);
@@ -148,7 +117,7 @@ protected:
         TUsuarioLogado::Definir(FUsuarioAnterior);
         LiberarDmDocumentos();
         TFuncoes::SetConnectionProvider(nullptr);
-        ImpImovelPermissoes().clear();
+        Acesso->Permissoes.clear();
         KlvFixtureTest::TearDown();
     }
     void Executar(const QString &ASql) { TFireDacQuery::ExecuteRaw(SqlConnection(), ASql); }
@@ -281,7 +250,7 @@ TEST_F(ImpressoesImovel, TheBulletinPrintsTheVersionWithTheLoginAsTyped)
 
 TEST_F(ImpressoesImovel, WithoutItsKeyAPrintRaisesAndShowsNothing)
 {
-    ImpImovelPermissoes().clear();
+    Acesso->Permissoes.clear();
     for (const auto &[chave, lancador] : std::vector<std::pair<QString, std::function<void()>>>{
              {QStringLiteral("LAN_IMO_BCI"), [] { TFuncoesImovel::ImprimirBCI(3); }},
              {QStringLiteral("LAN_IMO_ISE"), [] { TFuncoesImovel::ImprimirRequerimentoIsencao(3); }}}) {
@@ -497,7 +466,7 @@ TEST_F(ImpressoesImovel, ABatchLaunchAddsTheYearTheBatchAndTheRangeToTheHeader)
 // instalment value, fine and interest beside it.
 TEST_F(ImpressoesImovel, ARedatedSingleQuotaPrintsWhatItsBarCodeCollectsWithItsParts)
 {
-    ImpImovelPermissoes() << QStringLiteral("LAN_IPTU_LOTE_IMP_BAIX");
+    Acesso->Permissoes << QStringLiteral("LAN_IPTU_LOTE_IMP_BAIX");
     const int32_t lote = LoteEmitido(1, 1);
     const int32_t lancamento = Lancamento(lote, 1001);
     int32_t id = Value(QStringLiteral("select id_dam from tb_dam where id_tipo_dam = 3 and id_documento = %1 and parcela_num = 0")
@@ -549,7 +518,7 @@ QByteArray ImpImovelRetorno(const QString &ACodigoBarras, const QDate &APagament
 // return's lines and in the DAM list. Both ways round: instalment 1 first, single quota first.
 TEST_F(ImpressoesImovel, ALaunchPaidByOneOptionRefusesTheOtherAndListsAnotherPaymentAsDuplicate)
 {
-    ImpImovelPermissoes() << QStringLiteral("LAN_DAM_EMI");
+    Acesso->Permissoes << QStringLiteral("LAN_DAM_EMI");
     const int32_t lote = LoteEmitido(1, 2);
     TArquivoRetornoProcesso retorno([this] { return std::make_shared<TFireDacConnectionAdapter>(OpenFirebirdFile(Path())); },
                                     QStringLiteral("caixa"));

@@ -5,8 +5,10 @@
 #include "PropertyDatabase.h"
 #include "TestHelpers.h"
 
+#include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.IptuLancamento.h"
 #include "DataService.IptuLote.h"
+#include "Tarvik.Core.Container.h"
 #include "UFuncoesCalculoIPTU.h"
 #include "UMensagemUsuario.h"
 #include "UMigrationSupport.h"
@@ -289,10 +291,11 @@ TEST_F(IptuLote, CancellingABatchsEmissionKeepsTheLaunchesWithAPaidDam)
     const auto lido = LerLote(lote);
     EXPECT_EQ(lido->QtdEmitido, 2);
     EXPECT_EQ(lido->QtdProcessado, 3);
-    EXPECT_EQ(Mensagens.Mensagens(),
-              (std::vector<TMensagem>{{TTipoMensagem::Aviso,
-                                       "Cancelamento realizado com sucesso. Porém, 2 lançamentos não foram "
-                                       "cancelados pois os DAMs já se encontram pagos."}}));
+    // The service says nothing; the screen's closing message counts the paid DAMs left.
+    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_EQ(TIptuLoteService::MensagemCancelamentoEmissao(GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(lote)),
+              (TMensagem{TTipoMensagem::Aviso, "Cancelamento realizado com sucesso. Porém, 2 lançamentos não foram "
+                                               "cancelados pois os DAMs já se encontram pagos."}));
 
     // Nothing emitted is left to cancel.
     Mensagens.Limpar();
@@ -400,8 +403,8 @@ TEST_F(IptuLote, CancellingALaunch)
     EXPECT_EQ(Recusa([&] { lancamentos->CancelarLancamento(encerrado, MotivoValido); }),
               (TMensagem{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}));
     EXPECT_EQ(LerLancamento(encerrado)->Status, "P");
-    // What is not a refusal still goes to the user's messages.
-    EXPECT_EQ(Mensagens.Mensagens(), (std::vector<TMensagem>{{TTipoMensagem::Informacao, "Cancelamento realizado com sucesso!"}}));
+    // The closing message is the screen's.
+    EXPECT_TRUE(Mensagens.Mensagens().empty());
 }
 
 TEST_F(IptuLote, TheIptuFunctionsForwardToTheServices)

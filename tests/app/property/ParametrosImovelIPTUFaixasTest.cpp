@@ -3,6 +3,7 @@
 // bands, the dialogs' checks, the single rate stored on save, and each tab and dialog rendered.
 
 #include "KlvCadastroTest.h"
+#include "TestAccessControl.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Exceptions.h"
@@ -32,30 +33,6 @@ namespace {
 // What a scripted user types in a band dialog; an empty optional leaves the editor empty.
 struct TFaixasTesteEntrada {
     std::optional<double> Minimo, Maximo, Valor;
-};
-
-// An access control without the key of IPTU parameter edits.
-class TFaixasTesteSemEdicao : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (Id == QLatin1String("PAR_IPTU_EDI"))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
 };
 
 } // namespace
@@ -436,8 +413,7 @@ TEST_F(ParametrosImovelIPTUFaixasTest, WithoutTheEditKeyNothingIsWrittenAndTheGr
     auto form = Abrir();
     TGradeFaixasIPTU &previo = *form->GradePrevio;
     ASSERT_EQ(previo.Linhas(), 1);
-    GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TFaixasTesteSemEdicao>(); },
-                                                      TLifetime::Transient);
+    TTestAccessControl::RegistrarTodas()->Negadas = {QStringLiteral("PAR_IPTU_EDI")};
     TFaixaIPTU faixa;
     faixa.Minimo = 20;
     faixa.Maximo = 30;

@@ -211,10 +211,10 @@ TEST_F(ParametrosImovelIPTUTest, InstalmentBandsEnableTheirDueDatesAndTheChecksS
     // Leaving a due date on a Sunday (10/03/2024) warns and keeps the date.
     form->PageControl1->setCurrentWidget(form->tab_geral);
     form->ed_vencimento_cota_unica->setFocus();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ed_vencimento_cota_unica->hasFocus(); }, 10000));
     UI->Clear();
     form->ed_valor_m2_terreno->setFocus();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !UI->Messages().isEmpty(); }, 10000));
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("A data escolhida é um sábado/domingo. Escolha outra data!")});
     EXPECT_EQ(form->ed_vencimento_cota_unica->Date(), QDate(2024, 3, 10));
     EXPECT_FALSE(TParametrosExercicioIPTU::FimDeSemana(QDate(2024, 3, 11)));
@@ -434,8 +434,9 @@ TEST_F(ParametrosImovelIPTUTest, TheWindowOpensFromItsMenuItemAndShowsItsTabs)
     EXPECT_TRUE(form->rb_aliquota_vvi_terrenoedificacao->isChecked());
     EXPECT_EQ(form->cbFatoresAliquotaIPTU->currentData().toString(), QStringLiteral("FT_OCU"));
     form->ed_valor_m2_terreno->setFocus();
-    QTest::qWait(20);
-    EXPECT_EQ(form->status_bar_hint->text(), QStringLiteral("Valor do metro quadrado do terreno"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form->status_bar_hint->text() == QStringLiteral("Valor do metro quadrado do terreno"); }, 10000))
+        << form->status_bar_hint->text().toStdString();
     Fotografar(*form, QStringLiteral("ParametrosIPTU_Geral"));
     form->PageControl1->setCurrentWidget(form->tab_edificacao);
     Fotografar(*form, QStringLiteral("ParametrosIPTU_Edificacao"));

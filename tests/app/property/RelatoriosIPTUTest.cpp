@@ -6,8 +6,10 @@
 
 #include "KlvCadastroTest.h"
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
+#include "TestRecusa.h"
 
 #include "UDMDocumentos.h"
 #include "UEmissorIPTU.h"
@@ -41,36 +43,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &RelIptuPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TRelIptuAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!RelIptuPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 const QStringList RelIptuChaves = {"LAN_IPTU_LOTE_IMP_IMOB", "LAN_IPTU_LOTE_IMP_PROT", "LAN_IPTU_LOTE_IMP_BAIX",
                                    "LAN_IPTU_LOTE_IMP_PROP", "LAN_IPTU_LANC_IMP_MEMO", "PAR_IPTU_IMP", "LAN_IPTU_IMP_PREV"};
 
@@ -154,6 +126,7 @@ QString RelIptuLinha(const QString &ATexto, const QString &ATrecho)
 
 class RelatoriosIPTU : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -172,9 +145,7 @@ protected:
             GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TCadastroControladorDesktop>(); },
                                                                       TLifetime::Singleton);
         // Ours even when another test of the program registered its own.
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TRelIptuAcesso>(); },
-                                                          TLifetime::Transient);
-        RelIptuPermissoes() = QSet<QString>(RelIptuChaves.begin(), RelIptuChaves.end());
+        Acesso = TTestAccessControl::Registrar(QSet<QString>(RelIptuChaves.begin(), RelIptuChaves.end()));
         for (const char *sql : RelIptuDados)
             TFireDacQuery::ExecuteRaw(SqlConnection(), QString::fromUtf8(sql));
         RelIptuFatores(SqlConnection());
@@ -341,21 +312,18 @@ TEST_F(RelatoriosIPTU, ExemptListingOrAWarningWithoutExemptLaunches)
     EXPECT_FALSE(texto.contains(QStringLiteral("MARIA DA SILVA")));
 
     TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IPTU_LANCAMENTOS SET STATUS = 'P' WHERE STATUS = 'Z'"));
-    TGravadorMensagens mensagens;
     const size_t antes = Previas();
-    TFuncoesImovel::ImprimirImoveisIsentos(FLote);
+    EXPECT_EQ(RecusaDe([this] { TFuncoesImovel::ImprimirImoveisIsentos(FLote); }),
+              (TMensagem{TTipoMensagem::Aviso, QStringLiteral("O Lote %1 não possui lançamentos isentos!").arg(FLote)}));
     EXPECT_EQ(Previas(), antes);
-    EXPECT_EQ(mensagens.Mensagens(),
-              (std::vector<TMensagem>{{TTipoMensagem::Aviso,
-                                       QStringLiteral("O Lote %1 não possui lançamentos isentos!").arg(FLote)}}));
 }
 
 TEST_F(RelatoriosIPTU, ARefusedKeyOpensNothingAndAnEmptyListingPrintsItsHeaders)
 {
-    RelIptuPermissoes().remove(QStringLiteral("LAN_IPTU_LOTE_IMP_PROT"));
+    Acesso->Permissoes.remove(QStringLiteral("LAN_IPTU_LOTE_IMP_PROT"));
     const size_t antes = Previas();
     EXPECT_THROW(TFuncoesImovel::ImprimirProtocoloEntrega(FLote), EBusinessException);
-    RelIptuPermissoes().remove(QStringLiteral("LAN_IPTU_LOTE_IMP_IMOB"));
+    Acesso->Permissoes.remove(QStringLiteral("LAN_IPTU_LOTE_IMP_IMOB"));
     TGravadorMensagens mensagens;
     EXPECT_THROW(TFuncoesImovel::ImprimirImoveisIsentos(FLote), EBusinessException);
     EXPECT_TRUE(mensagens.Mensagens().empty());

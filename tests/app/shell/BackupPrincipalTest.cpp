@@ -192,8 +192,8 @@ TEST_F(BackupPrincipalTest, ARemoteDatabaseOrARecentBackupStartsNoAutomaticBacku
     QThread marca;
     GlobalConfig().SetBackupThread(&marca);
     Mostrar();
+    // The window decides while it is shown: the mark cleared is the decision, no run started.
     EXPECT_EQ(GlobalConfig().BackupThread(), nullptr);
-    QTest::qWait(200);
     EXPECT_EQ(Backups(), QStringList({"OK"}));
     EXPECT_FALSE(QDir(Home.FilePath(QStringLiteral("backup"))).exists());
 }

@@ -358,8 +358,16 @@ TEST_F(BackupRestoreWizardTest, TheRestoreListsOnlyArchivesOfOneBackupEntry)
         assistenteZip(pasta + "dados.zip", {{"dados.fbk", fbk.toUtf8()}});
     }
     assistenteZip(validos + "antigo.zip", {{"backup_klv_2026-01-01.FBK", fbk.toUtf8()}});
-    QThread::msleep(1100);
-    assistenteZip(validos + "BACKUP_KLV_2026-12-17_05-00-00.fbk.zip", {{"BACKUP_KLV_2026-12-17_05-00-00.fbk", fbk.toUtf8()}});
+    // The newer archive is written again until the file system tells it newer, whatever its
+    // clock's resolution.
+    const QString novo = validos + "BACKUP_KLV_2026-12-17_05-00-00.fbk.zip";
+    const auto escreverNovo = [&] {
+        QFile::remove(novo);
+        assistenteZip(novo, {{"BACKUP_KLV_2026-12-17_05-00-00.fbk", fbk.toUtf8()}});
+        return TBackupsDisponiveis::DataCriacao(novo) > TBackupsDisponiveis::DataCriacao(validos + "antigo.zip");
+    };
+    while (!escreverNovo())
+        QThread::msleep(10);
     QFile texto(validos + "texto.zip");
     ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
     texto.write("não é zip");

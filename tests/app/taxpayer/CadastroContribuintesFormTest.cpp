@@ -3,6 +3,7 @@
 // test, the default situation and the person-type switch; each tab rendered.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
 
@@ -33,26 +34,6 @@
 using namespace Tarvik;
 
 namespace {
-
-class TFormContribPermissoes : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &) override {}
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TFormContribControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -64,14 +45,14 @@ public:
 
 class CadastroContribuintesFormTest : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
         auto main = Connection();
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TFormContribPermissoes>(); },
-                                                          TLifetime::Transient);
+        Acesso = TTestAccessControl::RegistrarTodas();
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>(
                 [] { return std::make_shared<TFormContribControlador>(); }, TLifetime::Singleton);

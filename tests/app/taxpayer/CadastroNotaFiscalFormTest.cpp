@@ -6,6 +6,7 @@
 // all-or-nothing line replacement, the history of an emitted invoice. Rendered to PNG.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestEditoresSomenteLeitura.h"
 #include "TestDatabaseCache.h"
 #include "TestDesktopDatabase.h"
@@ -42,26 +43,6 @@
 using namespace Tarvik;
 
 namespace {
-
-class TNotaFormPermissoes : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &) override {}
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TNotaFormControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -75,14 +56,14 @@ const TModo NotaModoVisualizacao = TModo(modoVisualizacao | pnlCadastro);
 
 class CadastroNotaFiscalFormTest : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
         auto main = Connection();
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TNotaFormPermissoes>(); },
-                                                          TLifetime::Transient);
+        Acesso = TTestAccessControl::RegistrarTodas();
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>([] { return std::make_shared<TNotaFormControlador>(); },
                                                                       TLifetime::Singleton);

@@ -5,6 +5,7 @@
 // the default certificate text, and each form opened by its registered name and rendered.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
 
@@ -63,26 +64,6 @@ public:
     bool UsuarioTemGrupo(const IUserPtr &) override { return true; }
     bool UsuarioTemGrupo(const IUserPtr &, const QString &) override { return true; }
 };
-
-class TCadContribPermissoes : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return std::make_shared<TCadContribUsuarios>(); }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &) override {}
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TCadContribControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -96,14 +77,15 @@ const QString CadContribCnpjMunicipio = QStringLiteral("13927801000149");
 
 class CadastrosContribuinteTest : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
         auto main = Connection();
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TCadContribPermissoes>(); },
-                                                          TLifetime::Transient);
+        Acesso = TTestAccessControl::RegistrarTodas();
+        Acesso->Usuarios = std::make_shared<TCadContribUsuarios>();
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>(
                 [] { return std::make_shared<TCadContribControlador>(); }, TLifetime::Singleton);

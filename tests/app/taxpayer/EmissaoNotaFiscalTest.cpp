@@ -5,11 +5,13 @@
 // Pix peer, the emission dialog's presets, and the reason box of the cancellation and of its undo.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDatabase.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
 #include "TestHttpServer.h"
 #include "TestProcessoFilho.h"
+#include "TestRecusa.h"
 
 #include "DataService.NotaFiscal.h"
 #include "UCicloDocumento.h"
@@ -44,36 +46,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QSet<QString> &EmissaoNotaPermissoes()
-{
-    static QSet<QString> chaves;
-    return chaves;
-}
-
-class TEmissaoNotaAcesso : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        if (!EmissaoNotaPermissoes().contains(Id))
-            throw EBusinessException(QStringLiteral("Você não tem permissão para executar essa ação!\rIdentificador: ") + Id);
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 // The service with its print-out and its dialog open to the test: the print-out can fail (or end
 // the process) once armed, and the dialog answers from the test instead of waiting for a user.
 class TNotaFiscalServiceEmissao : public TNotaFiscalService {
@@ -118,6 +90,7 @@ struct TDamLido {
 
 class EmissaoNotaFiscal : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
@@ -125,9 +98,7 @@ protected:
         RegisterThreadConnections();
         auto main = Connection();
         TFuncoes::SetConnectionProvider([main] { return main; });
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TEmissaoNotaAcesso>(); },
-                                                          TLifetime::Transient);
-        EmissaoNotaPermissoes() = {QStringLiteral("LAN_NF_EMI")};
+        Acesso = TTestAccessControl::Registrar({QStringLiteral("LAN_NF_EMI")});
         FPixAnterior = PixSettings();
         TPixSettings pix;
         pix.EnderecoBase = Servidor.Url(QStringLiteral("/api/pix/"));
@@ -165,7 +136,7 @@ protected:
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
-        EmissaoNotaPermissoes().clear();
+        Acesso->Permissoes.clear();
         TFuncoes::SetConnectionProvider(nullptr);
         KlvFixtureTest::TearDown();
     }
@@ -417,7 +388,7 @@ TEST_F(EmissaoNotaFiscal, AFailingPrintOutLeavesTheCountersAndTheStatusButKeepsT
 TEST_F(EmissaoNotaFiscal, WithoutThePermissionNothingIsWrittenOrShown)
 {
     Nota("S", true, false, false, true);
-    EmissaoNotaPermissoes().clear();
+    Acesso->Permissoes.clear();
     const QString erro = messageOf<EBusinessException>([&] { Emitir(); });
     EXPECT_TRUE(erro.contains(QStringLiteral("LAN_NF_EMI"))) << erro.toStdString();
     EXPECT_TRUE(Dams().empty());
@@ -544,25 +515,14 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
 {
     Nota("S", true, false, false, true);
     Emitir();
-    const QString curto = QStringLiteral("  motivo curtos!  "); // 14 once trimmed
-    Ui->AnswerText(std::nullopt);
-    EXPECT_FALSE(CancelarNotaPelaTela(*Servico, 1));
-    Ui->AnswerText(curto);
-    EXPECT_FALSE(CancelarNotaPelaTela(*Servico, 1));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 2u);
-    for (const auto &m : Mensagens->Mensagens())
-        EXPECT_EQ(m, (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
+    const TMensagem curto{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")};
+    // A cancelled box gives an empty reason.
+    for (const QString &motivo : {QString(), QStringLiteral("  motivo curtos!  ") /* 14 once trimmed */})
+        EXPECT_EQ(RecusaDe([&] { Servico->CancelarNota(1, motivo); }), curto) << motivo.toStdString();
     EXPECT_EQ(Status(), QStringLiteral("E"));
 
-    const auto caixas = Ui->Shown(TScriptedUserInteraction::TKind::Text);
-    ASSERT_EQ(caixas.size(), 2u);
-    EXPECT_EQ(caixas[0].Title, QStringLiteral("Cancelamento de Nota Fiscal"));
-    EXPECT_EQ(caixas[0].Text, QStringLiteral("Informe o motivo do cancelamento: "));
-    EXPECT_EQ(caixas[0].MaxLength, 255);
-
     const QString motivo = QStringLiteral("  motivo correto!  "); // 15 once trimmed
-    Ui->AnswerText(motivo);
-    EXPECT_TRUE(CancelarNotaPelaTela(*Servico, 1));
+    Servico->CancelarNota(1, motivo);
     EXPECT_EQ(Status(), QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_nota_fiscal where id_nota_fiscal = 1").toString(), motivo);
     EXPECT_EQ(Value("select cancelamento_data from tb_nota_fiscal where id_nota_fiscal = 1").toDateTime(),
@@ -570,14 +530,18 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
     for (const TDamLido &dam : Dams())
         EXPECT_EQ(dam.Status, QStringLiteral("C"));
     EXPECT_EQ(Value("select count(*) from tb_dam where id_documento = 1 and cancelamento_motivo = '" + motivo + "'").toInt(), 2);
+    EXPECT_TRUE(Mensagens->Mensagens().empty());
 }
 
-TEST_F(EmissaoNotaFiscal, AReasonLongerThanItsColumnIsCutByTheBox)
+TEST_F(EmissaoNotaFiscal, AReasonLongerThanItsColumnIsRefusedBeforeAnythingChanges)
 {
     Nota("B", true, false, false, false);
     Emitir();
-    Ui->AnswerText(QString(300, QLatin1Char('x')));
-    EXPECT_TRUE(CancelarNotaPelaTela(*Servico, 1));
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarNota(1, QString(256, QLatin1Char('x'))); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no máximo, 255 caracteres!")}));
+    EXPECT_EQ(Status(), QStringLiteral("E"));
+    EXPECT_EQ(Dams()[0].Status, QStringLiteral("L"));
+    Servico->CancelarNota(1, QString(255, QLatin1Char('x')));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_nota_fiscal where id_nota_fiscal = 1").toString().size(), 255);
     EXPECT_EQ(Dams()[0].Status, QStringLiteral("C"));
 }
@@ -590,10 +554,7 @@ TEST_F(EmissaoNotaFiscal, AnInvoiceWithAPaidDamIsNotCancelledAtAll)
     ASSERT_EQ(dams.size(), 2u);
     Executar(QStringLiteral("UPDATE TB_DAM SET STATUS = 'P', VALOR_PAGO = 50, DATA_PAGAMENTO = DATE '2024-04-09' "
                             "WHERE ID_DAM = %1").arg(dams[0].Id));
-    Ui->AnswerText(QStringLiteral("serviço não foi prestado"));
-    EXPECT_FALSE(CancelarNotaPelaTela(*Servico, 1));
-    ASSERT_EQ(Mensagens->Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens->Mensagens()[0],
+    EXPECT_EQ(RecusaDe([&] { Servico->CancelarNota(1, QStringLiteral("serviço não foi prestado")); }),
               (TMensagem{TTipoMensagem::Erro, QStringLiteral("Não é possível cancelar esta nota, pois o DAM referente já foi pago!")}));
     EXPECT_EQ(Status(), QStringLiteral("E"));
     EXPECT_EQ(Dams()[1].Status, QStringLiteral("L"));
@@ -605,31 +566,24 @@ TEST_F(EmissaoNotaFiscal, UndoReturnsToEmittedWithDamsAndToLaunchedWithout)
     // Without DAMs: back to "L".
     Nota("B", false, false, false, false);
     Emitir();
-    Ui->AnswerText(QStringLiteral("nota emitida por engano"));
-    ASSERT_TRUE(CancelarNotaPelaTela(*Servico, 1));
-    Ui->AnswerText(QStringLiteral("curto"));
-    EXPECT_FALSE(DesfazerCancelamentoNotaPelaTela(*Servico, 1));
+    Servico->CancelarNota(1, QStringLiteral("nota emitida por engano"));
+    EXPECT_EQ(RecusaDe([&] { Servico->DesfazerCancelamentoNota(1, QStringLiteral("curto")); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")}));
     EXPECT_EQ(Status(), QStringLiteral("C"));
-    Ui->AnswerText(QStringLiteral("cancelamento feito por engano"));
-    EXPECT_TRUE(DesfazerCancelamentoNotaPelaTela(*Servico, 1));
+    Servico->DesfazerCancelamentoNota(1, QStringLiteral("cancelamento feito por engano"));
     EXPECT_EQ(Status(), QStringLiteral("L"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_nota_fiscal where id_nota_fiscal = 1").toString(),
               QStringLiteral("cancelamento feito por engano"));
-    const auto caixas = Ui->Shown(TScriptedUserInteraction::TKind::Text);
-    EXPECT_EQ(caixas.back().Title, QStringLiteral("Desfazer Cancelamento de Nota Fiscal"));
-    EXPECT_EQ(caixas.back().Text, QStringLiteral("Informe o motivo para desfazer o cancelamento: "));
 
     // With DAMs: back to "E", only the cancelled unpaid DAMs reopen.
     Nota("S", true, false, false, true);
     Emitir();
     auto dams = Dams();
     ASSERT_EQ(dams.size(), 2u);
-    Ui->AnswerText(QStringLiteral("serviço não foi prestado"));
-    ASSERT_TRUE(CancelarNotaPelaTela(*Servico, 1));
+    Servico->CancelarNota(1, QStringLiteral("serviço não foi prestado"));
     // A payment of the second DAM arrived after its cancellation.
     Executar(QStringLiteral("UPDATE TB_DAM SET VALOR_PAGO = 15 WHERE ID_DAM = %1").arg(dams[1].Id));
-    Ui->AnswerText(QStringLiteral("serviço prestado afinal"));
-    EXPECT_TRUE(DesfazerCancelamentoNotaPelaTela(*Servico, 1));
+    Servico->DesfazerCancelamentoNota(1, QStringLiteral("serviço prestado afinal"));
     EXPECT_EQ(Status(), QStringLiteral("E"));
     dams = Dams();
     EXPECT_EQ(dams[0].Status, QStringLiteral("L"));

@@ -286,6 +286,51 @@ TEST_F(ListasTrabalhoTest, AUserWithoutTheCancelKeyGetsThePermissionErrorAndTheI
     EXPECT_EQ(FormNota(), nullptr) << "no invoice form opened";
 }
 
+// The reason is asked in the workspace's box; the service refuses a short one and the handler shows it.
+TEST_F(ListasTrabalhoTest, TheCancelButtonAsksTheReasonAndCancelsOrUndoes)
+{
+    TMenuPrincipal menu;
+    Usuarios()->SetUsuarioLogado(QStringLiteral("#SUPORTE"));
+    NovaNotaDoMes(12, 1, QStringLiteral("L"));
+    TFNotasFiscais *form = AbrirPeloMenu<TFNotasFiscais>(menu, QStringLiteral("MenuNotaFiscal"));
+    ASSERT_TRUE(form);
+    Esperar(*form);
+    SelecionarId(*form, QStringLiteral("ID_NOTA_FISCAL"), 12);
+
+    Ui.Clear();
+    Ui.AnswerText(QStringLiteral("  curto demais  "));
+    form->bt_cancelar->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Erros, QStringList{QStringLiteral("O motivo deve conter, no mínimo, 15 caracteres!")});
+    EXPECT_EQ(StatusDaNota(12), QStringLiteral("L"));
+    const auto caixas = Ui.Shown(TScriptedUserInteraction::TKind::Text);
+    ASSERT_EQ(caixas.size(), 1u);
+    EXPECT_EQ(caixas[0].Title, QStringLiteral("Cancelamento de Nota Fiscal"));
+    EXPECT_EQ(caixas[0].Text, QStringLiteral("Informe o motivo do cancelamento: "));
+    EXPECT_EQ(caixas[0].MaxLength, 255);
+
+    Erros.clear();
+    Ui.Clear();
+    Ui.AnswerText(QStringLiteral("nota emitida por engano"));
+    form->bt_cancelar->click();
+    Esperar(*form);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(StatusDaNota(12), QStringLiteral("C"));
+    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Nota Fiscal Cancelada!")});
+
+    // The same button undoes: back to "L" without DAMs.
+    SelecionarId(*form, QStringLiteral("ID_NOTA_FISCAL"), 12);
+    ASSERT_EQ(form->bt_cancelar->text(), QStringLiteral("Desfazer Cancelamento"));
+    Ui.Clear();
+    Ui.AnswerText(QStringLiteral("cancelamento feito por engano"));
+    form->bt_cancelar->click();
+    Esperar(*form);
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(StatusDaNota(12), QStringLiteral("L"));
+    EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text).at(0).Title, QStringLiteral("Desfazer Cancelamento de Nota Fiscal"));
+    EXPECT_EQ(Ui.Messages(), QStringList{QStringLiteral("Cancelamento da Nota Fiscal desfeito!")});
+}
+
 TEST_F(ListasTrabalhoTest, TheEconomicListCountsTheActiveAndDeletesOnlyWhenConfirmed)
 {
     TMenuPrincipal menu;

@@ -5,6 +5,7 @@
 // refused on insertion. Both rendered to PNG.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDatabaseCache.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
@@ -43,26 +44,6 @@ using namespace Tarvik;
 
 namespace {
 
-// Every key granted.
-class TNumeracaoFormsPermissoes : public IAccessControl {
-public:
-    IUserPtr UsuarioLogado() override { return nullptr; }
-    IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &) override {}
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
-
 class TNumeracaoFormsControlador : public IApplicationController {
 public:
     bool Initialize() override { return true; }
@@ -72,14 +53,14 @@ public:
 
 class NotaFiscalFormsTest : public KlvFixtureTest {
 protected:
+    std::shared_ptr<TTestAccessControl> Acesso;
     void SetUp() override
     {
         KlvFixtureTest::SetUp();
         TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
         auto main = Connection();
-        GlobalContainer().RegisterFactory<IAccessControl>([] { return std::make_shared<TNumeracaoFormsPermissoes>(); },
-                                                          TLifetime::Transient);
+        Acesso = TTestAccessControl::RegistrarTodas();
         if (!GlobalContainer().HasRegistration<IApplicationController>())
             GlobalContainer().RegisterFactory<IApplicationController>(
                 [] { return std::make_shared<TNumeracaoFormsControlador>(); }, TLifetime::Singleton);

@@ -135,6 +135,14 @@ public:
 
 int idDe(const std::shared_ptr<TEntity> &e) { return e ? static_cast<TCidade &>(*e).IdCidade : 0; }
 
+// Waits until what the application has queued so far (an edit's look-up on the way out) has run.
+void buttonEditEsperarFila()
+{
+    const auto chegou = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [chegou] { *chegou = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([chegou] { return *chegou; }, 10000));
+}
+
 } // namespace
 
 class ButtonEditTest : public CadastroTest {
@@ -449,7 +457,7 @@ TEST_F(ButtonEditTest, LeavingAnEditWithAKeyNotFoundKeepsTheFocusThere)
         de->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         outro->setFocus(Qt::TabFocusReason);
-        QTest::qWait(20);
+        buttonEditEsperarFila();
     };
 
     // Only the mask's placeholders: nothing was typed.
@@ -483,7 +491,7 @@ TEST_F(ButtonEditTest, LeavingAnEditWithAKeyNotFoundKeepsTheFocusThere)
     UI->Clear();
     edCidade->setEnabled(false);
     outro->setFocus();
-    QTest::qWait(20);
+    buttonEditEsperarFila();
     EXPECT_TRUE(UI->Messages().isEmpty());
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join('\n').toStdString();
 }
@@ -499,7 +507,7 @@ TEST_F(ButtonEditTest, EveryExitLooksTheTypedKeyUpWhateverCameBefore)
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, texto);
         QTest::keyClick(edit, Qt::Key_Tab);
-        QTest::qWait(30);
+        buttonEditEsperarFila();
     };
     // A known key, then unknown ones one after the other, each message dismissed before the next.
     digitar(QStringLiteral("2"));
@@ -520,7 +528,7 @@ TEST_F(ButtonEditTest, EveryExitLooksTheTypedKeyUpWhateverCameBefore)
     form->lbCidade->setText(QStringLiteral("SALVADOR"));
     edit->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(edit, Qt::Key_Tab);
-    QTest::qWait(30);
+    buttonEditEsperarFila();
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Cidade não cadastrada!")});
     EXPECT_EQ(cidade(), 0);
     // And a known key binds again.
@@ -644,8 +652,7 @@ TEST_F(ButtonEditTest, TheDropDownListsUnderTheEditAndChoosesARow)
     EXPECT_EQ(form->lbCidade->text(), "FEIRA DE SANTANA");
     EXPECT_EQ(static_cast<TLogradouro &>(*form->Objeto()).Cidade->IdCidade, 2);
     EXPECT_EQ(depois, (std::vector<std::pair<int, bool>>{{2, true}}));
-    QTest::qWait(10);
-    EXPECT_FALSE(manager->FormDropDown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->FormDropDown(); }, 10000));
 
     // Open again from the keyboard: the bound key is located; a click outside closes it with
     // nothing chosen.
@@ -681,9 +688,11 @@ TEST_F(ButtonEditTest, NearTheScreensCornerTheDropDownOpensAboveAndRightAligned)
     // The edit near the screen's bottom-right corner.
     const QPoint noForm = form->edCidade->mapTo(form.get(), QPoint(0, 0));
     form->move(form->pos() + (tela.bottomRight() - QPoint(140, 40)) - form->edCidade->mapToGlobal(QPoint(0, 0)));
-    QTest::qWait(20);
+    const auto noCanto = [&] {
+        return (form->edCidade->mapToGlobal(QPoint(0, 0)) - (tela.bottomRight() - QPoint(140, 40))).manhattanLength() <= 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(noCanto, 10000)) << noForm.x();
     const QPoint p = form->edCidade->mapToGlobal(QPoint(0, 0));
-    ASSERT_LE((p - (tela.bottomRight() - QPoint(140, 40))).manhattanLength(), 2) << noForm.x();
     form->edCidade->ClickButton();
     TDropDownHost *host = TButtonEditManager::GetInstance()->DropDown();
     ASSERT_TRUE(host->isVisible());

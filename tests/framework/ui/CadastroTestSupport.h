@@ -8,6 +8,7 @@
 // "TAB_NAT_ITBI"; TNaturezaHost is the same form's side without widgets, for the logic's tests.
 
 #include "KlvFixture.h"
+#include "TestAccessControl.h"
 #include "TestDatabaseCache.h"
 #include "TestDesktopDatabase.h"
 #include "TestHelpers.h"
@@ -36,35 +37,6 @@
 
 #include <optional>
 #include <set>
-
-// The access control as the shell's answers it for a logged user holding these keys: the real
-// permission-denied exception for any other key.
-class TTestAccessControl : public Tarvik::IAccessControl {
-public:
-    std::set<QString> Permissoes;
-    QStringList Verificadas;
-
-    Tarvik::IUserPtr UsuarioLogado() override { return nullptr; }
-    Tarvik::IPermissionTreePtr DicionarioPermissoes() override { return nullptr; }
-    std::shared_ptr<Tarvik::IUserManager> UserManager() override { return nullptr; }
-    std::shared_ptr<Tarvik::IGroupManager> GroupManager() override { return nullptr; }
-    void VerificarPermissao(const QString &Id) override
-    {
-        Verificadas << Id;
-        if (!Permissoes.count(Id))
-            throw EPermissionDenied(Id, QString());
-    }
-    bool AlterarSenha(const QString &, const QString &) override { return false; }
-    QString CalcularHashUsuario(const Tarvik::IUser &) override { return {}; }
-    QString CalcularHashUsuario(const QString &, const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString CalcularHashGrupo(const QString &, const QString &, const QString &) override { return {}; }
-    QString CalcularHashPermissao(int32_t, const QString &, const QString &) override { return {}; }
-    int32_t QtdUsuariosLogados() override { return 0; }
-};
 
 // Copies between TNaturezaItbi and the four values of the logic tests' host.
 struct TNaturezaCampos {
@@ -176,11 +148,9 @@ protected:
         KlvFixtureTest::SetUp();
         Tarvik::TMappingExplorer::SetDefault(DesktopMapping());
         RegisterThreadConnections();
-        Access = std::make_shared<TTestAccessControl>();
-        Access->Permissoes = {"TAB_NAT_ITBI_INS", "TAB_NAT_ITBI_EDI", "TAB_NAT_ITBI_DEL"};
-        const auto access = Access;
-        Tarvik::GlobalContainer().RegisterFactory<Tarvik::IAccessControl>([access] { return access; },
-                                                                         Tarvik::TLifetime::Transient);
+        Access = TTestAccessControl::Registrar({"TAB_NAT_ITBI_INS", "TAB_NAT_ITBI_EDI", "TAB_NAT_ITBI_DEL"});
+        // The shell's own refusal, as a logged user without the key meets it.
+        Access->Recusar = [](const QString &AId) { throw EPermissionDenied(AId, QString()); };
         DAO = std::make_shared<Tarvik::TGenericDAO<Tarvik::TEntity>>(true, Connection());
         UI = std::make_unique<Tarvik::TScriptedUserInteraction>();
     }

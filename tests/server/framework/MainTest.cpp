@@ -239,8 +239,9 @@ TEST_F(MainTest, SigtermStoresEveryQueuedRecordBeforeTheStopLines)
     ASSERT_EQ(answered, clients * perClient);
 
     ::kill(pid_t(server.processId()), SIGTERM);
-    QThread::msleep(300);
-    ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK"))); // the database takes records again
+    // The stop under way with the records still queued, then the database takes them again.
+    ASSERT_TRUE(WaitFor([&] { return messagesOf(logFile).contains(QStringLiteral("Parando servidores...")); }, 30000));
+    ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
     ExpectStoppedInOrder(server, logFile);
     EXPECT_EQ(QueryColumn(*Pg, QStringLiteral("SELECT count(*) FROM log.log_http_request WHERE uri_path = '/util/UtilService/Ping'")),
               QStringList{QString::number(clients * perClient)});

@@ -215,9 +215,9 @@ void TRestTestItem::Map(TEntityMap<TRestTestItem> &m)
 std::vector<TSmtpSession> MailSessions(TTestSmtpServer &smtp, std::size_t count)
 {
     smtp.WaitForSessions(count);
+    // Every mail job done: each connection it made is taken, so its session is awaited.
     QThreadPool::globalInstance()->waitForDone();
-    QThread::msleep(100);
-    return smtp.Sessions();
+    return smtp.WaitForIdle();
 }
 
 const TTestCertificate &certificate()
