@@ -3,27 +3,14 @@
 // fewest statements a careful programmer runs by hand for the same rows in the same run: the first
 // page of the workspace's statement over the same month and one count grouped by status (the total
 // is their sum).
-// Reports the medians hand_ms, lista_ms and ratio = lista / hand.
+// Reports hand_ms, lista_ms, ratio and gui_ms (ListasBench.h).
 
-#include "KlvFixture.h"
-#include "TestDesktopDatabase.h"
+#include "ListasBench.h"
 
-#include "Tarvik.Core.Container.h"
-#include "Tarvik.Core.Interfaces.h"
-#include "Tarvik.Persistence.DAO.h"
 #include "UFDAMs.h"
-#include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <vector>
 
 using namespace Tarvik;
 
@@ -31,24 +18,10 @@ namespace {
 
 constexpr int Dams = 200000;
 
-class TBenchDamsControlador : public IApplicationController {
-public:
-    bool Initialize() override { return true; }
-    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
-    void Terminate() override {}
-};
-
-class TBenchDamsBanco : public KlvFixtureTest {
+class TBenchDamsBanco : public TBenchListasBanco {
 public:
     TBenchDamsBanco()
     {
-        SetUp();
-        TMappingExplorer::SetDefault(DesktopMapping());
-        RegisterThreadConnections();
-        GlobalContainer().RegisterFactory<IApplicationController>(
-            [] { return std::make_shared<TBenchDamsControlador>(); }, TLifetime::Singleton);
-        auto main = Connection();
-        TFuncoes::SetConnectionProvider([main] { return main; });
         RegisterCollectionClasses();
         RegisterDataAccessClasses();
         // A year of DAMs of every type up to the server's date: about 16,500 in the month listed.
@@ -62,20 +35,6 @@ public:
                  "1000, 50, 50, 50, DECODE(MOD(:I, 3), 0, 'L', 1, 'P', 'C'), 0, 'N'); I = I + 1; END END")
                  .arg(Dams));
     }
-    ~TBenchDamsBanco() override
-    {
-        TFuncoes::SetConnectionProvider(nullptr);
-        TearDown();
-    }
-    void TestBody() override {}
-    QSqlDatabase Banco() { return SqlConnection().Database(); }
-
-    void exec(const QString &ASql)
-    {
-        QSqlQuery q(SqlConnection().Database());
-        if (!q.exec(ASql))
-            qFatal("%s", qPrintable(ASql));
-    }
 };
 
 TBenchDamsBanco &banco()
@@ -84,54 +43,19 @@ TBenchDamsBanco &banco()
     return instancia;
 }
 
-double medianMs(std::vector<double> &AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
 void BM_DAMs(benchmark::State &state)
 {
     TBenchDamsBanco &db = banco();
-    TFDAMs form;
-    form.show();
-    while (form.Carregando())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const QDate hoje = QDate::currentDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
-    QSqlQuery pagina(db.Banco());
-    pagina.prepare(QStringLiteral("select first 100 * from (") + TFDAMs::SqlDAMs() +
-                   QStringLiteral(" and d.data_lancamento between ? and ? order by d.data_lancamento desc, d.id_dam desc)"));
-    QSqlQuery contagem(db.Banco());
-    contagem.prepare(QStringLiteral("select status, count(*) from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? "
-                                    "and ? group by status"));
-    std::vector<double> hand, lista;
-    for (auto _ : state) {
-        QElapsedTimer relogio;
-        relogio.start();
-        pagina.addBindValue(inicio);
-        pagina.addBindValue(fim);
-        pagina.exec();
-        while (pagina.next())
-            ;
-        contagem.addBindValue(inicio);
-        contagem.addBindValue(fim);
-        contagem.exec();
-        while (contagem.next())
-            benchmark::DoNotOptimize(contagem.value(1).toInt());
-        hand.push_back(relogio.nsecsElapsed() / 1e6);
-
-        relogio.restart();
-        form.AtualizarDados();
-        while (form.Carregando())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        lista.push_back(relogio.nsecsElapsed() / 1e6);
-    }
-    state.counters["hand_ms"] = medianMs(hand);
-    state.counters["lista_ms"] = medianMs(lista);
-    state.counters["ratio"] = state.counters["lista_ms"] / state.counters["hand_ms"];
-    state.counters["linhas"] = form.grid()->Model()->rowCount();
+    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
+    preparar(pagina, QStringLiteral("select first 100 * from (") + TFDAMs::SqlDAMs() +
+                         QStringLiteral(" and d.data_lancamento between ? and ? order by d.data_lancamento desc, d.id_dam desc)"));
+    preparar(contagem, QStringLiteral("select status, count(*) from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? "
+                                      "and ? group by status"));
+    TFDAMs form;
+    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {inicio, fim}); });
 }
 
 BENCHMARK(BM_DAMs)->Iterations(7)->Unit(benchmark::kMillisecond);

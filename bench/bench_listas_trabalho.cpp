@@ -5,34 +5,18 @@
 // runs by hand for the same rows in the same run: the page of the invoices' statement over the
 // month and one count grouped by status (the total is their sum); the page of the taxpayers'
 // statement by name and one statement with the total and the active count.
-// Reports the medians hand_ms, lista_ms and ratio = lista / hand for each list.
+// Reports hand_ms, lista_ms, ratio and gui_ms for each list (ListasBench.h).
 
-#include "KlvFixture.h"
-#include "TestDesktopDatabase.h"
+#include "ListasBench.h"
 
-#include "Tarvik.Core.Container.h"
-#include "Tarvik.Core.Interfaces.h"
-#include "Tarvik.Persistence.DAO.h"
-#include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadastroEconomico.h"
 #include "UFNotasFiscais.h"
-#include "UFuncoes.h"
 #include "uCollectionRegistrar.h"
 #include "uTaxpayerFormsRegistrar.h"
 #include "uTaxpayerRegistrar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTest>
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 using namespace Tarvik;
 
@@ -41,24 +25,10 @@ namespace {
 constexpr int Notas = 100000;
 constexpr int Contribuintes = 20000;
 
-class TBenchListasControlador : public IApplicationController {
+class TBenchNotasContribuintes : public TBenchListasBanco {
 public:
-    bool Initialize() override { return true; }
-    TApplicationType GetApplicationType() override { return TApplicationType::atDesktopApplication; }
-    void Terminate() override {}
-};
-
-class TBenchListasBanco : public KlvFixtureTest {
-public:
-    TBenchListasBanco()
+    TBenchNotasContribuintes()
     {
-        SetUp();
-        TMappingExplorer::SetDefault(DesktopMapping());
-        RegisterThreadConnections();
-        GlobalContainer().RegisterFactory<IApplicationController>(
-            [] { return std::make_shared<TBenchListasControlador>(); }, TLifetime::Singleton);
-        auto main = Connection();
-        TFuncoes::SetConnectionProvider([main] { return main; });
         RegisterCollectionClasses();
         RegisterTaxpayerClasses();
         RegisterDataAccessClasses();
@@ -85,86 +55,17 @@ public:
                  .arg(Notas)
                  .arg(Contribuintes));
     }
-    ~TBenchListasBanco() override
-    {
-        TFuncoes::SetConnectionProvider(nullptr);
-        TearDown();
-    }
-    void TestBody() override {}
-    QSqlDatabase Banco() { return SqlConnection().Database(); }
-
-    void exec(const QString &ASql)
-    {
-        QSqlQuery q(SqlConnection().Database());
-        if (!q.exec(ASql))
-            qFatal("%s", qPrintable(ASql));
-    }
 };
 
-TBenchListasBanco &banco()
+TBenchNotasContribuintes &banco()
 {
-    static TBenchListasBanco instancia;
+    static TBenchNotasContribuintes instancia;
     return instancia;
-}
-
-double medianMs(std::vector<double> &AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
-double recarregar(TFTarvikUIBaseLista &AForm)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    AForm.AtualizarDados();
-    while (AForm.Carregando())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return relogio.nsecsElapsed() / 1e6;
-}
-
-// Every statement of the hand's run, each read to its end.
-double porExtenso(QList<QSqlQuery *> AConsultas, const QVariantList &AValores)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    for (QSqlQuery *consulta : AConsultas) {
-        for (int i = 0; i < AValores.size(); ++i)
-            consulta->bindValue(i, AValores[i]);
-        consulta->exec();
-        while (consulta->next())
-            benchmark::DoNotOptimize(consulta->value(0));
-    }
-    return relogio.nsecsElapsed() / 1e6;
-}
-
-// The hand's statements and the form's reload, one after the other in each iteration.
-void compararRecarga(benchmark::State &state, TFTarvikUIBaseLista &AForm, const std::function<double()> &AMao)
-{
-    AForm.show();
-    while (AForm.Carregando())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> hand, lista;
-    for (auto _ : state) {
-        hand.push_back(AMao());
-        lista.push_back(recarregar(AForm));
-    }
-    state.counters["hand_ms"] = medianMs(hand);
-    state.counters["lista_ms"] = medianMs(lista);
-    state.counters["ratio"] = state.counters["lista_ms"] / state.counters["hand_ms"];
-    state.counters["linhas"] = AForm.grid()->Model()->rowCount();
-}
-
-QSqlQuery *preparar(QSqlQuery &AConsulta, const QString &ASql)
-{
-    if (!AConsulta.prepare(ASql))
-        qFatal("%s", qPrintable(ASql));
-    return &AConsulta;
 }
 
 void BM_NotasFiscais(benchmark::State &state)
 {
-    TBenchListasBanco &db = banco();
+    TBenchNotasContribuintes &db = banco();
     const QDate hoje = QDate::currentDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
@@ -180,13 +81,13 @@ void BM_NotasFiscais(benchmark::State &state)
 
 void BM_CadastroEconomico(benchmark::State &state)
 {
-    TBenchListasBanco &db = banco();
+    TBenchNotasContribuintes &db = banco();
     QSqlQuery pagina(db.Banco()), contagem(db.Banco());
     preparar(pagina, QStringLiteral("select first 100 * from (") + TFCadastroEconomico::SqlContribuintes() +
                          QStringLiteral(" order by c.nome)"));
     preparar(contagem, QStringLiteral("select count(*), count(iif(status = '02', 1, null)) from tb_contribuinte"));
     TFCadastroEconomico form;
-    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {}); });
+    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}); });
 }
 
 BENCHMARK(BM_NotasFiscais)->Iterations(7)->Unit(benchmark::kMillisecond);

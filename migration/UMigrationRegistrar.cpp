@@ -54,6 +54,7 @@
 #include "UMigration_52.h"
 #include "UMigration_53.h"
 #include "UMigration_54.h"
+#include "UMigration_55.h"
 
 void RegisterKlvMigrations(TReflection &ARegistry)
 {
@@ -113,4 +114,5 @@ void RegisterKlvMigrations(TReflection &ARegistry)
     ARegistry.RegisterMigration<TMigration_52>(QStringLiteral("UMigration_52.TMigration_52"));
     ARegistry.RegisterMigration<TMigration_53>(QStringLiteral("UMigration_53.TMigration_53"));
     ARegistry.RegisterMigration<TMigration_54>(QStringLiteral("UMigration_54.TMigration_54"));
+    ARegistry.RegisterMigration<TMigration_55>(QStringLiteral("UMigration_55.TMigration_55"));
 }

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -46,7 +47,9 @@ struct TQuinzeDigitos {
 // exactly, so the nearest whole number of the exact product is decided without printing it.
 bool QuinzeDigitosPorProduto(double valor, TQuinzeDigitos &digitos)
 {
-    int expoente = int(std::floor(std::log10(valor)));
+    // The decimal exponent from the binary one: floor(binary x log10 2), at most one below.
+    const int binario = int((std::bit_cast<uint64_t>(valor) >> 52) & 0x7ff) - 1023;
+    int expoente = (binario * 1233) >> 12;
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         const int s = DigitosSignificativos - 1 - expoente;
         if (s < 0 || s > 22)
@@ -62,12 +65,15 @@ bool QuinzeDigitosPorProduto(double valor, TQuinzeDigitos &digitos)
         }
         // The product's fraction is a multiple of its unit in the last place, and the error is
         // less than half that unit: only a fraction of exactly one half needs the error's sign.
-        const double erro = std::fma(valor, Potencias10Exatas[s], -produto);
-        const double inteiro = std::floor(produto);
-        const double fracao = produto - inteiro;
-        int64_t mantissa = int64_t(inteiro);
-        if (fracao > 0.5 || (fracao == 0.5 && (erro > 0.0 || (erro == 0.0 && mantissa % 2 == 1))))
+        int64_t mantissa = int64_t(produto); // positive: truncated is the floor
+        const double fracao = produto - double(mantissa);
+        if (fracao > 0.5)
             ++mantissa;
+        else if (fracao == 0.5) {
+            const double erro = std::fma(valor, Potencias10Exatas[s], -produto);
+            if (erro > 0.0 || (erro == 0.0 && mantissa % 2 == 1))
+                ++mantissa;
+        }
         if (mantissa == MantissaExcedida) {
             mantissa = MenorMantissa;
             ++expoente;
@@ -115,9 +121,18 @@ std::optional<int64_t> ArredondarEscalado(double valor, int casas)
             return std::nullopt;
         escalado = digitos.Mantissa * Potencias10[deslocamento];
     } else if (-deslocamento <= DigitosSignificativos) {
+        // Both below 2^53, so the quotient in doubles is at most one off; the remainder tells.
         const int64_t divisor = Potencias10[-deslocamento];
-        escalado = digitos.Mantissa / divisor;
-        if (digitos.Mantissa % divisor >= divisor / 2) // half of the last place kept, away from zero
+        escalado = int64_t(double(digitos.Mantissa) / double(divisor));
+        int64_t resto = digitos.Mantissa - escalado * divisor;
+        if (resto < 0) {
+            --escalado;
+            resto += divisor;
+        } else if (resto >= divisor) {
+            ++escalado;
+            resto -= divisor;
+        }
+        if (resto >= divisor / 2) // half of the last place kept, away from zero
             ++escalado;
     }
     return valor < 0 ? -escalado : escalado;

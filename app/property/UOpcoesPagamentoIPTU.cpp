@@ -14,8 +14,10 @@ QString SqlDamPagoOutraOpcao(const QString &AAlias, bool AAntesDoPagamento)
             ? QStringLiteral(" and (%1.status is distinct from 'P' or o_pg.data_pagamento < %1.data_pagamento "
                              "or (o_pg.data_pagamento = %1.data_pagamento and o_pg.parcela_num = 0))")
             : QString();
+    // "+ 0": the DAMs' index by type holds every IPTU DAM; read beside the document's it would be
+    // walked whole for every row.
     return (QStringLiteral("(select first 1 o_pg.id_dam from tb_dam o_pg where %1.id_tipo_dam = 3 "
-                           "and o_pg.id_tipo_dam = 3 and o_pg.id_documento = %1.id_documento and o_pg.status = 'P' "
+                           "and o_pg.id_tipo_dam + 0 = 3 and o_pg.id_documento = %1.id_documento and o_pg.status = 'P' "
                            "and o_pg.id_dam <> %1.id_dam "
                            "and ((o_pg.parcela_num = 0 and %1.parcela_num > 0) or (o_pg.parcela_num > 0 and %1.parcela_num = 0))") +
             antes + QStringLiteral(" order by o_pg.data_pagamento, o_pg.id_dam)"))

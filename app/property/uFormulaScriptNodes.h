@@ -114,7 +114,8 @@ class TFormulaStmt;
 // real variable or input), add, subtract, multiply or divide by one, store it into a variable,
 // compare it with one and jump, jump, or run a statement that has no such form as its tree.
 // A real assignment of a run of leaves becomes load, steps, store; an "if" whose condition
-// compares two leaves becomes load, compare-and-jump. Run and RunResolving run the same list:
+// compares two leaves becomes a load of the left one and a compare-and-jump, the running value
+// kept. Run and RunResolving run the same list:
 // - Run, the inputs in memory: reading a leaf has no effect, so an assignment goes unchecked; a
 //   result that is not finite stays so (a division by zero makes one), and only then does the
 //   assignment run again checked, to fail as it fails.
@@ -162,7 +163,7 @@ private:
         Add = Load + 3, Sub = Add + 3, Mul = Sub + 3, Divide = Mul + 3,
         LoadLeft = Divide + 3, // the left side of a comparison, the running value kept
         Eq = LoadLeft + 3, Ne = Eq + 3, Lt = Ne + 3, Le = Lt + 3, Gt = Le + 3, Ge = Gt + 3, // jump unless
-        Reuse = Ge + 3, // a load of the variable whose value the running value already is
+        Reuse = Ge + 3, // while finishing: a load of the variable the running value already is
         Store, Jump, Tree, End
     };
     struct TCode {

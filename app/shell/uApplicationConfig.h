@@ -9,7 +9,7 @@ public:
     QString SistemaNome() const override { return QStringLiteral("KLV27R"); }
     QString SistemaDescricao() const override;
     QString SistemaVersao() const override;
-    int SistemaVersaoBanco() const override { return 54; }
+    int SistemaVersaoBanco() const override { return 55; }
     QString SistemaVersionTable() const override { return QStringLiteral("VERSION"); }
     QString SistemaNomeExecutavel() const override { return QStringLiteral("KLV27R"); }
     QString SistemaNomeExecutavelAtualizador() const override { return QStringLiteral("atualizador.exe"); }

@@ -6,15 +6,11 @@
 
 using namespace Tarvik;
 
-namespace {
-const QString StatusAtivo = QStringLiteral("02");
-}
-
 int32_t TContribuinteService::GetQtdContribuintesAtivos(const TListingSql &ALista)
 {
     return CountListingRows(Connection(), ALista,
                             TSqlCondition(QStringLiteral("status = :status_contribuinte_ativo"),
-                                          {{QStringLiteral("status_contribuinte_ativo"), StatusAtivo}}));
+                                          {{QStringLiteral("status_contribuinte_ativo"), TContribuinteService::StatusAtivo}}));
 }
 
 bool TContribuinteService::ExisteContribuinte(const QString &ACpfCnpj, int32_t AId)

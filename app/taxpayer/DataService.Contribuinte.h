@@ -9,7 +9,10 @@ class TContribuinteService : public Tarvik::TGenericDataService<TContribuinte>, 
 public:
     using Tarvik::TGenericDataService<TContribuinte>::TGenericDataService;
 
-    // The listing (whose statement exposes the STATUS column) counted, status "02" ("ATIVA") only.
+    // The registration status "ATIVA": the one counted as active.
+    static inline const QString StatusAtivo = QStringLiteral("02");
+
+    // The listing (whose statement exposes the STATUS column) counted, status StatusAtivo only.
     int32_t GetQtdContribuintesAtivos(const Tarvik::TListingSql &ALista) override;
     // Compares the digits of ACpfCnpj; AId > 0 leaves that taxpayer out (the one being edited).
     bool ExisteContribuinte(const QString &ACpfCnpj, int32_t AId) override;

@@ -108,7 +108,8 @@ void TTkFileLogAppender::DoSend(const TLogEvent &event)
     const QByteArray line = FormatFileLine(event) + '\n';
     std::lock_guard lock(FMutex);
     if (FMaxBytes > 0) {
-        const qint64 size = FFile.isOpen() ? FFile.size() : QFileInfo(FFile.fileName()).size();
+        // Opened to append, the file's position is its size, known without asking the system.
+        const qint64 size = FFile.isOpen() ? FFile.pos() : QFileInfo(FFile.fileName()).size();
         if (size > 0 && size + line.size() > FMaxBytes)
             Rotate();
     }

@@ -3,6 +3,7 @@
 #include "Tarvik.Persistence.Exceptions.h"
 #include "Tarvik.Persistence.Firebird.Driver.h"
 #include "Tarvik.Persistence.Firebird.h"
+#include "Tarvik.Persistence.Postgres.Driver.h"
 
 #include <QSqlError>
 #include <QtGlobal>
@@ -109,16 +110,22 @@ void TSqlConnection::Open()
     if (Connected())
         return;
     // A Firebird connection that keeps its statements runs over our driver; switching drivers
-    // takes a new name, queries of the old driver may still exist.
+    // takes a new name, queries of the old driver may still exist. PostgreSQL always runs over
+    // ours, which keeps its statements for as long as it is open.
     const bool keep = FDialect && FDialect->Kind() == TSqlDialect::Firebird && KeepsStatements(*this);
     if (FDatabase.isValid() && (dynamic_cast<TFirebirdDriver *>(FDatabase.driver()) != nullptr) != keep) {
         FDatabase = QSqlDatabase();
         QSqlDatabase::removeDatabase(FConnectionName);
         FConnectionName = QStringLiteral("tarvik_%1").arg(++connectionCounter);
     }
-    if (FDialect && !FDatabase.isValid())
-        FDatabase = keep ? QSqlDatabase::addDatabase(new TFirebirdDriver, FConnectionName)
-                         : QSqlDatabase::addDatabase(FDialect->QtDriver(), FConnectionName);
+    if (FDialect && !FDatabase.isValid()) {
+        if (keep)
+            FDatabase = QSqlDatabase::addDatabase(new TFirebirdDriver, FConnectionName);
+        else if (FDialect->Kind() == TSqlDialect::PostgreSQL)
+            FDatabase = QSqlDatabase::addDatabase(new TPostgresDriver, FConnectionName);
+        else
+            FDatabase = QSqlDatabase::addDatabase(FDialect->QtDriver(), FConnectionName);
+    }
     if (!FDialect || !FDatabase.isValid())
         throw ETarvikPersistenceException(
             QStringLiteral("Driver de banco de dados indisponível para \"%1\".").arg(DriverID()));

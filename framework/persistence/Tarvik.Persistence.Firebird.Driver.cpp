@@ -39,8 +39,6 @@ QHash<QString, int> &executeCounts()
     return counts;
 }
 
-std::atomic<quint64> generations{quint64(1) << 62};
-
 const QString KeepStatementsParam = QStringLiteral("KeepStatements");
 
 bool failed(const ISC_STATUS *status) { return status[0] == 1 && status[1] > 0; }
@@ -49,21 +47,6 @@ QSqlError errorOf(const char *what, const ISC_STATUS *status, QSqlError::ErrorTy
 {
     return QSqlError(QString::fromLatin1(what), TFirebirdApi::StatementErrorText(status), type,
                      QString::number(isc_sqlcode(status)));
-}
-
-bool isVariantNull(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString: return static_cast<const QString *>(value.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->isNull();
-    case QMetaType::QDateTime: return !static_cast<const QDateTime *>(value.constData())->isValid();
-    case QMetaType::QDate: return static_cast<const QDate *>(value.constData())->isNull();
-    case QMetaType::QTime: return static_cast<const QTime *>(value.constData())->isNull();
-    case QMetaType::QUuid: return static_cast<const QUuid *>(value.constData())->isNull();
-    default: return false;
-    }
 }
 
 const QDate BaseDate(1858, 11, 17);
@@ -185,7 +168,7 @@ struct TFirebirdDriver::TPrivate {
 
     isc_db_handle Db = 0;
     isc_tr_handle Trans = 0;
-    quint64 Generation = ++generations;
+    quint64 Generation = 0;
     QMultiHash<QString, std::shared_ptr<TFirebirdStatement>> Idle;
     std::vector<std::weak_ptr<TFirebirdStatement>> All;
     QSet<TFirebirdResult *> Results;
@@ -539,7 +522,7 @@ private:
         for (int i = 0; i < in.Count(); ++i) {
             XSQLVAR &var = in.Var(i);
             const QVariant value = i < values.size() ? values[i] : QVariant();
-            if (isVariantNull(value)) {
+            if (IsNullValue(value)) {
                 *var.sqlind = -1;
                 continue;
             }
@@ -743,7 +726,10 @@ void TFirebirdDriver::TPrivate::DropAll()
 
 // ---- The driver
 
-TFirebirdDriver::TFirebirdDriver(QObject *parent) : QSqlDriver(parent), d(std::make_unique<TPrivate>()) {}
+TFirebirdDriver::TFirebirdDriver(QObject *parent) : TStatementKeepingDriver(parent), d(std::make_unique<TPrivate>())
+{
+    d->Generation = NextGeneration();
+}
 
 TFirebirdDriver::~TFirebirdDriver()
 {
@@ -804,7 +790,7 @@ bool TFirebirdDriver::open(const QString &db, const QString &user, const QString
         setOpenError(true);
         return false;
     }
-    d->Generation = ++generations;
+    d->Generation = NextGeneration();
     setOpen(true);
     setOpenError(false);
     return true;
@@ -821,7 +807,7 @@ void TFirebirdDriver::close()
     d->Trans = 0;
     isc_detach_database(status, &d->Db);
     d->Db = 0;
-    d->Generation = ++generations;
+    d->Generation = NextGeneration();
     setOpen(false);
     setOpenError(false);
 }

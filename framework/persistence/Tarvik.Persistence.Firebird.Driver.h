@@ -12,8 +12,9 @@
 // "KeepStatements" is "True" (SetKeepStatements); the object manager then keeps its prepared
 // statements across transactions too.
 
+#include "Tarvik.Persistence.KeptStatements.h"
+
 #include <QHash>
-#include <QSqlDriver>
 #include <QString>
 
 #include <memory>
@@ -27,7 +28,7 @@ class TSqlConnection;
 void SetKeepStatements(TSqlConnection &connection, bool keep);
 bool KeepsStatements(const TSqlConnection &connection);
 
-class TFirebirdDriver : public QSqlDriver {
+class TFirebirdDriver : public TStatementKeepingDriver {
 public:
     explicit TFirebirdDriver(QObject *parent = nullptr);
     ~TFirebirdDriver() override;
@@ -43,9 +44,7 @@ public:
     // The attachment's isc_db_handle, as Qt's driver answers it.
     QVariant handle() const override;
 
-    // Changes, unique in the process, whenever this driver opens or closes: statements kept under
-    // one value stay valid while it holds.
-    quint64 Generation() const;
+    quint64 Generation() const override;
 
     // How many times each statement text was prepared by any connection of this driver since the
     // last reset (for tests and benchmarks that count the client's work).

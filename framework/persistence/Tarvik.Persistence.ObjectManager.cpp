@@ -356,7 +356,7 @@ TObjectManager::TStatement TObjectManager::Prepare(const QString &sql, TCache ca
 {
     // Statements kept by the connection's driver live while it stays open; others end with the
     // transaction where the dialect binds them to it.
-    const auto *kept = dynamic_cast<const TFirebirdDriver *>(FSqlConnection->Database().driver());
+    const auto *kept = dynamic_cast<const TStatementKeepingDriver *>(FSqlConnection->Database().driver());
     const quint64 serial = kept ? kept->Generation() : FSqlConnection->TransactionSerial();
     if (FStatementSerial != serial) {
         FStatements.clear();

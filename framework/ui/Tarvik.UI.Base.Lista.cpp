@@ -4,6 +4,7 @@
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.SqlIdentifier.h"
 #include "Tarvik.Persistence.Utils.h"
 #include "Tarvik.Security.Interfaces.h"
 #include "UFFiltroSimples.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Tarvik {
 
@@ -252,7 +255,8 @@ void TFTarvikUIBaseLista::AtualizarDados()
         FSqlAtual.CountBase = FSqlContagem;
     ++FRecarga;
     FIrParaPrimeira = FIdDocumento == -1;
-    FGrid->Open(FSqlAtual);
+    // The counters' statement counts every row too: the grid takes its total.
+    FGrid->Open(FSqlAtual, !contaPorValor());
     FLocalizando = !FIrParaPrimeira;
     if (!FIrParaPrimeira) {
         FGrid->Locate(FCampoId, FIdDocumento);
@@ -280,6 +284,11 @@ bool TFTarvikUIBaseLista::filtroNaContagem()
     return true;
 }
 
+bool TFTarvikUIBaseLista::contaPorValor() const
+{
+    return std::any_of(FContadores.begin(), FContadores.end(), [](const TContador &AContador) { return !AContador.Contagem; });
+}
+
 void TFTarvikUIBaseLista::contar()
 {
     if (FContadores.empty())
@@ -290,13 +299,10 @@ void TFTarvikUIBaseLista::contar()
     // late: only this reload's answers are waited for.
     FLoader->SetGeneration(FRecarga);
     FContagensPendentes = 0;
-    bool porValor = false;
     for (size_t i = 0; i < FContadores.size(); ++i) {
         const TContador &contador = FContadores[i];
-        if (!contador.Contagem) {
-            porValor = true;
+        if (!contador.Contagem)
             continue;
-        }
         pedirContagem([contagem = contador.Contagem, sql = FSqlAtual](IQuery &, TListingLoader::TResult &AResultado) {
             AResultado.Number = contagem(sql);
         },
@@ -305,25 +311,32 @@ void TFTarvikUIBaseLista::contar()
                 alvo.Label->setText(alvo.Formato.arg(formatarContagem(AResultado.Number)));
             });
     }
-    if (!porValor)
+    if (!contaPorValor())
         return;
-    // The counters of values: one statement groups the listing's rows.
+    // The counters of values and the grid's total: one statement counts the listing's rows and
+    // those of each value (conditional counts, where grouping would sort every row).
+    QStringList valores;
+    for (const TContador &contador : FContadores)
+        if (!contador.Contagem)
+            valores << contador.Valor;
     pedirContagem(
-        [campo = FCampoContado, sql = FSqlAtual](IQuery &AQuery, TListingLoader::TResult &AResultado) {
-            const QHash<QString, int32_t> contagens = CountListingRowsBy(AQuery.Connection(), sql, campo);
-            for (auto it = contagens.begin(); it != contagens.end(); ++it)
-                AResultado.Rows.append({it.key(), it.value()});
+        [campo = RequireSqlIdentifier(FCampoContado), valores, sql = FSqlAtual](IQuery &AQuery, TListingLoader::TResult &AResultado) {
+            QString contagens = QStringLiteral("count(*)");
+            for (int i = 0; i < valores.size(); ++i)
+                contagens += QStringLiteral(", count(iif(lista.%1 = :gv_valor%2, 1, null))").arg(campo).arg(i);
+            sql.AssignTo(AQuery, QStringLiteral("select %1 from (%2) lista").arg(contagens, sql.CountedText()));
+            for (int i = 0; i < valores.size(); ++i)
+                AQuery.setParamValue(QStringLiteral("gv_valor%1").arg(i), valores[i]);
+            AQuery.Open();
+            AResultado.Rows = ReadRows(AQuery.getDataset());
         },
         [this](const TListingLoader::TResult &AResultado) {
-            for (TContador &alvo : FContadores) {
-                if (alvo.Contagem)
-                    continue;
-                int32_t numero = 0;
-                for (const QVector<QVariant> &linha : AResultado.Rows)
-                    if (linha[0].toString() == alvo.Valor)
-                        numero = linha[1].toInt();
-                alvo.Label->setText(alvo.Formato.arg(formatarContagem(numero)));
-            }
+            const QVector<QVariant> linha = AResultado.Rows.value(0);
+            FGrid->Model()->SetCount(linha.value(0).toInt());
+            int coluna = 1;
+            for (TContador &alvo : FContadores)
+                if (!alvo.Contagem)
+                    alvo.Label->setText(alvo.Formato.arg(formatarContagem(linha.value(coluna++).toInt())));
         });
 }
 

@@ -5,8 +5,8 @@
 //
 // The reload commits the connection's open read transaction, lists the manager's statement with
 // its bound values, asks each counter for its number with that same statement off the GUI thread
-// (the counters of one field's values in one grouped statement; a counter keeps its text until
-// its answer comes; a newer reload supersedes an older one),
+// (the counters of one field's values and the grid's row count in one statement; a counter keeps
+// its text until its answer comes; a newer reload supersedes an older one),
 // reselects IdDocumento (-1: the first row; reset after use) and lets the derived form enable its
 // buttons. Ctrl+F opens the grid's filter, Ctrl+L the locate dialog, Esc closes; a double click or
 // Enter edits when the list has rows.
@@ -92,7 +92,7 @@ protected:
     // A counter under the grid: its label (text "AFormato" with the count "#,0") beside a square.
     int AdicionarContador(const QString &ANome, const QString &AFormato, const QColor &ACor, TContagem AContagem);
     // A counter of the listing's rows whose field of DefinirCampoContado holds AValor: all such
-    // counters are answered by one statement that groups the rows by that field.
+    // counters, and the grid's row count, are answered by one statement.
     int AdicionarContadorDeValor(const QString &ANome, const QString &AFormato, const QColor &ACor, const QString &AValor);
     void DefinirCampoContado(const QString &AFieldName) { FCampoContado = AFieldName; }
     // The default order, by field names.
@@ -141,6 +141,7 @@ private:
         QString Valor;
     };
     bool filtroNaContagem();
+    bool contaPorValor() const;
     void pedirContagem(const std::function<void(IQuery &, TListingLoader::TResult &)> &AContagem,
                        const std::function<void(const TListingLoader::TResult &)> &AResposta);
     void inicializar();

@@ -883,9 +883,9 @@ void TGridView::ReloadGroups()
     applyColumns();
 }
 
-void TGridView::Open(const TListingSql &sql)
+void TGridView::Open(const TListingSql &sql, bool ACount)
 {
-    FModel->Open(sql);
+    FModel->Open(sql, ACount);
     FListing->Summarize();
     if (Grouped())
         ReloadGroups();

@@ -153,8 +153,9 @@ public:
     int AddBand(const QString &caption) { return FListing->AddBand(caption); }
     int AddColumn(const TGridColumn &column);
 
-    // Lists a statement (paged, loaded off this thread) and computes the footer.
-    void Open(const TListingSql &sql);
+    // Lists a statement (paged, loaded off this thread) and computes the footer; without ACount
+    // the caller gives the row count to the model (TListingModel::SetCount).
+    void Open(const TListingSql &sql, bool ACount = true);
     // Shows rows held in memory (filtered and sorted by the view itself).
     void ShowRows(const QVector<QVariantList> &rows);
     // Moves to the first row whose field holds the value, loading its page.

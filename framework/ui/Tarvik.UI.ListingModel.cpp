@@ -8,6 +8,8 @@
 
 #include <QFont>
 
+#include <utility>
+
 namespace Tarvik {
 
 TPageRows ReadFields(TDataSet &rows, const QStringList &fields)
@@ -212,7 +214,7 @@ TListingModel::~TListingModel()
         FLoader->Stop();
 }
 
-void TListingModel::Open(const TListingSql &sql)
+void TListingModel::Open(const TListingSql &sql, bool ACount)
 {
     if (!FLoader)
         FLoader = new TListingLoader(this, [this](const TListingLoader::TResult &r) { deliver(r); });
@@ -229,14 +231,30 @@ void TListingModel::Open(const TListingSql &sql)
     FPending.clear();
     FRowCount = 0;
     FCountKnown = false;
+    FCountAfterFirstPage = -1;
     FLastError.clear();
     endResetModel();
     requestPage(0);
+    if (!ACount)
+        return;
     TListingLoader::TRequest count;
     count.Generation = FGeneration;
     count.Kind = TListingLoader::TKind::Count;
     count.Sql = FSql;
     FLoader->Enqueue(count);
+}
+
+void TListingModel::SetCount(int count)
+{
+    if (!FSqlMode)
+        return;
+    if (FPending.contains(0)) {
+        FCountAfterFirstPage = count;
+        return;
+    }
+    FCountKnown = true;
+    setRowCount(count);
+    emit countLoaded(count);
 }
 
 void TListingModel::ShowMemoryRows()
@@ -321,6 +339,8 @@ void TListingModel::deliver(const TListingLoader::TResult &result)
             FPending.remove(result.Page);
         FLastError = result.Error;
         emit loadFailed(result.Error);
+        if (result.Kind == TListingLoader::TKind::Page && result.Page == 0 && FCountAfterFirstPage >= 0)
+            SetCount(std::exchange(FCountAfterFirstPage, -1));
         return;
     }
     switch (result.Kind) {
@@ -347,12 +367,12 @@ void TListingModel::deliver(const TListingLoader::TResult &result)
         if (!result.Rows.isEmpty() && first < FRowCount)
             emit dataChanged(index(first, 0), index(std::min(FRowCount, first + int(result.Rows.size())) - 1, columnCount() - 1));
         emit pageLoaded(result.Page);
+        if (result.Page == 0 && FCountAfterFirstPage >= 0)
+            SetCount(std::exchange(FCountAfterFirstPage, -1));
         break;
     }
     case TListingLoader::TKind::Count:
-        FCountKnown = true;
-        setRowCount(result.Number);
-        emit countLoaded(result.Number);
+        SetCount(result.Number);
         break;
     case TListingLoader::TKind::Locate:
         emit located(result.Number);

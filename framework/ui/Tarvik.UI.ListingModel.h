@@ -113,7 +113,12 @@ public:
     void SetMaxPages(int pages) { FMaxPages = pages; }
 
     // SQL mode: lists this statement (a new generation); the first page comes first, then the count.
-    void Open(const TListingSql &sql);
+    // Without ACount the caller counts the rows itself, in a statement of its own, and gives the
+    // number to SetCount.
+    void Open(const TListingSql &sql, bool ACount = true);
+    // The row count of this generation's statement, counted by the caller; shown once the first
+    // page is, as the model's own count would be.
+    void SetCount(int count);
     // Memory mode: the view's own rows.
     void ShowMemoryRows();
     bool SqlMode() const { return FSqlMode; }
@@ -161,6 +166,7 @@ private:
     quint64 FGeneration = 0;
     int FRowCount = 0;
     bool FCountKnown = false;
+    int FCountAfterFirstPage = -1; // a caller's count that came before the first page
     mutable QHash<int, TPageRows> FPages;
     mutable QHash<int, quint64> FPageUse;
     mutable quint64 FUseClock = 0;

@@ -3,6 +3,8 @@
 #include "Tarvik.Logging.h"
 #include "Tarvik.XData.Json.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -204,6 +206,40 @@ void TLog::AppendAsciiJson(QByteArray &out) const
             break;
         }
         out += AsciiJson(QJsonValue::fromVariant(value)).toLatin1();
+    }
+    out += '}';
+}
+
+void TLog::AppendJson(QByteArray &out) const
+{
+    out += '{';
+    bool first = true;
+    for (const TLogMember &member : membersOf(Table())) {
+        if (!first)
+            out += ',';
+        first = false;
+        AppendJsonString(out, member.Name);
+        out += ':';
+        const QVariant value = member.Get(*this);
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            AppendJsonString(out, *static_cast<const QString *>(value.constData()));
+            break;
+        case QMetaType::Int:
+            out += QByteArray::number(value.toInt());
+            break;
+        case QMetaType::LongLong:
+            out += QByteArray::number(value.toLongLong());
+            break;
+        case QMetaType::Bool:
+            out += value.toBool() ? "true" : "false";
+            break;
+        default: {
+            // QJsonDocument writes only arrays and objects: the value is the inside of a one-item array.
+            const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+            out.append(array.constData() + 1, array.size() - 2);
+        }
+        }
     }
     out += '}';
 }

@@ -69,6 +69,8 @@ public:
     QString ToAsciiJson() const;
     // The same text appended to out as bytes.
     void AppendAsciiJson(QByteArray &out) const;
+    // QJsonDocument(ToJson()).toJson(QJsonDocument::Compact), written straight from the fields.
+    void AppendJson(QByteArray &out) const;
     // The four record tables.
     static const std::vector<const TLogTable *> &Tables();
 

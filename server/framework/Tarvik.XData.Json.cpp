@@ -81,6 +81,57 @@ void AppendAsciiJsonString(QByteArray &out, QStringView text)
     appendAsciiJson(out, text);
 }
 
+void AppendJsonString(QByteArray &out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    const char16_t *at = text.utf16();
+    const char16_t *const end = at + text.size();
+    while (at != end) {
+        const char16_t code = *at++;
+        if (code >= 0x80) {
+            if (code < 0x800) {
+                out += char(0xC0 | (code >> 6));
+                out += char(0x80 | (code & 0x3F));
+            } else if (!QChar::isSurrogate(code)) {
+                out += char(0xE0 | (code >> 12));
+                out += char(0x80 | ((code >> 6) & 0x3F));
+                out += char(0x80 | (code & 0x3F));
+            } else if (QChar::isHighSurrogate(code) && at != end && QChar::isLowSurrogate(*at)) {
+                const char32_t point = QChar::surrogateToUcs4(code, *at++);
+                out += char(0xF0 | (point >> 18));
+                out += char(0x80 | ((point >> 12) & 0x3F));
+                out += char(0x80 | ((point >> 6) & 0x3F));
+                out += char(0x80 | (point & 0x3F));
+            } else {
+                const char escape[] = {'\\', 'u', hex[code >> 12], hex[(code >> 8) & 0xF], hex[(code >> 4) & 0xF], hex[code & 0xF]};
+                out.append(escape, 6);
+            }
+            continue;
+        }
+        if (code >= 0x20 && code != u'"' && code != u'\\') {
+            out += char(code);
+            continue;
+        }
+        out += '\\';
+        switch (code) {
+        case u'"': out += '"'; break;
+        case u'\\': out += '\\'; break;
+        case 0x8: out += 'b'; break;
+        case 0xC: out += 'f'; break;
+        case 0xA: out += 'n'; break;
+        case 0xD: out += 'r'; break;
+        case 0x9: out += 't'; break;
+        default: {
+            const char escape[] = {'u', '0', '0', hex[code >> 4], hex[code & 0xF]};
+            out.append(escape, 5);
+        }
+        }
+    }
+    out += '"';
+}
+
 QString AsciiJson(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -16,6 +16,9 @@ void AppendAsciiJsonString(QString &out, const QString &text);
 void AppendAsciiJsonString(QByteArray &out, QStringView text);
 // Objects keep QJsonObject's member order.
 QString AsciiJson(const QJsonValue &value);
+// The text as a JSON string, quotes included, byte for byte as QJsonDocument writes it (UTF-8,
+// its escapes, a lone surrogate as a "\u" escape).
+void AppendJsonString(QByteArray &out, QStringView text);
 
 } // namespace Tarvik
 

@@ -291,16 +291,32 @@ QByteArray TJsonLinesFileLogAppender::FormatFileLine(const TLogEvent &event) con
 
 QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
 {
-    // Local time without an offset, whatever time spec the event's time was made in.
-    QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs)},
-                     {QStringLiteral("level"), LogLevelName(event.Level)},
-                     {QStringLiteral("message"), FormatLogMessage(event)}};
+    // The bytes QJsonDocument gives for the line's object, written straight: members in the order
+    // of their names ("XDataLog" first), the record as its own object. Local time without an
+    // offset, whatever time spec the event's time was made in.
+    const TLog *record = recordOf(event);
+    const QString message = FormatLogMessage(event);
+    QByteArray line;
+    line.reserve(message.size() * (record ? 3 : 1) + 256);
+    line += '{';
+    if (record) {
+        line += "\"XDataLog\":";
+        record->AppendJson(line);
+        line += ',';
+    }
+    line += "\"level\":";
+    AppendJsonString(line, LogLevelName(event.Level));
+    line += ",\"message\":";
+    AppendJsonString(line, message);
     // A tenant's lines say whose they are.
-    if (!event.Slug.isEmpty())
-        line.insert(QStringLiteral("slug"), event.Slug);
-    if (const TLog *record = recordOf(event))
-        line.insert(QStringLiteral("XDataLog"), record->ToJson());
-    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+    if (!event.Slug.isEmpty()) {
+        line += ",\"slug\":";
+        AppendJsonString(line, event.Slug);
+    }
+    line += ",\"time\":";
+    AppendJsonString(line, event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs));
+    line += '}';
+    return line;
 }
 
 } // namespace Tarvik

@@ -100,6 +100,15 @@ QString TDAMsIPTULogica::Sql()
            juncoes + QStringLiteral("\nwhere d.id_tipo_dam = 3");
 }
 
+// Lot, location, street, district and their lookups are keys held by foreign keys: the DAMs with
+// their launch and property are as many rows.
+QString TDAMsIPTULogica::SqlContagem()
+{
+    return QStringLiteral("select d.*, lan.ID_LOTE, lan.ID_LANCAMENTO, lan.ID_IMOVEL, i.CODIGO as IMOVEL_CODIGO from tb_dam d "
+                          "inner join tb_iptu_lancamentos lan on (lan.id_lancamento = d.id_documento) "
+                          "inner join tb_imovel i on (i.id = lan.id_imovel) where d.id_tipo_dam = 3");
+}
+
 TBotoesDAMsIPTU TDAMsIPTULogica::Botoes(bool APossuiRegistros, const QString &AStatus)
 {
     if (!APossuiRegistros)
@@ -166,6 +175,7 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("DAMs de IPTU"), QStringLiteral("FDAMsIPTU"), AParent)
 {
     DefinirSQL(TDAMsIPTULogica::Sql());
+    DefinirSQLContagem(TDAMsIPTULogica::SqlContagem());
     DefinirCampoId(QStringLiteral("ID_DAM"));
     const QString dinheiro = QStringLiteral("#,0.00");
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,

@@ -30,6 +30,8 @@ public:
 
     // The list's statement: the IPTU DAMs (kind 3) with everything the grid shows.
     static QString Sql();
+    // The same rows without the lookups: what the counters count.
+    static QString SqlContagem();
     // A cancelled DAM prints no carnet; only a launched one is paid off or re-dated.
     static TBotoesDAMsIPTU Botoes(bool APossuiRegistros, const QString &AStatus);
     // The title of the DAM form opened to view a DAM in that state; empty for another state.

@@ -72,18 +72,13 @@ QString TFITBIs::SqlITBIs()
                           "t.tipo as t_tipo, %2 as t_cpf_cnpj, t.nome as t_nome, "
                           "n.descricao as n_descricao, c.nome as cartorio, "
                           "imovel.codigo as codigo_imovel, imovel.sequencial as sequencial, "
-                          "ultimo_imovel.id_proprietario as id_proprietario_atual\n"
+                          // The owner of the property's latest version, looked up by the versions'
+                          // index for the ITBI's row, not all versions grouped for every reload.
+                          "(select first 1 u.id_proprietario from tb_imovel u where u.codigo = imovel.codigo "
+                          "order by u.sequencial desc) as id_proprietario_atual\n"
                           "from\n"
                           "  tb_itbi i\n"
                           "  inner join tb_imovel imovel on (imovel.id = i.id_imovel)\n"
-                          "  inner join (\n"
-                          "    select i1.codigo, i1.sequencial, i1.id_proprietario\n"
-                          "    from tb_imovel i1\n"
-                          "    inner join (\n"
-                          "        select codigo, max(sequencial) as sequencial\n"
-                          "        from tb_imovel group by codigo\n"
-                          "    ) i2 on (i2.codigo = i1.codigo and i2.sequencial = i1.sequencial)\n"
-                          "  ) ultimo_imovel on (ultimo_imovel.codigo = imovel.codigo)\n"
                           "  left join tb_contribuinte a on (a.id_contribuinte = i.id_adquirente)\n"
                           "  left join tb_contribuinte t on (t.id_contribuinte = i.id_transmitente)\n"
                           "  left join tb_natureza_itbi n on (n.codigo = i.natureza_transacao)\n"
@@ -95,6 +90,8 @@ TFITBIs::TFITBIs(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("ITBIs - Transmissões de Bens Imóveis"), QStringLiteral("FITBIs"), AParent)
 {
     DefinirSQL(SqlITBIs());
+    // The rest are left joins by key: the ITBIs with their property are as many rows.
+    DefinirSQLContagem(QStringLiteral("select i.* from tb_itbi i inner join tb_imovel imovel on (imovel.id = i.id_imovel)"));
     DefinirCampoId(QStringLiteral("ID_ITBI"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");

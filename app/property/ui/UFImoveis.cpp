@@ -84,14 +84,31 @@ void TFImoveis::DefinirPerguntaMotivo(TPerguntaMotivo APergunta)
     perguntaMotivoImoveis = std::move(APergunta);
 }
 
+namespace {
+
+const QString SituacaoImovel = QStringLiteral("trim(case when i.comando = 'C' then 'CANCELADO' else 'ATIVO' end)");
+
+// The latest version of each property: the versions' index by code answers the newer version for
+// each row, where a join with the versions grouped by code would read the whole table before the
+// first page.
+const QString VersaoAtualImovel =
+    QStringLiteral("not exists (select 1 from tb_imovel n where n.codigo = i.codigo and n.sequencial > i.sequencial)");
+
+} // namespace
+
 QString TFImoveis::SqlImoveis()
 {
+    // Every lookup is a left join, so that the engine walks the inscription's index for the first
+    // page; the keys tested for null in the where keep the rows the inner joins kept.
     QStringList campos, juncoes;
+    QStringList encontrados = {QStringLiteral("fl.id_fator_localizacao"), QStringLiteral("l.id_logradouro"),
+                               QStringLiteral("lt.id_tipo_logradouro"), QStringLiteral("b.id_bairro"), QStringLiteral("c.id_cidade")};
     for (const auto &f : FatoresTerrenoImovel) {
         const QString alias = QString::fromLatin1(f.Campo).toLower();
         campos << alias + QStringLiteral(".descricao as ") + QLatin1String(f.Campo);
-        juncoes << QStringLiteral("  inner join ti_fator_itens ") + alias + QStringLiteral(" on (") + alias +
+        juncoes << QStringLiteral("  left join ti_fator_itens ") + alias + QStringLiteral(" on (") + alias +
                        QStringLiteral(".id_item = i.") + QLatin1String(f.Coluna) + QStringLiteral(")");
+        encontrados << alias + QStringLiteral(".id_item");
     }
     for (const auto &f : FatoresEdificacaoImovel) {
         const QString alias = QString::fromLatin1(f.Campo).toLower();
@@ -99,9 +116,8 @@ QString TFImoveis::SqlImoveis()
         juncoes << QStringLiteral("  left join ti_fator_itens ") + alias + QStringLiteral(" on (") + alias +
                        QStringLiteral(".id_item = i.") + QLatin1String(f.Coluna) + QStringLiteral(")");
     }
-    return QStringLiteral(
-               "select trim(case when i.comando = 'C' then 'CANCELADO' else 'ATIVO' end) as STATUS_DESCRICAO, "
-               "i.ID, i.CODIGO, i.SEQUENCIAL, ") +
+    return QStringLiteral("select ") + SituacaoImovel +
+           QStringLiteral(" as STATUS_DESCRICAO, i.ID, i.CODIGO, i.SEQUENCIAL, ") +
            TFuncoes::SqlLocalizacaoCartografica(QStringLiteral("i")) +
            QStringLiteral(" as LOCALIZACAO_CARTOGRAFICA, "
                "i.INSCRICAO_DISTRITO, i.INSCRICAO_SETOR, i.INSCRICAO_QUADRA, i.INSCRICAO_LOTE, i.INSCRICAO_UNIDADE, "
@@ -126,20 +142,32 @@ QString TFImoveis::SqlImoveis()
                "i.SU_GALERIA_PLUVIAL, i.SU_TELEFONE, i.SU_FOSSA, i.SU_POCO, "
                "i.AREA_TERRENO, i.AREA_UNIDADE, i.AREA_TOTAL_EDIFICACAO, i.QTD_PAVIMENTOS_EDIFICACAO, i.TESTADA_IMOVEL\n"
                "from tb_imovel i\n"
-               "  inner join (select codigo, max(sequencial) as sequencial from tb_imovel group by codigo) ultima "
-               "on (ultima.codigo = i.codigo and ultima.sequencial = i.sequencial)\n"
-               "  inner join tb_fator_localizacao fl on (fl.id_fator_localizacao = i.id_fator_localizacao)\n"
-               "  inner join tb_logradouro l on (l.id_logradouro = i.logradouro_id)\n"
-               "  inner join tb_logradouro_tipo lt on (lt.id_tipo_logradouro = l.id_logradouro_tipo)\n"
-               "  inner join tb_bairro b on (b.id_bairro = i.logradouro_id_bairro)\n"
-               "  inner join tc_cidade c on (c.id_cidade = l.id_cidade)\n") +
+               "  left join tb_fator_localizacao fl on (fl.id_fator_localizacao = i.id_fator_localizacao)\n"
+               "  left join tb_logradouro l on (l.id_logradouro = i.logradouro_id)\n"
+               "  left join tb_logradouro_tipo lt on (lt.id_tipo_logradouro = l.id_logradouro_tipo)\n"
+               "  left join tb_bairro b on (b.id_bairro = i.logradouro_id_bairro)\n"
+               "  left join tc_cidade c on (c.id_cidade = l.id_cidade)\n") +
            juncoes.join(QStringLiteral("\n")) +
-           QStringLiteral("\n  left join tb_isencao ise on (ise.id_isencao = i.id_isencao)");
+           QStringLiteral("\n  left join tb_isencao ise on (ise.id_isencao = i.id_isencao)\nwhere ") +
+           encontrados.join(QStringLiteral(" is not null and ")) + QStringLiteral(" is not null and ") + VersaoAtualImovel;
+}
+
+// Location, street, district and the land factors' items are keys of the property held by foreign
+// keys (the street's type and city by the street's): the latest versions with every land factor
+// given are as many rows.
+QString TFImoveis::SqlContagemImoveis()
+{
+    QString fatores;
+    for (const auto &f : FatoresTerrenoImovel)
+        fatores += QStringLiteral("i.") + QLatin1String(f.Coluna) + QStringLiteral(" is not null and ");
+    return QStringLiteral("select ") + SituacaoImovel + QStringLiteral(" as STATUS_DESCRICAO, i.* from tb_imovel i where ") +
+           fatores + VersaoAtualImovel;
 }
 
 TFImoveis::TFImoveis(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Imóveis"), QStringLiteral("FImoveis"), AParent)
 {
     DefinirSQL(SqlImoveis());
+    DefinirSQLContagem(SqlContagemImoveis());
     DefinirCampoId(QStringLiteral("CODIGO"));
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
                                TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {

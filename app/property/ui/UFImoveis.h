@@ -16,6 +16,8 @@ public:
     explicit TFImoveis(QWidget *AParent = nullptr);
 
     static QString SqlImoveis();
+    // The same rows without the lookups: what the counters count.
+    static QString SqlContagemImoveis();
     static const QString MsgPossuiDebitos;
 
     // The dialog of the reason: answers the reason id chosen, or 0 when cancelled. Tests replace it.

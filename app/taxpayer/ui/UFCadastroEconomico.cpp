@@ -1,5 +1,6 @@
 #include "UFCadastroEconomico.h"
 
+#include "DataService.Contribuinte.h"
 #include "DataService.Interfaces.Cadastros.h"
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
@@ -133,10 +134,10 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
 
     DefinirOrdem({ROrderInfo(QStringLiteral("NOME"), odAscending)});
     ContadoresAcimaDaGrade();
-    AdicionarContador(QStringLiteral("lbContribuintesAtivos"), QStringLiteral("Contribuintes Ativos = %1"),
-                      dmControles().Style(QStringLiteral("stContribuinteAtivo")).Color, [](const TListingSql &ALista) {
-                          return GlobalContainer().Resolve<IContribuinteService>()->GetQtdContribuintesAtivos(ALista);
-                      });
+    // The active count and the grid's total from one statement grouped by status.
+    DefinirCampoContado(QStringLiteral("STATUS"));
+    AdicionarContadorDeValor(QStringLiteral("lbContribuintesAtivos"), QStringLiteral("Contribuintes Ativos = %1"),
+                             dmControles().Style(QStringLiteral("stContribuinteAtivo")).Color, TContribuinteService::StatusAtivo);
 
     bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo"), [this] { NovoContribuinte(); });
     bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar"), [this] { EditarContribuinte(); });

@@ -382,7 +382,7 @@ TEST_F(ProgramaTest, AFirstStartKilledAtAnyMomentLeavesNothingTheNextStartTrusts
     EXPECT_EQ(acesso.Codigo, 0);
     EXPECT_TRUE(acesso.CadastroVisto);
     EXPECT_TRUE(acesso.PrincipalVista);
-    EXPECT_EQ(linhas(Arquivo("dados/klv.fdb"), "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"54|0"});
+    EXPECT_EQ(linhas(Arquivo("dados/klv.fdb"), "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"55|0"});
     EXPECT_EQ(QDir(Arquivo("dados")).entryList(QDir::Files), QStringList{"klv.fdb"});
     EXPECT_EQ(valor(Arquivo("dados/klv.fdb"), "SELECT LIST(USUARIO) FROM TB_ACESSO_USUARIOS").toString(), "ADMIN");
 }
@@ -564,7 +564,7 @@ TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMa
         if (&momento == &momentos[0])
             EXPECT_FALSE(QFile::exists(banco)); // the making had only begun
         if (QFile::exists(banco)) {
-            EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"54|0"});
+            EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"55|0"});
             QFile::remove(banco);
         }
     }
@@ -572,6 +572,6 @@ TEST_F(ProgramaTest, TermWhileTheFirstDatabaseIsMadeEndsInOrderAndTheNextStartMa
     EXPECT_EQ(acesso.Codigo, 0);
     EXPECT_TRUE(acesso.CadastroVisto);
     EXPECT_TRUE(acesso.PrincipalVista);
-    EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"54|0"});
+    EXPECT_EQ(linhas(banco, "SELECT CURRENT_VERSION, IS_UPDATING FROM VERSION"), QStringList{"55|0"});
     EXPECT_EQ(QDir(Arquivo("dados")).entryList(QDir::Files), QStringList{"klv.fdb"});
 }

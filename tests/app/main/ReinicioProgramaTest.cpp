@@ -336,7 +336,7 @@ TEST_P(ReinicioProgramaTest, TheNewCopyReachesTheLoginOnceTheOldOneHasGone)
         EXPECT_EQ(valor("SELECT COUNT(*) FROM TB_ACESSO_GRUPOS WHERE GRUPO = 'DEPOIS'"), "0");
         EXPECT_EQ(valor("SELECT COUNT(*) FROM LOG_GERAL WHERE TIPO = 'RESTORE' AND SUBTIPO = 'OK'"), "1");
     } else {
-        EXPECT_EQ(valor("SELECT CURRENT_VERSION || '|' || IS_UPDATING FROM VERSION"), "54|0");
+        EXPECT_EQ(valor("SELECT CURRENT_VERSION || '|' || IS_UPDATING FROM VERSION"), "55|0");
         EXPECT_EQ(valor("SELECT COUNT(*) FROM LOG_GERAL WHERE TIPO = 'MIGRATE' AND HISTORICO = 'Migração Finalizada com sucesso.'"),
                   "1");
     }

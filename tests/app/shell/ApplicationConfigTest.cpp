@@ -27,7 +27,7 @@ TEST(ApplicationConfig, ConfigurationClassesResolveFromTheContainer)
     EXPECT_EQ(app->SistemaNome(), QStringLiteral("KLV27R"));
     EXPECT_EQ(app->SistemaDescricao(), QStringLiteral("Tributos Municipais"));
     EXPECT_EQ(app->SistemaVersao(), QStringLiteral("1.34.0"));
-    EXPECT_EQ(app->SistemaVersaoBanco(), 54);
+    EXPECT_EQ(app->SistemaVersaoBanco(), 55);
     EXPECT_EQ(app->SistemaVersionTable(), QStringLiteral("VERSION"));
     EXPECT_EQ(app->SistemaNomeExecutavel(), QStringLiteral("KLV27R"));
     EXPECT_EQ(app->SistemaNomeExecutavelAtualizador(), QStringLiteral("atualizador.exe"));

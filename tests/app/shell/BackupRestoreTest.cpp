@@ -239,7 +239,7 @@ TEST_F(BackupRestoreTest, ABackupIsOneDeflateEntryInOneArchiveAndRestoresToTheSa
     EXPECT_EQ(pathAtFinish, Home.Folder() + "backup/");
     EXPECT_EQ(nameAtFinish, files[0]);
 
-    // Restored into a new file: the same rows in every table, at schema version 54.
+    // Restored into a new file: the same rows in every table, at schema version 55.
     const QString copy = QDir(QFileInfo(Path()).path()).filePath("restaurado.fdb");
     const std::vector<TBrNotice> restoreNotices = brRun(NewRestore(Home.FilePath("backup/" + files[0]), copy));
     EXPECT_EQ(brShape(restoreNotices, {"Descompactando arquivo de backup...", "Removendo arquivos temporários..."}),
@@ -248,7 +248,7 @@ TEST_F(BackupRestoreTest, ABackupIsOneDeflateEntryInOneArchiveAndRestoresToTheSa
     EXPECT_FALSE(QFile::exists(TRestoreThread::ArquivoRestauracao(copy)));
     const auto restored = OpenFirebirdFile(copy);
     EXPECT_EQ(brContents(*restored), source);
-    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "54");
+    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "55");
     EXPECT_EQ(brScalar(*restored, "SELECT NOME FROM TB_CONTRIBUINTE WHERE ID_CONTRIBUINTE = 1").trimmed(), "MARIA DA SILVA");
     restored->Close();
     // Nothing was extracted beside the archive or into the install folder.
@@ -506,7 +506,7 @@ TEST_F(BackupRestoreTest, ABackupAndARestoreThroughTheLoopbackServer)
     auto source = server(live);
     auto restored = server(copy);
     EXPECT_EQ(brContents(*restored), brContents(*source));
-    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "54");
+    EXPECT_EQ(brScalar(*restored, "SELECT CURRENT_VERSION FROM VERSION"), "55");
     source->Close();
     restored->Close();
     QFile::remove(live);

@@ -136,11 +136,11 @@ TEST_F(LoginTest, CheckNamesAnOlderDatabaseWithoutUsersAMissingFileAndAFileInUse
         SetVersion(c.versao, c.atualizando);
         EXPECT_EQ(erroDaVerificacao(),
                   QStringLiteral("Descrição do erro:\rO banco de dados \"%1\" está %2, e esta versão do sistema usa a "
-                                 "versão 54.\rEle não é um banco novo: precisa ser atualizado antes do primeiro acesso. "
+                                 "versão 55.\rEle não é um banco novo: precisa ser atualizado antes do primeiro acesso. "
                                  "Entre em contato com o suporte técnico da Tarvik Informática.")
                       .arg(banco, QString::fromUtf8(c.estado)));
     }
-    SetVersion(54);
+    SetVersion(55);
 
     // A file that config.ini names but that is not there: the check says so before the engine.
     const QString outra = Home.FilePath(QStringLiteral("outra/"));
@@ -217,13 +217,13 @@ TEST_F(LoginTest, AnOlderDatabaseWithoutUsersOpensTheUpdateWizard)
     waitForCheck(login);
     ASSERT_EQ(atualizar.size(), 1);
     EXPECT_EQ(atualizar[0][0].toInt(), 47);
-    EXPECT_EQ(atualizar[0][1].toInt(), 54);
+    EXPECT_EQ(atualizar[0][1].toInt(), 55);
     EXPECT_NE(login.Pagina(), TLogin::TPagina::CadastroUsuario);
 
     TFLogin form;
     form.show();
     waitForCheck(form.Logica());
-    EXPECT_EQ(Wizards, (std::vector<std::pair<int, int>>{{47, 54}}));
+    EXPECT_EQ(Wizards, (std::vector<std::pair<int, int>>{{47, 55}}));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_NE(Page(form), "cadastro_usuario");

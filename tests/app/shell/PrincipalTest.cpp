@@ -166,7 +166,7 @@ TEST_F(PrincipalTest, TheWindowShowsItsPartsAndTheStatusTexts)
             EXPECT_EQ(parte->isVisible(), p.visivel) << p.parte;
 
     EXPECT_EQ(Texto("spUsuario"), "Usuário: ADMIN (Administrador)");
-    EXPECT_EQ(Texto("spVersao"), "Versão: 1.34.0  (54)   Build " + QString::number(TFuncoesVersao::getBuildNumber()));
+    EXPECT_EQ(Texto("spVersao"), "Versão: 1.34.0  (55)   Build " + QString::number(TFuncoesVersao::getBuildNumber()));
     EXPECT_EQ(Texto("spStatusInternet"), "Internet");
     EXPECT_EQ(Parte("spStatusInternet")->IndiceIcone(), 4);
     EXPECT_EQ(Texto("spDataUltimoBackup"), "Último Backup: Nenhum");

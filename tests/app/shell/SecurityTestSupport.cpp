@@ -36,7 +36,7 @@ void SecurityDatabaseTest::SetUp()
         // The login's questions and warning in the program's boxes.
         [](const QString &ATitulo, const QString &ATexto) { return ::TDialogUtils::JanelaSimNao(ATitulo, ATexto, bSim); },
         [](const QString &ATexto) { ::TDialogUtils::ShowMessage(ATexto, Tarvik::mtWarning); }});
-    SetVersion(54);
+    SetVersion(55);
 }
 
 void SecurityDatabaseTest::TearDown()

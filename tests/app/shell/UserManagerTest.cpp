@@ -168,7 +168,7 @@ TEST_F(UserManagerTest, OlderDatabaseOnThisMachineOffersTheMigrationAfterTheName
     EXPECT_EQ(question.Title, "Confirmação");
     EXPECT_EQ(question.Text, "É necessário realizar uma atualização da base de dados.\rDeseja atualizar agora?");
     EXPECT_EQ(question.Default, bYes);
-    EXPECT_EQ(Wizards, (std::vector<std::pair<int, int>>{{51, 54}}));
+    EXPECT_EQ(Wizards, (std::vector<std::pair<int, int>>{{51, 55}}));
 
     ui.AnswerQuestion(false);
     EXPECT_FALSE(UserManager()->RealizarLogin("JOAO", "segredo"));
@@ -186,18 +186,18 @@ TEST_F(UserManagerTest, MigrationInProgressRefusesBeforeAnyQuestionOnlyWhenTheVe
     EXPECT_TRUE(ui.Shown().empty());
     EXPECT_TRUE(Wizards.empty());
 
-    SetVersion(54, true); // the flag is not read at the program's version
+    SetVersion(55, true); // the flag is not read at the program's version
     EXPECT_TRUE(UserManager()->RealizarLogin("JOAO", "segredo"));
 }
 
 TEST_F(UserManagerTest, NewerDatabaseLogsTheOutdatedProgramAndOffersTheUpdate)
 {
-    SetVersion(55);
+    SetVersion(56);
     TScriptedUserInteraction ui;
     ui.AnswerQuestion(true);
     EXPECT_FALSE(UserManager()->RealizarLogin("JOAO", "segredo"));
     EXPECT_EQ(Strings("SELECT HISTORICO FROM LOG_GERAL WHERE TIPO = 'LOGIN' AND SUBTIPO = 'VERSAO_DESATUALIZADA'"),
-              QStringList({"Versão Atual do Banco: 55, Versão Esperada: 54"}));
+              QStringList({"Versão Atual do Banco: 56, Versão Esperada: 55"}));
     ASSERT_EQ(ui.Shown().size(), 1u);
     EXPECT_EQ(ui.Shown().front().Title, "Atualização");
     EXPECT_EQ(ui.Shown().front().Text, "Você está utilizando uma versão desatualizada do sistema.\rDeseja atualizar agora?");
@@ -263,7 +263,7 @@ TEST_F(ServerLoginTest, OlderDatabaseOnAServerIsNotMigratedFromAWorkstation)
     ASSERT_EQ(ui.Shown(TScriptedUserInteraction::TKind::Message).size(), 1u);
     EXPECT_EQ(ui.Shown(TScriptedUserInteraction::TKind::Message).front().MessageKind, mtWarning);
 
-    SetVersion(54);
+    SetVersion(55);
     EXPECT_TRUE(UserManager()->RealizarLogin("JOAO", "segredo"));
     dmConnection().Connection().Close();
     EXPECT_TRUE(QFile::remove(file));

@@ -1,5 +1,6 @@
 // The list workspace's base over a small bank table: its counters when a reload supersedes
-// another whose counts are still on their way.
+// another whose counts are still on their way, and the grid's row count taken from the counters'
+// statement.
 
 #include "GridTestSupport.h"
 #include "Tarvik.UI.Base.Lista.h"
@@ -69,4 +70,54 @@ TEST_F(BaseListaTest, ASupersededReloadsDroppedCountsLeaveNothingLoading)
     QCoreApplication::processEvents();
     EXPECT_EQ(lista.grid()->Model()->rowCount(), 2);
     EXPECT_FALSE(lista.Carregando());
+}
+
+namespace {
+
+// A list of banks counted by a situation that is null, empty or a digit.
+class TListaPorSituacao : public TFTarvikUIBaseLista {
+public:
+    TListaPorSituacao() : TFTarvikUIBaseLista(QStringLiteral("Bancos"), QStringLiteral("FListaPorSituacao"))
+    {
+        DefinirSQL(QStringLiteral("select b.*, case mod(b.id, 5) when 0 then null when 1 then '' "
+                                  "else cast(mod(b.id, 5) as varchar(1)) end as SITUACAO from tc_banco b"));
+        DefinirCampoId(QStringLiteral("ID"));
+        AdicionarColuna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
+        AdicionarColuna({QStringLiteral("viewSITUACAO"), QStringLiteral("SITUACAO"), QStringLiteral("SITUAÇÃO"), -1, 90});
+        DefinirCampoContado(QStringLiteral("SITUACAO"));
+        AdicionarContadorDeValor(QStringLiteral("lbDois"), QStringLiteral("Dois = %1"), Qt::green, QStringLiteral("2"));
+        AdicionarContadorDeValor(QStringLiteral("lbTres"), QStringLiteral("Três = %1"), Qt::red, QStringLiteral("3"));
+    }
+
+protected:
+    void HabilitarBotoes() override {}
+    void HabilitarMenu() override {}
+    void Editar() override {}
+    void AdicionarItensLocalizar(TFFiltroSimples &) override {}
+    QString TituloExportacao() const override { return QStringLiteral("BANCOS"); }
+};
+
+} // namespace
+
+// The counters' statement gives the grid its row count too: every row, those of a null or an empty
+// situation among them, over more than one page.
+TEST_F(BaseListaTest, TheCountersStatementGivesTheGridsRowCount)
+{
+    Generate(250);
+    TListaPorSituacao lista;
+    lista.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lista.Carregando(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lista.grid()->Model()->CountKnown());
+    EXPECT_EQ(lista.grid()->Model()->rowCount(), 250);
+    EXPECT_EQ(lista.Contador(0)->text(), QStringLiteral("Dois = 50"));
+    EXPECT_EQ(lista.Contador(1)->text(), QStringLiteral("Três = 50"));
+
+    // Rows removed by another connection: the next reload counts again.
+    Db->Exec(QStringLiteral("DELETE FROM TC_BANCO WHERE ID > 120"));
+    lista.AtualizarDados();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lista.Carregando(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lista.grid()->Model()->rowCount(), 120);
+    EXPECT_EQ(lista.Contador(0)->text(), QStringLiteral("Dois = 24"));
 }

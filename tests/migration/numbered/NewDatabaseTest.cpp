@@ -70,7 +70,7 @@ TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyThreeUnderItsNam
         finalNameSeen = finalNameSeen || QFile::exists(spec.Database);
         temporarySeen = temporarySeen || QFileInfo(temporary).size() > 1000;
     }));
-    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("54|0")});
+    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("55|0")});
     EXPECT_GT(logged, 0);
     EXPECT_FALSE(finalNameSeen);
     EXPECT_TRUE(temporarySeen);
@@ -81,7 +81,7 @@ TEST(NewDatabaseTest, AMissingFileBecomesADatabaseAtVersionFiftyThreeUnderItsNam
     EXPECT_FALSE(CreateKlvDatabaseIfMissing(spec));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("novo.fdb")});
     EXPECT_THROW(CreateKlvDatabase(spec), Tarvik::Exception);
-    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("54|0")});
+    EXPECT_EQ(VersionRow(spec.Database), QStringList{QStringLiteral("55|0")});
 }
 
 TEST(NewDatabaseTest, AProgressThatRaisesStopsTheMakingAndLeavesNoFile)

@@ -225,6 +225,36 @@ TEST(JsonLinesAppender, OneObjectPerEventWithTheRecord)
     EXPECT_EQ(second.value(QStringLiteral("XDataLog")).toObject().value(QStringLiteral("StatusCode")).toInt(), 401);
 }
 
+TEST(JsonLinesAppender, LinesAreTheBytesQJsonDocumentWritesForTheEventAndItsRecord)
+{
+    // Escapes, accents, a character beyond the BMP and lone surrogates.
+    const QString odd = QStringLiteral("aspas \" barra \\ / \b\f\n\r\t") + QChar(1) + QChar(0x1f) + QChar(0x7f) +
+                        QStringLiteral(" ação 日本 😀 ") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) + QChar(0xD83D);
+    std::vector<TLogEvent> events;
+    events.push_back(eventWith(TLogLevel::Info, nullptr, QStringLiteral("Servidores iniciados.")));
+    events.push_back(eventWith(TLogLevel::Error, nullptr, odd));
+    events.push_back(eventWith(TLogLevel::Warn, responseRecord(401)));
+    events.push_back(eventWith(TLogLevel::Info, std::make_unique<THttpRequestLog>(QStringLiteral("prefeitura"), QStringLiteral("Util"),
+                                                                                  QStringLiteral("GET"), odd, QStringLiteral("a=1&b=ç"),
+                                                                                  QStringLiteral("HTTP/1.1"), QStringLiteral("127.0.0.1"),
+                                                                                  QStringLiteral("A: b\r\n"), odd, 9000000000123LL)));
+    events.push_back(eventWith(TLogLevel::Debug, std::make_unique<TSQLLog>(QString(), QStringLiteral("L"), odd, QString())));
+    events.push_back(eventWith(TLogLevel::Info, std::make_unique<TAuditDataLog>(QStringLiteral("s"), QStringLiteral("L"), QStringLiteral("T"),
+                                                                                QStringLiteral("1"), QString(), QString(), 2, odd,
+                                                                                QStringLiteral("e"), QStringLiteral("u"), true, false)));
+    events.back().Slug = QStringLiteral("prefeitura");
+    for (const TLogEvent &event : events) {
+        QJsonObject line{{QStringLiteral("time"), event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs)},
+                         {QStringLiteral("level"), LogLevelName(event.Level)},
+                         {QStringLiteral("message"), FormatLogMessage(event)}};
+        if (!event.Slug.isEmpty())
+            line.insert(QStringLiteral("slug"), event.Slug);
+        if (const auto *record = qobject_cast<const TLog *>(event.DataObject.get()))
+            line.insert(QStringLiteral("XDataLog"), record->ToJson());
+        EXPECT_EQ(TJsonLinesFileLogAppender::EventLine(event), QJsonDocument(line).toJson(QJsonDocument::Compact));
+    }
+}
+
 TEST(JsonLinesAppender, RotatesBySizeKeepingTheNewestFilesAndTellsATenantsLines)
 {
     QTemporaryDir dir;

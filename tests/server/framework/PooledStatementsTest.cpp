@@ -4,6 +4,7 @@
 #include "ServerTestSupport.h"
 
 #include "Tarvik.Persistence.ObjectManager.h"
+#include "Tarvik.Persistence.Postgres.Driver.h"
 #include "Tarvik.Persistence.PreparedStatements.h"
 #include "Tarvik.XData.ConnectionPool.h"
 
@@ -74,7 +75,7 @@ TEST_F(PooledStatementsTest, EachRequestReusesTheStatementsItsConnectionPrepared
     EXPECT_EQ(NomeOf(4), QStringLiteral("-"));
     EXPECT_EQ(PreparedOnServer(), 1);
 
-    // A transaction drops them (a dialect may bind them to it); the next request prepares anew.
+    // A transaction keeps them: the requests after it prepare nothing again.
     {
         const IDBConnectionPtr connection = Pool->GetConnection();
         TObjectManager manager(connection, Explorer);
@@ -85,8 +86,10 @@ TEST_F(PooledStatementsTest, EachRequestReusesTheStatementsItsConnectionPrepared
         manager.Save(item);
         connection->Commit();
     }
+    TPostgresDriver::ResetPrepareCounts();
     EXPECT_EQ(NomeOf(5), QStringLiteral("cinco"));
     EXPECT_EQ(NomeOf(1), QStringLiteral("um"));
+    EXPECT_TRUE(TPostgresDriver::PrepareCounts().isEmpty());
 
     // Closed through the pool's handle, the connection lets its statements go and opens again.
     Pool->GetConnection()->Disconnect();
