@@ -114,7 +114,8 @@ TCurrencyEdit *TFCadServicos::percentual(const char *AName, QFormLayout *ALayout
     auto *edit = AddEditor<TCurrencyEdit>(AName, 0, ALayout, ALabel);
     edit->SetBounds(AMin, AMax);
     edit->SetDisplayFormat(QStringLiteral(",0.00 %"));
-    edit->setMaximumWidth(120);
+    // As wide as a bound number's editor, bound or not.
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16 + 12);
     return edit;
 }
 
