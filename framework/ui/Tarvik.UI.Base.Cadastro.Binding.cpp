@@ -422,8 +422,7 @@ void TVinculo::Gravar(TEntity &AEntity, const QVariant &AValor) const
         return;
     }
     // The same key keeps the target already read (and a new entity's target usable before it is saved).
-    const QVariant atual = Ler(AEntity);
-    if (atual.isNull() != AValor.isNull() || (!AValor.isNull() && atual != AValor))
+    if (Ler(AEntity) != AValor)
         FAssociacao->Lazy(AEntity).SetKey(AValor);
 }
 
