@@ -149,7 +149,7 @@ void TFTarvikUIBaseLista::ContadoresAcimaDaGrade()
     FLayout->insertWidget(1, painel);
 }
 
-void TFTarvikUIBaseLista::DefinirSQL(const QString &ASql) { FQuery->SQL() << ASql; }
+void TFTarvikUIBaseLista::SetSQLQuery(const QString &ASql) { FQuery->SQL() << ASql; }
 
 QPushButton *TFTarvikUIBaseLista::AdicionarBotao(const QString &ANome, const QString &ACaption,
                                                  const std::function<void()> &AAcao, bool AServicos)

@@ -77,14 +77,14 @@ public:
 
 protected:
     // Building blocks for the derived constructor.
-    void DefinirSQL(const QString &ASql);
+    void SetSQLQuery(const QString &ASql);
     // The listing's rows without the lookups that never add or remove one ("select c.* from
     // tb_contribuinte c"): the count and the counters run over it while the filter names only its
     // columns.
-    void DefinirSQLContagem(const QString &ASql) { FSqlContagem = ASql; }
+    void SetSQLCountQuery(const QString &ASql) { FSqlContagem = ASql; }
     void DefinirCampoId(const QString &AFieldName) { FCampoId = AFieldName; }
     int AdicionarBanda(const QString &ACaption) { return FGrid->AddBand(ACaption); }
-    int AdicionarColuna(const TGridColumn &AColuna) { return FGrid->AddColumn(AColuna); }
+    int Coluna(const TGridColumn &AColuna) { return FGrid->AddColumn(AColuna); }
     // A button of the "Operações" group (or of "Serviços").
     QPushButton *AdicionarBotao(const QString &ANome, const QString &ACaption, const std::function<void()> &AAcao,
                                 bool AServicos = false);
@@ -95,10 +95,10 @@ protected:
     // counters, and the grid's row count, are answered by one statement.
     int AdicionarContadorDeValor(const QString &ANome, const QString &AFormato, const QColor &ACor, const QString &AValor);
     void DefinirCampoContado(const QString &AFieldName) { FCampoContado = AFieldName; }
-    // The default order, by field names.
     // The counters show between the buttons and the grid instead of under the grid.
     void ContadoresAcimaDaGrade();
-    void DefinirOrdem(const QList<ROrderInfo> &AOrdem) { FOrdem = AOrdem; }
+    // Appends one entry of the default order (a field name).
+    void AddOrder(const QString &AFieldName, TOrderDirection ADirection) { FOrdem.append(ROrderInfo(AFieldName, ADirection)); }
     // The list opens on the database server's current month over this date field.
     void FiltrarMesAtual(const QString &AFieldName) { FCampoMes = AFieldName; }
     // The list opens with this grid filter (before it shows); the user's filters add to it.

@@ -100,9 +100,9 @@ QString TFDAMs::SqlDAMs()
 TFDAMs::TFDAMs(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("DAMs - Documentos de Arrecadação Municipal"), QStringLiteral("FDAMs"), AParent)
 {
-    DefinirSQL(SqlDAMs());
+    SetSQLQuery(SqlDAMs());
     // The type is the DAM's own key and the rest are left joins by key: the DAMs alone are as many rows.
-    DefinirSQLContagem(QStringLiteral("select d.* from tb_dam d where d.id_tipo_dam <> 3"));
+    SetSQLCountQuery(QStringLiteral("select d.* from tb_dam d where d.id_tipo_dam <> 3"));
     DefinirCampoId(QStringLiteral("ID_DAM"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
@@ -111,14 +111,14 @@ TFDAMs::TFDAMs(QWidget *AParent)
                                bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int documento = AdicionarBanda(QStringLiteral("DOCUMENTO"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), documento, 95);
         situacao.StyleRule = estiloSituacaoDam;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO"), documento, 90, TFieldKind::fkInteger);
     coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), documento, 50, TFieldKind::fkText, {}, false);
@@ -177,7 +177,8 @@ TFDAMs::TFDAMs(QWidget *AParent)
         coluna(campo("VALOR"), QStringLiteral("VALOR"), receita, 100, TFieldKind::fkNumeric, dinheiro);
     }
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_LANCAMENTO"), odDescending), ROrderInfo(QStringLiteral("ID_DAM"), odDescending)});
+    AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);
+    AddOrder(QStringLiteral("ID_DAM"), odDescending);
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
     ContadoresAcimaDaGrade();

@@ -174,8 +174,8 @@ void TFDAMsIPTU::DefinirExecucaoVencimento(TExecutarVencimento AExecutar) { exec
 TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("DAMs de IPTU"), QStringLiteral("FDAMsIPTU"), AParent)
 {
-    DefinirSQL(TDAMsIPTULogica::Sql());
-    DefinirSQLContagem(TDAMsIPTULogica::SqlContagem());
+    SetSQLQuery(TDAMsIPTULogica::Sql());
+    SetSQLCountQuery(TDAMsIPTULogica::SqlContagem());
     DefinirCampoId(QStringLiteral("ID_DAM"));
     const QString dinheiro = QStringLiteral("#,0.00");
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
@@ -185,7 +185,7 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
         if (AKind == TFieldKind::fkDate)
             c.DisplayFormat = QStringLiteral("dd/mm/yyyy");
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const auto valor = [&](const QString &AField, const QString &ACaption, int ABanda, bool AVisivel = true) {
         return coluna(AField, ACaption, ABanda, 110, TFieldKind::fkNumeric, AVisivel, dinheiro);
@@ -198,7 +198,7 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), dam, 95);
         situacao.StyleRule = estiloSituacao;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("STATUS"), QStringLiteral("SITUAÇÃO (CÓDIGO)"), dam, 60, K::fkText, false);
     coluna(QStringLiteral("PAGAMENTO_LANCAMENTO"), QStringLiteral("PAGAMENTO DO LANÇAMENTO"), dam, 230);
@@ -280,10 +280,10 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
         valor(rec + QStringLiteral("VALOR"), QStringLiteral("VALOR"), banda, n == 1);
     }
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_LANCAMENTO"), odDescending),
-                  ROrderInfo(QStringLiteral("ID_LANCAMENTO"), odDescending),
-                  ROrderInfo(QStringLiteral("ID_DAM"), odDescending),
-                  ROrderInfo(QStringLiteral("PARCELA_NUM"), odDescending)});
+    AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);
+    AddOrder(QStringLiteral("ID_LANCAMENTO"), odDescending);
+    AddOrder(QStringLiteral("ID_DAM"), odDescending);
+    AddOrder(QStringLiteral("PARCELA_NUM"), odDescending);
 
     DefinirCampoContado(QStringLiteral("STATUS"));
     AdicionarContadorDeValor(QStringLiteral("lbDAMsPagos"), QStringLiteral("DAMs Pagos = %1"), QColor(0, 128, 0),

@@ -70,7 +70,7 @@ QString TFAlvaras::SqlAlvaras()
 
 TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alvarás"), QStringLiteral("FAlvaras"), AParent)
 {
-    DefinirSQL(SqlAlvaras());
+    SetSQLQuery(SqlAlvaras());
     DefinirCampoId(QStringLiteral("ID_ALVARA"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
@@ -79,14 +79,14 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
                                bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int alvara = AdicionarBanda(QStringLiteral("ALVARÁ"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), alvara, 95);
         situacao.StyleRule = estiloSituacaoAlvara;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("ID_ALVARA"), QStringLiteral("CÓDIGO"), alvara, 100, TFieldKind::fkInteger);
     coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), alvara, 130, TFieldKind::fkDate, data);
@@ -97,7 +97,7 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
     {
         TGridColumn status(QStringLiteral("viewSTATUS"), QStringLiteral("STATUS"), QStringLiteral("STATUS"), alvara, 50);
         status.Visible = false;
-        AdicionarColuna(status);
+        Coluna(status);
     }
     coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), alvara, 130, TFieldKind::fkDate, data,
            false);
@@ -117,8 +117,8 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
     coluna(QStringLiteral("CNAE_PRINCIPAL_CODIGO"), QStringLiteral("CÓDIGO"), cnae, 90);
     coluna(QStringLiteral("CNAE_PRINCIPAL_DESCRICAO"), QStringLiteral("DESCRIÇÃO"), cnae, 260);
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_LANCAMENTO"), odDescending),
-                  ROrderInfo(QStringLiteral("ID_ALVARA"), odDescending)});
+    AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);
+    AddOrder(QStringLiteral("ID_ALVARA"), odDescending);
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
     DefinirCampoContado(QStringLiteral("STATUS"));

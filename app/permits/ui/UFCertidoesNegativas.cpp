@@ -34,7 +34,7 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("Certidões Negativas de Débitos Tributários"), QStringLiteral("FCertidoesNegativas"),
                           AParent)
 {
-    DefinirSQL(SqlCertidoes());
+    SetSQLQuery(SqlCertidoes());
     DefinirCampoId(QStringLiteral("ID_CERTIDAO"));
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind,
                                const QString &AEstilo = QString(), bool AVisivel = true) {
@@ -43,7 +43,7 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
             c.DisplayFormat = QStringLiteral("dd/mm/yyyy hh:nn:ss");
         c.ContentStyle = AEstilo;
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int certidao = AdicionarBanda(QStringLiteral("CERTIDÃO"));
     coluna(QStringLiteral("ID_CERTIDAO"), QStringLiteral("CÓDIGO CERTIDÃO"), certidao, 80, TFieldKind::fkInteger, {}, false);
@@ -63,7 +63,7 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
             return AValor.toString() == QLatin1String("NEGATIVA") ? QStringLiteral("stDocumentoEmitido")
                                                                   : QStringLiteral("stDocumentoCancelado");
         };
-        AdicionarColuna(resultado);
+        Coluna(resultado);
     }
     coluna(QStringLiteral("RESULTADO"), QStringLiteral("RESULTADO (CÓDIGO)"), certidao, 60, TFieldKind::fkText, {}, false);
     coluna(QStringLiteral("LEGISLACAO"), QStringLiteral("LEGISLAÇÃO"), certidao, 200, TFieldKind::fkText, {}, false);
@@ -75,7 +75,8 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
     coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME"), contribuinte, 300, TFieldKind::fkText,
            QStringLiteral("stTextColorBlue"));
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_HORA_EMISSAO"), odDescending), ROrderInfo(QStringLiteral("ID_CERTIDAO"), odDescending)});
+    AddOrder(QStringLiteral("DATA_HORA_EMISSAO"), odDescending);
+    AddOrder(QStringLiteral("ID_CERTIDAO"), odDescending);
 
     bt_nova_certidao = AdicionarBotao(QStringLiteral("bt_nova_certidao"), QStringLiteral("&Nova Certidão"), [this] { NovaCertidao(); });
     bt_imprimir_certidao = AdicionarBotao(QStringLiteral("bt_imprimir_certidao"), QStringLiteral("&Imprimir Certidão"),

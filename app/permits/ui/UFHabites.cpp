@@ -75,7 +75,7 @@ QString TFHabites::SqlHabites()
 TFHabites::TFHabites(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("Certidões de Habite-se"), QStringLiteral("FHabites"), AParent)
 {
-    DefinirSQL(SqlHabites());
+    SetSQLQuery(SqlHabites());
     DefinirCampoId(QStringLiteral("ID_HABITE"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
@@ -84,20 +84,20 @@ TFHabites::TFHabites(QWidget *AParent)
                                bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int habite = AdicionarBanda(QStringLiteral("HABITE-SE"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), habite, 95);
         situacao.StyleRule = estiloSituacaoHabite;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     {
         TGridColumn codigo(QStringLiteral("viewID_HABITE"), QStringLiteral("ID_HABITE"), QStringLiteral("CÓDIGO"), habite, 90,
                            QString(), TFieldKind::fkInteger);
         codigo.ContentStyle = QStringLiteral("stTextColorRed");
-        AdicionarColuna(codigo);
+        Coluna(codigo);
     }
     coluna(QStringLiteral("TIPO"), QStringLiteral("TIPO"), habite, 60);
     coluna(QStringLiteral("DATA_EMISSAO"), QStringLiteral("EMISSÃO"), habite, 105, TFieldKind::fkDate, data);
@@ -108,7 +108,7 @@ TFHabites::TFHabites(QWidget *AParent)
         // Hidden; the buttons follow it.
         TGridColumn status(QStringLiteral("viewSTATUS"), QStringLiteral("STATUS"), QStringLiteral("STATUS"), habite, 50);
         status.Visible = false;
-        AdicionarColuna(status);
+        Coluna(status);
     }
     coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), habite, 120, TFieldKind::fkNumeric, dinheiro, false);
     coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA CANCELAMENTO"), habite, 130, TFieldKind::fkDate, data,
@@ -147,8 +147,8 @@ TFHabites::TFHabites(QWidget *AParent)
     coluna(QStringLiteral("CREA_NUM"), QStringLiteral("NÚMERO CREA"), responsavel, 110);
     coluna(QStringLiteral("CREA_UF"), QStringLiteral("UF CREA"), responsavel, 80);
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_EMISSAO"), odDescending),
-                  ROrderInfo(QStringLiteral("ID_HABITE"), odDescending)});
+    AddOrder(QStringLiteral("DATA_EMISSAO"), odDescending);
+    AddOrder(QStringLiteral("ID_HABITE"), odDescending);
     FiltrarMesAtual(QStringLiteral("DATA_EMISSAO"));
 
     DefinirCampoContado(QStringLiteral("STATUS"));

@@ -89,9 +89,9 @@ QString TFITBIs::SqlITBIs()
 TFITBIs::TFITBIs(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("ITBIs - Transmissões de Bens Imóveis"), QStringLiteral("FITBIs"), AParent)
 {
-    DefinirSQL(SqlITBIs());
+    SetSQLQuery(SqlITBIs());
     // The rest are left joins by key: the ITBIs with their property are as many rows.
-    DefinirSQLContagem(QStringLiteral("select i.* from tb_itbi i inner join tb_imovel imovel on (imovel.id = i.id_imovel)"));
+    SetSQLCountQuery(QStringLiteral("select i.* from tb_itbi i inner join tb_imovel imovel on (imovel.id = i.id_imovel)"));
     DefinirCampoId(QStringLiteral("ID_ITBI"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
@@ -100,14 +100,14 @@ TFITBIs::TFITBIs(QWidget *AParent)
                                bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int itbi = AdicionarBanda(QStringLiteral("ITBI"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), itbi, 95);
         situacao.StyleRule = estiloSituacaoItbi;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("ID_ITBI"), QStringLiteral("CÓDIGO"), itbi, 80, TFieldKind::fkInteger);
     coluna(QStringLiteral("DATA_TRANSACAO"), QStringLiteral("EMISSÃO"), itbi, 95, TFieldKind::fkDate, data);
@@ -157,7 +157,8 @@ TFITBIs::TFITBIs(QWidget *AParent)
     coluna(QStringLiteral("CARTORIO_NOTAS_UF"), QStringLiteral("UF"), notas, 40);
     coluna(QStringLiteral("CARTORIO_NOTAS_MUNICIPIO"), QStringLiteral("MUNICÍPIO"), notas, 160);
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_TRANSACAO"), odDescending), ROrderInfo(QStringLiteral("ID_ITBI"), odDescending)});
+    AddOrder(QStringLiteral("DATA_TRANSACAO"), odDescending);
+    AddOrder(QStringLiteral("ID_ITBI"), odDescending);
     FiltrarMesAtual(QStringLiteral("DATA_TRANSACAO"));
 
     ContadoresAcimaDaGrade();

@@ -230,7 +230,7 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
     });
 
     // ---- Launches (the base's grid) ----
-    DefinirSQL(SqlLancamentos());
+    SetSQLQuery(SqlLancamentos());
     DefinirCampoId(QStringLiteral("ID_LANCAMENTO"));
     view()->DataSet()->setParamValue(QStringLiteral("id_lote"), -1);
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
@@ -240,7 +240,7 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
         c.Visible = AVisivel;
         if (AField == QLatin1String("STATUS_DESCRICAO"))
             c.StyleRule = estiloLancamento;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int lancamento = AdicionarBanda(QStringLiteral("LANÇAMENTO"));
     coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), lancamento, 105);
@@ -299,7 +299,7 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
     coluna(QStringLiteral("STATUS_DATAHORA"), QStringLiteral("DATA/HORA"), alteracao, 130, TFieldKind::fkDateTime);
     coluna(QStringLiteral("STATUS_USUARIO"), QStringLiteral("USUÁRIO"), alteracao, 90);
     coluna(QStringLiteral("STATUS_MOTIVO"), QStringLiteral("MOTIVO"), alteracao, 250);
-    DefinirOrdem({ROrderInfo(QStringLiteral("ID_LANCAMENTO"), odAscending)});
+    AddOrder(QStringLiteral("ID_LANCAMENTO"), odAscending);
 
     // ---- Legend: the selected batch's counts ----
     const struct {

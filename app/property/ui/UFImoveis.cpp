@@ -166,22 +166,22 @@ QString TFImoveis::SqlContagemImoveis()
 
 TFImoveis::TFImoveis(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Imóveis"), QStringLiteral("FImoveis"), AParent)
 {
-    DefinirSQL(SqlImoveis());
-    DefinirSQLContagem(SqlContagemImoveis());
+    SetSQLQuery(SqlImoveis());
+    SetSQLCountQuery(SqlContagemImoveis());
     DefinirCampoId(QStringLiteral("CODIGO"));
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
                                TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption.isEmpty() ? AField : ACaption, ABanda, ALargura,
                       AKind == TFieldKind::fkNumeric ? QStringLiteral("#,0.00") : QString(), AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int imovel = AdicionarBanda(QStringLiteral("IMÓVEL"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), imovel, 85);
         situacao.StyleRule = estiloSituacaoImovel;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("ID"), QStringLiteral("ID"), imovel, 60, TFieldKind::fkInteger, false);
     coluna(QStringLiteral("CODIGO"), QStringLiteral("INSCRIÇÃO"), imovel, 75, TFieldKind::fkInteger);
@@ -256,11 +256,11 @@ TFImoveis::TFImoveis(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Im�
     coluna(QStringLiteral("DATA"), QStringLiteral("DATA/HORA"), alteracao, 130, TFieldKind::fkDateTime);
     coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), alteracao, 90);
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("INSCRICAO_DISTRITO"), odAscending),
-                  ROrderInfo(QStringLiteral("INSCRICAO_SETOR"), odAscending),
-                  ROrderInfo(QStringLiteral("INSCRICAO_QUADRA"), odAscending),
-                  ROrderInfo(QStringLiteral("INSCRICAO_LOTE"), odAscending),
-                  ROrderInfo(QStringLiteral("INSCRICAO_UNIDADE"), odAscending)});
+    AddOrder(QStringLiteral("INSCRICAO_DISTRITO"), odAscending);
+    AddOrder(QStringLiteral("INSCRICAO_SETOR"), odAscending);
+    AddOrder(QStringLiteral("INSCRICAO_QUADRA"), odAscending);
+    AddOrder(QStringLiteral("INSCRICAO_LOTE"), odAscending);
+    AddOrder(QStringLiteral("INSCRICAO_UNIDADE"), odAscending);
     ContadoresAcimaDaGrade();
     // Both counters from one statement, by the situation the list shows.
     DefinirCampoContado(QStringLiteral("STATUS_DESCRICAO"));

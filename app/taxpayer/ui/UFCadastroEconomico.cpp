@@ -57,23 +57,23 @@ QString TFCadastroEconomico::SqlContribuintes()
 TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
     : TFTarvikUIBaseLista(QStringLiteral("Cadastro Econômico"), QStringLiteral("FCadastroEconomico"), AParent)
 {
-    DefinirSQL(SqlContribuintes());
+    SetSQLQuery(SqlContribuintes());
     // Every lookup of the list is a left join by key: the taxpayers alone are as many rows.
-    DefinirSQLContagem(QStringLiteral("select c.* from tb_contribuinte c"));
+    SetSQLCountQuery(QStringLiteral("select c.* from tb_contribuinte c"));
     DefinirCampoId(QStringLiteral("ID_CONTRIBUINTE"));
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
                                TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption.isEmpty() ? AField : ACaption, ABanda, ALargura,
                       AKind == TFieldKind::fkNumeric ? QStringLiteral("#,0.00") : QString(), AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), contribuinte, 95);
         situacao.StyleRule = estiloSituacaoContribuinte;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger);
     coluna(QStringLiteral("TIPO"), {}, contribuinte, 55);
@@ -132,7 +132,7 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
                field == QStringLiteral("TLL_AREA_COMERCIAL") ? TFieldKind::fkNumeric : TFieldKind::fkInteger, false);
     view()->SetBandVisible(outras, false);
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("NOME"), odAscending)});
+    AddOrder(QStringLiteral("NOME"), odAscending);
     ContadoresAcimaDaGrade();
     // The active count and the grid's total from one statement grouped by status.
     DefinirCampoContado(QStringLiteral("STATUS"));

@@ -81,10 +81,10 @@ QString TFNotasFiscais::SqlNotas()
 
 TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Notas Fiscais"), QStringLiteral("FNotasFiscais"), AParent)
 {
-    DefinirSQL(SqlNotas());
+    SetSQLQuery(SqlNotas());
     // Provider, taker and service are keys of the invoice held by foreign keys: with a service,
     // the invoices alone are as many rows as the joined list.
-    DefinirSQLContagem(QStringLiteral("select n.* from tb_nota_fiscal n where n.id_servico is not null"));
+    SetSQLCountQuery(QStringLiteral("select n.* from tb_nota_fiscal n where n.id_servico is not null"));
     DefinirCampoId(QStringLiteral("ID_NOTA_FISCAL"));
     const QString dinheiro = QStringLiteral("#,0.00");
     const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
@@ -92,21 +92,21 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
                                bool AVisivel = true) {
         TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
         c.Visible = AVisivel;
-        return AdicionarColuna(c);
+        return Coluna(c);
     };
     const int nota = AdicionarBanda(QStringLiteral("NOTA FISCAL"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                              QStringLiteral("SITUAÇÃO"), nota, 95);
         situacao.StyleRule = estiloSituacao;
-        AdicionarColuna(situacao);
+        Coluna(situacao);
     }
     coluna(QStringLiteral("NOTA_SERIE"), QStringLiteral("SÉRIE"), nota, 60);
     {
         TGridColumn codigo(QStringLiteral("viewCODIGO_AUTOMATICO"), QStringLiteral("CODIGO_AUTOMATICO"),
                            QStringLiteral("CÓDIGO"), nota, 95, QString(), TFieldKind::fkInteger);
         codigo.ContentStyle = QStringLiteral("stTextColorRed");
-        AdicionarColuna(codigo);
+        Coluna(codigo);
     }
     coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), nota, 125, TFieldKind::fkDate);
     coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), nota, 105, TFieldKind::fkDate);
@@ -154,8 +154,8 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
     coluna(QStringLiteral("INSS_COMPLEMENTO"), QStringLiteral("COMPL."), inss, 70);
     imposto(QStringLiteral("TAXA DE EXPEDIENTE"), QStringLiteral("TAXA"));
 
-    DefinirOrdem({ROrderInfo(QStringLiteral("DATA_LANCAMENTO"), odDescending),
-                  ROrderInfo(QStringLiteral("CODIGO_AUTOMATICO"), odDescending)});
+    AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);
+    AddOrder(QStringLiteral("CODIGO_AUTOMATICO"), odDescending);
     FiltrarMesAtual(QStringLiteral("DATA_LANCAMENTO"));
 
     DefinirCampoContado(QStringLiteral("STATUS"));

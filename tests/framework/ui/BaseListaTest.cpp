@@ -22,10 +22,10 @@ public:
     explicit TListaComContadores(const std::function<int32_t()> &AContagem)
         : TFTarvikUIBaseLista(QStringLiteral("Bancos"), QStringLiteral("FListaComContadores"))
     {
-        DefinirSQL(QStringLiteral("select * from tc_banco"));
+        SetSQLQuery(QStringLiteral("select * from tc_banco"));
         DefinirCampoId(QStringLiteral("ID"));
-        AdicionarColuna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
-        AdicionarColuna({QStringLiteral("viewNOME"), QStringLiteral("NOME"), QStringLiteral("NOME"), -1, 200});
+        Coluna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
+        Coluna({QStringLiteral("viewNOME"), QStringLiteral("NOME"), QStringLiteral("NOME"), -1, 200});
         for (const char *nome : {"lbA", "lbB", "lbC"})
             AdicionarContador(QLatin1String(nome), QLatin1String(nome) + QStringLiteral(" = %1"), Qt::red,
                               [AContagem](const TListingSql &) { return AContagem(); });
@@ -79,11 +79,11 @@ class TListaPorSituacao : public TFTarvikUIBaseLista {
 public:
     TListaPorSituacao() : TFTarvikUIBaseLista(QStringLiteral("Bancos"), QStringLiteral("FListaPorSituacao"))
     {
-        DefinirSQL(QStringLiteral("select b.*, case mod(b.id, 5) when 0 then null when 1 then '' "
+        SetSQLQuery(QStringLiteral("select b.*, case mod(b.id, 5) when 0 then null when 1 then '' "
                                   "else cast(mod(b.id, 5) as varchar(1)) end as SITUACAO from tc_banco b"));
         DefinirCampoId(QStringLiteral("ID"));
-        AdicionarColuna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
-        AdicionarColuna({QStringLiteral("viewSITUACAO"), QStringLiteral("SITUACAO"), QStringLiteral("SITUAÇÃO"), -1, 90});
+        Coluna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
+        Coluna({QStringLiteral("viewSITUACAO"), QStringLiteral("SITUACAO"), QStringLiteral("SITUAÇÃO"), -1, 90});
         DefinirCampoContado(QStringLiteral("SITUACAO"));
         AdicionarContadorDeValor(QStringLiteral("lbDois"), QStringLiteral("Dois = %1"), Qt::green, QStringLiteral("2"));
         AdicionarContadorDeValor(QStringLiteral("lbTres"), QStringLiteral("Três = %1"), Qt::red, QStringLiteral("3"));
