@@ -71,10 +71,10 @@ void TThreadMonitorarBase::run()
 
 // ---------------------------------------------------------------------------------------------
 
-TThreadMonitorarInternet::TThreadMonitorarInternet(QObject *AParent)
+TThreadMonitorarInternet::TThreadMonitorarInternet(bool ASuspenso, QObject *AParent)
     : TThreadMonitorarInternet(ProductSettings().MonitorInternetHost, ProductSettings().MonitorInternetHostAlternativo,
                                ProductSettings().MonitorInternetPorta, ProductSettings().MonitorInternetIntervaloMs,
-                               ProductSettings().MonitorInternetTimeoutMs, false, AParent)
+                               ProductSettings().MonitorInternetTimeoutMs, ASuspenso, AParent)
 {
 }
 

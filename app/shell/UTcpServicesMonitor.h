@@ -134,8 +134,8 @@ private:
 class TThreadMonitorarInternet : public TThreadMonitorarBase {
     Q_OBJECT
 public:
-    // The hosts, port, pause and timeout of the product settings; started at once.
-    explicit TThreadMonitorarInternet(QObject *AParent = nullptr);
+    // The hosts, port, pause and timeout of the product settings; started at once unless ASuspenso.
+    explicit TThreadMonitorarInternet(bool ASuspenso = false, QObject *AParent = nullptr);
     // The given values; started at once unless ASuspenso (then start() after subscribing).
     TThreadMonitorarInternet(const QString &AHost, const QString &AHostAlternativo, int APorta, int AIntervaloMs,
                              int ATimeoutMs, bool ASuspenso = false, QObject *AParent = nullptr);

@@ -422,7 +422,9 @@ void TFPrincipal::IniciarMonitorInternet()
 {
     if (FThreadMonitorarInternet || !ProductSettings().MonitorInternetAtivo)
         return;
-    FThreadMonitorarInternet = std::make_unique<TThreadMonitorarInternet>();
+    // Started only once subscribed: the first cycle's report of no connection comes once, and a
+    // quick refusal would otherwise reach nobody and leave the panel grey.
+    FThreadMonitorarInternet = std::make_unique<TThreadMonitorarInternet>(true);
     // Reports come on the monitor's thread: each goes to the window's thread, queued, so that
     // stopping the monitor from there never waits on a report in flight.
     const QPointer<TFPrincipal> janela(this);
@@ -437,6 +439,7 @@ void TFPrincipal::IniciarMonitorInternet()
             },
             Qt::QueuedConnection);
     });
+    FThreadMonitorarInternet->start();
 }
 
 void TFPrincipal::PararMonitorInternet()

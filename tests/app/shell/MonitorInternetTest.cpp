@@ -308,6 +308,8 @@ namespace {
 class TFPrincipalMonitorTeste : public TFPrincipal {
 protected:
     void TerminarAplicacao() override {}
+    // A backup run would outlive the window these tests destroy, and the process.
+    void IniciarBackupAutomatico() override {}
 };
 
 TTestHttpAnswer monitorTexto(const QByteArray &ACorpo, const QByteArray &ATipo = "text/plain; charset=utf-8")
