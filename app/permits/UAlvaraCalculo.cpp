@@ -5,7 +5,6 @@
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Utils.Money.h"
-#include "UMensagemUsuario.h"
 
 #include <QRegularExpression>
 
@@ -73,37 +72,31 @@ bool TAlvaraCalculo::escreverAutomatica(int32_t AIdReceita, const QString &ATipo
     return true;
 }
 
-bool TAlvaraCalculo::CalcularTLL()
+void TAlvaraCalculo::CalcularTLL()
 {
     const std::shared_ptr<TParametro> p = parametros();
     // A TLL revenue that was deleted counts as none: the line cannot be computed.
-    if (!p || !p->IdReceitaTll || !escreverAutomatica(*p->IdReceitaTll, QStringLiteral("TLL"), true)) {
-        Mensagem(TTipoMensagem::Erro, MsgTllNaoDefinida);
-        return false;
-    }
-    return true;
+    if (!p || !p->IdReceitaTll || !escreverAutomatica(*p->IdReceitaTll, QStringLiteral("TLL"), true))
+        ERecusa::Erro(MsgTllNaoDefinida);
 }
 
-bool TAlvaraCalculo::CalcularTaxa()
+void TAlvaraCalculo::CalcularTaxa()
 {
     const std::shared_ptr<TParametro> p = parametros();
     if (p && p->IdReceitaTaxa && p->AlvaraCobrarTaxa == QLatin1String("S"))
         escreverAutomatica(*p->IdReceitaTaxa, QStringLiteral("TAXA"), false); // a deleted fee revenue adds nothing
-    return true;
 }
 
-bool TAlvaraCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor)
+void TAlvaraCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor)
 {
     const std::shared_ptr<TReceita> receita = FConsultas->Receita(AIdReceita);
     if (!receita)
-        return true;
+        return;
     int i = localizar(AIdReceita);
     if (i >= 0) {
         const TLinhaReceita &existente = FLinhas[static_cast<std::size_t>(i)];
-        if (existente.Automatica() && existente.Valor > 0) {
-            Mensagem(TTipoMensagem::Informacao, MsgNaoPodeEditar(existente.Descricao));
-            return true;
-        }
+        if (existente.Automatica() && existente.Valor > 0)
+            throw ERecusa(TTipoMensagem::Informacao, MsgNaoPodeEditar(existente.Descricao));
     } else {
         FLinhas.push_back(TLinhaReceita{});
         i = static_cast<int>(FLinhas.size()) - 1;
@@ -116,7 +109,6 @@ bool TAlvaraCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoVal
     const double ufm = ATipoValor == QLatin1String("U") ? FConsultas->ValorUfm(DataEmissao) : 0.0;
     TCalculoLinhaReceita::Calcular(linha, AValor, Base, ufm, receita.get(), TDescricaoLinha::ComMoeda);
     renumerar();
-    return true;
 }
 
 void TAlvaraCalculo::RecalcularImpostos()
@@ -135,24 +127,24 @@ void TAlvaraCalculo::AtualizarCalculo()
     if (!Recalculavel())
         return;
     RecalcularImpostos();
-    if (TipoInformado && ContribuinteInformado && Base > 0) {
-        if (CalcularTLL())
-            CalcularTaxa();
-        else
-            RecalcularImpostos();
+    if (!TipoInformado || !ContribuinteInformado || Base <= 0)
+        return;
+    try {
+        CalcularTLL();
+    } catch (const ERecusa &) {
+        RecalcularImpostos();
+        throw;
     }
+    CalcularTaxa();
 }
 
-bool TAlvaraCalculo::PodeEditar(int ALinha) const
+void TAlvaraCalculo::VerificarEdicao(int ALinha) const
 {
     if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
-        return false;
+        return;
     const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
-    if (l.Automatica() && l.Valor > 0) {
-        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeEditar(l.Descricao));
-        return false;
-    }
-    return true;
+    if (l.Automatica() && l.Valor > 0)
+        throw ERecusa(TTipoMensagem::Informacao, MsgNaoPodeEditar(l.Descricao));
 }
 
 void TAlvaraCalculo::CarregarImpostos(const TAlvara &AAlvara)
@@ -160,14 +152,7 @@ void TAlvaraCalculo::CarregarImpostos(const TAlvara &AAlvara)
     carregar(AAlvara, [this](int32_t id) { return FConsultas->Receita(id); });
 }
 
-bool TAlvaraCalculo::GravarImpostos(TAlvara &AAlvara)
-{
-    const std::optional<double> total = gravar(AAlvara);
-    if (!total)
-        return false;
-    AAlvara.ValorTotalReceitas = *total;
-    return true;
-}
+void TAlvaraCalculo::GravarImpostos(TAlvara &AAlvara) { AAlvara.ValorTotalReceitas = gravar(AAlvara); }
 
 TDatasAlvara TDatasAlvara::Novo(const QDate &AHoje)
 {

@@ -5,13 +5,11 @@
 // of the permit and its opening hours.
 
 #include "ULinhaReceita.h"
-#include "UMensagemUsuario.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,26 +50,28 @@ public:
 
     bool Recalculavel() const { return Inserindo || Status == QLatin1String("L"); }
 
-    // The licence-fee line from the parameters' TLL revenue, a new one first in the table; false
-    // (after the error message) when the parameters name none or it no longer exists.
-    bool CalcularTLL();
+    // The licence-fee line from the parameters' TLL revenue, a new one first in the table; refused
+    // (an error) when the parameters name none or it no longer exists, nothing changed.
+    void CalcularTLL();
     // The processing-fee line, a new one last, when the parameters charge it.
-    bool CalcularTaxa();
-    // The line typed in the line editor (revenue, value type, typed value).
-    bool CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor);
+    void CalcularTaxa();
+    // The line typed in the line editor (revenue, value type, typed value); an automatic line with
+    // a value is refused. A revenue deleted since the editor found it adds nothing.
+    void CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor);
     // Base and value of every percentage line from the base, without ceiling.
     void RecalcularImpostos();
-    // After a change of base, type, taxpayer or issue date.
+    // After a change of base, type, taxpayer or issue date. A missing TLL revenue is refused after
+    // the percentage lines were recomputed.
     void AtualizarCalculo();
 
-    // The line may be edited (not an automatic line with a value); otherwise the message.
-    bool PodeEditar(int ALinha) const;
+    // Refuses the edition of an automatic line with a value.
+    void VerificarEdicao(int ALinha) const override;
 
     void CarregarImpostos(const TAlvara &AAlvara);
     // The lines into the five slots and their total into ValorTotalReceitas. More than five lines
     // (the automatic ones are added without the limit) are refused with the five-line message
-    // and leave the record as it was: false.
-    bool GravarImpostos(TAlvara &AAlvara);
+    // and leave the record as it was.
+    void GravarImpostos(TAlvara &AAlvara);
 
 private:
     std::shared_ptr<TParametro> parametros();

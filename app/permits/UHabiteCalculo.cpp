@@ -98,20 +98,16 @@ void THabiteCalculo::Recalcular(int ACursor)
         CalcularTaxa();
 }
 
-THabiteCalculo::TResultadoLinha THabiteCalculo::AdicionarImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor)
+void THabiteCalculo::AdicionarImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor)
 {
     const std::shared_ptr<TReceita> receita = FConsultas->Receita(AIdReceita);
     if (!receita)
-        return TResultadoLinha::Recusada;
+        return;
     int i = localizar(AIdReceita);
-    if (i >= 0 && FLinhas[static_cast<std::size_t>(i)].Automatica()) {
-        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeAlterar(FLinhas[static_cast<std::size_t>(i)].TipoImposto));
-        return TResultadoLinha::Recusada;
-    }
-    if (ATipoValor == QLatin1String("I")) {
-        Mensagem(TTipoMensagem::Aviso, MsgTipoIndice(receita->Descricao));
-        return TResultadoLinha::TipoIndice;
-    }
+    if (i >= 0 && FLinhas[static_cast<std::size_t>(i)].Automatica())
+        throw ERecusa(TTipoMensagem::Informacao, MsgNaoPodeAlterar(FLinhas[static_cast<std::size_t>(i)].TipoImposto));
+    if (ATipoValor == QLatin1String("I"))
+        throw ERecusaImposto(TTipoMensagem::Aviso, ERecusaImposto::TCampo::TipoValor, MsgTipoIndice(receita->Descricao));
     if (i < 0) {
         FLinhas.push_back(TLinhaReceita{});
         i = static_cast<int>(FLinhas.size()) - 1;
@@ -125,7 +121,6 @@ THabiteCalculo::TResultadoLinha THabiteCalculo::AdicionarImposto(int32_t AIdRece
     const double ufm = ATipoValor == QLatin1String("U") ? FConsultas->ValorUfm(DataEmissao) : 0.0;
     TCalculoLinhaReceita::Calcular(linha, AValor, 0, ufm, nullptr, TDescricaoLinha::Simples);
     renumerar();
-    return TResultadoLinha::Adicionada;
 }
 
 std::optional<THabiteCalculo::TFalha> THabiteCalculo::Validar(const QDate &AVencimento, bool AEditandoLinha)
@@ -148,14 +143,10 @@ void THabiteCalculo::CarregarImpostos(const THabite &AHabite)
     carregar(AHabite, [this](int32_t id) { return FConsultas->Receita(id); });
 }
 
-bool THabiteCalculo::GravarImpostos(THabite &AHabite)
+void THabiteCalculo::GravarImpostos(THabite &AHabite)
 {
-    const std::optional<double> total = gravar(AHabite);
-    if (!total)
-        return false;
-    AHabite.ValorTotalReceitas = *total;
+    AHabite.ValorTotalReceitas = gravar(AHabite);
     AHabite.BaseCalculo = 0.0;
-    return true;
 }
 
 void THabiteCalculo::CopiarParaDuplicata(const THabite &AOrigem, THabite &ADestino, const QDate &AHoje)

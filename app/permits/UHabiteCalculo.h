@@ -47,11 +47,10 @@ public:
     // Both lines as the parameters' calculation mode asks, for a new or a launched permit only.
     void Recalcular(int ACursor = 0);
 
-    // The line typed in the line editor: Adicionada; Recusada (an automatic line of that
-    // revenue, after the information box: the editor stays open); TipoIndice (after the warning:
-    // the focus goes to the type and nothing changes).
-    enum class TResultadoLinha { Adicionada, Recusada, TipoIndice };
-    TResultadoLinha AdicionarImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor);
+    // The line typed in the line editor. Refused for an automatic line of that revenue (an
+    // ERecusa) and for the type I (an ERecusaImposto about the type); nothing changes then. A
+    // revenue deleted since the editor found it adds nothing.
+    void AdicionarImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor);
 
     // The checks before a save, in order; the first failure (the message was not shown).
     enum class TCampoFalha { Vencimento, LinhaEmEdicao, Impostos };
@@ -64,9 +63,8 @@ public:
     void CarregarImpostos(const THabite &AHabite);
     // The lines into the five slots (all six properties of every slot cleared first) and their
     // total into ValorTotalReceitas; BaseCalculo 0. More than five lines (the automatic ones come
-    // without the limit) are refused with the five-line message and leave the record as it was:
-    // false.
-    bool GravarImpostos(THabite &AHabite);
+    // without the limit) are refused with the five-line message and leave the record as it was.
+    void GravarImpostos(THabite &AHabite);
 
     // A new permit from AOrigem: dates on AHoje, the work, its address, technician and texts
     // copied; neither the taxpayer nor any line.

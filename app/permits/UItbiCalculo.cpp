@@ -44,24 +44,17 @@ bool TItbiCalculo::CalcularImpostoITBI()
     return true;
 }
 
-bool TItbiCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor)
+void TItbiCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor)
 {
-    FFalta = TFalta::Nenhuma;
     if (ATipoValor == QLatin1String("I")) {
-        if (!NaturezaInformada) {
-            FFalta = TFalta::Natureza;
-            Mensagem(TTipoMensagem::Informacao, MsgInformeNatureza);
-            return false;
-        }
-        if (!ValorInformado) {
-            FFalta = TFalta::Valor;
-            Mensagem(TTipoMensagem::Informacao, MsgInformeValor);
-            return false;
-        }
+        if (!NaturezaInformada)
+            throw ERecusaImposto(TTipoMensagem::Informacao, ERecusaImposto::TCampo::Natureza, MsgInformeNatureza);
+        if (!ValorInformado)
+            throw ERecusaImposto(TTipoMensagem::Informacao, ERecusaImposto::TCampo::ValorTransacao, MsgInformeValor);
     }
     const std::shared_ptr<TReceita> receita = FConsultas->Receita(AIdReceita);
     if (!receita)
-        return true; // the editor found it a moment ago; a revenue deleted since adds nothing
+        return; // the editor found it a moment ago; a revenue deleted since adds nothing
     int i = localizar(AIdReceita);
     if (i < 0) {
         FLinhas.push_back(TLinhaReceita{});
@@ -75,7 +68,6 @@ bool TItbiCalculo::CalcularImposto(int32_t AIdReceita, const QString &ATipoValor
     TCalculoLinhaReceita::Calcular(linha, AValor, BaseCalculo(), valorUfm(ATipoValor), receita.get(),
                                    TDescricaoLinha::ComMoeda);
     renumerar();
-    return true;
 }
 
 void TItbiCalculo::RecalcularImpostos()
@@ -102,12 +94,8 @@ void TItbiCalculo::CarregarImpostos(const TItbi &AItbi)
     carregar(AItbi, [this](int32_t id) { return FConsultas->Receita(id); });
 }
 
-bool TItbiCalculo::GravarImpostos(TItbi &AItbi) const
+void TItbiCalculo::GravarImpostos(TItbi &AItbi) const
 {
-    const std::optional<double> total = gravar(AItbi);
-    if (!total)
-        return false;
-    AItbi.ValorTotalReceitas = *total;
+    AItbi.ValorTotalReceitas = gravar(AItbi);
     AItbi.BaseCalculo = BaseCalculo();
-    return true;
 }

@@ -7,12 +7,10 @@
 
 #include "UAlvaraCalculo.h"
 #include "ULinhaReceita.h"
-#include "UMensagemUsuario.h"
 
 #include <QDate>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,9 +21,6 @@ public:
     static const QString TipoImpostoItbi; // "ITBI": the line the form adds
     static const QString MsgInformeNatureza;
     static const QString MsgInformeValor;
-
-    // What CalcularImposto found missing, for the form to focus.
-    enum class TFalta { Nenhuma, Natureza, Valor };
 
     explicit TItbiCalculo(std::shared_ptr<IAlvaraConsultas> AConsultas);
 
@@ -43,14 +38,12 @@ public:
     // A calculated amount: cut to the cent, as the lines' values are.
     double BaseCalculo() const { return Tarvik::TMoney::Truncate(ValorTransacao * Fracao / 100.0); }
 
-    TFalta Falta() const { return FFalta; }
-
     // The line of the parameters' ITBI revenue: updated in place, or a new one first. False when
     // the parameters name no ITBI revenue (or it no longer exists); nothing changes then.
     bool CalcularImpostoITBI();
-    // The line typed in the line editor. False, after its message, when a percentage line is asked
-    // without nature or value (Falta() tells which).
-    bool CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor);
+    // The line typed in the line editor. A percentage line asked without nature or value is refused
+    // (an ERecusaImposto naming the editor that is missing); nothing changes then.
+    void CalcularImposto(int32_t AIdReceita, const QString &ATipoValor, double AValor);
     // Base and value of every percentage line from BaseCalculo(), without ceiling.
     void RecalcularImpostos();
     // After a change of value, date or nature.
@@ -59,13 +52,12 @@ public:
     // The stored lines of the record, as they were saved (nothing recomputed).
     void CarregarImpostos(const TItbi &AItbi);
     // The lines into the five slots, ValorTotalReceitas and BaseCalculo of the record, money with
-    // two decimals. More than five lines are refused with the five-line message: false, the record
-    // as it was.
-    bool GravarImpostos(TItbi &AItbi) const;
+    // two decimals. More than five lines are refused with the five-line message, the record as it
+    // was.
+    void GravarImpostos(TItbi &AItbi) const;
 
 private:
     double valorUfm(const QString &ATipoValor);
 
     std::shared_ptr<IAlvaraConsultas> FConsultas;
-    TFalta FFalta = TFalta::Nenhuma;
 };

@@ -144,11 +144,6 @@ QString TTabelaImpostos::MsgNaoPodeRemover(const QString &ADescricao)
            QStringLiteral(" não pode ser removido, pois foi adicionado automaticamente pelo sistema!");
 }
 
-TTabelaImpostos::TTabelaImpostos()
-    : Mensagem([](TTipoMensagem ATipo, const QString &ATexto) { TMensagemUsuario::Enviar(ATipo, ATexto); })
-{
-}
-
 double TTabelaImpostos::Total() const
 {
     std::vector<double> valores;
@@ -157,27 +152,21 @@ double TTabelaImpostos::Total() const
     return TMoney::Sum(valores);
 }
 
-bool TTabelaImpostos::PodeAdicionar() const
+void TTabelaImpostos::VerificarLimite() const
 {
-    if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
-        return false;
-    }
-    return true;
+    if (FLinhas.size() >= static_cast<std::size_t>(TSlotsReceita::Quantidade))
+        throw ERecusa(TTipoMensagem::Informacao, MsgMaximoImpostos);
 }
 
-bool TTabelaImpostos::Remover(int ALinha)
+void TTabelaImpostos::Remover(int ALinha)
 {
     if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
-        return false;
+        return;
     const TLinhaReceita &l = FLinhas[static_cast<std::size_t>(ALinha)];
-    if (l.Automatica()) {
-        Mensagem(TTipoMensagem::Informacao, MsgNaoPodeRemover(l.Descricao));
-        return false;
-    }
+    if (l.Automatica())
+        throw ERecusa(TTipoMensagem::Informacao, MsgNaoPodeRemover(l.Descricao));
     FLinhas.erase(FLinhas.begin() + ALinha);
     renumerar();
-    return true;
 }
 
 int TTabelaImpostos::localizar(int32_t AIdReceita) const
@@ -201,12 +190,10 @@ void TTabelaImpostos::carregar(const TLinhasReceitaDocumento &ARegistro,
     FLinhas = TSlotsReceita::Ler(ARegistro, AReceita);
 }
 
-std::optional<double> TTabelaImpostos::gravar(TLinhasReceitaDocumento &ARegistro) const
+double TTabelaImpostos::gravar(TLinhasReceitaDocumento &ARegistro) const
 {
     // The document's own lines come in without the limit, so a sixth line is refused here.
-    if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        Mensagem(TTipoMensagem::Informacao, MsgMaximoImpostos);
-        return std::nullopt;
-    }
+    if (FLinhas.size() > static_cast<std::size_t>(TSlotsReceita::Quantidade))
+        throw ERecusa(TTipoMensagem::Informacao, MsgMaximoImpostos);
     return TSlotsReceita::Gravar(ARegistro, FLinhas);
 }

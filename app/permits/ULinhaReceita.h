@@ -74,26 +74,44 @@ public:
                                           const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
 };
 
+// A refusal of a line typed in the line editor, with the editor it is about (the form puts the
+// focus there once its box is closed).
+class ERecusaImposto : public ERecusa {
+public:
+    enum class TCampo { TipoValor, Natureza, ValorTransacao };
+    ERecusaImposto(TTipoMensagem ATipo, TCampo ACampo, const QString &ATexto) : ERecusa(ATipo, ATexto), FCampo(ACampo) {}
+    QString ClassName() const override { return QStringLiteral("ERecusaImposto"); }
+    TCampo Campo() const { return FCampo; }
+
+private:
+    TCampo FCampo;
+};
+
 // The tax table of a document: at most one line per revenue, numbered in table order, at most
 // five lines typed by the user, the document's own lines never removed by the user. The permit's
-// and the ITBI's calculations derive from it and add their own lines.
+// and the ITBI's calculations derive from it and add their own lines. What it refuses it refuses
+// with an ERecusa carrying the text the user reads.
 class TTabelaImpostos {
 public:
     static const QString MsgMaximoImpostos;
     static QString MsgNaoPodeRemover(const QString &ADescricao);
 
-    // Where the table's messages go: TMensagemUsuario unless a screen shows them itself.
-    std::function<void(TTipoMensagem, const QString &)> Mensagem;
-
     const std::vector<TLinhaReceita> &Linhas() const { return FLinhas; }
     double Total() const;
-    // A new line may be added (fewer than five); otherwise the message is shown.
-    bool PodeAdicionar() const;
-    // Takes a user line out; a line the document added stays, with the message. True when removed.
-    bool Remover(int ALinha);
+    virtual ~TTabelaImpostos() = default;
+
+    // Refuses a new line when five are held.
+    void VerificarLimite() const;
+    // Refuses to open a line in the line editor where the document says so; by default any line
+    // may be edited.
+    virtual void VerificarEdicao(int /*ALinha*/) const {}
+    // Takes a user line out; a line the document added is refused. A row that is not there: nothing.
+    void Remover(int ALinha);
 
 protected:
-    TTabelaImpostos();
+    TTabelaImpostos() = default;
+    TTabelaImpostos(const TTabelaImpostos &) = default;
+    TTabelaImpostos &operator=(const TTabelaImpostos &) = default;
 
     // The line of the revenue, -1 when the table has none.
     int localizar(int32_t AIdReceita) const;
@@ -101,9 +119,9 @@ protected:
     // The stored lines of the record's slots, as they were saved.
     void carregar(const TLinhasReceitaDocumento &ARegistro,
                   const std::function<std::shared_ptr<TReceita>(int32_t)> &AReceita);
-    // The lines into the record's slots; their total, or none (after the five-line message) when
-    // more than five lines are held, the record left as it was.
-    std::optional<double> gravar(TLinhasReceitaDocumento &ARegistro) const;
+    // The lines into the record's slots and their total; more than five lines are refused, the
+    // record left as it was.
+    double gravar(TLinhasReceitaDocumento &ARegistro) const;
 
     std::vector<TLinhaReceita> FLinhas;
 };

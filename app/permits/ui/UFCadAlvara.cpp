@@ -312,11 +312,18 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     pcImpostos->addWidget(paginaImposto);
     principal->addWidget(gbImpostos, 1);
 
-    FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadAlvara::*AMetodo)()) {
-        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
+        return [this, AMetodo] {
+            RunGuarded([this, AMetodo] {
+                try {
+                    (this->*AMetodo)();
+                } catch (const ERecusa &e) {
+                    ::TDialogUtils::ShowMessage(e.Mensagem());
+                }
+            });
+        };
     };
     connect(spdAdicionarCNAE, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdAdicionarCNAEClick));
     connect(spdDefinirPrincipal, &QPushButton::clicked, this, guardado(&TFCadAlvara::MenuDefinirComoPrincipalClick));
@@ -423,7 +430,14 @@ void TFCadAlvara::AtualizarCalculo()
     if (!FCalculoAtivo)
         return;
     sincronizar();
-    FCalculo.AtualizarCalculo();
+    try {
+        FCalculo.AtualizarCalculo();
+    } catch (const ERecusa &e) {
+        // The lines recomputed before the refusal are shown with it.
+        mostrarImpostos();
+        ::TDialogUtils::ShowMessage(e.Mensagem());
+        return;
+    }
     mostrarImpostos();
 }
 
@@ -643,8 +657,7 @@ void TFCadAlvara::spdRemoverCNAEClick()
 
 void TFCadAlvara::spdAdicionarImpostoClick()
 {
-    if (!FCalculo.PodeAdicionar())
-        return;
+    FCalculo.VerificarLimite();
     ed_imposto->setEnabled(true);
     ed_imposto->clear();
     ed_tipo->SetLetra(QString());
@@ -656,8 +669,9 @@ void TFCadAlvara::spdAdicionarImpostoClick()
 void TFCadAlvara::Editarimpostotaxa1Click()
 {
     const int r = cdsImpostos->currentRow();
-    if (r < 0 || !FCalculo.PodeEditar(r))
+    if (r < 0)
         return;
+    FCalculo.VerificarEdicao(r);
     const TLinhaReceita &l = FCalculo.Linhas()[static_cast<std::size_t>(r)];
     const QString tipo = l.TipoValor;
     const double referencia = l.Referencia;
@@ -704,9 +718,10 @@ void TFCadAlvara::btAdicionarImpostoOKClick()
         return;
     }
     sincronizar();
+    // The editor page closes whether the line was written or refused.
+    pcImpostos->setCurrentIndex(0);
     FCalculo.CalcularImposto(ed_imposto->text().toInt(), ed_tipo->Letra(), ed_aliquota->Value());
     mostrarImpostos();
-    pcImpostos->setCurrentIndex(0);
 }
 
 void TFCadAlvara::btAdicionarImpostoCancearClick() { pcImpostos->setCurrentIndex(0); }

@@ -329,11 +329,18 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     gbImpostos->setMinimumHeight(200);
     principal->addWidget(gbImpostos, 1);
 
-    FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadHabite::*AMetodo)()) {
-        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
+        return [this, AMetodo] {
+            RunGuarded([this, AMetodo] {
+                try {
+                    (this->*AMetodo)();
+                } catch (const ERecusa &e) {
+                    ::TDialogUtils::ShowMessage(e.Mensagem());
+                }
+            });
+        };
     };
     // Each button clicks its menu item.
     connect(btInserirImposto, &QPushButton::clicked, AdicionarNovoImposto, &QAction::trigger);
@@ -562,8 +569,7 @@ void TFCadHabite::ed_tipoPropertiesChange()
 
 void TFCadHabite::AdicionarNovoImpostoClick()
 {
-    if (!FCalculo.PodeAdicionar())
-        return;
+    FCalculo.VerificarLimite();
     pcImpostos->setCurrentWidget(pagina_edicao);
     for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
         b->setVisible(false);
@@ -631,17 +637,14 @@ void TFCadHabite::btImpostoOKClick()
         return;
     }
     sincronizar();
-    switch (FCalculo.AdicionarImposto(ed_imposto->text().toInt(), tipo, ed_aliquota->Value())) {
-    case THabiteCalculo::TResultadoLinha::Adicionada:
-        mostrarImpostos();
-        mostrarPaginaGrid();
-        break;
-    case THabiteCalculo::TResultadoLinha::TipoIndice:
+    try {
+        FCalculo.AdicionarImposto(ed_imposto->text().toInt(), tipo, ed_aliquota->Value());
+    } catch (const ERecusaImposto &) {
         ed_tipo->setFocus();
-        break;
-    case THabiteCalculo::TResultadoLinha::Recusada:
-        break;
+        throw;
     }
+    mostrarImpostos();
+    mostrarPaginaGrid();
 }
 
 void TFCadHabite::btImpostoCancelarClick() { mostrarPaginaGrid(); }

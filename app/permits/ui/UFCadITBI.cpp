@@ -402,11 +402,18 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     Bind<&TItbi::Observacao>(ed_observacao);
     SetTag(ed_observacao, 0);
 
-    FCalculo.Mensagem = [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); };
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadITBI::*AMetodo)()) {
-        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
+        return [this, AMetodo] {
+            RunGuarded([this, AMetodo] {
+                try {
+                    (this->*AMetodo)();
+                } catch (const ERecusa &e) {
+                    ::TDialogUtils::ShowMessage(e.Mensagem());
+                }
+            });
+        };
     };
     connect(btInserirImposto, &QPushButton::clicked, AdicionarNovoImpostotaxa1, &QAction::trigger);
     connect(btEditarImposto, &QPushButton::clicked, Editarimpostotaxa1, &QAction::trigger);
@@ -704,8 +711,7 @@ void TFCadITBI::mostrarPaginaGrid()
 
 void TFCadITBI::AdicionarNovoImpostotaxa1Click()
 {
-    if (!FCalculo.PodeAdicionar())
-        return;
+    FCalculo.VerificarLimite();
     pcImpostos->setCurrentWidget(pagina_edicao);
     for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
         b->setVisible(false);
@@ -774,12 +780,12 @@ void TFCadITBI::btAdicionarImpostoOKClick()
         return;
     }
     sincronizar();
-    if (!FCalculo.CalcularImposto(ed_imposto->text().toInt(), tipo, ed_aliquota->Value())) {
-        if (FCalculo.Falta() == TItbiCalculo::TFalta::Natureza)
-            setarFoco(ed_natureza_transacao);
-        else if (FCalculo.Falta() == TItbiCalculo::TFalta::Valor)
-            setarFoco(ed_valor_transacao);
-        return;
+    try {
+        FCalculo.CalcularImposto(ed_imposto->text().toInt(), tipo, ed_aliquota->Value());
+    } catch (const ERecusaImposto &e) {
+        setarFoco(e.Campo() == ERecusaImposto::TCampo::Natureza ? static_cast<QWidget *>(ed_natureza_transacao)
+                                                                 : ed_valor_transacao);
+        throw;
     }
     mostrarImpostos();
     mostrarPaginaGrid();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -209,7 +211,6 @@ protected:
 
 TEST_F(AlvaraCalculoTest, LicenceFeeFirstAndProcessingFeeLastOnlyOnceTheBaseIsPositive)
 {
-    TGravadorMensagens mensagens;
     TAlvaraCalculo c = NovoCalculo(0);
     c.AtualizarCalculo();
     EXPECT_TRUE(c.Linhas().empty());
@@ -229,16 +230,30 @@ TEST_F(AlvaraCalculoTest, LicenceFeeFirstAndProcessingFeeLastOnlyOnceTheBaseIsPo
     c.AtualizarCalculo();
     EXPECT_DOUBLE_EQ(c.Linhas()[0].Valor, 300);
     EXPECT_EQ(Ids(c), (QList<int32_t>{8, 6, 7}));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
 
-    // Automatic lines are neither edited (with a value) nor removed.
-    EXPECT_FALSE(c.PodeEditar(0));
-    EXPECT_FALSE(c.Remover(2));
-    EXPECT_TRUE(c.Remover(1));
+    // Automatic lines are neither edited (with a value), typed over, nor removed; each refusal
+    // says why and leaves the table as it was.
+    const auto recusa = [](const std::function<void()> &AAcao) -> std::optional<TMensagem> {
+        try {
+            AAcao();
+        } catch (const ERecusa &e) {
+            return e.Mensagem();
+        }
+        return std::nullopt;
+    };
+    const TMensagem naoEditar{TTipoMensagem::Informacao,
+                              TAlvaraCalculo::MsgNaoPodeEditar(QStringLiteral("TAXA DE LICENÇA DE LOCALIZAÇÃO"))};
+    EXPECT_EQ(recusa([&] { c.VerificarEdicao(0); }), naoEditar);
+    EXPECT_EQ(recusa([&] { c.CalcularImposto(8, QStringLiteral("V"), 1); }), naoEditar);
+    EXPECT_DOUBLE_EQ(c.Linhas()[0].Valor, 300);
+    EXPECT_EQ(recusa([&] { c.Remover(2); }),
+              (TMensagem{TTipoMensagem::Informacao, TAlvaraCalculo::MsgNaoPodeRemover(QStringLiteral("TAXA DE LICENÇA"))}));
+    EXPECT_EQ(recusa([&] { c.VerificarEdicao(1); }), std::nullopt);
+    EXPECT_EQ(recusa([&] { c.Remover(1); }), std::nullopt);
     EXPECT_EQ(Ids(c), (QList<int32_t>{8, 7}));
-    EXPECT_EQ(mensagens.Mensagens().size(), 2u);
-    EXPECT_EQ(mensagens.Mensagens().back().Texto,
-              TAlvaraCalculo::MsgNaoPodeRemover(QStringLiteral("TAXA DE LICENÇA")));
+    // A row that is not there: nothing to refuse, nothing removed.
+    EXPECT_EQ(recusa([&] { c.Remover(5); }), std::nullopt);
+    EXPECT_EQ(Ids(c), (QList<int32_t>{8, 7}));
 }
 
 TEST_F(AlvaraCalculoTest, UserLinesByTheChosenTypeAndTheCeilingLostAtTheNextRecalculation)
@@ -271,38 +286,52 @@ TEST_F(AlvaraCalculoTest, UserLinesByTheChosenTypeAndTheCeilingLostAtTheNextReca
     EXPECT_DOUBLE_EQ(c.Linhas()[1].Valor, 400);
 }
 
-TEST_F(AlvaraCalculoTest, MissingLicenceFeeRevenueSaysSoAndStillRecalculates)
+TEST_F(AlvaraCalculoTest, MissingLicenceFeeRevenueIsRefusedAfterTheRecalculation)
 {
-    TGravadorMensagens mensagens;
-    Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_TLL = NULL"));
-    TAlvaraCalculo c = NovoCalculo(15000);
-    c.AtualizarCalculo();
-    EXPECT_TRUE(c.Linhas().empty());
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_EQ(mensagens.Mensagens()[0], (TMensagem{TTipoMensagem::Erro, TAlvaraCalculo::MsgTllNaoDefinida}));
-    // A TLL revenue that no longer exists counts as none.
-    Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_TLL = 99"));
-    c.AtualizarCalculo();
-    EXPECT_TRUE(c.Linhas().empty());
-    EXPECT_EQ(mensagens.Mensagens().size(), 2u);
+    // No TLL revenue named, or one that no longer exists: the same refusal, an error; the
+    // percentage lines are recomputed all the same and no fee line comes in.
+    for (const char *tll : {"NULL", "99"}) {
+        Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_TLL = %1").arg(QLatin1String(tll)));
+        TAlvaraCalculo c = NovoCalculo(0);
+        c.CalcularImposto(6, QStringLiteral("I"), 1);
+        c.Base = 15000;
+        try {
+            c.AtualizarCalculo();
+            ADD_FAILURE() << tll;
+        } catch (const ERecusa &e) {
+            EXPECT_EQ(e.Mensagem(), (TMensagem{TTipoMensagem::Erro, TAlvaraCalculo::MsgTllNaoDefinida})) << tll;
+        }
+        ASSERT_EQ(c.Linhas().size(), 1u) << tll;
+        EXPECT_EQ(c.Linhas()[0].IdReceita, 6) << tll;
+        EXPECT_DOUBLE_EQ(c.Linhas()[0].Valor, 150) << tll;
+    }
 }
 
 TEST_F(AlvaraCalculoTest, MoreThanFiveLinesAreNotWrittenToTheRecord)
 {
-    TGravadorMensagens mensagens;
+    const TMensagem maximo{TTipoMensagem::Informacao, TAlvaraCalculo::MsgMaximoImpostos};
     TAlvaraCalculo c = NovoCalculo(0);
     for (int32_t id : {1, 2, 3, 4, 6}) {
-        ASSERT_TRUE(c.PodeAdicionar());
+        ASSERT_NO_THROW(c.VerificarLimite());
         c.CalcularImposto(id, QStringLiteral("V"), 10);
     }
-    EXPECT_FALSE(c.PodeAdicionar());
+    try {
+        c.VerificarLimite();
+        ADD_FAILURE();
+    } catch (const ERecusa &e) {
+        EXPECT_EQ(e.Mensagem(), maximo);
+    }
     c.Base = 1000;
     c.AtualizarCalculo();
     EXPECT_EQ(c.Linhas().size(), 7u);
     TAlvara a;
     a.Rec1Id = 99;
-    EXPECT_FALSE(c.GravarImpostos(a));
+    try {
+        c.GravarImpostos(a);
+        ADD_FAILURE();
+    } catch (const ERecusa &e) {
+        EXPECT_EQ(e.Mensagem(), maximo);
+    }
     EXPECT_EQ(a.Rec1Id, 99);
     EXPECT_FALSE(a.ValorTotalReceitas);
-    EXPECT_EQ(mensagens.Mensagens().back().Texto, TAlvaraCalculo::MsgMaximoImpostos);
 }

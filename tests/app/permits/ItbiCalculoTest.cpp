@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -59,11 +60,9 @@ public:
 struct ItbiCalcCena {
     std::shared_ptr<ItbiCalcValores> Valores = std::make_shared<ItbiCalcValores>();
     TItbiCalculo Calculo{Valores};
-    std::vector<TMensagem> Mensagens;
 
     ItbiCalcCena()
     {
-        Calculo.Mensagem = [this](TTipoMensagem t, const QString &m) { Mensagens.push_back({t, m}); };
         Calculo.Inserindo = true;
         Calculo.NaturezaInformada = true;
         Calculo.ValorInformado = true;
@@ -109,7 +108,7 @@ TEST(ItbiCalculoTest, SystemLineByValueTypeCeilingAndUfm)
         EXPECT_EQ(l.BaseCalculoDescricao, QString::fromUtf8(c.baseTexto)) << c.nome;
         EXPECT_EQ(l.ReferenciaDescricao, QString::fromUtf8(c.referenciaTexto)) << c.nome;
         TItbi itbi;
-        ASSERT_TRUE(cena.Calculo.GravarImpostos(itbi)) << c.nome;
+        cena.Calculo.GravarImpostos(itbi);
         EXPECT_DOUBLE_EQ(itbi.BaseCalculo.value_or(-1), c.baseRecord) << c.nome;
         EXPECT_DOUBLE_EQ(itbi.Rec1Valor.value_or(-1), c.valor) << c.nome;
         EXPECT_DOUBLE_EQ(itbi.ValorTotalReceitas.value_or(-1), c.valor) << c.nome;
@@ -124,27 +123,38 @@ TEST(ItbiCalculoTest, WithoutItbiRevenueNothingChanges)
     cena.Valores->IdReceitaItbi = 99; // named but deleted
     EXPECT_FALSE(cena.Calculo.CalcularImpostoITBI());
     EXPECT_TRUE(cena.Calculo.Linhas().empty());
-    EXPECT_TRUE(cena.Mensagens.empty());
 }
 
 TEST(ItbiCalculoTest, UserLinesRefuseAPercentageWithoutNatureOrValue)
 {
     ItbiCalcCena cena;
     cena.Valores->Receitas[6] = ItbiCalcReceita(6, "I", 3);
-    cena.Calculo.NaturezaInformada = false;
-    EXPECT_FALSE(cena.Calculo.CalcularImposto(6, "I", 3));
-    EXPECT_EQ(cena.Calculo.Falta(), TItbiCalculo::TFalta::Natureza);
-    cena.Calculo.NaturezaInformada = true;
-    cena.Calculo.ValorInformado = false;
-    EXPECT_FALSE(cena.Calculo.CalcularImposto(6, "I", 3));
-    EXPECT_EQ(cena.Calculo.Falta(), TItbiCalculo::TFalta::Valor);
-    const std::vector<TMensagem> esperadas = {{TTipoMensagem::Informacao, "Informe a natureza da transação!"},
-                                              {TTipoMensagem::Informacao, "Informe o valor da transação!"}};
-    EXPECT_EQ(cena.Mensagens, esperadas);
+    struct Caso {
+        bool natureza, valor;
+        ERecusaImposto::TCampo campo;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {false, true, ERecusaImposto::TCampo::Natureza, "Informe a natureza da transação!"},
+        {false, false, ERecusaImposto::TCampo::Natureza, "Informe a natureza da transação!"},
+        {true, false, ERecusaImposto::TCampo::ValorTransacao, "Informe o valor da transação!"},
+    };
+    for (const Caso &c : casos) {
+        cena.Calculo.NaturezaInformada = c.natureza;
+        cena.Calculo.ValorInformado = c.valor;
+        try {
+            cena.Calculo.CalcularImposto(6, "I", 3);
+            ADD_FAILURE() << c.texto;
+        } catch (const ERecusaImposto &e) {
+            EXPECT_EQ(e.Campo(), c.campo) << c.texto;
+            EXPECT_EQ(e.Mensagem(), (TMensagem{TTipoMensagem::Informacao, QString::fromUtf8(c.texto)}));
+        }
+    }
     EXPECT_TRUE(cena.Calculo.Linhas().empty());
     // A fixed value or a UFM line needs neither.
     cena.Calculo.NaturezaInformada = false;
-    EXPECT_TRUE(cena.Calculo.CalcularImposto(6, "V", 25));
+    cena.Calculo.ValorInformado = false;
+    cena.Calculo.CalcularImposto(6, "V", 25);
     EXPECT_DOUBLE_EQ(cena.Calculo.Linhas().front().Valor, 25);
 }
 
@@ -157,8 +167,8 @@ TEST(ItbiCalculoTest, UserPercentageLineKeepsItsCeilingUntilTheNextRecalculation
     cena.Valores->IdReceitaItbi = 9;
     cena.Calculo.ValorTransacao = 100000;
     cena.Calculo.Fracao = 50;
-    ASSERT_TRUE(cena.Calculo.CalcularImposto(7, "V", 80));
-    ASSERT_TRUE(cena.Calculo.CalcularImposto(6, "I", 1.5)); // the rate typed, the revenue's ceiling
+    cena.Calculo.CalcularImposto(7, "V", 80);
+    cena.Calculo.CalcularImposto(6, "I", 1.5); // the rate typed, the revenue's ceiling
     EXPECT_DOUBLE_EQ(cena.Calculo.Linhas()[1].BaseCalculo, 20000);
     EXPECT_DOUBLE_EQ(cena.Calculo.Linhas()[1].Valor, 300);
 
@@ -179,7 +189,7 @@ TEST(ItbiCalculoTest, UserPercentageLineKeepsItsCeilingUntilTheNextRecalculation
     EXPECT_DOUBLE_EQ(cena.Calculo.Total(), 1430);
 
     // A rate typed for the system line lasts until the next recalculation.
-    ASSERT_TRUE(cena.Calculo.CalcularImposto(9, "I", 5));
+    cena.Calculo.CalcularImposto(9, "I", 5);
     EXPECT_DOUBLE_EQ(cena.Calculo.Linhas()[0].Valor, 1500);
     EXPECT_EQ(cena.Calculo.Linhas()[0].TipoImposto, QStringLiteral("ITBI"));
     cena.Calculo.AtualizarCalculo();
@@ -193,7 +203,7 @@ TEST(ItbiCalculoTest, RecalculationOnlyWhileLaunchedOrInserting)
         ItbiCalcCena cena;
         cena.Valores->Receitas[6] = ItbiCalcReceita(6, "I", 2);
         cena.Calculo.ValorTransacao = 1000;
-        ASSERT_TRUE(cena.Calculo.CalcularImposto(6, "I", 2));
+        cena.Calculo.CalcularImposto(6, "I", 2);
         cena.Calculo.Inserindo = inserindo;
         cena.Calculo.Status = QString::fromLatin1(status);
         cena.Calculo.ValorTransacao = 5000;
@@ -220,24 +230,33 @@ TEST(ItbiCalculoTest, SystemLineStaysAndSixLinesAreNotStored)
     for (int32_t id = 1; id <= 5; ++id)
         cena.Valores->Receitas[id] = ItbiCalcReceita(id, "V", 10);
     cena.Calculo.ValorTransacao = 1000;
+    const auto recusa = [](const std::function<void()> &AAcao) {
+        try {
+            AAcao();
+        } catch (const ERecusa &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString maximo = QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!");
     for (int32_t id = 1; id <= 5; ++id) {
-        ASSERT_TRUE(cena.Calculo.PodeAdicionar());
+        ASSERT_EQ(recusa([&] { cena.Calculo.VerificarLimite(); }), QString());
         cena.Calculo.CalcularImposto(id, "V", 10);
     }
-    EXPECT_FALSE(cena.Calculo.PodeAdicionar());
+    EXPECT_EQ(recusa([&] { cena.Calculo.VerificarLimite(); }), maximo);
     cena.Calculo.AtualizarCalculo(); // the system line comes in without the limit
     ASSERT_EQ(cena.Calculo.Linhas().size(), 6u);
     TItbi itbi;
     itbi.ValorTotalReceitas = 1;
-    EXPECT_FALSE(cena.Calculo.GravarImpostos(itbi));
+    EXPECT_EQ(recusa([&] { cena.Calculo.GravarImpostos(itbi); }), maximo);
     EXPECT_EQ(itbi.ValorTotalReceitas, 1);
     EXPECT_FALSE(itbi.Rec1Id);
 
-    EXPECT_FALSE(cena.Calculo.Remover(0));
-    EXPECT_EQ(cena.Mensagens.back().Texto,
+    EXPECT_EQ(recusa([&] { cena.Calculo.Remover(0); }),
               QStringLiteral("O imposto/taxa RECEITA 9 não pode ser removido, pois foi adicionado automaticamente pelo sistema!"));
-    EXPECT_TRUE(cena.Calculo.Remover(5));
-    ASSERT_TRUE(cena.Calculo.GravarImpostos(itbi));
+    ASSERT_EQ(cena.Calculo.Linhas().size(), 6u);
+    cena.Calculo.Remover(5);
+    cena.Calculo.GravarImpostos(itbi);
     EXPECT_EQ(itbi.Rec1Id, 9);
     EXPECT_EQ(itbi.Rec1TipoReceita, QStringLiteral("ITBI"));
     EXPECT_EQ(itbi.Rec5Id, 4);
@@ -259,17 +278,17 @@ TEST(ItbiCalculoTest, BaseAndLinesAreCutToTheCentWhereCalculatedAndStoredAsShown
     cena.Valores->Receitas[6] = ItbiCalcReceita(6, "I", 1);
     cena.Calculo.ValorTransacao = 1012.5; // 1 % is 10,125
     cena.Calculo.Fracao = 100;
-    ASSERT_TRUE(cena.Calculo.CalcularImposto(6, "I", 1));
+    cena.Calculo.CalcularImposto(6, "I", 1);
     EXPECT_EQ(cena.Calculo.Linhas().front().Valor, 10.12);
     EXPECT_EQ(cena.Calculo.Total(), 10.12);
     TItbi itbi;
-    ASSERT_TRUE(cena.Calculo.GravarImpostos(itbi));
+    cena.Calculo.GravarImpostos(itbi);
     EXPECT_EQ(*itbi.Rec1Valor, 10.12);
     EXPECT_EQ(*itbi.ValorTotalReceitas, 10.12);
     cena.Calculo.Fracao = 33.339; // a base of 33,339
     cena.Calculo.ValorTransacao = 100;
     EXPECT_EQ(cena.Calculo.BaseCalculo(), 33.33);
-    ASSERT_TRUE(cena.Calculo.GravarImpostos(itbi));
+    cena.Calculo.GravarImpostos(itbi);
     EXPECT_EQ(*itbi.BaseCalculo, 33.33);
 }
 
@@ -290,7 +309,6 @@ protected:
     TItbiCalculo Novo(double AValor, double AFracao, const QDate &AData)
     {
         TItbiCalculo c(AlvaraConsultasDosServicos());
-        c.Mensagem = [](TTipoMensagem, const QString &) {};
         c.Inserindo = true;
         c.NaturezaInformada = true;
         c.ValorInformado = true;
@@ -309,14 +327,14 @@ TEST_F(ItbiCalculoFixtureTest, PercentageLineWithAndWithoutCeiling)
     EXPECT_DOUBLE_EQ(c.Linhas()[0].BaseCalculo, 50000);
     EXPECT_DOUBLE_EQ(c.Linhas()[0].Valor, 1000);
     TItbi itbi;
-    ASSERT_TRUE(c.GravarImpostos(itbi));
+    c.GravarImpostos(itbi);
     EXPECT_DOUBLE_EQ(*itbi.BaseCalculo, 50000);
 
     Executar(QStringLiteral("UPDATE TB_RECEITA SET POSSUI_TETO = 'S', VALOR_TETO = 30000 WHERE ID_RECEITA = 9"));
     c.AtualizarCalculo();
     EXPECT_DOUBLE_EQ(c.Linhas()[0].BaseCalculo, 30000);
     EXPECT_DOUBLE_EQ(c.Linhas()[0].Valor, 600);
-    ASSERT_TRUE(c.GravarImpostos(itbi));
+    c.GravarImpostos(itbi);
     EXPECT_DOUBLE_EQ(*itbi.BaseCalculo, 50000);
     EXPECT_DOUBLE_EQ(*itbi.Rec1BaseCalculo, 30000);
     EXPECT_DOUBLE_EQ(*itbi.ValorTotalReceitas, 600);
@@ -325,13 +343,13 @@ TEST_F(ItbiCalculoFixtureTest, PercentageLineWithAndWithoutCeiling)
 TEST_F(ItbiCalculoFixtureTest, UfmLineTakesTheValueInForceOnTheTransactionDate)
 {
     TItbiCalculo c = Novo(100000, 100, QDate(2026, 3, 10));
-    ASSERT_TRUE(c.CalcularImposto(10, "U", 10));
+    c.CalcularImposto(10, "U", 10);
     EXPECT_DOUBLE_EQ(c.Linhas()[0].Valor, 45);
     EXPECT_DOUBLE_EQ(c.Linhas()[0].BaseCalculo, 0);
     EXPECT_EQ(c.Linhas()[0].BaseCalculoDescricao, QStringLiteral("------"));
 
     TItbiCalculo antes = Novo(100000, 100, QDate(2025, 12, 31));
-    ASSERT_TRUE(antes.CalcularImposto(10, "U", 10));
+    antes.CalcularImposto(10, "U", 10);
     EXPECT_DOUBLE_EQ(antes.Linhas()[0].Valor, 0);
 
     // The parameters' revenue of type "U" as the system line.
