@@ -115,6 +115,29 @@ QString LogTimeText(const QDateTime &time, char separator)
     return QString::fromLatin1(text, int(sizeof(text)));
 }
 
+QString LocalLogTimeText(const QDateTime &time)
+{
+    const auto asQtWrites = [&time] { return time.toLocalTime().toString(Qt::ISODateWithMs); };
+    if (!time.isValid())
+        return asQtWrites();
+    QDateTime local = time;
+    if (time.timeSpec() != Qt::LocalTime) {
+        // The offset of the instant's second, looked up once per second: each look-up reads
+        // the zone file again.
+        thread_local qint64 second = std::numeric_limits<qint64>::min();
+        thread_local int offset = 0;
+        const qint64 msecs = time.toMSecsSinceEpoch();
+        const qint64 at = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+        if (at != second) {
+            second = at;
+            offset = QDateTime::fromMSecsSinceEpoch(at * 1000).offsetFromUtc();
+        }
+        local = QDateTime::fromMSecsSinceEpoch(msecs + qint64(offset) * 1000, Qt::UTC);
+    }
+    const int year = local.date().year();
+    return year < 1 || year > 9999 ? asQtWrites() : LogTimeText(local, 'T');
+}
+
 // ---- TLog ----
 
 TLog::TLog(const QString &AEmpresaSlug, const QString &ALoggerName, TLogType ALogType, TLogLevel ALevel)

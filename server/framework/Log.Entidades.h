@@ -30,6 +30,9 @@ TLogLevel LogLevelFromName(const QString &name);
 // A record's time as "yyyy-MM-dd<separator>HH:mm:ss.zzz", what QDateTime::toString gives for
 // that format, without parsing the format for every record.
 QString LogTimeText(const QDateTime &time, char separator);
+// The time in local time as time.toLocalTime().toString(Qt::ISODateWithMs) writes it, without
+// reading the local time zone for every call.
+QString LocalLogTimeText(const QDateTime &time);
 
 class TLog;
 

@@ -314,7 +314,7 @@ QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
         AppendJsonString(line, event.Slug);
     }
     line += ",\"time\":";
-    AppendJsonString(line, event.TimeStamp.toLocalTime().toString(Qt::ISODateWithMs));
+    AppendJsonString(line, LocalLogTimeText(event.TimeStamp));
     line += '}';
     return line;
 }

@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 #include <mutex>
 
 namespace Tarvik {
@@ -64,6 +66,19 @@ QString firstPathSegment(const THttpServerModule &AModule)
     return AModule.Url().Path.section(QLatin1Char('/'), 1, 1).toLower();
 }
 
+// Every request allocates and frees some hundred kilobytes on its worker's heap: left to the
+// defaults, the C library hands the freed top of the heap back to the system after each request
+// and takes it again, page faults included, for the next one. A serving process keeps it.
+void keepFreedHeap()
+{
+    static std::once_flag kept;
+    std::call_once(kept, [] {
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    });
+}
+
 } // namespace
 
 // ---- TXDataServer ----
@@ -90,6 +105,7 @@ TXDataServer::~TXDataServer()
 void TXDataServer::Start()
 {
     if (!FRunning) {
+        keepFreedHeap();
         const THttpListenerConfig config = listenerConfig();
         std::vector<THttpServerModulePtr> served;
         try {

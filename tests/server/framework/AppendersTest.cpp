@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+#include <time.h>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -253,6 +255,38 @@ TEST(JsonLinesAppender, LinesAreTheBytesQJsonDocumentWritesForTheEventAndItsReco
             line.insert(QStringLiteral("XDataLog"), record->ToJson());
         EXPECT_EQ(TJsonLinesFileLogAppender::EventLine(event), QJsonDocument(line).toJson(QJsonDocument::Compact));
     }
+}
+
+TEST(JsonLinesAppender, TimeIsWrittenInLocalTimeWhateverTheSpecOfTheEventsTime)
+{
+    // A zone with summer time in some years, so that an instant's offset is not the current one.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    const qint64 summer = QDateTime(QDate(2018, 1, 15), QTime(13, 4, 5, 6), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 winter = QDateTime(QDate(2018, 7, 15), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
+    const QList<QDateTime> times{
+        QDateTime::currentDateTime(),
+        QDateTime::fromMSecsSinceEpoch(summer, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(winter, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(summer, Qt::OffsetFromUTC, -2 * 3600),
+        QDateTime::fromMSecsSinceEpoch(winter, Qt::OffsetFromUTC, 9 * 3600),
+        QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC),
+        QDateTime(QDate(2018, 7, 16), QTime(0, 0), Qt::LocalTime),
+        static_cast<const TLog &>(*responseRecord(200)).DateTime(),
+    };
+    for (const QDateTime &time : times) {
+        TLogEvent event = eventWith(TLogLevel::Info, nullptr);
+        event.TimeStamp = time;
+        EXPECT_EQ(QJsonDocument::fromJson(TJsonLinesFileLogAppender::EventLine(event)).object().value(QStringLiteral("time")).toString(),
+                  time.toLocalTime().toString(Qt::ISODateWithMs))
+            << time.toString(Qt::ISODateWithMs).toStdString();
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(JsonLinesAppender, RotatesBySizeKeepingTheNewestFilesAndTellsATenantsLines)
