@@ -151,6 +151,14 @@ void TFTarvikUIBaseLista::ContadoresAcimaDaGrade()
 
 void TFTarvikUIBaseLista::SetSQLQuery(const QString &ASql) { FQuery->SQL() << ASql; }
 
+int TFTarvikUIBaseLista::Coluna(const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind,
+                               const QString &AFormato, bool AVisivel)
+{
+    TGridColumn coluna(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
+    coluna.Visible = AVisivel;
+    return Coluna(coluna);
+}
+
 QPushButton *TFTarvikUIBaseLista::AdicionarBotao(const QString &ANome, const QString &ACaption,
                                                  const std::function<void()> &AAcao, bool AServicos)
 {

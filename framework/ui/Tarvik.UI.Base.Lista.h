@@ -85,6 +85,9 @@ protected:
     void DefinirCampoId(const QString &AFieldName) { FCampoId = AFieldName; }
     int AdicionarBanda(const QString &ACaption) { return FGrid->AddBand(ACaption); }
     int Coluna(const TGridColumn &AColuna) { return FGrid->AddColumn(AColuna); }
+    // A column of the field AField (named "view" + AField) under band ABanda.
+    int Coluna(const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind = TFieldKind::fkText,
+               const QString &AFormato = {}, bool AVisivel = true);
     // A button of the "Operações" group (or of "Serviços").
     QPushButton *AdicionarBotao(const QString &ANome, const QString &ACaption, const std::function<void()> &AAcao,
                                 bool AServicos = false);

@@ -106,13 +106,6 @@ TFDAMs::TFDAMs(QWidget *AParent)
     DefinirCampoId(QStringLiteral("ID_DAM"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, const QString &AFormato = QString(),
-                               bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
     const int documento = AdicionarBanda(QStringLiteral("DOCUMENTO"));
     {
         TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
@@ -120,61 +113,61 @@ TFDAMs::TFDAMs(QWidget *AParent)
         situacao.StyleRule = estiloSituacaoDam;
         Coluna(situacao);
     }
-    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO"), documento, 90, TFieldKind::fkInteger);
-    coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), documento, 50, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO DO IMÓVEL"), documento, 130, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO"), documento, 90, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), documento, 50, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO DO IMÓVEL"), documento, 130, TFieldKind::fkText, {}, false);
 
     const int associado = AdicionarBanda(QStringLiteral("DOCUMENTO ASSOCIADO"));
-    coluna(QStringLiteral("DAM_TIPO"), QStringLiteral("TIPO"), associado, 110);
-    coluna(QStringLiteral("DAM_NUMERO_DOCUMENTO"), QStringLiteral("NÚMERO"), associado, 90, TFieldKind::fkInteger);
-    coluna(QStringLiteral("ID_DOCUMENTO"), QStringLiteral("CÓDIGO"), associado, 90, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("ID_TIPO_DAM"), QStringLiteral("CÓDIGO DO TIPO"), associado, 90, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("DAM_TIPO"), QStringLiteral("TIPO"), associado, 110);
+    Coluna(QStringLiteral("DAM_NUMERO_DOCUMENTO"), QStringLiteral("NÚMERO"), associado, 90, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("ID_DOCUMENTO"), QStringLiteral("CÓDIGO"), associado, 90, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_TIPO_DAM"), QStringLiteral("CÓDIGO DO TIPO"), associado, 90, TFieldKind::fkInteger, {}, false);
 
     const int dam = AdicionarBanda(QStringLiteral("DAM"));
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 95, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 95, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("BASE_CALCULO_VALOR"), QStringLiteral("BASE DE CÁLCULO"), dam, 110, TFieldKind::fkNumeric, dinheiro);
-    coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), dam, 100, TFieldKind::fkNumeric, dinheiro);
-    coluna(QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR PAGO"), dam, 100, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 95, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 95, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("BASE_CALCULO_VALOR"), QStringLiteral("BASE DE CÁLCULO"), dam, 110, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), dam, 100, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR PAGO"), dam, 100, TFieldKind::fkNumeric, dinheiro);
     // The due-date dialog starts from the original due date.
-    coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 95, TFieldKind::fkDate, data,
+    Coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 95, TFieldKind::fkDate, data,
            false);
-    coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA NUM"), dam, 80, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("PARCELA QTD"), dam, 80, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("VALOR_PARCELA"), QStringLiteral("VALOR PARCELA"), dam, 100, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("JUROS"), QStringLiteral("JUROS"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("MULTA"), QStringLiteral("MULTA"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("MULTA_APLICADA"), QStringLiteral("MULTA APLICADA"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CÓDIGO DE BARRA"), dam, 300, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("QTD_IMPRESSAO"), QStringLiteral("QTD IMPRESSÃO"), dam, 80, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("ID_CONVENIO"), QStringLiteral("CÓDIGO DO CONVÊNIO"), dam, 90, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), dam, 130, TFieldKind::fkDate, data, false);
-    coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), dam, 220, TFieldKind::fkText, {},
+    Coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA NUM"), dam, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("PARCELA QTD"), dam, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("VALOR_PARCELA"), QStringLiteral("VALOR PARCELA"), dam, 100, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("JUROS"), QStringLiteral("JUROS"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("MULTA"), QStringLiteral("MULTA"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("MULTA_APLICADA"), QStringLiteral("MULTA APLICADA"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO"), dam, 90, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CÓDIGO DE BARRA"), dam, 300, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("QTD_IMPRESSAO"), QStringLiteral("QTD IMPRESSÃO"), dam, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_CONVENIO"), QStringLiteral("CÓDIGO DO CONVÊNIO"), dam, 90, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), dam, 130, TFieldKind::fkDate, data, false);
+    Coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), dam, 220, TFieldKind::fkText, {},
            false);
 
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 80, TFieldKind::fkInteger);
-    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 50);
-    coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
-    coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 240);
+    Coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 50);
+    Coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
+    Coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 240);
 
     const int pagamento = AdicionarBanda(QStringLiteral("INFORMAÇÕES DE PAGAMENTO"));
-    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("DATA DE PAGAMENTO"), pagamento, 120, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("TIPO_BAIXA"), QStringLiteral("BAIXA"), pagamento, 60);
-    coluna(QStringLiteral("RETORNO_ID"), QStringLiteral("CÓDIGO RETORNO"), pagamento, 90, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("RETORNO_SEQUENCIAL_REGISTRO"), QStringLiteral("SEQUENCIAL RETORNO"), pagamento, 90,
+    Coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("DATA DE PAGAMENTO"), pagamento, 120, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("TIPO_BAIXA"), QStringLiteral("BAIXA"), pagamento, 60);
+    Coluna(QStringLiteral("RETORNO_ID"), QStringLiteral("CÓDIGO RETORNO"), pagamento, 90, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("RETORNO_SEQUENCIAL_REGISTRO"), QStringLiteral("SEQUENCIAL RETORNO"), pagamento, 90,
            TFieldKind::fkInteger, {}, false);
 
     for (int n = 1; n <= 5; ++n) {
         const int receita = AdicionarBanda(QStringLiteral("RECEITA %1").arg(n));
         const auto campo = [n](const char *ASufixo) { return QStringLiteral("REC%1_%2").arg(n).arg(QLatin1String(ASufixo)); };
-        coluna(campo("ID"), QStringLiteral("CÓDIGO"), receita, 70, TFieldKind::fkInteger);
-        coluna(campo("NOME"), QStringLiteral("DESCRIÇÃO"), receita, 200);
-        coluna(campo("TIPO_VALOR"), QStringLiteral("TIPO"), receita, 60);
-        coluna(campo("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), receita, 110, TFieldKind::fkNumeric, dinheiro);
-        coluna(campo("REFERENCIA"), QStringLiteral("REFERÊNCIA"), receita, 90, TFieldKind::fkNumeric, dinheiro);
-        coluna(campo("VALOR"), QStringLiteral("VALOR"), receita, 100, TFieldKind::fkNumeric, dinheiro);
+        Coluna(campo("ID"), QStringLiteral("CÓDIGO"), receita, 70, TFieldKind::fkInteger);
+        Coluna(campo("NOME"), QStringLiteral("DESCRIÇÃO"), receita, 200);
+        Coluna(campo("TIPO_VALOR"), QStringLiteral("TIPO"), receita, 60);
+        Coluna(campo("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), receita, 110, TFieldKind::fkNumeric, dinheiro);
+        Coluna(campo("REFERENCIA"), QStringLiteral("REFERÊNCIA"), receita, 90, TFieldKind::fkNumeric, dinheiro);
+        Coluna(campo("VALOR"), QStringLiteral("VALOR"), receita, 100, TFieldKind::fkNumeric, dinheiro);
     }
 
     AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);

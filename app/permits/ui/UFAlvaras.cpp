@@ -25,18 +25,6 @@ const QString TFAlvaras::FormularioAlvara = QStringLiteral("TFCadAlvara");
 
 namespace {
 
-QString estiloSituacaoAlvara(const QVariant &AValor)
-{
-    const QString situacao = AValor.toString();
-    if (situacao == QStringLiteral("EMITIDO"))
-        return QStringLiteral("stDocumentoEmitido");
-    if (situacao == QStringLiteral("LANÇADO"))
-        return QStringLiteral("stDocumentoLancado");
-    if (situacao == QStringLiteral("CANCELADO"))
-        return QStringLiteral("stDocumentoCancelado");
-    return {};
-}
-
 std::shared_ptr<IAlvaraService> alvaras() { return GlobalContainer().Resolve<IAlvaraService>(); }
 
 } // namespace
@@ -68,54 +56,38 @@ QString TFAlvaras::SqlAlvaras()
                           "inner join tb_contribuinte c on (c.id_contribuinte = a.id_contribuinte)");
 }
 
-TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alvarás"), QStringLiteral("FAlvaras"), AParent)
+TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseDocumentos(QStringLiteral("Alvarás"), QStringLiteral("FAlvaras"), AParent)
 {
     SetSQLQuery(SqlAlvaras());
     DefinirCampoId(QStringLiteral("ID_ALVARA"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, const QString &AFormato = QString(),
-                               bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
     const int alvara = AdicionarBanda(QStringLiteral("ALVARÁ"));
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), alvara, 95);
-        situacao.StyleRule = estiloSituacaoAlvara;
-        Coluna(situacao);
-    }
-    coluna(QStringLiteral("ID_ALVARA"), QStringLiteral("CÓDIGO"), alvara, 100, TFieldKind::fkInteger);
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), alvara, 130, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), alvara, 120, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("DATA_INICIO"), QStringLiteral("DATA INÍCIO"), alvara, 95, TFieldKind::fkDate, data, false);
-    coluna(QStringLiteral("DATA_FIM"), QStringLiteral("DATA FIM"), alvara, 95, TFieldKind::fkDate, data, false);
-    coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), alvara, 110, TFieldKind::fkNumeric, dinheiro, false);
-    {
-        TGridColumn status(QStringLiteral("viewSTATUS"), QStringLiteral("STATUS"), QStringLiteral("STATUS"), alvara, 50);
-        status.Visible = false;
-        Coluna(status);
-    }
-    coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), alvara, 130, TFieldKind::fkDate, data,
+    ColunaSituacao(alvara, QStringLiteral("EMITIDO"), QStringLiteral("LANÇADO"), QStringLiteral("CANCELADO"));
+    Coluna(QStringLiteral("ID_ALVARA"), QStringLiteral("CÓDIGO"), alvara, 100, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), alvara, 130, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), alvara, 120, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("DATA_INICIO"), QStringLiteral("DATA INÍCIO"), alvara, 95, TFieldKind::fkDate, data, false);
+    Coluna(QStringLiteral("DATA_FIM"), QStringLiteral("DATA FIM"), alvara, 95, TFieldKind::fkDate, data, false);
+    Coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), alvara, 110, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), alvara, 50, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), alvara, 130, TFieldKind::fkDate, data,
            false);
-    coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), alvara, 220, TFieldKind::fkText, {},
+    Coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), alvara, 220, TFieldKind::fkText, {},
            false);
-    coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("TOTAL RECEITAS"), alvara, 140, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("TOTAL RECEITAS"), alvara, 140, TFieldKind::fkNumeric, dinheiro);
 
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 95, TFieldKind::fkInteger);
-    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 70);
-    coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
-    coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 240);
+    Coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 95, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 70);
+    Coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
+    Coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 240);
     const int tipo = AdicionarBanda(QStringLiteral("TIPO DE ALVARÁ"));
-    coluna(QStringLiteral("ID_TIPO_ALVARA"), QStringLiteral("CÓDIGO"), tipo, 95, TFieldKind::fkInteger);
-    coluna(QStringLiteral("TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), tipo, 200);
+    Coluna(QStringLiteral("ID_TIPO_ALVARA"), QStringLiteral("CÓDIGO"), tipo, 95, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), tipo, 200);
     const int cnae = AdicionarBanda(QStringLiteral("CNAE PRINCIPAL"));
-    coluna(QStringLiteral("CNAE_PRINCIPAL_CODIGO"), QStringLiteral("CÓDIGO"), cnae, 90);
-    coluna(QStringLiteral("CNAE_PRINCIPAL_DESCRICAO"), QStringLiteral("DESCRIÇÃO"), cnae, 260);
+    Coluna(QStringLiteral("CNAE_PRINCIPAL_CODIGO"), QStringLiteral("CÓDIGO"), cnae, 90);
+    Coluna(QStringLiteral("CNAE_PRINCIPAL_DESCRICAO"), QStringLiteral("DESCRIÇÃO"), cnae, 260);
 
     AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);
     AddOrder(QStringLiteral("ID_ALVARA"), odDescending);
@@ -129,158 +101,39 @@ TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Alv
     AdicionarContadorDeValor(QStringLiteral("lbAlvarasCancelados"), QStringLiteral("Alvarás Cancelados = %1"), QColor(255, 0, 0),
                              StatusDocumentoCancelado);
 
-    bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo Alvará"), [this] { NovoAlvara(); });
-    bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar Alvará"), [this] { EditarAlvara(); });
-    bt_imprimir = AdicionarBotao(QStringLiteral("bt_imprimir"), QStringLiteral("Em&itir Alvará"),
-                                 [this] { EmitirSelecionado(true); });
-    bt_cancelar = AdicionarBotao(QStringLiteral("bt_cancelar"), QStringLiteral("&Cancelar Alvará"),
-                                 [this] { CancelarSelecionado(); });
-    bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar Alvará"), [this] { DuplicarAlvara(); });
-    bt_filtrar = AdicionarBotao(QStringLiteral("bt_filtrar"), QStringLiteral("Filtrar Alvarás"), [this] { AbrirFiltro(); });
-    RzToolButton1 = AdicionarBotao(QStringLiteral("RzToolButton1"), QStringLiteral("Exportar"), [this] { Exportar(); }, true);
-
-    MenuInserirNota = AdicionarItemMenu(QStringLiteral("MenuInserirNota"), QStringLiteral("Incluir Alvará"),
-                                        [this] { NovoAlvara(); });
-    MenuDuplicarNota = AdicionarItemMenu(QStringLiteral("MenuDuplicarNota"), QStringLiteral("Duplicar Alvará"),
-                                         [this] { DuplicarAlvara(); });
-    MenuEditarNota = AdicionarItemMenu(QStringLiteral("MenuEditarNota"), QStringLiteral("Editar Alvará"),
-                                       [this] { EditarAlvara(); });
-    MenuCancelarNota = AdicionarItemMenu(QStringLiteral("MenuCancelarNota"), QStringLiteral("Cancelar Alvará"),
-                                         [this] { CancelarSelecionado(); });
-    MenuImprimirNota = AdicionarItemMenu(QStringLiteral("MenuImprimirNota"), QStringLiteral("Imprimir Alvará"),
-                                         [this] { EmitirSelecionado(false); });
-    FiltrarNotas1 = AdicionarItemMenu(QStringLiteral("FiltrarNotas1"), QStringLiteral("Filtrar Alvarás"),
-                                      [this] { AbrirFiltro(); });
-    HabilitarBotoes();
-}
-
-int32_t TFAlvaras::idAtual() const { return ValorAtual(QStringLiteral("ID_ALVARA")).toInt(); }
-
-QString TFAlvaras::statusAtual() const { return ValorAtual(QStringLiteral("STATUS")).toString(); }
-
-void TFAlvaras::HabilitarBotoes()
-{
-    const bool linha = PossuiRegistros();
-    const bool ativo = linha && statusAtual() != QStringLiteral("C");
-    bt_inserir->setEnabled(true);
-    bt_duplicar->setEnabled(linha);
-    bt_editar->setEnabled(linha);
-    bt_imprimir->setEnabled(ativo);
-    bt_cancelar->setEnabled(ativo);
-}
-
-void TFAlvaras::HabilitarMenu()
-{
-    // A cancelled permit opens for viewing from the toolbar only.
-    const bool linha = PossuiRegistros();
-    const bool ativo = linha && statusAtual() != QStringLiteral("C");
-    MenuInserirNota->setEnabled(true);
-    MenuDuplicarNota->setEnabled(linha);
-    MenuImprimirNota->setEnabled(ativo);
-    MenuEditarNota->setEnabled(ativo);
-    MenuCancelarNota->setEnabled(ativo);
-}
-
-void TFAlvaras::NovoAlvara() { abrirNovoAlvara(QStringLiteral("LAN_ALV_INS"), 0); }
-
-void TFAlvaras::DuplicarAlvara()
-{
-    if (!PossuiRegistros())
-        return;
-    abrirNovoAlvara(QStringLiteral("LAN_ALV_DUP"), idAtual());
-}
-
-void TFAlvaras::abrirNovoAlvara(const QString &APermissao, int32_t AIdParaDuplicar)
-{
-    VerificarPermissao(APermissao);
-    const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaTll : std::nullopt,
-                                                                   QStringLiteral("TLL"));
-    auto alvara = std::make_shared<TAlvara>();
-    TFormCadastroEntry entry;
-    entry.Entity = alvara;
-    entry.Modo = TModo(modoInsercao | pnlBotoes | pnlCadastro) | TodosOsBotoes;
-    if (AIdParaDuplicar > 0)
-        entry.BeforeShowProc = [AIdParaDuplicar](const TBeforeShowArgs &AArgs) {
-            if (auto *form = dynamic_cast<TFCadAlvara *>(AArgs.Form))
-                form->id_alvara_para_duplicar = AIdParaDuplicar;
-        };
-    QPointer<TFAlvaras> self(this);
-    entry.AfterCloseProc = [self, alvara, AIdParaDuplicar](const TAfterCloseArgs &AArgs) {
-        if (!self)
-            return;
-        const int32_t salvo = IdSalvo<TAlvara>(AArgs, alvara, &TAlvara::IdAlvara);
-        Executar([&] {
-            if (salvo > 0) {
-                self->SetIdDocumento(salvo);
-                self->emitir(salvo);
-            } else if (AIdParaDuplicar > 0) {
-                self->SetIdDocumento(AIdParaDuplicar);
-            }
-        });
-        if (self)
-            self->AtualizarDados();
+    TDocumentoLista documento;
+    documento.Formulario = FormularioAlvara;
+    documento.CampoId = QStringLiteral("ID_ALVARA");
+    documento.Permissoes = TDocumentoLista::PermissoesDe(QStringLiteral("LAN_ALV"));
+    documento.Titulos = {QStringLiteral("Edição de Alvará"), QStringLiteral("Visualização de Alvará   [ALVARÁ CANCELADO]"),
+                         QStringLiteral("Visualização de Alvará   [ALVARÁ JÁ EMITIDO]")};
+    documento.AntesDeNovo = [] { VerificarReceitaDoParametro(&TParametro::IdReceitaTll, QStringLiteral("TLL")); };
+    documento.Copiar = [](QWidget *AForm, int32_t AId) {
+        if (auto *form = dynamic_cast<TFCadAlvara *>(AForm))
+            form->id_alvara_para_duplicar = AId;
     };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioAlvara, entry);
-}
-
-void TFAlvaras::EditarAlvara()
-{
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_ALV_EDI"));
-    auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
-    auto alvara = std::dynamic_pointer_cast<TAlvara>(dao->Find(typeid(TAlvara), QVariant(idAtual())));
-    if (!alvara)
-        return;
-    SetIdDocumento(alvara->IdAlvara);
-    TFormCadastroEntry entry;
-    entry.DAO = dao;
-    entry.Entity = alvara;
-    const QString status = alvara->Status.value_or(QString());
-    if (status == QStringLiteral("L")) {
-        entry.Titulo = QStringLiteral("Edição de Alvará");
-        entry.Modo = TModo(modoEdicao | pnlBotoes | pnlCadastro) | TodosOsBotoes;
-    } else {
-        entry.Modo = TModo(modoVisualizacao | pnlCadastro);
-        entry.Titulo = status == QStringLiteral("C") ? QStringLiteral("Visualização de Alvará   [ALVARÁ CANCELADO]")
-                                                     : QStringLiteral("Visualização de Alvará   [ALVARÁ JÁ EMITIDO]");
-    }
-    QPointer<TFAlvaras> self(this);
-    entry.AfterCloseProc = [self](const TAfterCloseArgs &) {
-        if (self)
-            self->AtualizarDados();
+    documento.Emitir = [](int32_t AId) { EmitirAlvaraComDialogo(*alvaras(), AId, true); };
+    documento.Cancelar = [](int32_t AId) {
+        alvaras()->CancelarAlvara(AId, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Alvará"),
+                                                               QStringLiteral("Informe o motivo do cancelamento: ")));
+        return true;
     };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioAlvara, entry);
-}
-
-void TFAlvaras::emitir(int32_t AId)
-{
-    VerificarPermissao(QStringLiteral("LAN_ALV_EMI"));
-    SetIdDocumento(AId);
-    EmitirAlvaraComDialogo(*alvaras(), AId, true);
-}
-
-void TFAlvaras::EmitirSelecionado(bool AAtualizar)
-{
-    if (!PossuiRegistros())
-        return;
-    emitir(idAtual());
-    if (AAtualizar)
-        AtualizarDados();
-}
-
-void TFAlvaras::CancelarSelecionado()
-{
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_ALV_CAN"));
-    const int32_t id = idAtual();
-    alvaras()->CancelarAlvara(
-        id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Alvará"), QStringLiteral("Informe o motivo do cancelamento: ")));
-    SetIdDocumento(id);
-    AtualizarDados();
-    UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Alvará Cancelado!"));
+    documento.Cancelado = QStringLiteral("Alvará Cancelado!");
+    documento.TituloExportacao = QStringLiteral("ALVARÁS");
+    documento.Botoes = {{TAcaoDocumento::Novo, QStringLiteral("&Novo Alvará")},
+                        {TAcaoDocumento::Editar, QStringLiteral("&Editar Alvará")},
+                        {TAcaoDocumento::Emitir, QStringLiteral("Em&itir Alvará")},
+                        {TAcaoDocumento::Cancelar, QStringLiteral("&Cancelar Alvará")},
+                        {TAcaoDocumento::Duplicar, QStringLiteral("&Duplicar Alvará")},
+                        {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar Alvarás")},
+                        {TAcaoDocumento::Exportar, QStringLiteral("Exportar"), true}};
+    documento.Itens = {{TAcaoDocumento::Novo, QStringLiteral("Incluir Alvará"), QStringLiteral("MenuInserirNota")},
+                       {TAcaoDocumento::Duplicar, QStringLiteral("Duplicar Alvará"), QStringLiteral("MenuDuplicarNota")},
+                       {TAcaoDocumento::Editar, QStringLiteral("Editar Alvará"), QStringLiteral("MenuEditarNota")},
+                       {TAcaoDocumento::Cancelar, QStringLiteral("Cancelar Alvará"), QStringLiteral("MenuCancelarNota")},
+                       {TAcaoDocumento::Emitir, QStringLiteral("Imprimir Alvará"), QStringLiteral("MenuImprimirNota")},
+                       {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar Alvarás"), QStringLiteral("FiltrarNotas1")}};
+    DefinirDocumento(&TAlvara::IdAlvara, &TAlvara::Status, std::move(documento));
 }
 
 void TFAlvaras::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)

@@ -4,14 +4,11 @@
 // status and starts every action on a permit: new, duplicate, edit or view (in the form registered
 // for THabite), emit, cancel, filter, locate and export.
 
-#include "Tarvik.UI.Base.Lista.h"
+#include "Tarvik.UI.Base.Documentos.h"
 
 #include <QString>
 
-class QAction;
-class QPushButton;
-
-class TFHabites : public Tarvik::TFTarvikUIBaseLista {
+class TFHabites : public Tarvik::TFTarvikUIBaseDocumentos {
     Q_OBJECT
 public:
     explicit TFHabites(QWidget *AParent = nullptr);
@@ -22,29 +19,8 @@ public:
     // is missing is still listed, so it can still be emitted or cancelled.
     static QString SqlHabites();
 
-    QPushButton *bt_inserir, *bt_editar, *bt_imprimir, *bt_cancelar, *bt_duplicar, *bt_filtrar, *RzToolButton1;
-    QAction *MenuInserirHabite, *MenuDuplicarHabite, *MenuEditarHabite, *MenuCancelarHabite, *MenuImprimirHabite,
-        *FiltrarHabites1;
-
-    void NovoHabite();
-    void DuplicarHabite();
-    void EditarHabite();
-    // The button reloads after the emission, the menu item does not.
-    void EmitirSelecionado(bool AAtualizar);
-    void CancelarSelecionado();
-
 protected:
-    void HabilitarBotoes() override;
-    void HabilitarMenu() override;
-    void Editar() override { EditarHabite(); }
     void AdicionarItensLocalizar(Tarvik::TFFiltroSimples &ADialogo) override;
-    QString TituloExportacao() const override { return QStringLiteral("HABITE"); }
-
-private:
-    void abrirNovoHabite(const QString &APermissao, int32_t AIdParaDuplicar);
-    int32_t idAtual() const;
-    QString statusAtual() const;
-    void emitir(int32_t AId);
 };
 
 class IHabiteService;

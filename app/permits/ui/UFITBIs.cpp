@@ -25,18 +25,6 @@ const QString TFITBIs::FormularioITBI = QStringLiteral("TFCadITBI");
 
 namespace {
 
-QString estiloSituacaoItbi(const QVariant &AValor)
-{
-    const QString situacao = AValor.toString();
-    if (situacao == QStringLiteral("EMITIDO"))
-        return QStringLiteral("stDocumentoEmitido");
-    if (situacao == QStringLiteral("LANÇADO"))
-        return QStringLiteral("stDocumentoLancado");
-    if (situacao == QStringLiteral("CANCELADO"))
-        return QStringLiteral("stDocumentoCancelado");
-    return {};
-}
-
 std::shared_ptr<IItbiService> itbis() { return GlobalContainer().Resolve<IItbiService>(); }
 
 // A party's CPF or CNPJ with its punctuation, by the party's kind.
@@ -87,7 +75,7 @@ QString TFITBIs::SqlITBIs()
 }
 
 TFITBIs::TFITBIs(QWidget *AParent)
-    : TFTarvikUIBaseLista(QStringLiteral("ITBIs - Transmissões de Bens Imóveis"), QStringLiteral("FITBIs"), AParent)
+    : TFTarvikUIBaseDocumentos(QStringLiteral("ITBIs - Transmissões de Bens Imóveis"), QStringLiteral("FITBIs"), AParent)
 {
     SetSQLQuery(SqlITBIs());
     // The rest are left joins by key: the ITBIs with their property are as many rows.
@@ -95,67 +83,55 @@ TFITBIs::TFITBIs(QWidget *AParent)
     DefinirCampoId(QStringLiteral("ID_ITBI"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, const QString &AFormato = QString(),
-                               bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
     const int itbi = AdicionarBanda(QStringLiteral("ITBI"));
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), itbi, 95);
-        situacao.StyleRule = estiloSituacaoItbi;
-        Coluna(situacao);
-    }
-    coluna(QStringLiteral("ID_ITBI"), QStringLiteral("CÓDIGO"), itbi, 80, TFieldKind::fkInteger);
-    coluna(QStringLiteral("DATA_TRANSACAO"), QStringLiteral("EMISSÃO"), itbi, 95, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), itbi, 95, TFieldKind::fkDate, data);
-    coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("VALOR TOTAL RECEITAS"), itbi, 150, TFieldKind::fkNumeric,
+    ColunaSituacao(itbi, QStringLiteral("EMITIDO"), QStringLiteral("LANÇADO"), QStringLiteral("CANCELADO"));
+    Coluna(QStringLiteral("ID_ITBI"), QStringLiteral("CÓDIGO"), itbi, 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("DATA_TRANSACAO"), QStringLiteral("EMISSÃO"), itbi, 95, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), itbi, 95, TFieldKind::fkDate, data);
+    Coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("VALOR TOTAL RECEITAS"), itbi, 150, TFieldKind::fkNumeric,
            dinheiro);
-    coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), itbi, 50, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("FINANCIADO"), QStringLiteral("FINANCIADO"), itbi, 70, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("TIPO_FINANCIAMENTO"), QStringLiteral("TIPO FINANCIAMENTO"), itbi, 100, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("TIPO_INSTRUMENTO"), QStringLiteral("TIPO INSTRUMENTO"), itbi, 100, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("TRANSMITIDA_TOTALIDADE"), QStringLiteral("TRANSMITIDA TOTALIDADE"), itbi, 100, TFieldKind::fkText, {},
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), itbi, 50, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("FINANCIADO"), QStringLiteral("FINANCIADO"), itbi, 70, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("TIPO_FINANCIAMENTO"), QStringLiteral("TIPO FINANCIAMENTO"), itbi, 100, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("TIPO_INSTRUMENTO"), QStringLiteral("TIPO INSTRUMENTO"), itbi, 100, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("TRANSMITIDA_TOTALIDADE"), QStringLiteral("TRANSMITIDA TOTALIDADE"), itbi, 100, TFieldKind::fkText, {},
            false);
-    coluna(QStringLiteral("PORCAO_TRANSMITIDA"), QStringLiteral("PORÇÃO TRANSMITIDA"), itbi, 100, TFieldKind::fkNumeric, {}, false);
-    coluna(QStringLiteral("HOUVE_CORRETAGEM"), QStringLiteral("HOUVE CORRETAGEM"), itbi, 100, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("VALOR_TRANSACAO"), QStringLiteral("VALOR TRANSAÇÃO"), itbi, 120, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("VALOR_FINANCIADO"), QStringLiteral("VALOR FINANCIADO"), itbi, 120, TFieldKind::fkNumeric, dinheiro,
+    Coluna(QStringLiteral("PORCAO_TRANSMITIDA"), QStringLiteral("PORÇÃO TRANSMITIDA"), itbi, 100, TFieldKind::fkNumeric, {}, false);
+    Coluna(QStringLiteral("HOUVE_CORRETAGEM"), QStringLiteral("HOUVE CORRETAGEM"), itbi, 100, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("VALOR_TRANSACAO"), QStringLiteral("VALOR TRANSAÇÃO"), itbi, 120, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("VALOR_FINANCIADO"), QStringLiteral("VALOR FINANCIADO"), itbi, 120, TFieldKind::fkNumeric, dinheiro,
            false);
-    coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), itbi, 120, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA CANCELAMENTO"), itbi, 120, TFieldKind::fkDate, data, false);
-    coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO CANCELAMENTO"), itbi, 220, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), itbi, 120, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA CANCELAMENTO"), itbi, 120, TFieldKind::fkDate, data, false);
+    Coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO CANCELAMENTO"), itbi, 220, TFieldKind::fkText, {}, false);
     // What the cancellation needs of the row: the property version and its latest owner.
-    coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("ID_IMOVEL"), itbi, 80, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("ID_PROPRIETARIO_ATUAL"), QStringLiteral("ID_PROPRIETARIO_ATUAL"), itbi, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("ID_IMOVEL"), itbi, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_PROPRIETARIO_ATUAL"), QStringLiteral("ID_PROPRIETARIO_ATUAL"), itbi, 80, TFieldKind::fkInteger, {}, false);
 
     const int adquirente = AdicionarBanda(QStringLiteral("ADQUIRENTE"));
-    coluna(QStringLiteral("ID_ADQUIRENTE"), QStringLiteral("CÓDIGO"), adquirente, 80, TFieldKind::fkInteger);
-    coluna(QStringLiteral("A_TIPO"), QStringLiteral("TIPO"), adquirente, 50);
-    coluna(QStringLiteral("A_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), adquirente, 150);
-    coluna(QStringLiteral("A_NOME"), QStringLiteral("NOME"), adquirente, 220);
+    Coluna(QStringLiteral("ID_ADQUIRENTE"), QStringLiteral("CÓDIGO"), adquirente, 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("A_TIPO"), QStringLiteral("TIPO"), adquirente, 50);
+    Coluna(QStringLiteral("A_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), adquirente, 150);
+    Coluna(QStringLiteral("A_NOME"), QStringLiteral("NOME"), adquirente, 220);
     const int natureza = AdicionarBanda(QStringLiteral("NATUREZA DA TRANSAÇÃO"));
-    coluna(QStringLiteral("NATUREZA_TRANSACAO"), QStringLiteral("CÓDIGO"), natureza, 80);
-    coluna(QStringLiteral("N_DESCRICAO"), QStringLiteral("DESCRIÇÃO"), natureza, 220);
+    Coluna(QStringLiteral("NATUREZA_TRANSACAO"), QStringLiteral("CÓDIGO"), natureza, 80);
+    Coluna(QStringLiteral("N_DESCRICAO"), QStringLiteral("DESCRIÇÃO"), natureza, 220);
     const int imovel = AdicionarBanda(QStringLiteral("IMÓVEL"));
-    coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("CÓDIGO"), imovel, 120);
-    coluna(QStringLiteral("SEQUENCIAL"), QStringLiteral("SEQUÊNCIAL"), imovel, 90, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("CÓDIGO"), imovel, 120);
+    Coluna(QStringLiteral("SEQUENCIAL"), QStringLiteral("SEQUÊNCIAL"), imovel, 90, TFieldKind::fkInteger);
     const int transmitente = AdicionarBanda(QStringLiteral("TRANSMITENTE"));
-    coluna(QStringLiteral("ID_TRANSMITENTE"), QStringLiteral("CÓDIGO"), transmitente, 80, TFieldKind::fkInteger);
-    coluna(QStringLiteral("T_TIPO"), QStringLiteral("TIPO"), transmitente, 50);
-    coluna(QStringLiteral("T_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), transmitente, 150);
-    coluna(QStringLiteral("T_NOME"), QStringLiteral("NOME"), transmitente, 220);
+    Coluna(QStringLiteral("ID_TRANSMITENTE"), QStringLiteral("CÓDIGO"), transmitente, 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("T_TIPO"), QStringLiteral("TIPO"), transmitente, 50);
+    Coluna(QStringLiteral("T_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), transmitente, 150);
+    Coluna(QStringLiteral("T_NOME"), QStringLiteral("NOME"), transmitente, 220);
     const int cartorio = AdicionarBanda(QStringLiteral("CARTÓRIO"));
-    coluna(QStringLiteral("ID_CARTORIO"), QStringLiteral("CÓDIGO"), cartorio, 80, TFieldKind::fkInteger);
-    coluna(QStringLiteral("CARTORIO"), QStringLiteral("NOME"), cartorio, 200);
-    coluna(QStringLiteral("MATRICULA_CARTORIO"), QStringLiteral("MATRÍCULA"), cartorio, 100);
+    Coluna(QStringLiteral("ID_CARTORIO"), QStringLiteral("CÓDIGO"), cartorio, 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("CARTORIO"), QStringLiteral("NOME"), cartorio, 200);
+    Coluna(QStringLiteral("MATRICULA_CARTORIO"), QStringLiteral("MATRÍCULA"), cartorio, 100);
     const int notas = AdicionarBanda(QStringLiteral("CARTÓRIO DE NOTAS"));
-    coluna(QStringLiteral("CARTORIO_NOTAS"), QStringLiteral("NOME"), notas, 200);
-    coluna(QStringLiteral("CARTORIO_NOTAS_UF"), QStringLiteral("UF"), notas, 40);
-    coluna(QStringLiteral("CARTORIO_NOTAS_MUNICIPIO"), QStringLiteral("MUNICÍPIO"), notas, 160);
+    Coluna(QStringLiteral("CARTORIO_NOTAS"), QStringLiteral("NOME"), notas, 200);
+    Coluna(QStringLiteral("CARTORIO_NOTAS_UF"), QStringLiteral("UF"), notas, 40);
+    Coluna(QStringLiteral("CARTORIO_NOTAS_MUNICIPIO"), QStringLiteral("MUNICÍPIO"), notas, 160);
 
     AddOrder(QStringLiteral("DATA_TRANSACAO"), odDescending);
     AddOrder(QStringLiteral("ID_ITBI"), odDescending);
@@ -170,163 +146,61 @@ TFITBIs::TFITBIs(QWidget *AParent)
     AdicionarContadorDeValor(QStringLiteral("lbITBIsCancelados"), QStringLiteral("ITBIs Cancelados = %1"), QColor(255, 0, 0),
                              StatusDocumentoCancelado);
 
-    bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo ITBI"), [this] { NovoITBI(); });
-    bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar ITBI"), [this] { DuplicarITBI(); });
-    bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar ITBI"), [this] { EditarITBI(); });
-    bt_cancelar = AdicionarBotao(QStringLiteral("bt_cancelar"), QStringLiteral("&Cancelar ITBI"), [this] { CancelarSelecionado(); });
-    bt_imprimir = AdicionarBotao(QStringLiteral("bt_imprimir"), QStringLiteral("Em&itir ITBI"), [this] {
-        if (PossuiRegistros())
-            EmitirSelecionado(idAtual(), true);
-    }, true);
-    bt_filtrar = AdicionarBotao(QStringLiteral("bt_filtrar"), QStringLiteral("&Filtrar ITBIs"), [this] { AbrirFiltro(); }, true);
-    RzToolButton1 = AdicionarBotao(QStringLiteral("RzToolButton1"), QStringLiteral("Exportar"), [this] { Exportar(); }, true);
-
-    MenuNovoITBI = AdicionarItemMenu(QStringLiteral("MenuNovoITBI"), QStringLiteral("Novo ITBI"), [this] { NovoITBI(); });
-    MenuDuplicarITBI = AdicionarItemMenu(QStringLiteral("MenuDuplicarITBI"), QStringLiteral("Duplicar ITBI"),
-                                         [this] { DuplicarITBI(); });
-    MenuEditarITBI = AdicionarItemMenu(QStringLiteral("MenuEditarITBI"), QStringLiteral("Editar ITBI"), [this] { EditarITBI(); });
-    MenuCancelarITBI = AdicionarItemMenu(QStringLiteral("MenuCancelarITBI"), QStringLiteral("Cancelar ITBI"),
-                                         [this] { CancelarSelecionado(); });
-    MenuImprimirITBI = AdicionarItemMenu(QStringLiteral("MenuImprimirITBI"), QStringLiteral("Emitir ITBI"), [this] {
-        if (PossuiRegistros())
-            EmitirSelecionado(idAtual(), false);
-    });
-    FiltrarNotas1 = AdicionarItemMenu(QStringLiteral("FiltrarNotas1"), QStringLiteral("Filtrar ITBIs"), [this] { AbrirFiltro(); });
-    HabilitarBotoes();
-}
-
-int32_t TFITBIs::idAtual() const { return ValorAtual(QStringLiteral("ID_ITBI")).toInt(); }
-
-QString TFITBIs::statusAtual() const { return ValorAtual(QStringLiteral("STATUS")).toString(); }
-
-void TFITBIs::HabilitarBotoes()
-{
-    const bool linha = PossuiRegistros();
-    const bool ativo = linha && statusAtual() != QStringLiteral("C");
-    bt_inserir->setEnabled(true);
-    bt_duplicar->setEnabled(linha);
-    bt_editar->setEnabled(linha);
-    bt_imprimir->setEnabled(ativo);
-    bt_cancelar->setEnabled(ativo);
-}
-
-void TFITBIs::HabilitarMenu()
-{
-    // A cancelled ITBI opens for viewing from the toolbar only.
-    const bool linha = PossuiRegistros();
-    const bool ativo = linha && statusAtual() != QStringLiteral("C");
-    MenuNovoITBI->setEnabled(true);
-    MenuDuplicarITBI->setEnabled(linha);
-    MenuImprimirITBI->setEnabled(ativo);
-    MenuEditarITBI->setEnabled(ativo);
-    MenuCancelarITBI->setEnabled(ativo);
-}
-
-void TFITBIs::NovoITBI() { abrirNovoITBI(QStringLiteral("LAN_ITBI_INS"), 0); }
-
-void TFITBIs::DuplicarITBI()
-{
-    if (!PossuiRegistros())
-        return;
-    abrirNovoITBI(QStringLiteral("LAN_ITBI_DUP"), idAtual());
-}
-
-void TFITBIs::abrirNovoITBI(const QString &APermissao, int32_t AIdParaDuplicar)
-{
-    VerificarPermissao(APermissao);
-    const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaItbi : std::nullopt,
-                                                                   QStringLiteral("ITBI"));
-    auto itbi = std::make_shared<TItbi>();
-    TFormCadastroEntry entry;
-    entry.Entity = itbi;
-    entry.Modo = TModo(modoInsercao | pnlBotoes | pnlCadastro) | TodosOsBotoes;
-    if (AIdParaDuplicar > 0)
-        entry.BeforeShowProc = [AIdParaDuplicar](const TBeforeShowArgs &AArgs) {
-            if (auto *form = dynamic_cast<TFCadITBI *>(AArgs.Form))
-                form->id_itbi_para_duplicar = AIdParaDuplicar;
-        };
-    QPointer<TFITBIs> self(this);
-    entry.AfterCloseProc = [self, itbi, AIdParaDuplicar](const TAfterCloseArgs &AArgs) {
-        if (!self)
-            return;
-        const int32_t salvo = IdSalvo<TItbi>(AArgs, itbi, &TItbi::IdItbi);
-        Executar([&] {
-            if (salvo > 0)
-                self->EmitirSelecionado(salvo, false);
-            else if (AIdParaDuplicar > 0)
-                self->SetIdDocumento(AIdParaDuplicar);
-        });
-        if (self)
-            self->AtualizarDados();
+    TDocumentoLista documento;
+    documento.Formulario = FormularioITBI;
+    documento.CampoId = QStringLiteral("ID_ITBI");
+    documento.Permissoes = TDocumentoLista::PermissoesDe(QStringLiteral("LAN_ITBI"));
+    documento.Titulos = {QStringLiteral("Edição de ITBI"), QStringLiteral("Visualização de ITBI   [ITBI CANCELADO]"),
+                         QStringLiteral("Visualização de ITBI   [ITBI JÁ EMITIDO]")};
+    documento.AntesDeNovo = [] { VerificarReceitaDoParametro(&TParametro::IdReceitaItbi, QStringLiteral("ITBI")); };
+    documento.Copiar = [](QWidget *AForm, int32_t AId) {
+        if (auto *form = dynamic_cast<TFCadITBI *>(AForm))
+            form->id_itbi_para_duplicar = AId;
     };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioITBI, entry);
+    documento.Emitir = [](int32_t AId) { EmitirITBIComDialogo(*itbis(), AId, true); };
+    documento.Cancelar = [this](int32_t AId) { return cancelar(AId); };
+    documento.Cancelado = QStringLiteral("ITBI Cancelado!");
+    documento.TituloExportacao = QStringLiteral("ITBI");
+    documento.Botoes = {{TAcaoDocumento::Novo, QStringLiteral("&Novo ITBI")},
+                        {TAcaoDocumento::Duplicar, QStringLiteral("&Duplicar ITBI")},
+                        {TAcaoDocumento::Editar, QStringLiteral("&Editar ITBI")},
+                        {TAcaoDocumento::Cancelar, QStringLiteral("&Cancelar ITBI")},
+                        {TAcaoDocumento::Emitir, QStringLiteral("Em&itir ITBI"), true},
+                        {TAcaoDocumento::Filtrar, QStringLiteral("&Filtrar ITBIs"), true},
+                        {TAcaoDocumento::Exportar, QStringLiteral("Exportar"), true}};
+    documento.Itens = {{TAcaoDocumento::Novo, QStringLiteral("Novo ITBI"), QStringLiteral("MenuNovoITBI")},
+                       {TAcaoDocumento::Duplicar, QStringLiteral("Duplicar ITBI"), QStringLiteral("MenuDuplicarITBI")},
+                       {TAcaoDocumento::Editar, QStringLiteral("Editar ITBI"), QStringLiteral("MenuEditarITBI")},
+                       {TAcaoDocumento::Cancelar, QStringLiteral("Cancelar ITBI"), QStringLiteral("MenuCancelarITBI")},
+                       {TAcaoDocumento::Emitir, QStringLiteral("Emitir ITBI"), QStringLiteral("MenuImprimirITBI")},
+                       {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar ITBIs"), QStringLiteral("FiltrarNotas1")}};
+    DefinirDocumento(&TItbi::IdItbi, &TItbi::Status, std::move(documento));
 }
 
-void TFITBIs::EditarITBI()
+QString TFITBIs::TituloDoFormulario(const TEntity &AItbi, bool *AEditavel) const
 {
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_ITBI_EDI"));
-    auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
-    auto itbi = std::dynamic_pointer_cast<TItbi>(dao->Find(typeid(TItbi), QVariant(idAtual())));
-    if (!itbi)
-        return;
-    SetIdDocumento(itbi->IdItbi);
-    TFormCadastroEntry entry;
-    entry.DAO = dao;
-    entry.Entity = itbi;
-    const QString status = itbi->Status.value_or(QString());
-    if (status == QStringLiteral("L")) {
-        entry.Titulo = QStringLiteral("Edição de ITBI");
-        entry.Modo = TModo(modoEdicao | pnlBotoes | pnlCadastro) | TodosOsBotoes;
-    } else {
-        entry.Modo = TModo(modoVisualizacao | pnlCadastro);
-        if (status == QStringLiteral("C"))
-            entry.Titulo = QStringLiteral("Visualização de ITBI   [ITBI CANCELADO]");
-        else if (status == QStringLiteral("E"))
-            entry.Titulo = QStringLiteral("Visualização de ITBI   [ITBI JÁ EMITIDO]");
-    }
-    QPointer<TFITBIs> self(this);
-    entry.AfterCloseProc = [self](const TAfterCloseArgs &) {
-        if (self)
-            self->AtualizarDados();
-    };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioITBI, entry);
+    const QString titulo = TFTarvikUIBaseDocumentos::TituloDoFormulario(AItbi, AEditavel);
+    const QString status = StatusDe(AItbi);
+    return *AEditavel || status == StatusDocumentoCancelado || status == StatusDocumentoEmitido ? titulo : QString();
 }
 
-void TFITBIs::EmitirSelecionado(int32_t AId, bool AAtualizar)
+bool TFITBIs::cancelar(int32_t AId)
 {
-    VerificarPermissao(QStringLiteral("LAN_ITBI_EMI"));
-    SetIdDocumento(AId);
-    EmitirITBIComDialogo(*itbis(), AId, true);
-    if (AAtualizar)
-        AtualizarDados();
-}
-
-void TFITBIs::CancelarSelecionado()
-{
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_ITBI_CAN"));
-    const int32_t id = idAtual();
     if (ValorAtual(QStringLiteral("ID_ADQUIRENTE")) != ValorAtual(QStringLiteral("ID_PROPRIETARIO_ATUAL"))) {
         UserInteraction().ShowMessage(
             mtInformation, QString(),
             QStringLiteral("Não é possível cancelar esse ITBI, pois o adquirente é diferente do proprietário atual do imóvel."));
-        return;
+        return false;
     }
     const QVariant transmitente = ValorAtual(QStringLiteral("ID_TRANSMITENTE"));
     if (transmitente.isNull()) {
         UserInteraction().ShowMessage(
             mtInformation, QString(),
             QStringLiteral("Não é possível cancelar esse ITBI, pois o mesmo não possui transmitente associado."));
-        return;
+        return false;
     }
-    CancelarITBIPelaTela(*itbis(), id, ValorAtual(QStringLiteral("ID_IMOVEL")).toInt(), transmitente.toInt());
-    SetIdDocumento(id);
-    AtualizarDados();
-    UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("ITBI Cancelado!"));
+    CancelarITBIPelaTela(*itbis(), AId, ValorAtual(QStringLiteral("ID_IMOVEL")).toInt(), transmitente.toInt());
+    return true;
 }
 
 void TFITBIs::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)

@@ -4,14 +4,11 @@
 // counts the listed ones by status and starts every action on an ITBI: new, duplicate, edit or view
 // (in the form registered for TItbi), emit, cancel, filter, locate and export.
 
-#include "Tarvik.UI.Base.Lista.h"
+#include "Tarvik.UI.Base.Documentos.h"
 
 #include <QString>
 
-class QAction;
-class QPushButton;
-
-class TFITBIs : public Tarvik::TFTarvikUIBaseLista {
+class TFITBIs : public Tarvik::TFTarvikUIBaseDocumentos {
     Q_OBJECT
 public:
     explicit TFITBIs(QWidget *AParent = nullptr);
@@ -19,27 +16,15 @@ public:
     static const QString FormularioITBI;
     static QString SqlITBIs();
 
-    QPushButton *bt_inserir, *bt_duplicar, *bt_editar, *bt_cancelar, *bt_imprimir, *bt_filtrar, *RzToolButton1;
-    QAction *MenuNovoITBI, *MenuDuplicarITBI, *MenuEditarITBI, *MenuCancelarITBI, *MenuImprimirITBI, *FiltrarNotas1;
-
-    void NovoITBI();
-    void DuplicarITBI();
-    void EditarITBI();
-    // The button reloads after the emission, the menu item does not.
-    void EmitirSelecionado(int32_t AId, bool AAtualizar);
-    void CancelarSelecionado();
-
 protected:
-    void HabilitarBotoes() override;
-    void HabilitarMenu() override;
-    void Editar() override { EditarITBI(); }
     void AdicionarItensLocalizar(Tarvik::TFFiltroSimples &ADialogo) override;
-    QString TituloExportacao() const override { return QStringLiteral("ITBI"); }
+    // An ITBI neither launched, emitted nor cancelled opens for viewing without a title.
+    QString TituloDoFormulario(const Tarvik::TEntity &AItbi, bool *AEditavel) const override;
 
 private:
-    void abrirNovoITBI(const QString &APermissao, int32_t AIdParaDuplicar);
-    int32_t idAtual() const;
-    QString statusAtual() const;
+    // The cancellation of the current row: refused with a message while the acquirer is not the
+    // property's current owner or no transmitter is named.
+    bool cancelar(int32_t AId);
 };
 
 class IItbiService;

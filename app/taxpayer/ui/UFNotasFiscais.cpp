@@ -40,18 +40,6 @@ QString cpfCnpjFormatado(const QString &AAlias)
         .arg(parte(9, 4), parte(13, 2));
 }
 
-QString estiloSituacao(const QVariant &AValor)
-{
-    const QString situacao = AValor.toString();
-    if (situacao == QStringLiteral("EMITIDA"))
-        return QStringLiteral("stDocumentoEmitido");
-    if (situacao == QStringLiteral("LANÇADA"))
-        return QStringLiteral("stDocumentoLancado");
-    if (situacao == QStringLiteral("CANCELADA"))
-        return QStringLiteral("stDocumentoCancelado");
-    return {};
-}
-
 std::shared_ptr<INotaFiscalService> notas() { return GlobalContainer().Resolve<INotaFiscalService>(); }
 
 } // namespace
@@ -79,7 +67,7 @@ QString TFNotasFiscais::SqlNotas()
                           "inner join tb_tomador t on (t.id_tomador = n.id_tomador)");
 }
 
-TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Notas Fiscais"), QStringLiteral("FNotasFiscais"), AParent)
+TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseDocumentos(QStringLiteral("Notas Fiscais"), QStringLiteral("FNotasFiscais"), AParent)
 {
     SetSQLQuery(SqlNotas());
     // Provider, taker and service are keys of the invoice held by foreign keys: with a service,
@@ -87,71 +75,59 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
     SetSQLCountQuery(QStringLiteral("select n.* from tb_nota_fiscal n where n.id_servico is not null"));
     DefinirCampoId(QStringLiteral("ID_NOTA_FISCAL"));
     const QString dinheiro = QStringLiteral("#,0.00");
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, const QString &AFormato = QString(),
-                               bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
     const int nota = AdicionarBanda(QStringLiteral("NOTA FISCAL"));
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), nota, 95);
-        situacao.StyleRule = estiloSituacao;
-        Coluna(situacao);
-    }
-    coluna(QStringLiteral("NOTA_SERIE"), QStringLiteral("SÉRIE"), nota, 60);
+    ColunaSituacao(nota, QStringLiteral("EMITIDA"), QStringLiteral("LANÇADA"), QStringLiteral("CANCELADA"));
+    Coluna(QStringLiteral("NOTA_SERIE"), QStringLiteral("SÉRIE"), nota, 60);
     {
         TGridColumn codigo(QStringLiteral("viewCODIGO_AUTOMATICO"), QStringLiteral("CODIGO_AUTOMATICO"),
                            QStringLiteral("CÓDIGO"), nota, 95, QString(), TFieldKind::fkInteger);
         codigo.ContentStyle = QStringLiteral("stTextColorRed");
         Coluna(codigo);
     }
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), nota, 125, TFieldKind::fkDate);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), nota, 105, TFieldKind::fkDate);
-    coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), nota, 110, TFieldKind::fkNumeric, dinheiro);
-    coluna(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"), nota, 60, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), nota, 50, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("QTD_EMITIDA"), QStringLiteral("QTD. EMISSÕES"), nota, 70, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("TIPO_RECIBO"), QStringLiteral("TIPO DE RECIBO"), nota, 70, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("ALIQUOTA_BASE_CALCULO"), QStringLiteral("ALÍQUOTA"), nota, 70, TFieldKind::fkNumeric, dinheiro, false);
-    coluna(QStringLiteral("VALOR_BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), nota, 90, TFieldKind::fkNumeric, dinheiro,
+    Coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), nota, 125, TFieldKind::fkDate);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), nota, 105, TFieldKind::fkDate);
+    Coluna(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), nota, 110, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"), nota, 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), nota, 50, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("QTD_EMITIDA"), QStringLiteral("QTD. EMISSÕES"), nota, 70, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("TIPO_RECIBO"), QStringLiteral("TIPO DE RECIBO"), nota, 70, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("ALIQUOTA_BASE_CALCULO"), QStringLiteral("ALÍQUOTA"), nota, 70, TFieldKind::fkNumeric, dinheiro, false);
+    Coluna(QStringLiteral("VALOR_BASE_CALCULO"), QStringLiteral("BASE DE CÁLCULO"), nota, 90, TFieldKind::fkNumeric, dinheiro,
            false);
     for (const char *imposto : {"ISS", "IR", "INSS", "TAXA"})
-        coluna(QStringLiteral("%1_ID").arg(QLatin1String(imposto)), QStringLiteral("RECEITA %1").arg(QLatin1String(imposto)),
+        Coluna(QStringLiteral("%1_ID").arg(QLatin1String(imposto)), QStringLiteral("RECEITA %1").arg(QLatin1String(imposto)),
                nota, 70, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), nota, 110, TFieldKind::fkDateTime,
+    Coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA DE CANCELAMENTO"), nota, 110, TFieldKind::fkDateTime,
            {}, false);
-    coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), nota, 200, TFieldKind::fkText, {},
+    Coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO DO CANCELAMENTO"), nota, 200, TFieldKind::fkText, {},
            false);
 
     const int prestador = AdicionarBanda(QStringLiteral("PRESTADOR DE SERVIÇO"));
-    coluna(QStringLiteral("ID_PRESTADOR"), QStringLiteral("CÓDIGO"), prestador, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("PRESTADOR_TIPO"), QStringLiteral("TIPO"), prestador, 55);
-    coluna(QStringLiteral("PRESTADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), prestador, 165);
-    coluna(QStringLiteral("PRESTADOR_NOME"), QStringLiteral("NOME DO PRESTADOR"), prestador, 220);
+    Coluna(QStringLiteral("ID_PRESTADOR"), QStringLiteral("CÓDIGO"), prestador, 75, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("PRESTADOR_TIPO"), QStringLiteral("TIPO"), prestador, 55);
+    Coluna(QStringLiteral("PRESTADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), prestador, 165);
+    Coluna(QStringLiteral("PRESTADOR_NOME"), QStringLiteral("NOME DO PRESTADOR"), prestador, 220);
     const int servico = AdicionarBanda(QStringLiteral("SERVIÇO"));
-    coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("SERVICO"), QStringLiteral("NOME DA ATIVIDADE"), servico, 220);
+    Coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("SERVICO"), QStringLiteral("NOME DA ATIVIDADE"), servico, 220);
     const int tomador = AdicionarBanda(QStringLiteral("TOMADOR DO SERVIÇO"));
-    coluna(QStringLiteral("ID_TOMADOR"), QStringLiteral("CÓDIGO"), tomador, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("TOMADOR_TIPO"), QStringLiteral("TIPO"), tomador, 55);
-    coluna(QStringLiteral("TOMADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), tomador, 165);
-    coluna(QStringLiteral("TOMADOR_NOME"), QStringLiteral("NOME DO TOMADOR"), tomador, 220);
-    coluna(QStringLiteral("TOMADOR_ORGAO_PUBLICO"), QStringLiteral("ÓRGÃO PÚBLICO"), tomador, 120);
+    Coluna(QStringLiteral("ID_TOMADOR"), QStringLiteral("CÓDIGO"), tomador, 75, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("TOMADOR_TIPO"), QStringLiteral("TIPO"), tomador, 55);
+    Coluna(QStringLiteral("TOMADOR_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), tomador, 165);
+    Coluna(QStringLiteral("TOMADOR_NOME"), QStringLiteral("NOME DO TOMADOR"), tomador, 220);
+    Coluna(QStringLiteral("TOMADOR_ORGAO_PUBLICO"), QStringLiteral("ÓRGÃO PÚBLICO"), tomador, 120);
     const auto imposto = [&](const QString &ABanda, const QString &APrefixo) {
         const int banda = AdicionarBanda(ABanda);
-        coluna(APrefixo + QStringLiteral("_BASE_CALCULO"), QStringLiteral("BASE"), banda, 90, TFieldKind::fkNumeric, dinheiro);
-        coluna(APrefixo + QStringLiteral("_TIPO_VALOR"), QStringLiteral("TIPO"), banda, 55);
-        coluna(APrefixo + QStringLiteral("_REFERENCIA"), QStringLiteral("REF."), banda, 65, TFieldKind::fkNumeric, dinheiro);
-        coluna(APrefixo + QStringLiteral("_VALOR"), QStringLiteral("VALOR"), banda, 80, TFieldKind::fkNumeric, dinheiro);
+        Coluna(APrefixo + QStringLiteral("_BASE_CALCULO"), QStringLiteral("BASE"), banda, 90, TFieldKind::fkNumeric, dinheiro);
+        Coluna(APrefixo + QStringLiteral("_TIPO_VALOR"), QStringLiteral("TIPO"), banda, 55);
+        Coluna(APrefixo + QStringLiteral("_REFERENCIA"), QStringLiteral("REF."), banda, 65, TFieldKind::fkNumeric, dinheiro);
+        Coluna(APrefixo + QStringLiteral("_VALOR"), QStringLiteral("VALOR"), banda, 80, TFieldKind::fkNumeric, dinheiro);
         return banda;
     };
     imposto(QStringLiteral("ISSQN"), QStringLiteral("ISS"));
     imposto(QStringLiteral("IMPOSTO DE RENDA"), QStringLiteral("IR"));
     const int inss = imposto(QStringLiteral("INSS"), QStringLiteral("INSS"));
-    coluna(QStringLiteral("INSS_COMPLEMENTO"), QStringLiteral("COMPL."), inss, 70);
+    Coluna(QStringLiteral("INSS_COMPLEMENTO"), QStringLiteral("COMPL."), inss, 70);
     imposto(QStringLiteral("TAXA DE EXPEDIENTE"), QStringLiteral("TAXA"));
 
     AddOrder(QStringLiteral("DATA_LANCAMENTO"), odDescending);
@@ -166,162 +142,62 @@ TFNotasFiscais::TFNotasFiscais(QWidget *AParent) : TFTarvikUIBaseLista(QStringLi
     AdicionarContadorDeValor(QStringLiteral("lbNotasLancadas"), QStringLiteral("Notas Lançadas = %1"), QColor(0, 128, 192),
                              StatusDocumentoLancado);
 
-    bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Nova Nota"), [this] { NovaNota(); });
-    bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar Nota"), [this] { DuplicarNota(); });
-    bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar Nota"), [this] { EditarNota(); });
-    bt_cancelar = AdicionarBotao(QStringLiteral("bt_cancelar"), QStringLiteral("&Cancelar Nota"), [this] { CancelarNota(true); });
-    bt_filtrar = AdicionarBotao(QStringLiteral("bt_filtrar"), QStringLiteral("&Filtrar Notas"), [this] { AbrirFiltro(); });
-    bt_emitir = AdicionarBotao(QStringLiteral("bt_emitir"), QStringLiteral("Em&itir Nota"), [this] { EmitirNota(true); });
-    bt_exportar = AdicionarBotao(QStringLiteral("bt_exportar"), QStringLiteral("Exportar"), [this] { Exportar(); }, true);
-
-    MenuIncluir = AdicionarItemMenu(QStringLiteral("MenuIncluirNotaFiscal"), QStringLiteral("Incluir Nota Fiscal"),
-                                    [this] { NovaNota(); });
-    MenuDuplicar = AdicionarItemMenu(QStringLiteral("MenuDuplicarNotaFiscal"), QStringLiteral("Duplicar Nota Fiscal"),
-                                     [this] { DuplicarNota(); });
-    MenuEditar = AdicionarItemMenu(QStringLiteral("MenuEditarNotaFiscal"), QStringLiteral("Editar Nota Fiscal"),
-                                   [this] { EditarNota(); });
-    MenuCancelar = AdicionarItemMenu(QStringLiteral("MenuCancelarNotaFiscal"), QStringLiteral("Cancelar Nota Fiscal"),
-                                     [this] { CancelarNota(false); });
-    MenuFiltrar = AdicionarItemMenu(QStringLiteral("MenuFiltrarNotas"), QStringLiteral("Filtrar Notas"),
-                                    [this] { AbrirFiltro(); });
-    MenuEmitir = AdicionarItemMenu(QStringLiteral("MenuEmitirNotaFiscal"), QStringLiteral("Emitir Nota Fiscal"),
-                                   [this] { EmitirNota(false); });
-    HabilitarBotoes();
+    TDocumentoLista documento;
+    documento.Formulario = FormularioNota;
+    documento.CampoId = QStringLiteral("ID_NOTA_FISCAL");
+    documento.Permissoes = TDocumentoLista::PermissoesDe(QStringLiteral("LAN_NF"));
+    documento.Titulos = {QStringLiteral("Edição de Nota Fiscal"), QStringLiteral("Visualização de Nota Fiscal   [NOTA CANCELADA]"),
+                         QStringLiteral("Visualização de Nota Fiscal   [NOTA JÁ EMITIDA]")};
+    // The invoice form has no edit panel of its own to show.
+    documento.Paineis = TModo();
+    documento.AntesDeNovo = [] { VerificarReceitaDoParametro(&TParametro::IdReceitaIss, QStringLiteral("ISSQN")); };
+    documento.Copiar = [](QWidget *AForm, int32_t AId) { AForm->setProperty("id_nota_fiscal_para_duplicar", AId); };
+    documento.Emitir = [](int32_t AId) { EmitirNotaFiscalComDialogo(*notas(), AId, true); };
+    documento.Cancelar = [](int32_t AId) {
+        notas()->CancelarNota(AId, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"),
+                                                           QStringLiteral("Informe o motivo do cancelamento: ")));
+        return true;
+    };
+    documento.Cancelado = QStringLiteral("Nota Fiscal Cancelada!");
+    documento.TituloExportacao = QStringLiteral("NOTAS FISCAIS");
+    documento.Botoes = {{TAcaoDocumento::Novo, QStringLiteral("&Nova Nota")},
+                        {TAcaoDocumento::Duplicar, QStringLiteral("&Duplicar Nota")},
+                        {TAcaoDocumento::Editar, QStringLiteral("&Editar Nota")},
+                        {TAcaoDocumento::Cancelar, QStringLiteral("&Cancelar Nota"), false, {}, [this] { CancelarOuDesfazer(); }},
+                        {TAcaoDocumento::Filtrar, QStringLiteral("&Filtrar Notas")},
+                        {TAcaoDocumento::Emitir, QStringLiteral("Em&itir Nota"), false, QStringLiteral("bt_emitir")},
+                        {TAcaoDocumento::Exportar, QStringLiteral("Exportar"), true, QStringLiteral("bt_exportar")}};
+    documento.Itens = {{TAcaoDocumento::Novo, QStringLiteral("Incluir Nota Fiscal"), QStringLiteral("MenuIncluirNotaFiscal")},
+                       {TAcaoDocumento::Duplicar, QStringLiteral("Duplicar Nota Fiscal"), QStringLiteral("MenuDuplicarNotaFiscal")},
+                       {TAcaoDocumento::Editar, QStringLiteral("Editar Nota Fiscal"), QStringLiteral("MenuEditarNotaFiscal")},
+                       {TAcaoDocumento::Cancelar, QStringLiteral("Cancelar Nota Fiscal"), QStringLiteral("MenuCancelarNotaFiscal")},
+                       {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar Notas"), QStringLiteral("MenuFiltrarNotas")},
+                       {TAcaoDocumento::Emitir, QStringLiteral("Emitir Nota Fiscal"), QStringLiteral("MenuEmitirNotaFiscal")}};
+    DefinirDocumento(&TNotaFiscal::IdNotaFiscal, &TNotaFiscal::Status, std::move(documento));
 }
-
-int32_t TFNotasFiscais::idAtual() const { return ValorAtual(QStringLiteral("ID_NOTA_FISCAL")).toInt(); }
-
-QString TFNotasFiscais::statusAtual() const { return ValorAtual(QStringLiteral("STATUS")).toString(); }
 
 void TFNotasFiscais::HabilitarBotoes()
 {
+    TFTarvikUIBaseDocumentos::HabilitarBotoes();
     const bool linha = PossuiRegistros();
-    const bool cancelada = linha && statusAtual() == QStringLiteral("C");
-    bt_inserir->setEnabled(true);
-    bt_duplicar->setEnabled(linha);
-    bt_editar->setEnabled(linha);
+    const bool cancelada = linha && StatusAtual() == StatusDocumentoCancelado;
     bt_cancelar->setEnabled(linha);
-    bt_emitir->setEnabled(linha && !cancelada);
     bt_cancelar->setText(cancelada ? QStringLiteral("Desfazer Cancelamento") : QStringLiteral("&Cancelar Nota"));
 }
 
-void TFNotasFiscais::HabilitarMenu()
+void TFNotasFiscais::CancelarOuDesfazer()
 {
-    const bool linha = PossuiRegistros();
-    const bool ativa = linha && statusAtual() != QStringLiteral("C");
-    MenuIncluir->setEnabled(true);
-    MenuDuplicar->setEnabled(linha);
-    MenuEmitir->setEnabled(ativa);
-    MenuEditar->setEnabled(ativa);
-    MenuCancelar->setEnabled(ativa);
-}
-
-void TFNotasFiscais::NovaNota() { abrirNovaNota(QStringLiteral("LAN_NF_INS"), 0); }
-
-void TFNotasFiscais::DuplicarNota()
-{
-    if (!PossuiRegistros())
+    if (!PossuiRegistros() || StatusAtual() != StatusDocumentoCancelado) {
+        CancelarSelecionado();
         return;
-    abrirNovaNota(QStringLiteral("LAN_NF_DUP"), idAtual());
-}
-
-void TFNotasFiscais::abrirNovaNota(const QString &APermissao, int32_t AIdParaDuplicar)
-{
-    VerificarPermissao(APermissao);
-    const auto parametro = GlobalContainer().Resolve<IParametroService>()->getParametroFromDB();
-    GlobalContainer().Resolve<IReceitaService>()->VerificarReceita(parametro ? parametro->IdReceitaIss : std::nullopt,
-                                                                   QStringLiteral("ISSQN"));
-    auto nota = std::make_shared<TNotaFiscal>();
-    TFormCadastroEntry entry;
-    entry.Entity = nota;
-    entry.Modo = TModo(modoInsercao | pnlBotoes) | TodosOsBotoes;
-    if (AIdParaDuplicar > 0)
-        entry.BeforeShowProc = [AIdParaDuplicar](const TBeforeShowArgs &AArgs) {
-            AArgs.Form->setProperty("id_nota_fiscal_para_duplicar", AIdParaDuplicar);
-        };
-    QPointer<TFNotasFiscais> self(this);
-    entry.AfterCloseProc = [self, nota, AIdParaDuplicar](const TAfterCloseArgs &AArgs) {
-        if (!self)
-            return;
-        const int32_t salva = IdSalvo<TNotaFiscal>(AArgs, nota, &TNotaFiscal::IdNotaFiscal);
-        Executar([&] {
-            if (salva > 0) {
-                self->SetIdDocumento(salva);
-                self->emitir(salva);
-            } else if (AIdParaDuplicar > 0) {
-                self->SetIdDocumento(AIdParaDuplicar);
-            }
-        });
-        if (self)
-            self->AtualizarDados();
-    };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioNota, entry);
-}
-
-void TFNotasFiscais::EditarNota()
-{
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_NF_EDI"));
-    auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
-    auto nota = std::dynamic_pointer_cast<TNotaFiscal>(dao->Find(typeid(TNotaFiscal), QVariant(idAtual())));
-    if (!nota)
-        return;
-    SetIdDocumento(nota->IdNotaFiscal);
-    TFormCadastroEntry entry;
-    entry.DAO = dao;
-    entry.Entity = nota;
-    if (nota->Status == QStringLiteral("L")) {
-        entry.Titulo = QStringLiteral("Edição de Nota Fiscal");
-        entry.Modo = TModo(modoEdicao | pnlBotoes) | TodosOsBotoes;
-    } else {
-        entry.Modo = TModo(modoVisualizacao);
-        entry.Titulo = nota->Status == QStringLiteral("C")
-                           ? QStringLiteral("Visualização de Nota Fiscal   [NOTA CANCELADA]")
-                           : QStringLiteral("Visualização de Nota Fiscal   [NOTA JÁ EMITIDA]");
     }
-    QPointer<TFNotasFiscais> self(this);
-    entry.AfterCloseProc = [self](const TAfterCloseArgs &) {
-        if (self)
-            self->AtualizarDados();
-    };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioNota, entry);
-}
-
-void TFNotasFiscais::emitir(int32_t AId)
-{
-    VerificarPermissao(QStringLiteral("LAN_NF_EMI"));
-    SetIdDocumento(AId);
-    EmitirNotaFiscalComDialogo(*notas(), AId, true);
-}
-
-void TFNotasFiscais::EmitirNota(bool AAtualizar)
-{
-    if (!PossuiRegistros())
-        return;
-    emitir(idAtual());
-    if (AAtualizar)
-        AtualizarDados();
-}
-
-void TFNotasFiscais::CancelarNota(bool ADesfazerSeCancelada)
-{
-    if (!PossuiRegistros())
-        return;
     VerificarPermissao(QStringLiteral("LAN_NF_CAN"));
-    const int32_t id = idAtual();
+    const int32_t id = IdAtual();
     SetIdDocumento(id);
-    if (ADesfazerSeCancelada && statusAtual() == QStringLiteral("C")) {
-        notas()->DesfazerCancelamentoNota(id, PedirMotivoCancelamento(QStringLiteral("Desfazer Cancelamento de Nota Fiscal"),
-                                                                      QStringLiteral("Informe o motivo para desfazer o cancelamento: ")));
-        AtualizarDados();
-        UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Cancelamento da Nota Fiscal desfeito!"));
-        return;
-    }
-    notas()->CancelarNota(id, PedirMotivoCancelamento(QStringLiteral("Cancelamento de Nota Fiscal"),
-                                                      QStringLiteral("Informe o motivo do cancelamento: ")));
+    notas()->DesfazerCancelamentoNota(id, PedirMotivoCancelamento(QStringLiteral("Desfazer Cancelamento de Nota Fiscal"),
+                                                                  QStringLiteral("Informe o motivo para desfazer o cancelamento: ")));
     AtualizarDados();
-    UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Nota Fiscal Cancelada!"));
+    UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("Cancelamento da Nota Fiscal desfeito!"));
 }
 
 void TFNotasFiscais::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)

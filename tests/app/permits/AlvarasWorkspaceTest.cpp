@@ -150,17 +150,17 @@ TEST_F(AlvarasWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
 
     // A cancelled permit: no emission or cancellation; the toolbar still opens it read-only.
     SelecionarId(*form, 11);
-    EXPECT_FALSE(form->bt_imprimir->isEnabled());
+    EXPECT_FALSE(form->bt_emitir->isEnabled());
     EXPECT_FALSE(form->bt_cancelar->isEnabled());
     EXPECT_TRUE(form->bt_editar->isEnabled());
     EXPECT_TRUE(form->bt_duplicar->isEnabled());
     EXPECT_EQ(form->grid()->Model()->index(form->grid()->CurrentRow(), 0).data(Qt::BackgroundRole).value<QColor>(),
               QColor(Qt::red));
     form->PopupMenu1()->popup(QPoint(10, 10));
-    EXPECT_FALSE(form->MenuEditarNota->isEnabled());
-    EXPECT_FALSE(form->MenuImprimirNota->isEnabled());
-    EXPECT_FALSE(form->MenuCancelarNota->isEnabled());
-    EXPECT_TRUE(form->MenuDuplicarNota->isEnabled());
+    EXPECT_FALSE(form->MenuEditar->isEnabled());
+    EXPECT_FALSE(form->MenuEmitir->isEnabled());
+    EXPECT_FALSE(form->MenuCancelar->isEnabled());
+    EXPECT_TRUE(form->MenuDuplicar->isEnabled());
     form->PopupMenu1()->hide();
     QTest::qWait(50);
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_alvaras.png"))));
@@ -236,7 +236,7 @@ TEST_F(AlvarasWorkspaceTest, AUserWithoutTheKeysGetsThePermissionErrorAndThePerm
     ASSERT_TRUE(form);
     Esperar(*form);
     ASSERT_EQ(form->ValorAtual(QStringLiteral("ID_ALVARA")).toInt(), 10);
-    for (QPushButton *botao : {form->bt_cancelar, form->bt_imprimir, form->bt_editar, form->bt_duplicar, form->bt_inserir}) {
+    for (QPushButton *botao : {form->bt_cancelar, form->bt_emitir, form->bt_editar, form->bt_duplicar, form->bt_inserir}) {
         Erros.clear();
         botao->click();
         QCoreApplication::processEvents();

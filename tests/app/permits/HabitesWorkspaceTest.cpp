@@ -185,17 +185,17 @@ TEST_F(HabitesWorkspaceTest, TheMonthsPermitsNewestFirstWithCountersButtonsAndTi
 
     // A cancelled permit: no emission or cancellation; the toolbar still opens it read-only.
     SelecionarId(*form, 11);
-    EXPECT_FALSE(form->bt_imprimir->isEnabled());
+    EXPECT_FALSE(form->bt_emitir->isEnabled());
     EXPECT_FALSE(form->bt_cancelar->isEnabled());
     EXPECT_TRUE(form->bt_editar->isEnabled());
     EXPECT_TRUE(form->bt_duplicar->isEnabled());
     EXPECT_TRUE(form->bt_inserir->isEnabled());
     form->PopupMenu1()->popup(QPoint(10, 10));
-    EXPECT_FALSE(form->MenuEditarHabite->isEnabled());
-    EXPECT_FALSE(form->MenuImprimirHabite->isEnabled());
-    EXPECT_FALSE(form->MenuCancelarHabite->isEnabled());
-    EXPECT_TRUE(form->MenuDuplicarHabite->isEnabled());
-    EXPECT_TRUE(form->MenuInserirHabite->isEnabled());
+    EXPECT_FALSE(form->MenuEditar->isEnabled());
+    EXPECT_FALSE(form->MenuEmitir->isEnabled());
+    EXPECT_FALSE(form->MenuCancelar->isEnabled());
+    EXPECT_TRUE(form->MenuDuplicar->isEnabled());
+    EXPECT_TRUE(form->MenuIncluir->isEnabled());
     form->PopupMenu1()->hide();
     QTest::qWait(50);
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_habites.png"))));
@@ -288,7 +288,7 @@ TEST_F(HabitesWorkspaceTest, ANewPermitSavedGoesStraightToThePrintOptionsAndStay
     ASSERT_TRUE(form);
     Esperar(*form);
     EXPECT_EQ(form->grid()->Model()->rowCount(), 0);
-    for (QPushButton *botao : {form->bt_editar, form->bt_duplicar, form->bt_imprimir, form->bt_cancelar})
+    for (QPushButton *botao : {form->bt_editar, form->bt_duplicar, form->bt_emitir, form->bt_cancelar})
         EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString();
     EXPECT_TRUE(form->bt_inserir->isEnabled());
 
@@ -355,7 +355,7 @@ TEST_F(HabitesWorkspaceTest, AnEmissionWithNothingToPrintOpensNoPreviewAndStillE
         respondido = dialogo->ed_habite->Letra() == QStringLiteral("N") && dialogo->ed_dam->Letra() == QStringLiteral("N");
         dialogo->RzBitBtn1->click();
     });
-    form->bt_imprimir->click();
+    form->bt_emitir->click();
     Esperar(*form);
     EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(respondido) << "the print options were not shown or did not take the answers";
@@ -396,7 +396,7 @@ TEST_F(HabitesWorkspaceTest, AUserWithoutTheKeysGetsThePermissionErrorAndThePerm
     ASSERT_TRUE(form);
     Esperar(*form);
     ASSERT_EQ(form->ValorAtual(QStringLiteral("ID_HABITE")).toInt(), 10);
-    for (QPushButton *botao : {form->bt_cancelar, form->bt_imprimir, form->bt_editar, form->bt_duplicar, form->bt_inserir}) {
+    for (QPushButton *botao : {form->bt_cancelar, form->bt_emitir, form->bt_editar, form->bt_duplicar, form->bt_inserir}) {
         Erros.clear();
         botao->click();
         QCoreApplication::processEvents();

@@ -150,7 +150,7 @@ TEST_F(ItbisWorkspaceTest, TheMonthsItbisAndTheCancellationRefusals)
     form->AtualizarDados();
     Esperar(*form);
     SelecionarId(*form, 603);
-    EXPECT_FALSE(form->bt_imprimir->isEnabled());
+    EXPECT_FALSE(form->bt_emitir->isEnabled());
     EXPECT_FALSE(form->bt_cancelar->isEnabled());
     EXPECT_TRUE(form->bt_editar->isEnabled());
     EXPECT_EQ(form->Contador(2)->text(), QStringLiteral("ITBIs Cancelados = 1"));
