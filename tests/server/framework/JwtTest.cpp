@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,53 @@ TEST(AccessMiddlewares, JwtMiddlewareSetsTheCallerOrRefuses)
     const TOutcome old = run(jwt, QStringLiteral("GET"), nullptr, bearer(expired));
     EXPECT_EQ(old.Status, 401);
     EXPECT_EQ(old.Body, QByteArray("Expired Token"));
+}
+
+TEST(AccessMiddlewares, JwtMiddlewareTakesAVerifiedTokenAgainOnlyAsSentAndUntilItExpires)
+{
+    // One thread, as a kept-alive connection's requests: each step after the one before it.
+    TJwtMiddleware jwt(secret);
+    TJwtMiddleware other(QByteArray(32, 'x'));
+    const QByteArray valid = TJwt::Sign(QByteArray("{\"usuario\":{\"id\":\"u1\"}}"), secret);
+    QByteArray changed = valid;
+    changed[valid.indexOf('.') + 3] = changed[valid.indexOf('.') + 3] == 'A' ? 'B' : 'A';
+    QByteArray resigned = valid;
+    resigned[resigned.size() - 2] = resigned[resigned.size() - 2] == 'A' ? 'B' : 'A';
+    const qint64 nextSecond = QDateTime::currentSecsSinceEpoch() + 1;
+    const QByteArray expiring = TJwt::Sign(QStringLiteral("{\"exp\":%1}").arg(nextSecond).toLatin1(), secret);
+    struct TStep {
+        const char *Name;
+        TJwtMiddleware *Middleware;
+        QByteArray Token;
+        int Status;
+        const char *Body;
+    };
+    const TStep steps[] = {
+        {"valid", &jwt, valid, 200, ""},
+        {"valid again", &jwt, valid, 200, ""},
+        {"same token, other secret", &other, valid, 401, "Invalid Token"},
+        {"valid after the other secret", &jwt, valid, 200, ""},
+        {"payload changed", &jwt, changed, 401, "Invalid Token"},
+        {"signature changed", &jwt, resigned, 401, "Invalid Token"},
+        {"valid after refusals", &jwt, valid, 200, ""},
+        {"expiring, still valid", &jwt, expiring, 200, ""},
+    };
+    for (const TStep &step : steps) {
+        const TOutcome outcome = run(*step.Middleware, QStringLiteral("GET"), nullptr,
+                                     {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + QString::fromLatin1(step.Token)}});
+        EXPECT_EQ(outcome.Status, step.Status) << step.Name;
+        EXPECT_EQ(outcome.Body, QByteArray(step.Body)) << step.Name;
+        EXPECT_EQ(outcome.Passed, step.Status == 200) << step.Name;
+        if (step.Status == 200 && step.Token == valid && outcome.User)
+            EXPECT_EQ(outcome.User->value(QStringLiteral("usuario")).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("u1"));
+    }
+    // The same token, once its time is over.
+    while (QDateTime::currentMSecsSinceEpoch() <= nextSecond * 1000)
+        QThread::msleep(50);
+    const TOutcome expired = run(jwt, QStringLiteral("GET"), nullptr,
+                                 {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + QString::fromLatin1(expiring)}});
+    EXPECT_EQ(expired.Status, 401);
+    EXPECT_EQ(expired.Body, QByteArray("Expired Token"));
 }
 
 TEST(AccessMiddlewares, GuardsRefuseAsTheirTableSays)
