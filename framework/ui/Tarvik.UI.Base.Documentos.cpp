@@ -81,12 +81,16 @@ void TFTarvikUIBaseDocumentos::definirDocumento(TDocumentoLista ADocumento)
         QPushButton **membro[] = {&bt_inserir, &bt_duplicar, &bt_editar, &bt_emitir, &bt_cancelar, &bt_filtrar, &bt_exportar};
         if (b.Acao != TAcaoDocumento::Outra)
             *membro[int(b.Acao)] = botao;
+        if (b.Membro)
+            *b.Membro = botao;
     }
     for (const TItemDocumento &i : FDocumento.Itens) {
         QAction *item = AdicionarItemMenu(i.Nome, i.Caption, i.Executar ? i.Executar : passo(i.Acao, false));
         QAction **membro[] = {&MenuIncluir, &MenuDuplicar, &MenuEditar, &MenuEmitir, &MenuCancelar, &MenuFiltrar};
         if (int(i.Acao) < int(std::size(membro)))
             *membro[int(i.Acao)] = item;
+        if (i.Membro)
+            *i.Membro = item;
     }
     HabilitarBotoes();
 }
@@ -101,7 +105,7 @@ std::function<void()> TFTarvikUIBaseDocumentos::passo(TAcaoDocumento AAcao, bool
     case TAcaoDocumento::Editar:
         return [this] { EditarDocumento(); };
     case TAcaoDocumento::Emitir:
-        return [this, ABotao] { EmitirSelecionado(ABotao); };
+        return [this, ABotao] { EmitirAtual(ABotao); };
     case TAcaoDocumento::Cancelar:
         return [this] { CancelarSelecionado(); };
     case TAcaoDocumento::Filtrar:
@@ -113,10 +117,6 @@ std::function<void()> TFTarvikUIBaseDocumentos::passo(TAcaoDocumento AAcao, bool
     }
     return {};
 }
-
-QPushButton *TFTarvikUIBaseDocumentos::Botao(const QString &ANome) const { return findChild<QPushButton *>(ANome); }
-
-QAction *TFTarvikUIBaseDocumentos::ItemMenu(const QString &ANome) const { return PopupMenu1()->findChild<QAction *>(ANome); }
 
 int32_t TFTarvikUIBaseDocumentos::IdAtual() const { return ValorAtual(FDocumento.CampoId).toInt(); }
 
@@ -222,7 +222,7 @@ void TFTarvikUIBaseDocumentos::emitir(int32_t AId)
     FDocumento.Emitir(AId);
 }
 
-void TFTarvikUIBaseDocumentos::EmitirSelecionado(bool AAtualizar)
+void TFTarvikUIBaseDocumentos::EmitirAtual(bool AAtualizar)
 {
     if (!PossuiRegistros())
         return;

@@ -38,13 +38,14 @@ enum class TAcaoDocumento { Novo, Duplicar, Editar, Emitir, Cancelar, Filtrar, E
 
 // A button of the workspace: its action and caption, in the "Serviços" group or not. Nome is the
 // widget's name (empty: the action's usual one, "bt_inserir"...); Executar replaces the action's
-// own step (an action of kind Outra has only it).
+// own step (an action of kind Outra has only it); Membro, when given, receives the button.
 struct TBotaoDocumento {
     TAcaoDocumento Acao;
     QString Caption;
     bool Servicos = false;
     QString Nome = {};
     std::function<void()> Executar = {};
+    QPushButton **Membro = nullptr;
 };
 
 // An item of the grid's pop-up menu, the same way (Nome is always given).
@@ -53,6 +54,7 @@ struct TItemDocumento {
     QString Caption;
     QString Nome;
     std::function<void()> Executar = {};
+    QAction **Membro = nullptr;
 };
 
 struct TDocumentoLista {
@@ -103,15 +105,11 @@ public:
                 *bt_emitir = nullptr, *bt_filtrar = nullptr, *bt_exportar = nullptr;
     QAction *MenuIncluir = nullptr, *MenuDuplicar = nullptr, *MenuEditar = nullptr, *MenuCancelar = nullptr,
             *MenuEmitir = nullptr, *MenuFiltrar = nullptr;
-    // A button or item of the descriptor by its name.
-    QPushButton *Botao(const QString &ANome) const;
-    QAction *ItemMenu(const QString &ANome) const;
-
     void Novo();
     void Duplicar();
     void EditarDocumento();
-    // The button reloads after the emission, the menu item does not.
-    void EmitirSelecionado(bool AAtualizar);
+    // The emission of the current row; the button reloads after it, the menu item does not.
+    void EmitirAtual(bool AAtualizar);
     void CancelarSelecionado();
 
 protected:

@@ -28,18 +28,6 @@ const QString TFDAMs::FormularioDAM = QStringLiteral("TFCadDAM");
 
 namespace {
 
-QString estiloSituacaoDam(const QVariant &AValor)
-{
-    const QString situacao = AValor.toString();
-    if (situacao == QStringLiteral("PAGO"))
-        return QStringLiteral("stDocumentoEmitido");
-    if (situacao == QStringLiteral("LANÇADO"))
-        return QStringLiteral("stDocumentoLancado");
-    if (situacao == QStringLiteral("CANCELADO"))
-        return QStringLiteral("stDocumentoCancelado");
-    return {};
-}
-
 std::shared_ptr<IDamService> dams() { return GlobalContainer().Resolve<IDamService>(); }
 
 std::shared_ptr<TGenericDAO<TEntity>> novoDaoDam()
@@ -98,7 +86,7 @@ QString TFDAMs::SqlDAMs()
 }
 
 TFDAMs::TFDAMs(QWidget *AParent)
-    : TFTarvikUIBaseLista(QStringLiteral("DAMs - Documentos de Arrecadação Municipal"), QStringLiteral("FDAMs"), AParent)
+    : TFTarvikUIBaseDocumentos(QStringLiteral("DAMs - Documentos de Arrecadação Municipal"), QStringLiteral("FDAMs"), AParent)
 {
     SetSQLQuery(SqlDAMs());
     // The type is the DAM's own key and the rest are left joins by key: the DAMs alone are as many rows.
@@ -107,12 +95,7 @@ TFDAMs::TFDAMs(QWidget *AParent)
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");
     const int documento = AdicionarBanda(QStringLiteral("DOCUMENTO"));
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), documento, 95);
-        situacao.StyleRule = estiloSituacaoDam;
-        Coluna(situacao);
-    }
+    ColunaSituacao(documento, QStringLiteral("PAGO"), QStringLiteral("LANÇADO"), QStringLiteral("CANCELADO"));
     Coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO"), documento, 90, TFieldKind::fkInteger);
     Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), documento, 50, TFieldKind::fkText, {}, false);
     Coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO DO IMÓVEL"), documento, 130, TFieldKind::fkText, {}, false);
@@ -183,44 +166,57 @@ TFDAMs::TFDAMs(QWidget *AParent)
     AdicionarContadorDeValor(QStringLiteral("lbDAMsCancelados"), QStringLiteral("DAMs Cancelados = %1"), QColor(255, 0, 0),
                              TDam::StatusCancelado);
 
-    bt_inserir = AdicionarBotao(QStringLiteral("bt_inserir"), QStringLiteral("&Novo DAM"), [this] { NovoDAM(); });
-    bt_duplicar = AdicionarBotao(QStringLiteral("bt_duplicar"), QStringLiteral("&Duplicar DAM"), [this] { DuplicarDAM(); });
-    bt_editar = AdicionarBotao(QStringLiteral("bt_editar"), QStringLiteral("&Editar DAM"), [this] { EditarDAM(); });
-    bt_cancelar = AdicionarBotao(QStringLiteral("bt_cancelar"), QStringLiteral("&Cancelar DAM"), [this] { CancelarSelecionado(); });
-    bt_alterar_vencimento = AdicionarBotao(QStringLiteral("bt_alterar_vencimento"), QStringLiteral("Alterar &Vencimento"),
-                                           [this] { AlterarVencimentoSelecionado(); });
-    bt_baixar = AdicionarBotao(QStringLiteral("bt_baixar"), QStringLiteral("&Baixar DAM"), [this] { BaixarSelecionado(); });
-    btArquivoRetorno = AdicionarBotao(QStringLiteral("btArquivoRetorno"), QStringLiteral("&Arquivo Retorno"),
-                                      [this] { AbrirRetornosBancarios(); });
-    bt_dams_iptu = AdicionarBotao(QStringLiteral("bt_dams_iptu"), QStringLiteral("DAMs de IPTU"), [] { TFDAMsIPTU::Abrir(QString(), 0); });
-    bt_imprimir = AdicionarBotao(QStringLiteral("bt_imprimir"), QStringLiteral("Em&itir DAM"),
-                                 [this] {
-                                     if (PossuiRegistros())
-                                         EmitirSelecionado(idAtual());
-                                 },
-                                 true);
-    bt_filtrar = AdicionarBotao(QStringLiteral("bt_filtrar"), QStringLiteral("Filtrar DAMs"), [this] { AbrirFiltro(); }, true);
-    RzToolButton1 = AdicionarBotao(QStringLiteral("RzToolButton1"), QStringLiteral("Exportar"), [this] { Exportar(); }, true);
-
-    MenuInserirDAM = AdicionarItemMenu(QStringLiteral("MenuInserirDAM"), QStringLiteral("Incluir DAM"), [this] { NovoDAM(); });
-    MenuDuplicarDAM = AdicionarItemMenu(QStringLiteral("MenuDuplicarDAM"), QStringLiteral("Duplicar DAM"), [this] { DuplicarDAM(); });
-    MenuEditarDAM = AdicionarItemMenu(QStringLiteral("MenuEditarDAM"), QStringLiteral("Editar DAM"), [this] { EditarDAM(); });
-    MenuCancelarDAM = AdicionarItemMenu(QStringLiteral("MenuCancelarDAM"), QStringLiteral("Cancelar DAM"),
-                                        [this] { CancelarSelecionado(); });
-    MenuAlterarVencimentoDAM = AdicionarItemMenu(QStringLiteral("MenuAlterarVencimentoDAM"),
-                                                 QStringLiteral("Alterar Vencimento do DAM"),
-                                                 [this] { AlterarVencimentoSelecionado(); });
-    MenuImprimirDAM = AdicionarItemMenu(QStringLiteral("MenuImprimirDAM"), QStringLiteral("Imprimir DAM"), [this] {
+    const auto emitirAtual = [this] {
         if (PossuiRegistros())
-            EmitirSelecionado(idAtual());
-    });
-    MenuFiltrarDAM = AdicionarItemMenu(QStringLiteral("MenuFiltrarDAM"), QStringLiteral("Filtrar DAM"), [this] { AbrirFiltro(); });
-    HabilitarBotoes();
+            EmitirSelecionado(IdAtual());
+    };
+    TDocumentoLista descritor;
+    descritor.Formulario = FormularioDAM;
+    descritor.CampoId = QStringLiteral("ID_DAM");
+    descritor.Permissoes = TDocumentoLista::PermissoesDe(QStringLiteral("LAN_DAM"));
+    // The emission asks first and checks its key in the document's own dialog.
+    descritor.Permissoes.Emitir.clear();
+    descritor.Copiar = [](QWidget *AForm, int32_t AId) {
+        if (auto *form = dynamic_cast<TFCadDAM *>(AForm))
+            form->id_dam_para_duplicar = AId;
+    };
+    descritor.NovoDaoAoDuplicar = true;
+    descritor.VoltarAoCopiado = false;
+    descritor.Emitir = [this](int32_t AId) { EmitirSelecionado(AId); };
+    descritor.Cancelar = [](int32_t AId) {
+        // The service refuses a short reason.
+        dams()->CancelarDAM(AId, UserInteraction()
+                                     .InputText(QString(), QStringLiteral("Informe o motivo do cancelamento: "), QString(), 255)
+                                     .value_or(QString()));
+        return true;
+    };
+    descritor.Cancelado = QStringLiteral("DAM Cancelado!");
+    descritor.TituloExportacao = QStringLiteral("DAMS");
+    descritor.Botoes = {{TAcaoDocumento::Novo, QStringLiteral("&Novo DAM")},
+                  {TAcaoDocumento::Duplicar, QStringLiteral("&Duplicar DAM")},
+                  {TAcaoDocumento::Editar, QStringLiteral("&Editar DAM")},
+                  {TAcaoDocumento::Cancelar, QStringLiteral("&Cancelar DAM")},
+                  {TAcaoDocumento::Outra, QStringLiteral("Alterar &Vencimento"), false, QStringLiteral("bt_alterar_vencimento"),
+                   [this] { AlterarVencimentoSelecionado(); }, &bt_alterar_vencimento},
+                  {TAcaoDocumento::Outra, QStringLiteral("&Baixar DAM"), false, QStringLiteral("bt_baixar"),
+                   [this] { BaixarSelecionado(); }, &bt_baixar},
+                  {TAcaoDocumento::Outra, QStringLiteral("&Arquivo Retorno"), false, QStringLiteral("btArquivoRetorno"),
+                   [this] { AbrirRetornosBancarios(); }, &btArquivoRetorno},
+                  {TAcaoDocumento::Outra, QStringLiteral("DAMs de IPTU"), false, QStringLiteral("bt_dams_iptu"),
+                   [] { TFDAMsIPTU::Abrir(QString(), 0); }, &bt_dams_iptu},
+                  {TAcaoDocumento::Emitir, QStringLiteral("Em&itir DAM"), true, {}, emitirAtual},
+                  {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar DAMs"), true},
+                  {TAcaoDocumento::Exportar, QStringLiteral("Exportar"), true}};
+    descritor.Itens = {{TAcaoDocumento::Novo, QStringLiteral("Incluir DAM"), QStringLiteral("MenuInserirDAM")},
+                 {TAcaoDocumento::Duplicar, QStringLiteral("Duplicar DAM"), QStringLiteral("MenuDuplicarDAM")},
+                 {TAcaoDocumento::Editar, QStringLiteral("Editar DAM"), QStringLiteral("MenuEditarDAM")},
+                 {TAcaoDocumento::Cancelar, QStringLiteral("Cancelar DAM"), QStringLiteral("MenuCancelarDAM")},
+                 {TAcaoDocumento::Outra, QStringLiteral("Alterar Vencimento do DAM"), QStringLiteral("MenuAlterarVencimentoDAM"),
+                  [this] { AlterarVencimentoSelecionado(); }, &MenuAlterarVencimentoDAM},
+                 {TAcaoDocumento::Emitir, QStringLiteral("Imprimir DAM"), QStringLiteral("MenuImprimirDAM"), emitirAtual},
+                 {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar DAM"), QStringLiteral("MenuFiltrarDAM")}};
+    DefinirDocumento(&TDam::IdDam, &TDam::Status, std::move(descritor));
 }
-
-int32_t TFDAMs::idAtual() const { return ValorAtual(QStringLiteral("ID_DAM")).toInt(); }
-
-QString TFDAMs::statusAtual() const { return ValorAtual(QStringLiteral("STATUS")).toString(); }
 
 void TFDAMs::showEvent(QShowEvent *AEvent)
 {
@@ -236,33 +232,31 @@ void TFDAMs::showEvent(QShowEvent *AEvent)
     TFTarvikUIBaseLista::showEvent(AEvent);
 }
 
+bool TFDAMs::lancadoAvulso() const
+{
+    // The DAM of a document is cancelled with its document.
+    return StatusAtual() == TDam::StatusLancado && ValorAtual(QStringLiteral("ID_TIPO_DAM")).toInt() == TDamTipo::Avulso;
+}
+
 void TFDAMs::HabilitarBotoes()
 {
-    const bool linha = PossuiRegistros();
-    const QString status = linha ? statusAtual() : QString();
-    const bool lancado = status == TDam::StatusLancado;
-    bt_inserir->setEnabled(true);
-    bt_duplicar->setEnabled(linha);
-    bt_editar->setEnabled(linha);
-    bt_imprimir->setEnabled(linha && status != TDam::StatusCancelado);
-    // The DAM of a document is cancelled with its document.
-    bt_cancelar->setEnabled(lancado && ValorAtual(QStringLiteral("ID_TIPO_DAM")).toInt() == TDamTipo::Avulso);
+    TFTarvikUIBaseDocumentos::HabilitarBotoes();
+    const bool lancado = StatusAtual() == TDam::StatusLancado;
+    bt_cancelar->setEnabled(lancadoAvulso());
     bt_alterar_vencimento->setEnabled(lancado && ValorAtual(QStringLiteral("VALOR_PAGO")).isNull());
     bt_baixar->setEnabled(lancado);
 }
 
 void TFDAMs::HabilitarMenu()
 {
-    // A cancelled DAM opens for viewing from the toolbar only.
-    const bool linha = PossuiRegistros();
-    const QString status = linha ? statusAtual() : QString();
-    const bool lancado = status == TDam::StatusLancado;
-    MenuInserirDAM->setEnabled(true);
-    MenuDuplicarDAM->setEnabled(linha);
-    MenuImprimirDAM->setEnabled(linha && status != TDam::StatusCancelado);
-    MenuEditarDAM->setEnabled(linha && status != TDam::StatusCancelado);
-    MenuCancelarDAM->setEnabled(lancado && ValorAtual(QStringLiteral("ID_TIPO_DAM")).toInt() == TDamTipo::Avulso);
-    MenuAlterarVencimentoDAM->setEnabled(lancado && ValorAtual(QStringLiteral("VALOR_PAGO")).isNull());
+    TFTarvikUIBaseDocumentos::HabilitarMenu();
+    MenuCancelar->setEnabled(lancadoAvulso());
+    MenuAlterarVencimentoDAM->setEnabled(StatusAtual() == TDam::StatusLancado && ValorAtual(QStringLiteral("VALOR_PAGO")).isNull());
+}
+
+QString TFDAMs::TituloDoFormulario(const TEntity &ADam, bool *AEditavel) const
+{
+    return TituloEdicao(static_cast<const TDam &>(ADam), AEditavel);
 }
 
 void TFDAMs::EmitirSelecionado(int32_t AIdDam)
@@ -298,26 +292,11 @@ void TFDAMs::EmitirPorTipo(const TDam &ADam)
     }
 }
 
-void TFDAMs::CancelarSelecionado()
-{
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_DAM_CAN"));
-    const int32_t id = idAtual();
-    // The service refuses a short reason.
-    const QString motivo =
-        UserInteraction().InputText(QString(), QStringLiteral("Informe o motivo do cancelamento: "), QString(), 255).value_or(QString());
-    dams()->CancelarDAM(id, motivo);
-    SetIdDocumento(id);
-    AtualizarDados();
-    UserInteraction().ShowMessage(mtInformation, QString(), QStringLiteral("DAM Cancelado!"));
-}
-
 void TFDAMs::AlterarVencimentoSelecionado()
 {
     if (!PossuiRegistros())
         return;
-    const int32_t id = idAtual();
+    const int32_t id = IdAtual();
     const QDate lancamento = ValorAtual(QStringLiteral("DATA_LANCAMENTO")).toDate();
     const QDate vencimento = ValorAtual(QStringLiteral("DATA_VENCIMENTO")).toDate();
     const QVariant original = ValorAtual(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
@@ -356,7 +335,7 @@ void TFDAMs::BaixarSelecionado()
     if (!PossuiRegistros())
         return;
     VerificarPermissao(QStringLiteral("LAN_DAM_BAI"));
-    const int32_t id = idAtual();
+    const int32_t id = IdAtual();
     SetIdDocumento(id);
     auto dam = carregarDam(novoDaoDam(), id);
     if (!dam)
@@ -390,44 +369,6 @@ void TFDAMs::AbrirRetornosBancarios()
     dialogo.exec();
 }
 
-void TFDAMs::NovoDAM() { abrirNovoDAM(QStringLiteral("LAN_DAM_INS"), 0); }
-
-void TFDAMs::DuplicarDAM()
-{
-    if (!PossuiRegistros())
-        return;
-    abrirNovoDAM(QStringLiteral("LAN_DAM_DUP"), idAtual());
-}
-
-void TFDAMs::abrirNovoDAM(const QString &APermissao, int32_t AIdParaDuplicar)
-{
-    VerificarPermissao(APermissao);
-    auto dam = std::make_shared<TDam>();
-    TFormCadastroEntry entry;
-    entry.Entity = dam;
-    entry.Modo = TModo(modoInsercao | pnlBotoes | pnlCadastro) | TodosOsBotoes;
-    if (AIdParaDuplicar > 0) {
-        entry.DAO = novoDaoDam();
-        entry.BeforeShowProc = [AIdParaDuplicar](const TBeforeShowArgs &AArgs) {
-            if (auto *form = dynamic_cast<TFCadDAM *>(AArgs.Form))
-                form->id_dam_para_duplicar = AIdParaDuplicar;
-        };
-    }
-    QPointer<TFDAMs> self(this);
-    entry.AfterCloseProc = [self, dam](const TAfterCloseArgs &AArgs) {
-        if (!self)
-            return;
-        const int32_t salvo = IdSalvo<TDam>(AArgs, dam, &TDam::IdDam);
-        if (salvo > 0) {
-            self->SetIdDocumento(salvo);
-            Executar([&] { self->EmitirSelecionado(salvo); });
-        }
-        if (self)
-            self->AtualizarDados();
-    };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioDAM, entry);
-}
-
 QString TFDAMs::TituloEdicao(const TDam &ADam, bool *AEditavel)
 {
     const QString status = ADam.Status.value_or(QString());
@@ -443,31 +384,6 @@ QString TFDAMs::TituloEdicao(const TDam &ADam, bool *AEditavel)
     if (status == TDam::StatusPago)
         return QStringLiteral("Visualização de DAM   [DAM JÁ PAGO]");
     return QStringLiteral("Visualização de DAM   [DAM JÁ EMITIDO]");
-}
-
-void TFDAMs::EditarDAM()
-{
-    if (!PossuiRegistros())
-        return;
-    VerificarPermissao(QStringLiteral("LAN_DAM_EDI"));
-    auto dao = novoDaoDam();
-    auto dam = carregarDam(dao, idAtual());
-    if (!dam)
-        return;
-    SetIdDocumento(dam->IdDam);
-    TFormCadastroEntry entry;
-    entry.DAO = dao;
-    entry.Entity = dam;
-    bool editavel = false;
-    entry.Titulo = TituloEdicao(*dam, &editavel);
-    entry.Modo = editavel ? TModo(TModo(modoEdicao | pnlBotoes | pnlCadastro) | TodosOsBotoes)
-                          : TModo(modoVisualizacao | pnlCadastro);
-    QPointer<TFDAMs> self(this);
-    entry.AfterCloseProc = [self](const TAfterCloseArgs &) {
-        if (self)
-            self->AtualizarDados();
-    };
-    TFormManager::GetInstance()->ShowMDIChild(FormularioDAM, entry);
 }
 
 void TFDAMs::AdicionarItensLocalizar(TFFiltroSimples &ADialogo)

@@ -6,15 +6,13 @@
 // of a stand-alone DAM, due-date change, payment (Pix or manual), bank return files, the IPTU DAM
 // window, filter, locate and export.
 
-#include "Tarvik.UI.Base.Lista.h"
+#include "Tarvik.UI.Base.Documentos.h"
 
 #include <QString>
 
-class QAction;
-class QPushButton;
 struct TDam;
 
-class TFDAMs : public Tarvik::TFTarvikUIBaseLista {
+class TFDAMs : public Tarvik::TFTarvikUIBaseDocumentos {
     Q_OBJECT
     // How the service invoice form opens the debt consultation through the form manager.
     Q_PROPERTY(bool ConsultaDebitos MEMBER consulta_debito)
@@ -32,16 +30,11 @@ public:
     int32_t id_contribuinte = -1;
     QString data_vencimento;
 
-    QPushButton *bt_inserir, *bt_duplicar, *bt_editar, *bt_cancelar, *bt_alterar_vencimento, *bt_baixar,
-        *btArquivoRetorno, *bt_dams_iptu, *bt_imprimir, *bt_filtrar, *RzToolButton1;
-    QAction *MenuInserirDAM, *MenuDuplicarDAM, *MenuEditarDAM, *MenuCancelarDAM, *MenuAlterarVencimentoDAM,
-        *MenuImprimirDAM, *MenuFiltrarDAM;
+    QPushButton *bt_alterar_vencimento = nullptr, *bt_baixar = nullptr, *btArquivoRetorno = nullptr, *bt_dams_iptu = nullptr;
+    QAction *MenuAlterarVencimentoDAM = nullptr;
 
-    void NovoDAM();
-    void DuplicarDAM();
-    void EditarDAM();
+    // The emission of DAM AIdDam through its document's dialog, after the question.
     void EmitirSelecionado(int32_t AIdDam);
-    void CancelarSelecionado();
     void AlterarVencimentoSelecionado();
     void BaixarSelecionado();
     void AbrirRetornosBancarios();
@@ -50,18 +43,17 @@ public:
     static QString TituloEdicao(const TDam &ADam, bool *AEditavel);
 
 protected:
+    // The cancellation of a stand-alone launched DAM only; the due-date change of a launched one
+    // not yet paid; the payment of a launched one.
     void HabilitarBotoes() override;
     void HabilitarMenu() override;
-    void Editar() override { EditarDAM(); }
+    QString TituloDoFormulario(const Tarvik::TEntity &ADam, bool *AEditavel) const override;
     void AdicionarItensLocalizar(Tarvik::TFFiltroSimples &ADialogo) override;
-    QString TituloExportacao() const override { return QStringLiteral("DAMS"); }
     void showEvent(QShowEvent *AEvent) override;
 
 private:
     void EmitirPorTipo(const TDam &ADam);
-    void abrirNovoDAM(const QString &APermissao, int32_t AIdParaDuplicar);
-    int32_t idAtual() const;
-    QString statusAtual() const;
+    bool lancadoAvulso() const;
 
     bool FFiltrosDefinidos = false;
 };

@@ -184,15 +184,15 @@ TEST_F(DamsWorkspaceTest, TheMonthsDamsByTypeWithCountersAndButtonsByStatusAndTy
     EXPECT_FALSE(form->bt_cancelar->isEnabled());
     EXPECT_FALSE(form->bt_baixar->isEnabled());
     EXPECT_FALSE(form->bt_alterar_vencimento->isEnabled());
-    EXPECT_TRUE(form->bt_imprimir->isEnabled());
+    EXPECT_TRUE(form->bt_emitir->isEnabled());
     // Cancelled: viewed from the toolbar only.
     SelecionarId(*form, 14);
-    EXPECT_FALSE(form->bt_imprimir->isEnabled());
+    EXPECT_FALSE(form->bt_emitir->isEnabled());
     EXPECT_TRUE(form->bt_editar->isEnabled());
     form->PopupMenu1()->popup(QPoint(10, 10));
-    EXPECT_FALSE(form->MenuEditarDAM->isEnabled());
-    EXPECT_FALSE(form->MenuImprimirDAM->isEnabled());
-    EXPECT_TRUE(form->MenuDuplicarDAM->isEnabled());
+    EXPECT_FALSE(form->MenuEditar->isEnabled());
+    EXPECT_FALSE(form->MenuEmitir->isEnabled());
+    EXPECT_TRUE(form->MenuDuplicar->isEnabled());
     form->PopupMenu1()->hide();
     QTest::qWait(50);
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_dams.png"))));
@@ -457,7 +457,7 @@ TEST_F(DamsWorkspaceTest, TheExportsProgressWindowIsGoneBeforeItAsksToOpenTheFil
     TUiDaExportacao ui(form);
     ui.AnswerFile(pasta.filePath(QStringLiteral("dams.xlsx")));
     ui.AnswerQuestion(false);
-    form->RzToolButton1->click();
+    form->bt_exportar->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.Shown(TScriptedUserInteraction::TKind::Question).empty(); }, 15000));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("dams.xlsx"))));
     EXPECT_FALSE(ui.ProgressoNaPergunta);
