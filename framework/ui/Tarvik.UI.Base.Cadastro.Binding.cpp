@@ -58,6 +58,11 @@ QString rotuloDe(const QWidget *AEditor)
 
 } // namespace
 
+int LarguraDeEditor(const QWidget *AEditor, int ACaracteres)
+{
+    return AEditor->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ACaracteres + 12;
+}
+
 TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TAssociationInfo &AAssociation,
                    const TEntityDescriptor &ATarget)
     : FEditor(AEditor), FDescriptor(&ADescriptor), FColumn(&ATarget.Key()), FAssociacao(&AAssociation)
@@ -67,8 +72,7 @@ TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const
     Referencia();
     if (AAssociation.Required && TagDe(AEditor) == 0)
         SetTag(AEditor, 1);
-    auto *edit = static_cast<QLineEdit *>(AEditor);
-    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16 + 12);
+    AEditor->setMaximumWidth(LarguraDeEditor(AEditor));
 }
 
 TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn)
@@ -99,7 +103,7 @@ TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const
                  AColumn.Type == TFieldType::DateTime || AColumn.Type == TFieldType::Time)
             caracteres = 16;
         if (caracteres > 0)
-            edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * caracteres + 12);
+            edit->setMaximumWidth(LarguraDeEditor(edit, caracteres));
     }
 }
 

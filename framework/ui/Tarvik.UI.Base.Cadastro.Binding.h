@@ -40,6 +40,10 @@
 
 namespace Tarvik {
 
+// The width of a line edit that holds ACaracteres characters of digits: what a bound number,
+// date or short text gets, and what an unbound editor beside them takes to line up.
+int LarguraDeEditor(const QWidget *AEditor, int ACaracteres = 16);
+
 // One entry of a pick list: the value stored and the text shown.
 struct TOpcao {
     QVariant Valor;

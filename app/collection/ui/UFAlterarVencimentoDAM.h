@@ -4,16 +4,7 @@
 // the outputs to TDamService::AlterarVencimentoGerandoNovoDAM, which makes the new DAM with the
 // same total the dialog showed. TAlterarVencimentoDamLogica holds the rules.
 
-#include "UEncargosDam.h"
-
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-namespace Tarvik {
-class TCurrencyEdit;
-class TDateEdit;
-} // namespace Tarvik
+#include "UDialogosDam.h"
 
 // What its opener says once the new DAM is written.
 inline constexpr char16_t VencimentoAlteradoMsg[] = u"Data de vencimento alterada com sucesso!";
@@ -48,7 +39,7 @@ private:
     TParametrosMulta FParametros;
 };
 
-class TFAlterarVencimentoDAM : public QDialog {
+class TFAlterarVencimentoDAM : public TFDialogoDam {
     Q_OBJECT
 public:
     explicit TFAlterarVencimentoDAM(QWidget *AParent = nullptr);
@@ -66,29 +57,20 @@ public:
     double multaAplicada = 0;
     bool multaPorcentagem = false;
 
-    QLabel *lb_vencimento;
     Tarvik::TDateEdit *ed_novo_vencimento;
-    QLabel *lb_valor_dam;
-    Tarvik::TCurrencyEdit *ed_multa;
     Tarvik::TCurrencyEdit *ed_multa_aplicada;
-    Tarvik::TCurrencyEdit *ed_juros;
-    QPushButton *btSelic;
     QLabel *lb_valor_a_pagar;
-    QPushButton *btCancelar;
     QPushButton *btAlterarVencimento;
 
-    void AtualizarValores();
-    void btSelicClick();
+    void btSelicClick() override;
     void btAlterarVencimentoClick();
 
 protected:
-    void showEvent(QShowEvent *AEvent) override;
+    void Carregar() override;
+    void Recalcular() override;
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
-    double ValorDe(Tarvik::TCurrencyEdit *AEditor) const;
-
     std::unique_ptr<TAlterarVencimentoDamLogica> FLogica;
-    bool FAtualizando = false;
     bool FMultaDigitada = false;
 };

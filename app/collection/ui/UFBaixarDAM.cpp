@@ -1,7 +1,6 @@
 #include "UFBaixarDAM.h"
 
 #include "UDialogUtils.h"
-#include "UDialogosDam.h"
 #include "UFArquivoRetorno.h"
 #include "UFuncoes.h"
 #include "UMensagemUsuario.h"
@@ -12,12 +11,9 @@
 #include "Tarvik.Utils.Format.h"
 #include "Tarvik.Utils.Money.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 using namespace Tarvik;
 using DialogosDam::DataDe;
@@ -119,93 +115,29 @@ void TBaixarDamLogica::DarBaixa(const QDate &APagamento, double AMulta, double A
 
 // ---- Dialog ----
 
-namespace {
-
-QLabel *Rotulo(const QString &ATexto, QWidget *AParent)
+TFBaixarDAM::TFBaixarDAM(QWidget *AParent)
+    : TFDialogoDam(QStringLiteral("FBaixarDAM"), QStringLiteral("Baixar DAM"), AParent)
 {
-    auto *rotulo = new QLabel(ATexto, AParent);
-    rotulo->setFont(DialogosDam::FonteRotulos());
-    return rotulo;
-}
-
-TCurrencyEdit *EditorValor(const char *ANome, QWidget *AParent)
-{
-    auto *editor = new TCurrencyEdit(AParent);
-    editor->setObjectName(QLatin1String(ANome));
-    editor->SetDisplayFormat(QStringLiteral(",0.00"));
-    editor->setAlignment(Qt::AlignRight);
-    editor->SetValue(0);
-    return editor;
-}
-
-} // namespace
-
-TFBaixarDAM::TFBaixarDAM(QWidget *AParent) : QDialog(AParent)
-{
-    setObjectName(QStringLiteral("FBaixarDAM"));
-    setWindowTitle(QStringLiteral("Baixar DAM"));
-    setModal(true);
-
-    auto *grade = new QGridLayout;
-    ed_data_pagamento = new TDateEdit(this);
-    ed_data_pagamento->setObjectName(QStringLiteral("ed_data_pagamento"));
-    lb_vencimento = new QLabel(this);
-    lb_vencimento->setObjectName(QStringLiteral("lb_vencimento"));
-    lb_valor_dam = new QLabel(this);
-    lb_valor_dam->setObjectName(QStringLiteral("lb_valor_dam"));
-    ed_multa = EditorValor("ed_multa", this);
-    ed_juros = EditorValor("ed_juros", this);
-    btSelic = new QPushButton(QStringLiteral("SELIC"), this);
-    btSelic->setObjectName(QStringLiteral("btSelic"));
-    btSelic->setAutoDefault(false);
-    ed_descontos = EditorValor("ed_descontos", this);
-    lb_valor_pago = new QLabel(this);
-    lb_valor_pago->setObjectName(QStringLiteral("lb_valor_pago"));
-    QFont destaque = lb_valor_pago->font();
-    destaque.setBold(true);
-    lb_valor_pago->setFont(destaque);
-    for (QLabel *valor : {lb_vencimento, lb_valor_dam, lb_valor_pago})
-        valor->setMinimumWidth(120);
-
-    int linha = 0;
-    const auto adicionar = [&](const QString &ARotulo, QWidget *AEditor, QWidget *AExtra = nullptr) {
-        grade->addWidget(Rotulo(ARotulo, this), linha, 0);
-        grade->addWidget(AEditor, linha, 1);
-        if (AExtra)
-            grade->addWidget(AExtra, linha, 2);
-        ++linha;
-    };
-    adicionar(QStringLiteral("Data Pagamento:"), ed_data_pagamento);
-    adicionar(QStringLiteral("Vencimento....:"), lb_vencimento);
-    adicionar(QStringLiteral("Valor do DAM..:"), lb_valor_dam);
-    adicionar(QStringLiteral("Multa.........:"), ed_multa);
-    adicionar(QStringLiteral("Juros.........:"), ed_juros, btSelic);
-    adicionar(QStringLiteral("Descontos.....:"), ed_descontos);
-    adicionar(QStringLiteral("Valor a Pagar.:"), lb_valor_pago);
-
-    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    btDarBaixa = new QPushButton(QStringLiteral("Dar Baixa"), this);
-    btDarBaixa->setObjectName(QStringLiteral("btDarBaixa"));
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btCancelar);
-    botoes->addWidget(btDarBaixa);
-
-    auto *principal = new QVBoxLayout(this);
-    principal->addLayout(grade);
-    principal->addSpacing(8);
-    principal->addLayout(botoes);
-
-    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    ed_data_pagamento = EditorData("ed_data_pagamento");
+    ed_multa = EditorValor("ed_multa");
+    ed_juros = EditorValor("ed_juros");
+    BotaoSelic();
+    ed_descontos = EditorValor("ed_descontos");
+    lb_valor_pago = RotuloValor("lb_valor_pago", true);
+    AdicionarLinha(QStringLiteral("Data Pagamento:"), ed_data_pagamento);
+    AdicionarLinha(QStringLiteral("Vencimento....:"), lb_vencimento);
+    AdicionarLinha(QStringLiteral("Valor do DAM..:"), lb_valor_dam);
+    AdicionarLinha(QStringLiteral("Multa.........:"), ed_multa);
+    AdicionarLinha(QStringLiteral("Juros.........:"), ed_juros, btSelic);
+    AdicionarLinha(QStringLiteral("Descontos.....:"), ed_descontos);
+    AdicionarLinha(QStringLiteral("Valor a Pagar.:"), lb_valor_pago);
+    btDarBaixa = Botoes("btDarBaixa", QStringLiteral("Dar Baixa"));
     connect(btDarBaixa, &QPushButton::clicked, this, &TFBaixarDAM::btDarBaixaClick);
-    connect(btSelic, &QPushButton::clicked, this, &TFBaixarDAM::btSelicClick);
-    connect(ed_data_pagamento, &QLineEdit::textChanged, this, [this] { AtualizarValores(); });
-    for (TCurrencyEdit *editor : {ed_multa, ed_juros, ed_descontos}) {
-        connect(editor, &QLineEdit::textEdited, this, [this] { AtualizarValores(); });
-        editor->installEventFilter(this);
-    }
-    ed_data_pagamento->installEventFilter(this);
+
+    AoEnter(ed_data_pagamento, {ed_multa, ed_juros, ed_descontos});
+    AoEnter(ed_multa, {ed_juros, ed_descontos});
+    AoEnter(ed_juros, {ed_descontos});
+    AoEnter(ed_descontos, {btDarBaixa});
 }
 
 TFBaixarDAM::~TFBaixarDAM() = default;
@@ -218,30 +150,8 @@ void TFBaixarDAM::Carregar()
     lb_valor_dam->setText(FormatFloat(QStringLiteral("###,###,##0.00"), dam.ValorTotal.value_or(0)));
 }
 
-void TFBaixarDAM::showEvent(QShowEvent *AEvent)
+void TFBaixarDAM::Recalcular()
 {
-    QDialog::showEvent(AEvent);
-    if (!FLogica) {
-        Carregar();
-        AtualizarValores();
-        ed_data_pagamento->setFocus();
-    }
-}
-
-double TFBaixarDAM::ValorDe(TCurrencyEdit *AEditor) const
-{
-    try {
-        return AEditor->Value();
-    } catch (const std::exception &) {
-        return 0; // a text that is no number counts as nothing until it is corrected
-    }
-}
-
-void TFBaixarDAM::AtualizarValores()
-{
-    if (FAtualizando || !FLogica)
-        return;
-    FAtualizando = true;
     const TValoresBaixa valores =
         FLogica->AtualizarValores(DataDe(ed_data_pagamento), ValorDe(ed_juros), ValorDe(ed_descontos));
     ed_multa->setEnabled(valores.MultaHabilitada);
@@ -252,66 +162,22 @@ void TFBaixarDAM::AtualizarValores()
     if (!valores.JurosHabilitado && ValorDe(ed_juros) != 0)
         ed_juros->SetValue(0);
     lb_valor_pago->setText(FormatFloat(QStringLiteral("#,0.00"), valores.ValorAPagar));
-    FAtualizando = false;
 }
 
 void TFBaixarDAM::btSelicClick()
 {
     const QDate pagamento = DataDe(ed_data_pagamento);
-    if (!FLogica->SelicPermitida(pagamento, ed_juros->isEnabled())) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe uma data de pagamento válida!"), mtInformation);
-        ed_data_pagamento->setFocus();
-        return;
-    }
-    const TResultadoSelic selic = FLogica->JurosSelic(pagamento);
-    if (!selic.Juros) {
-        ::TDialogUtils::ShowMessage(selic.Mensagem, mtInformation);
-        return;
-    }
-    ed_juros->SetValue(*selic.Juros);
-    AtualizarValores();
+    AplicarSelic(FLogica->SelicPermitida(pagamento, ed_juros->isEnabled()),
+                 QStringLiteral("Informe uma data de pagamento válida!"), [&] { return FLogica->JurosSelic(pagamento); });
 }
 
 void TFBaixarDAM::btDarBaixaClick()
 {
     AtualizarValores();
     const QDate pagamento = DataDe(ed_data_pagamento);
-    const QString problema = FLogica->Validar(pagamento);
-    if (!problema.isEmpty()) {
-        ::TDialogUtils::ShowMessage(problema, mtInformation);
-        ed_data_pagamento->setFocus();
-        return;
-    }
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Registrar Baixa do DAM?"), bSim))
+    if (!Confirmado(FLogica->Validar(pagamento), QStringLiteral("Registrar Baixa do DAM?")))
         return;
     FLogica->DarBaixa(pagamento, ValorDe(ed_multa), ValorDe(ed_juros), ValorDe(ed_descontos));
     ::TDialogUtils::ShowMessage(QStringLiteral("Baixa realizada!"), mtInformation);
     accept();
-}
-
-bool TFBaixarDAM::eventFilter(QObject *AObject, QEvent *AEvent)
-{
-    if (AEvent->type() == QEvent::FocusIn && AObject != ed_data_pagamento)
-        AtualizarValores();
-    if (!DialogosDam::TeclaEnter(AEvent))
-        return QDialog::eventFilter(AObject, AEvent);
-    if (AObject == ed_data_pagamento) {
-        AtualizarValores();
-        if (ed_multa->isEnabled())
-            ed_multa->setFocus();
-        else if (ed_juros->isEnabled())
-            ed_juros->setFocus();
-        else
-            ed_descontos->setFocus();
-    } else if (AObject == ed_multa) {
-        if (ed_juros->isEnabled())
-            ed_juros->setFocus();
-        else
-            ed_descontos->setFocus();
-    } else if (AObject == ed_juros) {
-        ed_descontos->setFocus();
-    } else {
-        btDarBaixa->setFocus();
-    }
-    return true;
 }

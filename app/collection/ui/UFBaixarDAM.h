@@ -6,20 +6,11 @@
 // discounts.
 
 #include "Entidades.Klv.h"
-#include "UEncargosDam.h"
+#include "UDialogosDam.h"
 
 #include "Tarvik.Persistence.DAO.h"
 
-#include <QDialog>
-
 #include <memory>
-
-class QLabel;
-class QPushButton;
-namespace Tarvik {
-class TCurrencyEdit;
-class TDateEdit;
-} // namespace Tarvik
 
 struct TValoresBaixa {
     bool MultaHabilitada = false;
@@ -58,7 +49,7 @@ private:
     TParametrosMulta FParametros;
 };
 
-class TFBaixarDAM : public QDialog {
+class TFBaixarDAM : public TFDialogoDam {
     Q_OBJECT
 public:
     explicit TFBaixarDAM(QWidget *AParent = nullptr);
@@ -70,28 +61,17 @@ public:
     Tarvik::IDBConnectionPtr Conexao;
 
     Tarvik::TDateEdit *ed_data_pagamento;
-    QLabel *lb_vencimento;
-    QLabel *lb_valor_dam;
-    Tarvik::TCurrencyEdit *ed_multa;
-    Tarvik::TCurrencyEdit *ed_juros;
-    QPushButton *btSelic;
     Tarvik::TCurrencyEdit *ed_descontos;
     QLabel *lb_valor_pago;
-    QPushButton *btCancelar;
     QPushButton *btDarBaixa;
 
-    void AtualizarValores();
-    void btSelicClick();
+    void btSelicClick() override;
     void btDarBaixaClick();
 
 protected:
-    void showEvent(QShowEvent *AEvent) override;
-    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+    void Carregar() override;
+    void Recalcular() override;
 
 private:
-    void Carregar();
-    double ValorDe(Tarvik::TCurrencyEdit *AEditor) const;
-
     std::unique_ptr<TBaixarDamLogica> FLogica;
-    bool FAtualizando = false;
 };

@@ -129,9 +129,9 @@ TFCadConvenios::TFCadConvenios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     Bind<&TConvenio::BacenCedenteDv>(ed_bacen_cedente_dv).TextoVazio();
     Bind<&TConvenio::BacenCarteira>(ed_bacen_carteira).TextoVazio();
     for (QLineEdit *edit : {ed_bacen_agencia, ed_bacen_conta, ed_bacen_cedente, ed_bacen_carteira})
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (edit->maxLength() + 2) + 12);
+        edit->setFixedWidth(LarguraDeEditor(edit, edit->maxLength() + 2));
     for (QLineEdit *edit : {ed_bacen_agencia_dv, ed_bacen_conta_dv, ed_bacen_cedente_dv})
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 3 + 12);
+        edit->setFixedWidth(LarguraDeEditor(edit, 3));
 
     const auto manager = TButtonEditManager::GetInstance();
     manager->RegistrarButtonEdit<TSegmento, TFCadTISegmentos>(ed_febraban_segmento, lb_febraban_segmento, true, ModoPadraoBusca,

@@ -115,7 +115,7 @@ TCurrencyEdit *TFCadServicos::percentual(const char *AName, QFormLayout *ALayout
     edit->SetBounds(AMin, AMax);
     edit->SetDisplayFormat(QStringLiteral(",0.00 %"));
     // As wide as a bound number's editor, bound or not.
-    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16 + 12);
+    edit->setMaximumWidth(LarguraDeEditor(edit));
     return edit;
 }
 
