@@ -72,7 +72,9 @@ TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const
     Referencia();
     if (AAssociation.Required && TagDe(AEditor) == 0)
         SetTag(AEditor, 1);
-    AEditor->setMaximumWidth(LarguraDeEditor(AEditor));
+    // A lookup edit whose width the form fixed (with its button) keeps it.
+    if (AEditor->minimumWidth() != AEditor->maximumWidth())
+        AEditor->setMaximumWidth(LarguraDeEditor(AEditor));
 }
 
 TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TColumnInfo &AColumn)

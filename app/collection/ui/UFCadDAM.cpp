@@ -151,6 +151,7 @@ TFCadDAM::TFCadDAM(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiteral("Ca
     ed_contribuinte = contribuinte.Edit;
     lb_contribuinte = contribuinte.Descricao;
     SetTag(ed_contribuinte, 1);
+    Bind<&TDam::Contribuinte>(ed_contribuinte);
     lb_cpf_cnpj_contribuinte = NovoRotulo(grpContribuinte, "lb_cpf_cnpj_contribuinte");
     lb_inscricao_municipal = NovoRotulo(grpContribuinte, "lb_inscricao_municipal");
     lb_inscricao_estadual = NovoRotulo(grpContribuinte, "lb_inscricao_estadual");
@@ -541,9 +542,7 @@ void TFCadDAM::ObjectToForm()
     FCarregando = true;
     TFTarvikUIBaseCadastro::ObjectToForm();
     const auto dam = std::dynamic_pointer_cast<TDam>(Objeto());
-    const TContribuinte *contribuinte = dam ? dam->Contribuinte.Get() : nullptr;
-    ed_contribuinte->setText(contribuinte ? QString::number(contribuinte->IdContribuinte) : QString());
-    preencherContribuinte(contribuinte);
+    preencherContribuinte(dam ? dam->Contribuinte.Get() : nullptr);
     if (dam) {
         FItens->CarregarDoDam(*dam);
         if (dam->IdDam != 0) {

@@ -49,6 +49,7 @@ TFCadReceitas::TFCadReceitas(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     const TCampoBusca convenio = CampoBusca(form, "ed_convenio", QStringLiteral("Convênio Bancário:"), "lb_convenio", 7);
     ed_convenio = convenio.Edit;
     lb_convenio = convenio.Descricao;
+    Bind<&TReceita::Convenio>(ed_convenio);
     TButtonEditManager::GetInstance()->RegistrarButtonEdit<TConvenio, TFCadConvenios>(
         ed_convenio, lb_convenio, true, ModoPadraoBusca, QStringLiteral("Escolha o Convênio"),
         QStringLiteral("Convênio não encontrado!"), QString(), QString(), {},
@@ -98,7 +99,5 @@ void TFCadReceitas::AtualizarBotoes(bool ANovo, bool AEditar, bool ACancelar, bo
 void TFCadReceitas::ObjectToForm()
 {
     TFTarvikUIBaseCadastro::ObjectToForm();
-    const TConvenio *convenio = static_cast<const TReceita &>(*Objeto()).Convenio.Get();
-    ed_convenio->setText(convenio ? QString::number(convenio->IdConvenio) : QString());
     ed_tipoPropertiesChange();
 }

@@ -31,6 +31,7 @@ TFCadLogradouros::TFCadLogradouros(QWidget *AParent) : TFCadEnderecoMunicipio(QS
     ed_tipo = tipo.Edit;
     lb_tipo = tipo.Descricao;
     SetTag(ed_tipo, 1);
+    Bind<&TLogradouro::LogradouroTipo>(ed_tipo);
     TButtonEditManager::GetInstance()->RegistrarButtonEdit<TLogradouroTipo, TFCadTipoLogradouros>(
         ed_tipo, lb_tipo, true, ModoPadraoBusca, QStringLiteral("Escolha o Tipo de Logradouro"),
         QStringLiteral("Tipo de Logradouro não encontrado!"), QString(), QStringLiteral("Descricao"));
@@ -40,8 +41,6 @@ TFCadLogradouros::TFCadLogradouros(QWidget *AParent) : TFCadEnderecoMunicipio(QS
 void TFCadLogradouros::ObjectToForm()
 {
     TFCadEnderecoMunicipio::ObjectToForm();
-    const auto &logradouro = static_cast<const TLogradouro &>(*Objeto());
-    const TLogradouroTipo *tipo = logradouro.LogradouroTipo.Get();
-    ed_tipo->setText(tipo ? QString::number(tipo->IdTipoLogradouro) : QString());
-    ed_cidade->setText(CodigoIbge(logradouro.Cidade));
+    // The city is typed by its IBGE code, not by its key.
+    ed_cidade->setText(CodigoIbge(static_cast<const TLogradouro &>(*Objeto()).Cidade));
 }

@@ -100,7 +100,7 @@ TFCadUsuarios::TFCadUsuarios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
 
     edEmail = AddEditor<TMaskEdit>("edEmail", 1, form, QStringLiteral("Email........:"));
     edEmail->SetRegExpr(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+"));
-    Bind<&TUsuario::Email>(edEmail);
+    Bind<&TUsuario::Email>(edEmail).TextoOuNulo();
     edEmail->setFixedWidth(350);
     edTelefone = AddEditor<TMaskEdit>("edTelefone", 1, form, QStringLiteral("Fone.........:"));
     edTelefone->SetEditMask(QStringLiteral("\\(99\\)\\ 99999\\-9999;1;_"));
@@ -245,7 +245,6 @@ void TFCadUsuarios::FormToObject()
 {
     TFTarvikUIBaseCadastro::FormToObject();
     auto &usuario = static_cast<TUsuario &>(*Objeto());
-    usuario.Email = usuario.Email.trimmed();
     // No password typed keeps the stored one.
     const QString senha = ed_senha1->text();
     if ((!senha.isEmpty() || !ed_senha2->text().isEmpty()) && senha == ed_senha2->text())

@@ -309,13 +309,17 @@ TEST_F(ContasTest, EditingWithoutAPasswordKeepsItAndRehashesARowChangedInTheData
     EXPECT_TRUE(form->ed_nome->hasFocus());
     EXPECT_EQ(form->ed_grupos->CheckedItems(), (QStringList{"ADMIN", "CAIXA"}));
     EXPECT_TRUE(form->ed_senha1->text().isEmpty());
-    form->edEmail->setText(QStringLiteral("caixa@salvador.ba.gov.br"));
+    // Blanks around the address are not stored.
+    form->edEmail->setText(QStringLiteral(" caixa@salvador.ba.gov.br  "));
+    ASSERT_EQ(form->edEmail->text(), QStringLiteral(" caixa@salvador.ba.gov.br  "));
     form->edTelefone->setText(QStringLiteral("7133334444"));
     Ui->AnswerQuestion(true);
     form->btSalvar->click();
     EXPECT_EQ(Ui->Messages(), QStringList{});
     EXPECT_EQ(Texto(QStringLiteral("SELECT SENHA FROM TB_ACESSO_USUARIOS WHERE USUARIO = 'caixa'")), senhaAntes);
     EXPECT_EQ(Texto(QStringLiteral("SELECT FONE FROM TB_ACESSO_USUARIOS WHERE USUARIO = 'caixa'")), QStringLiteral("7133334444"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT EMAIL FROM TB_ACESSO_USUARIOS WHERE USUARIO = 'caixa'")),
+              QStringLiteral("caixa@salvador.ba.gov.br"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT GRUPOS FROM TB_ACESSO_USUARIOS WHERE USUARIO = 'caixa'")), QStringLiteral("ADMIN|CAIXA"));
     // Its own row: no password typed, the combo's value kept.
     EXPECT_EQ(Texto(QStringLiteral("SELECT PROXIMO_ACESSO FROM TB_ACESSO_USUARIOS WHERE USUARIO = 'caixa'")), QStringLiteral("N"));
