@@ -133,9 +133,10 @@ TFParametrosImovelIPTU::TFParametrosImovelIPTU(QWidget *AParent) : TFTarvikUIBas
     FVinculosParametro.Bind<&TParametroIptu::ValorTcc>(ed_aliquota_tcc);
     FVinculosParametro.Bind<&TParametroIptu::ValorTip>(ed_aliquota_tip);
     FVinculosParametro.Bind<&TParametroIptu::ValorTlp>(ed_aliquota_tlp);
-    FVinculosParametro.Bind<&TParametroIptu::DataVencimento1aParcela>(ed_vencimento_1a_parcela);
-    FVinculosParametro.Bind<&TParametroIptu::DataVencimento2aParcela>(ed_vencimento_2a_parcela);
-    FVinculosParametro.Bind<&TParametroIptu::DataVencimento3aParcela>(ed_vencimento_3a_parcela);
+    // An instalment the number of instalments leaves out has no due date.
+    FVinculosParametro.Bind<&TParametroIptu::DataVencimento1aParcela>(ed_vencimento_1a_parcela).NuloSeDesabilitado();
+    FVinculosParametro.Bind<&TParametroIptu::DataVencimento2aParcela>(ed_vencimento_2a_parcela).NuloSeDesabilitado();
+    FVinculosParametro.Bind<&TParametroIptu::DataVencimento3aParcela>(ed_vencimento_3a_parcela).NuloSeDesabilitado();
     for (auto *editor : std::as_const(EditoresFator))
         FVinculosFator.Bind<&TFatorValor::ValorFator>(editor);
 
@@ -660,13 +661,6 @@ bool TFParametrosImovelIPTU::SalvarConfiguracoes()
         TGravacaoExercicioIPTU gravacao;
         gravacao.Editado = std::make_shared<TParametroIptu>(*GetParametro());
         FVinculosParametro.FormToObject(*gravacao.Editado);
-        TDateEdit *editores[3] = {ed_vencimento_1a_parcela, ed_vencimento_2a_parcela, ed_vencimento_3a_parcela};
-        std::optional<QDate> *datas[3] = {&gravacao.Editado->DataVencimento1aParcela,
-                                          &gravacao.Editado->DataVencimento2aParcela,
-                                          &gravacao.Editado->DataVencimento3aParcela};
-        for (int i = 0; i < 3; ++i)
-            if (!editores[i]->isEnabled())
-                datas[i]->reset();
         gravacao.TipoAliquota = modoAliquota();
         if (gravacao.TipoAliquota == QLatin1String("U") && !ed_valor_aliquota_iptu->text().trimmed().isEmpty())
             gravacao.AliquotaUnica = ed_valor_aliquota_iptu->Value();

@@ -885,10 +885,9 @@ void TFCadNotaFiscal::MenuExcluirServicoClick()
 
 void TFCadNotaFiscal::ed_prestadorExit()
 {
-    bool numero = false;
-    const int id = ed_prestador->text().trimmed().toInt(&numero);
-    if (numero)
-        ConsultarDebito(id);
+    // The provider the lookup found for the code typed; none, no debts to show.
+    if (FPrestador)
+        ConsultarDebito(FPrestador->IdContribuinte);
 }
 
 void TFCadNotaFiscal::ed_data_emissaoExit()
@@ -941,8 +940,9 @@ void TFCadNotaFiscal::lbSalvarHistoricoClick()
 {
     if (!Objeto())
         return;
-    const QString texto = ed_historico->toPlainText();
-    nota().Historico = texto.isEmpty() ? std::nullopt : std::optional<QString>(texto);
+    // Only the history, converted as the save converts it.
+    const TVinculo &historico = *Vinculos().Of(ed_historico);
+    historico.Gravar(nota(), historico.Valor());
     auto d = dao();
     d->StartTransaction();
     try {
