@@ -167,6 +167,28 @@ TEST_F(ParametrosImovelIPTUTest, TheNewYearDialogProposesTheYearAfterTheNewestAn
     form->close();
 }
 
+TEST_F(ParametrosImovelIPTUTest, TheDueDateOfAnInstalmentTheBandsLeaveOutIsNotStored)
+{
+    Executar(QStringLiteral("INSERT INTO TB_IPTU_REGRA_PARCELAS (ID, QTD_PARCELAS, VALOR_IPTU_MINIMO, VALOR_IPTU_MAXIMO, DATA) "
+                            "VALUES (1, 2, 0, 99999, DATE '2024-01-01')"));
+    auto form = Abrir();
+    ASSERT_FALSE(form->ed_vencimento_3a_parcela->isEnabled());
+    // Whatever the disabled editor shows.
+    form->ed_vencimento_2a_parcela->setText(QStringLiteral("10/04/2024"));
+    form->ed_vencimento_3a_parcela->setText(QStringLiteral("10/05/2024"));
+    UI->Clear();
+    form->bt_salvar_configuracoes->click();
+    EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Configurações salvas!")});
+    EXPECT_EQ(Value(QStringLiteral("SELECT DATA_VENCIMENTO_2A_PARCELA FROM TB_PARAMETROS_IMOVEL_IPTU "
+                                   "WHERE DATA_EXERCICIO = '2024-01-01'")).toDate(),
+              QDate(2024, 4, 10));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT DATA_VENCIMENTO_3A_PARCELA FROM TB_PARAMETROS_IMOVEL_IPTU "
+                                     "WHERE DATA_EXERCICIO = '2024-01-01'")).isNull());
+
+    UI->AnswerQuestion(true);
+    form->close();
+}
+
 TEST_F(ParametrosImovelIPTUTest, InstalmentBandsEnableTheirDueDatesAndTheChecksStopAtTheFirstFault)
 {
     Executar(QStringLiteral("INSERT INTO TB_IPTU_REGRA_PARCELAS (ID, QTD_PARCELAS, VALOR_IPTU_MINIMO, VALOR_IPTU_MAXIMO, DATA) "
