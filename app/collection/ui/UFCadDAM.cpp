@@ -269,6 +269,7 @@ TFCadDAM::TFCadDAM(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiteral("Ca
         ed_imposto, typeid(TReceita), QStringLiteral("TFCadReceitas"), lb_imposto, true, TModo(modoSomenteBusca | pnlGrid),
         QStringLiteral("Escolha a Receita"), QStringLiteral("Receita não encontrada!"), QString(), QStringLiteral("descricao"),
         {}, [this](const std::shared_ptr<TEntity> &AEntidade, bool AEncontrou) {
+            FReceitaDoItem = AEncontrou && AEntidade ? static_cast<const TReceita &>(*AEntidade).IdReceita : 0;
             if (FCarregando || !ed_imposto->isEnabled())
                 return;
             ed_tipo->setCurrentIndex(0);
@@ -453,9 +454,8 @@ void TFCadDAM::spdRemoverImpostoClick()
 
 void TFCadDAM::btAdicionarImpostoOKClick()
 {
-    bool ok = false;
-    const int32_t idReceita = ed_imposto->text().trimmed().toInt(&ok);
-    if (!ok || idReceita <= 0 || !receita(idReceita)) {
+    const int32_t idReceita = FReceitaDoItem;
+    if (idReceita <= 0 || !receita(idReceita)) {
         Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
         return;
     }

@@ -103,6 +103,8 @@ private:
 
     TItensDam *FItens;
     bool FCarregando = false;
+    // The revenue the item editor's lookup found for the code typed (0: none).
+    int32_t FReceitaDoItem = 0;
     // The total and due date the DAM had when it was loaded: a change asks for a new bar code.
     std::optional<double> FTotalCarregado;
     std::optional<QDate> FVencimentoCarregado;
