@@ -417,6 +417,10 @@ TEST_F(DamsWorkspaceTest, NewDuplicateAndEditOpenTheDamFormThroughTheWorkspaceBu
     EXPECT_EQ(copia->ed_observacao->toPlainText(), QStringLiteral("TAXA AVULSA"));
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_dams_duplicar.png"))));
     fechar(copia);
+    // A copy closed unsaved leaves the list on its first row, not on the DAM copied.
+    Esperar(*form);
+    EXPECT_EQ(form->grid()->CurrentRow(), 0);
+    EXPECT_NE(form->ValorAtual(QStringLiteral("ID_DAM")).toInt(), 13);
 
     SelecionarId(*form, 13);
     form->bt_editar->click();

@@ -110,6 +110,11 @@ TEST_F(ListasDocumentosFormulariosTest, AlvarasNewDuplicateAndEditThroughTheWork
                                "VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, STATUS) VALUES (12, 2, 1, CURRENT_DATE - 3, "
                                "CURRENT_DATE + 10, CURRENT_DATE - 3, CURRENT_DATE + 300, 5000, 'PADARIA DO CENTRO', 7, 80, "
                                "80, 0, 'L')"));
+    // A newer permit lists first, above the one copied.
+    ExecutarSql(QStringLiteral("INSERT INTO TB_ALVARA (ID_ALVARA, ID_CONTRIBUINTE, ID_TIPO_ALVARA, DATA_LANCAMENTO, "
+                               "DATA_VENCIMENTO, DATA_INICIO, DATA_FIM, REC1_ID, REC1_VALOR, VALOR_TOTAL_RECEITAS, "
+                               "QTD_IMPRESSAO, STATUS) VALUES (13, 2, 1, CURRENT_DATE, CURRENT_DATE + 10, CURRENT_DATE, "
+                               "CURRENT_DATE + 300, 7, 80, 80, 0, 'L')"));
     TMenuPrincipal menu;
     auto *lista = AbrirPeloMenu<TFAlvaras>(menu, QStringLiteral("MenuAlvara"));
     ASSERT_TRUE(lista);
@@ -137,6 +142,9 @@ TEST_F(ListasDocumentosFormulariosTest, AlvarasNewDuplicateAndEditThroughTheWork
     EXPECT_EQ(copia->ed_observacao->toPlainText(), QStringLiteral("PADARIA DO CENTRO"));
     ASSERT_TRUE(Janela.grab().save(TestPicturePath(QStringLiteral("lista_alvaras_duplicar.png"))));
     Fechar(copia);
+    // A copy closed unsaved brings the list back to the permit copied.
+    Esperar(*lista);
+    EXPECT_EQ(lista->ValorAtual(QStringLiteral("ID_ALVARA")).toInt(), 12);
 
     Selecionar(*lista, QStringLiteral("ID_ALVARA"), 12);
     lista->bt_editar->click();
