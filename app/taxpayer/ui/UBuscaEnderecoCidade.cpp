@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include <type_traits>
 
@@ -83,8 +84,16 @@ void TBuscaEnderecoCidade::cidadeResolvida()
             FNomeCidade = cidade->Descricao;
         }
     }
-    FLogradouro->clear();
-    FBairro->clear();
+    if (!FManter) {
+        FLogradouro->clear();
+        FBairro->clear();
+    }
     if (FAposCidade)
         FAposCidade();
+}
+
+void TBuscaEnderecoCidade::SemLimpar(const std::function<void()> &AAcao)
+{
+    const QScopedValueRollback<bool> manter(FManter, true);
+    AAcao();
 }

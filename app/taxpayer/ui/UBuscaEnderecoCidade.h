@@ -29,6 +29,9 @@ public:
     // The city the code resolved to; 0 and empty while none.
     int32_t IdCidade() const { return FIdCidade; }
     const QString &NomeCidade() const { return FNomeCidade; }
+    // Runs AAcao keeping the street and district while the city changes: a record being shown
+    // brings its own.
+    void SemLimpar(const std::function<void()> &AAcao);
 
 private:
     void cidadeResolvida();
@@ -38,5 +41,6 @@ private:
     Tarvik::TButtonEdit *FBairro = nullptr;
     std::function<void()> FAposCidade;
     int32_t FIdCidade = 0;
+    bool FManter = false;
     QString FNomeCidade;
 };

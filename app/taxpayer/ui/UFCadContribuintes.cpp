@@ -41,13 +41,6 @@
 
 using namespace Tarvik;
 
-const QStringList TFCadContribuintes::Ufs = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"), QStringLiteral("BA"),
-    QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
-    QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
-    QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"), QStringLiteral("SP"),
-    QStringLiteral("SE"), QStringLiteral("TO")};
 const QString TFCadContribuintes::MsgCpfCnpjExistente = QStringLiteral("O CPF/CNPJ informado existe em outro cadastro!");
 const QString TFCadContribuintes::TituloConsultaSimples = QStringLiteral("Consulta Simples Nacional");
 const QString TFCadContribuintes::MsgConsultaSimples = QStringLiteral(
@@ -263,7 +256,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
                                            {QStringLiteral("J"), QStringLiteral("J - Jurídica")}});
     SetTag(ed_tipo, 1);
     ed_tipo->setMaximumWidth(150);
-    ed_cpf_cnpj = AddEditor<TMaskEdit>("ed_cpf_cnpj", 1, esquerda, ContribRotuloCpf);
+    ed_cpf_cnpj = Campo<&TContribuinte::CpfCnpj, TMaskEdit>("ed_cpf_cnpj", esquerda, ContribRotuloCpf);
+    Vinculos().Of(ed_cpf_cnpj)->Digitos();
     ed_cpf_cnpj->setMaximumWidth(160);
     ed_cpf_cnpj->installEventFilter(this);
     lb_cpf_cnpj = qobject_cast<QLabel *>(esquerda->labelForField(ed_cpf_cnpj));
@@ -278,10 +272,14 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     ed_servico = servico.Edit;
     lb_servico = servico.Descricao;
     // The column is required by the table: asked for here rather than refused by the database.
-    SetTag(ed_servico, 1);
+    Bind<&TContribuinte::Servico>(ed_servico);
     const TCampoBusca porte = CampoBusca(esquerda, "ed_porte_empresa", QStringLiteral("Porte Empresa:"), "lb_porte_empresa", 9);
     ed_porte_empresa = porte.Edit;
     lb_porte_empresa = porte.Descricao;
+    Bind<&TContribuinte::PorteEmpresa>(ed_porte_empresa).Referencia();
+    // The binding sizes a key's editor for any number; these keep the width of their digits.
+    for (TButtonEdit *busca : {ed_servico, ed_porte_empresa})
+        busca->setMaximumWidth(busca->minimumWidth());
     ed_simples = Campo<&TContribuinte::SimplesNacional>("ed_simples", esquerda, QStringLiteral("Simples Nacional:"),
                                                          {{QStringLiteral("S"), QStringLiteral("S - Sim")},
                                                           {QStringLiteral("N"), QStringLiteral("N - Não")}});
@@ -291,7 +289,9 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
                                                          {{QStringLiteral("S"), QStringLiteral("S - Sim")},
                                                           {QStringLiteral("N"), QStringLiteral("N - Não")}});
     ed_autonomo->setMaximumWidth(120);
-    ed_inscricao_imobiliaria = AddEditor<TMaskEdit>("ed_inscricao_imobiliaria", 0, direita, QStringLiteral("Insc. Imobiliária:"));
+    ed_inscricao_imobiliaria =
+        Campo<&TContribuinte::InscricaoCadastroImob, TMaskEdit>("ed_inscricao_imobiliaria", direita, QStringLiteral("Insc. Imobiliária:"));
+    Vinculos().Of(ed_inscricao_imobiliaria)->Digitos().TextoVazio();
     ed_inscricao_imobiliaria->SetEditMask(QStringLiteral("99\\.99\\.999\\.9999\\.99;1;_"));
     ed_inscricao_imobiliaria->setMaximumWidth(160);
     ed_outro_documento = Campo<&TContribuinte::OutroDocumento>("ed_outro_documento", direita, QStringLiteral("Outro Documento:"));
@@ -310,7 +310,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
                                                                       QStringLiteral("Insc. Estadual:"));
     Bind<&TContribuinte::InscricaoEstadual>(ed_inscricao_estadual).TextoVazio();
     ed_inscricao_estadual->setMaxLength(20);
-    ed_nit_pis = AddEditor<TMaskEdit>("ed_nit_pis", 0, direita, QStringLiteral("NIT/PIS:"));
+    ed_nit_pis = Campo<&TContribuinte::NitPis, TMaskEdit>("ed_nit_pis", direita, QStringLiteral("NIT/PIS:"));
+    Vinculos().Of(ed_nit_pis)->Digitos().TextoVazio();
     ed_nit_pis->SetEditMask(QStringLiteral("99\\.999999\\.99\\-9;1;_"));
     ed_nit_pis->setMaximumWidth(140);
     ed_nit_pis->installEventFilter(this);
@@ -352,36 +353,30 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     TabEndereco = new QWidget;
     TabEndereco->setObjectName(QStringLiteral("TabEndereco"));
     PageControlCadastro->addTab(TabEndereco, QStringLiteral("Endereço"));
-    auto *endereco = new QFormLayout(TabEndereco);
-    endereco->setVerticalSpacing(4);
-    ed_uf = AddEditor<QComboBox>("ed_uf", 1, endereco, QStringLiteral("UF:"));
-    ed_uf->addItems(Ufs);
-    ed_uf->setCurrentIndex(-1);
-    ed_uf->setMaximumWidth(80);
-    const TCampoBusca cidade = CampoBusca(endereco, "ed_cidade", QStringLiteral("Cidade:"), "lb_cidade", 7);
-    ed_cidade = cidade.Edit;
-    lb_cidade = cidade.Descricao;
-    SetTag(ed_cidade, 1);
-    const TCampoBusca logradouro = CampoBusca(endereco, "ed_logradouro", QStringLiteral("Logradouro:"), "lb_logradouro", 9);
-    ed_logradouro = logradouro.Edit;
-    lb_logradouro = logradouro.Descricao;
-    SetTag(ed_logradouro, 1);
-    ed_numero = Campo<&TContribuinte::EnderecoNumero>("ed_numero", endereco, QStringLiteral("Número:"));
-    SetTag(ed_numero, 1);
+    auto *caixaEndereco = new QVBoxLayout(TabEndereco);
+    caixaEndereco->setContentsMargins(0, 0, 0, 0);
+    PaginaEndereco = new TPaginaEndereco(
+        {QStringLiteral("UF:"), QStringLiteral("Logradouro:"), QStringLiteral("Bairro:"), QStringLiteral("CEP:")},
+        [this](TPaginaEndereco &APagina) {
+            Bind<&TContribuinte::Logradouro>(APagina.ed_logradouro);
+            Bind<&TContribuinte::EnderecoNumero>(APagina.ed_numero);
+            Bind<&TContribuinte::EnderecoComplemento>(APagina.ed_complemento).TextoVazio();
+            Bind<&TContribuinte::Bairro>(APagina.ed_bairro);
+            Bind<&TContribuinte::Cep>(APagina.ed_cep).Digitos();
+        },
+        [this] { return editando(); }, TabEndereco);
+    caixaEndereco->addWidget(PaginaEndereco);
+    ed_uf = PaginaEndereco->ed_uf;
+    ed_cidade = PaginaEndereco->ed_cidade;
+    lb_cidade = PaginaEndereco->lb_cidade;
+    ed_logradouro = PaginaEndereco->ed_logradouro;
+    lb_logradouro = PaginaEndereco->lb_logradouro;
+    ed_numero = PaginaEndereco->ed_numero;
     ed_numero->setMaxLength(15);
-    ed_numero->setMaximumWidth(120);
-    MaiusculasAoDigitar(ed_numero);
-    ed_complemento = Campo<&TContribuinte::EnderecoComplemento>("ed_complemento", endereco, QStringLiteral("Complemento:"));
-    Bind<&TContribuinte::EnderecoComplemento>(ed_complemento).TextoVazio();
-    ed_complemento->setMaxLength(100);
-    MaiusculasAoDigitar(ed_complemento);
-    const TCampoBusca bairro = CampoBusca(endereco, "ed_bairro", QStringLiteral("Bairro:"), "lb_bairro", 9);
-    ed_bairro = bairro.Edit;
-    lb_bairro = bairro.Descricao;
-    SetTag(ed_bairro, 1);
-    ed_cep = AddEditor<TMaskEdit>("ed_cep", 1, endereco, QStringLiteral("CEP:"));
-    ed_cep->SetEditMask(QStringLiteral("99999\\-999;1;_"));
-    ed_cep->setMaximumWidth(100);
+    ed_complemento = PaginaEndereco->ed_complemento;
+    ed_bairro = PaginaEndereco->ed_bairro;
+    lb_bairro = PaginaEndereco->lb_bairro;
+    ed_cep = PaginaEndereco->ed_cep;
 
     // CNAEs
     TabCnae = new QWidget;
@@ -496,6 +491,7 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     };
     ed_tll_area_comercial = new TCurrencyEdit(TabOutras);
     ed_tll_area_comercial->setObjectName(QStringLiteral("ed_tll_area_comercial"));
+    Bind<&TContribuinte::TllAreaComercial>(ed_tll_area_comercial);
     ed_tll_area_comercial->setMaximumWidth(100);
     outras1->addRow(QStringLiteral("Área Comercial (m²):"), ed_tll_area_comercial);
     ed_tll_numero_empregados = contagem(outras1, "ed_tll_numero_empregados", QStringLiteral("Nº Empregados:"));
@@ -547,11 +543,8 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     manager->RegistrarButtonEdit<TCnae, TFCadTICNAE>(ed_cnae, lb_cnae, true, ModoSomenteBuscaLista,
                                                      QStringLiteral("Escolha o CNAE"), QStringLiteral("CNAE não encontrado!"),
                                                      QStringLiteral("Subclasse"), QStringLiteral("Denominacao"), {}, manterTrava);
-    FBuscaEndereco.Registrar(ed_uf, ed_cidade, lb_cidade, ed_logradouro, lb_logradouro, ed_bairro, lb_bairro,
-                             [this] { habilitarEndereco(); });
 
     connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
-    connect(ed_uf, &QComboBox::currentIndexChanged, this, [this] { ed_ufPropertiesChange(); });
     connect(btCnaeNovo, &QPushButton::clicked, this, [this] { RunGuarded([this] { btCnaeNovoClick(); }); });
     connect(btCnaeEditar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btCnaeEditarClick(); }); });
     connect(btCnaeCancelar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btCnaeCancelarClick(); }); });
@@ -670,24 +663,9 @@ void TFCadContribuintes::HabilitarCampos(bool AHabilitar)
     ed_autonomo->setEnabled(AHabilitar && t == QLatin1String("F"));
     ed_simples->setEnabled(AHabilitar && t == QLatin1String("J"));
     ed_porte_empresa->setEnabled(AHabilitar && t == QLatin1String("J"));
-    habilitarEndereco();
+    PaginaEndereco->Habilitar();
     if (cdsCnae && cdsRepresentante && btSituacaoCadastralSalvar)
         estadosDasBarras();
-}
-
-void TFCadContribuintes::ed_ufPropertiesChange()
-{
-    ed_cidade->clear();
-    habilitarEndereco();
-}
-
-void TFCadContribuintes::habilitarEndereco()
-{
-    const bool comUf = editando() && ed_uf->currentIndex() >= 0;
-    ed_cidade->setEnabled(comUf);
-    const bool comCidade = comUf && FBuscaEndereco.IdCidade() > 0;
-    ed_logradouro->setEnabled(comCidade);
-    ed_bairro->setEnabled(comCidade);
 }
 
 void TFCadContribuintes::btNovoClick()
@@ -702,12 +680,10 @@ void TFCadContribuintes::btNovoClick()
     const auto parametros = GlobalContainer().Resolve<IParametroService>();
     if (const auto parametro = parametros ? parametros->getParametroFromDB() : nullptr) {
         const TLogradouro *logradouro = parametro->Logradouro.Get();
-        if (const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr) {
-            ed_uf->setCurrentIndex(Ufs.indexOf(cidade->Uf));
-            ed_cidade->setText(cidade->Codigo);
-        }
+        if (const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr)
+            PaginaEndereco->IniciarCom(cidade->Uf, cidade->Codigo);
     }
-    habilitarEndereco();
+    PaginaEndereco->Habilitar();
     ed_tipoPropertiesChange();
     barraCnae(true, false);
     barraRepresentante(true, false);
@@ -718,7 +694,7 @@ void TFCadContribuintes::btEditarClick()
     TFTarvikUIBaseCadastro::btEditarClick();
     if (!editando())
         return;
-    habilitarEndereco();
+    PaginaEndereco->Habilitar();
     ed_tipoPropertiesChange();
     barraSituacao(true, false);
     barraCnae(true, false);
@@ -839,15 +815,6 @@ void TFCadContribuintes::FormToObject()
     TContribuinte &c = contribuinte();
     if (!c.Status.Get())
         c.Status = DAO()->Manager().Find<TSituacaoCadastral>(QStringLiteral("02"));
-    c.CpfCnpj = TFuncoes::getSomenteNumeros(ed_cpf_cnpj->text());
-    c.NitPis = TFuncoes::getSomenteNumeros(ed_nit_pis->text());
-    c.InscricaoCadastroImob = TFuncoes::getSomenteNumeros(ed_inscricao_imobiliaria->text());
-    c.Cep = TFuncoes::getSomenteNumeros(ed_cep->text());
-    const QString porte = ed_porte_empresa->text().trimmed();
-    c.PorteEmpresa = porte.isEmpty() ? std::nullopt : std::optional<int32_t>(porte.toInt());
-    c.TllAreaComercial = ed_tll_area_comercial->text().trimmed().isEmpty()
-                             ? std::nullopt
-                             : std::optional<double>(ed_tll_area_comercial->Value());
     c.TllNumeroEmpregados = ContribContagem(ed_tll_numero_empregados);
     c.TllHoteisNumeroQuartos = ContribContagem(ed_tll_hoteis_numero_quartos);
     c.TllHospitaisNumeroLeitos = ContribContagem(ed_tll_hospitais_numero_leitos);
@@ -861,22 +828,15 @@ void TFCadContribuintes::FormToObject()
 
 void TFCadContribuintes::ObjectToForm()
 {
-    TFTarvikUIBaseCadastro::ObjectToForm();
     const TContribuinte &c = contribuinte();
-    ed_tipoPropertiesChange();
+    // Before the bound editors: the number is shown in its type's mask, the street and district
+    // are looked up in the city shown.
     const bool fisica = c.Tipo == QLatin1String("F");
     lb_cpf_cnpj->setText(fisica ? ContribRotuloCpf : ContribRotuloCnpj);
     ed_cpf_cnpj->SetEditMask(fisica ? ContribMascaraCpf : ContribMascaraCnpj);
-    ed_cpf_cnpj->setText(c.CpfCnpj);
-    ed_nit_pis->setText(c.NitPis.value_or(QString()));
-    ed_inscricao_imobiliaria->setText(c.InscricaoCadastroImob.value_or(QString()));
-    ed_cep->setText(c.Cep);
-    ed_porte_empresa->setText(c.PorteEmpresa ? QString::number(*c.PorteEmpresa) : QString());
-    ed_servico->setText(c.Servico.Get() ? QString::number(c.Servico->IdServico) : QString());
-    if (c.TllAreaComercial)
-        ed_tll_area_comercial->SetValue(*c.TllAreaComercial);
-    else
-        ed_tll_area_comercial->clear();
+    PaginaEndereco->MostrarCidadeDe(c.Logradouro.Get());
+    TFTarvikUIBaseCadastro::ObjectToForm();
+    ed_tipoPropertiesChange();
     ContribMostrarContagem(ed_tll_numero_empregados, c.TllNumeroEmpregados);
     ContribMostrarContagem(ed_tll_hoteis_numero_quartos, c.TllHoteisNumeroQuartos);
     ContribMostrarContagem(ed_tll_hospitais_numero_leitos, c.TllHospitaisNumeroLeitos);
@@ -886,20 +846,6 @@ void TFCadContribuintes::ObjectToForm()
     ContribMostrarContagem(ed_tll_jogos_numero_pistas, c.TllJogosNumeroPistas);
     ContribMostrarContagem(ed_tll_jogos_numero_aparelhos, c.TllJogosNumeroAparelhos);
     ContribMostrarContagem(ed_tll_ensino_numero_salas, c.TllEnsinoNumeroSalas);
-    const TLogradouro *logradouro = c.Logradouro.Get();
-    const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
-    if (logradouro) {
-        ed_uf->setCurrentIndex(cidade ? Ufs.indexOf(cidade->Uf) : -1);
-        ed_cidade->setText(cidade ? cidade->Codigo : QString());
-        ed_logradouro->setText(QString::number(logradouro->IdLogradouro));
-        const TBairro *bairro = c.Bairro.Get();
-        ed_bairro->setText(bairro ? QString::number(bairro->IdBairro) : QString());
-    } else {
-        ed_uf->setCurrentIndex(-1);
-        ed_cidade->clear();
-        ed_logradouro->clear();
-        ed_bairro->clear();
-    }
     FCnaes.clear();
     for (std::size_t i = 0; i < c.Cnaes.size(); ++i)
         FCnaes.push_back(c.Cnaes.Shared(i));

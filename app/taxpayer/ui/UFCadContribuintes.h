@@ -6,7 +6,7 @@
 
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
-#include "UBuscaEnderecoCidade.h"
+#include "UPaginaEndereco.h"
 
 #include <memory>
 #include <vector>
@@ -28,7 +28,7 @@ class TFCadContribuintes : public Tarvik::TFTarvikUIBaseCadastro {
 public:
     explicit TFCadContribuintes(QWidget *AParent = nullptr);
 
-    static const QStringList Ufs;
+    static inline const QStringList &Ufs = TPaginaEndereco::Ufs;
     static const QString MsgCpfCnpjExistente;
     static const QString TituloConsultaSimples;
     static const QString MsgConsultaSimples;
@@ -42,7 +42,6 @@ public:
     void HabilitarCampos(bool AHabilitar) override;
 
     void ed_tipoPropertiesChange();
-    void ed_ufPropertiesChange();
     void ed_simplesExit();
     // The number tests; false after saying why, the focus back on the editor.
     bool ValidarCpfCnpj();
@@ -101,6 +100,7 @@ public:
     QTableWidget *cdsSituacaoCadastral = nullptr;
     // Endereço
     QWidget *TabEndereco = nullptr;
+    TPaginaEndereco *PaginaEndereco = nullptr;
     QComboBox *ed_uf = nullptr;
     Tarvik::TButtonEdit *ed_cidade = nullptr;
     QLabel *lb_cidade = nullptr;
@@ -165,7 +165,6 @@ private:
     int32_t idEditado() const;
     bool cancelando() const;
     void repintar();
-    void habilitarEndereco();
     void mostrarAbaOutras();
     void mostrarCnaes();
     void mostrarRepresentantes();
@@ -184,6 +183,5 @@ private:
     bool FRepresentanteEmEdicao = false;
     bool FSituacaoEmEdicao = false;
     std::shared_ptr<Tarvik::TEntity> FStatusAntesDaEntrada;
-    TBuscaEnderecoCidade FBuscaEndereco;
     bool FValidando = false;
 };

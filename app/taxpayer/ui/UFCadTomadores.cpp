@@ -20,37 +20,12 @@
 using namespace Tarvik;
 
 const QString TFCadTomadores::MsgCpfCnpjExistente = QStringLiteral("O CPF/CNPJ informado existe em outro cadastro!");
-const QStringList TFCadTomadores::Ufs = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"), QStringLiteral("BA"),
-    QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
-    QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
-    QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"), QStringLiteral("SP"),
-    QStringLiteral("SE"), QStringLiteral("TO")};
-
 namespace {
 const QString TomadorRotuloCpf = QStringLiteral("CPF...:");
 const QString TomadorRotuloCnpj = QStringLiteral("CNPJ..:");
 const QString TomadorMascaraCpf = QStringLiteral("!999.999.999-99;1;_");
 const QString TomadorMascaraCnpj = QStringLiteral("!99.999.999/9999-99;1;_");
 
-// A lookup edit and the label with the found record's description, on one row.
-TButtonEdit *TomadorCampoBusca(QWidget *AParent, QFormLayout *ALayout, const char *AName, const QString &ARotulo,
-                               const char *ALabelName, QLabel *&ALabel)
-{
-    auto *linha = new QWidget(AParent);
-    auto *caixa = new QHBoxLayout(linha);
-    caixa->setContentsMargins(0, 0, 0, 0);
-    auto *edit = new TButtonEdit(linha);
-    edit->setObjectName(QLatin1String(AName));
-    edit->setMaximumWidth(90);
-    ALabel = new QLabel(linha);
-    ALabel->setObjectName(QLatin1String(ALabelName));
-    caixa->addWidget(edit);
-    caixa->addWidget(ALabel, 1);
-    ALayout->addRow(ARotulo, linha);
-    return edit;
-}
 } // namespace
 
 TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringLiteral("Tomadores de Serviços"), AParent)
@@ -87,7 +62,8 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     ed_tipo->setMaximumWidth(150);
     ed_nome = Campo<&TTomador::Nome>("ed_nome", form, QStringLiteral("Nome..:"));
     MaiusculasAoDigitar(ed_nome);
-    ed_cpf_cnpj = AddEditor<TMaskEdit>("ed_cpf_cnpj", 1, form, TomadorRotuloCpf);
+    ed_cpf_cnpj = Campo<&TTomador::CpfCnpj, TMaskEdit>("ed_cpf_cnpj", form, TomadorRotuloCpf);
+    Vinculos().Of(ed_cpf_cnpj)->Digitos();
     ed_cpf_cnpj->setMaximumWidth(150);
     ed_cpf_cnpj->installEventFilter(this);
     lb_cpf_cnpj = qobject_cast<QLabel *>(form->labelForField(ed_cpf_cnpj));
@@ -112,37 +88,32 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     PageControlEndereco = new QStackedWidget(abaEndereco);
     // Unnamed: no editor frame around the whole tab.
     caixaEndereco->addWidget(PageControlEndereco);
-    ENDERECO_NACIONAL = new TPaginaEndereco;
+    ENDERECO_NACIONAL = new TPaginaEndereco(
+        {QStringLiteral("Estado.....:"), QStringLiteral("Logradouro.:"), QStringLiteral("Bairro.....:"),
+         QStringLiteral("CEP........:")},
+        [this](TPaginaEndereco &APagina) {
+            Bind<&TTomador::Logradouro>(APagina.ed_logradouro);
+            Bind<&TTomador::EnderecoNumero>(APagina.ed_numero);
+            Bind<&TTomador::EnderecoComplemento>(APagina.ed_complemento).TextoVazio();
+            Bind<&TTomador::Bairro>(APagina.ed_bairro);
+            Bind<&TTomador::Cep>(APagina.ed_cep).Digitos();
+        },
+        [this] { return editando(); }, PageControlEndereco);
     ENDERECO_NACIONAL->setObjectName(QStringLiteral("ENDERECO_NACIONAL"));
-    ENDERECO_ESTRANGEIRO = new TPaginaEndereco;
+    ENDERECO_ESTRANGEIRO = new TPaginaEnderecoEstrangeiro;
     ENDERECO_ESTRANGEIRO->setObjectName(QStringLiteral("ENDERECO_ESTRANGEIRO"));
     PageControlEndereco->addWidget(ENDERECO_NACIONAL);
     PageControlEndereco->addWidget(ENDERECO_ESTRANGEIRO);
-
-    auto *nacional = new QFormLayout(ENDERECO_NACIONAL);
-    nacional->setVerticalSpacing(4);
-    ed_uf = AddEditor<QComboBox>("ed_uf", 1, nacional, QStringLiteral("Estado.....:"));
-    ed_uf->addItems(Ufs);
-    ed_uf->setCurrentIndex(-1);
-    ed_uf->setMaximumWidth(80);
-    ed_cidade = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_cidade", QStringLiteral("Cidade:"), "lb_cidade", lb_cidade);
-    SetTag(ed_cidade, 1);
-    ed_logradouro = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_logradouro", QStringLiteral("Logradouro.:"),
-                                      "lb_logradouro", lb_logradouro);
-    SetTag(ed_logradouro, 1);
-    ed_numero = Campo<&TTomador::EnderecoNumero>("ed_numero", nacional, QStringLiteral("Número:"));
-    ed_numero->setMaximumWidth(120);
-    MaiusculasAoDigitar(ed_numero);
-    ed_complemento = Campo<&TTomador::EnderecoComplemento>("ed_complemento", nacional, QStringLiteral("Complemento:"));
-    ed_complemento->setMaxLength(100);
-    MaiusculasAoDigitar(ed_complemento);
-    Vinculos().Of(ed_complemento)->TextoVazio();
-    ed_bairro = TomadorCampoBusca(ENDERECO_NACIONAL, nacional, "ed_bairro", QStringLiteral("Bairro.....:"), "lb_bairro",
-                                  lb_bairro);
-    SetTag(ed_bairro, 1);
-    ed_cep = AddEditor<TMaskEdit>("ed_cep", 1, nacional, QStringLiteral("CEP........:"));
-    ed_cep->SetEditMask(QStringLiteral("99999\\-999;1;_"));
-    ed_cep->setMaximumWidth(90);
+    ed_uf = ENDERECO_NACIONAL->ed_uf;
+    ed_cidade = ENDERECO_NACIONAL->ed_cidade;
+    lb_cidade = ENDERECO_NACIONAL->lb_cidade;
+    ed_logradouro = ENDERECO_NACIONAL->ed_logradouro;
+    lb_logradouro = ENDERECO_NACIONAL->lb_logradouro;
+    ed_numero = ENDERECO_NACIONAL->ed_numero;
+    ed_complemento = ENDERECO_NACIONAL->ed_complemento;
+    ed_bairro = ENDERECO_NACIONAL->ed_bairro;
+    lb_bairro = ENDERECO_NACIONAL->lb_bairro;
+    ed_cep = ENDERECO_NACIONAL->ed_cep;
 
     auto *estrangeiro = new QFormLayout(ENDERECO_ESTRANGEIRO);
     ed_endereco_estrangeiro =
@@ -151,12 +122,8 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     MaiusculasAoDigitar(ed_endereco_estrangeiro);
     Vinculos().Of(ed_endereco_estrangeiro)->TextoVazio();
 
-    FBuscaEndereco.Registrar(ed_uf, ed_cidade, lb_cidade, ed_logradouro, lb_logradouro, ed_bairro, lb_bairro,
-                             [this] { habilitarEndereco(); });
-
     connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
     connect(ed_orgao_publico, &QComboBox::currentIndexChanged, this, [this] { ed_orgao_publicoPropertiesChange(); });
-    connect(ed_uf, &QComboBox::currentIndexChanged, this, [this] { ed_ufPropertiesChange(); });
     ed_tipoPropertiesChange();
 }
 
@@ -190,9 +157,9 @@ void TFCadTomadores::ed_tipoPropertiesChange()
     ed_cpf_cnpj->setEnabled(editando() && !estrangeiro);
     if (lb_cpf_cnpj)
         lb_cpf_cnpj->setEnabled(!estrangeiro);
-    PageControlEndereco->setCurrentWidget(estrangeiro ? ENDERECO_ESTRANGEIRO : ENDERECO_NACIONAL);
-    for (QWidget *w : std::initializer_list<QWidget *>{ed_cpf_cnpj, ed_uf, ed_cidade, ed_bairro, ed_logradouro, ed_numero, ed_cep})
-        SetTag(w, estrangeiro ? 0 : 1);
+    PageControlEndereco->setCurrentWidget(estrangeiro ? static_cast<QWidget *>(ENDERECO_ESTRANGEIRO) : ENDERECO_NACIONAL);
+    SetTag(ed_cpf_cnpj, estrangeiro ? 0 : 1);
+    ENDERECO_NACIONAL->SetObrigatorio(!estrangeiro);
     SetTag(ed_endereco_estrangeiro, estrangeiro ? 1 : 0);
     if (rotuloAntes != rotulo)
         ed_cpf_cnpj->clear();
@@ -220,22 +187,6 @@ void TFCadTomadores::repintar()
     DestacarCamposObrigatorios(CorObrigatorioFalha());
 }
 
-void TFCadTomadores::ed_ufPropertiesChange()
-{
-    ed_cidade->clear();
-    habilitarEndereco();
-}
-
-void TFCadTomadores::habilitarEndereco()
-{
-    const bool comUf = editando() && ed_uf->currentIndex() >= 0;
-    ed_cidade->setEnabled(comUf);
-    // Street and district belong to a city found.
-    const bool comCidade = comUf && FBuscaEndereco.IdCidade() > 0;
-    ed_logradouro->setEnabled(comCidade);
-    ed_bairro->setEnabled(comCidade);
-}
-
 void TFCadTomadores::HabilitarCampos(bool AHabilitar)
 {
     TFTarvikUIBaseCadastro::HabilitarCampos(AHabilitar);
@@ -245,7 +196,7 @@ void TFCadTomadores::HabilitarCampos(bool AHabilitar)
     const bool orgao = ed_orgao_publico->currentIndex() >= 0 && ed_orgao_publico->currentData().toString() == QLatin1String("S");
     ed_gestor->setEnabled(AHabilitar && orgao);
     ed_cargo->setEnabled(AHabilitar && orgao);
-    habilitarEndereco();
+    ENDERECO_NACIONAL->Habilitar();
 }
 
 void TFCadTomadores::btNovoClick()
@@ -253,13 +204,13 @@ void TFCadTomadores::btNovoClick()
     TFTarvikUIBaseCadastro::btNovoClick();
     ed_gestor->setEnabled(false);
     ed_cargo->setEnabled(false);
-    habilitarEndereco();
+    ENDERECO_NACIONAL->Habilitar();
 }
 
 void TFCadTomadores::btEditarClick()
 {
     TFTarvikUIBaseCadastro::btEditarClick();
-    habilitarEndereco();
+    ENDERECO_NACIONAL->Habilitar();
 }
 
 QString TFCadTomadores::cnpjDoMunicipio() const
@@ -316,32 +267,9 @@ bool TFCadTomadores::eventFilter(QObject *AWatched, QEvent *AEvent)
     return TFTarvikUIBaseCadastro::eventFilter(AWatched, AEvent);
 }
 
-void TFCadTomadores::FormToObject()
-{
-    TFTarvikUIBaseCadastro::FormToObject();
-    auto &tomador = static_cast<TTomador &>(*Objeto());
-    tomador.CpfCnpj = TFuncoes::getSomenteNumeros(ed_cpf_cnpj->text());
-    tomador.Cep = TFuncoes::getSomenteNumeros(ed_cep->text());
-}
-
 void TFCadTomadores::ObjectToForm()
 {
+    // The unit and city first: the street and district lookups look in the city shown.
+    ENDERECO_NACIONAL->MostrarCidadeDe(static_cast<const TTomador &>(*Objeto()).Logradouro.Get());
     TFTarvikUIBaseCadastro::ObjectToForm();
-    const auto &tomador = static_cast<const TTomador &>(*Objeto());
-    ed_cpf_cnpj->setText(tomador.CpfCnpj);
-    ed_cep->setText(tomador.Cep);
-    const TLogradouro *logradouro = tomador.Logradouro.Get();
-    const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
-    if (logradouro) {
-        ed_uf->setCurrentIndex(cidade ? Ufs.indexOf(cidade->Uf) : -1);
-        ed_cidade->setText(cidade ? cidade->Codigo : QString());
-        ed_logradouro->setText(QString::number(logradouro->IdLogradouro));
-        const TBairro *bairro = tomador.Bairro.Get();
-        ed_bairro->setText(bairro ? QString::number(bairro->IdBairro) : QString());
-    } else {
-        ed_uf->setCurrentIndex(-1);
-        ed_cidade->clear();
-        ed_logradouro->clear();
-        ed_bairro->clear();
-    }
 }

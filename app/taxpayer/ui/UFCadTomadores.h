@@ -4,14 +4,14 @@
 
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
-#include "UBuscaEnderecoCidade.h"
+#include "UPaginaEndereco.h"
 
 class QLabel;
 class QStackedWidget;
 
-// A page of the address tab. A class of its own: the editor frame the base form draws on named
-// widgets is a style rule by class, which would otherwise reach every editor on the page.
-class TPaginaEndereco : public QWidget {
+// The foreign page of the address tab. A class of its own: the editor frame the base form draws
+// on named widgets is a style rule by class, which would otherwise reach every editor on the page.
+class TPaginaEnderecoEstrangeiro : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -23,9 +23,8 @@ public:
     explicit TFCadTomadores(QWidget *AParent = nullptr);
 
     static const QString MsgCpfCnpjExistente;
-    static const QStringList Ufs;
+    static inline const QStringList &Ufs = TPaginaEndereco::Ufs;
 
-    void FormToObject() override;
     void ObjectToForm() override;
     void HabilitarCampos(bool AHabilitar) override;
 
@@ -33,8 +32,6 @@ public:
     void ed_tipoPropertiesChange();
     // The public-body rule: manager's name and position only (and then mandatory) for "S".
     void ed_orgao_publicoPropertiesChange();
-    // A new unit: the city is cleared and typed only with a unit chosen.
-    void ed_ufPropertiesChange();
     // The number test: not another taker's (the municipality's own CNPJ excepted), right check
     // digits. False after saying why, with the focus back on the number.
     bool ValidarCpfCnpj();
@@ -50,7 +47,7 @@ public:
     QLineEdit *ed_cargo = nullptr;
     QStackedWidget *PageControlEndereco = nullptr;
     TPaginaEndereco *ENDERECO_NACIONAL = nullptr;
-    TPaginaEndereco *ENDERECO_ESTRANGEIRO = nullptr;
+    TPaginaEnderecoEstrangeiro *ENDERECO_ESTRANGEIRO = nullptr;
     QComboBox *ed_uf = nullptr;
     Tarvik::TButtonEdit *ed_cidade = nullptr;
     QLabel *lb_cidade = nullptr;
@@ -72,11 +69,9 @@ protected:
 private:
     bool editando() const;
     void repintar();
-    void habilitarEndereco();
     QString tipo() const;
     int32_t idEditado() const;
     QString cnpjDoMunicipio() const;
 
     bool FValidando = false;
-    TBuscaEnderecoCidade FBuscaEndereco;
 };

@@ -1,5 +1,7 @@
 #include "uTaxpayerFormsRegistrar.h"
 
+#include "DataService.Interfaces.Cadastros.h"
+#include "Tarvik.Core.Container.h"
 #include "Tarvik.UI.FormManager.h"
 #include "UFCadContribuintes.h"
 #include "UFCadINSS.h"

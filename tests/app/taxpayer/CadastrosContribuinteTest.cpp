@@ -2,7 +2,8 @@
 // on copies of the shared fixture: the ISS cap and the LC 116 item of a service, the INSS rule,
 // the takers' type, public-body and number rules (on leaving the number and again on saving) and
 // address lookups filtered on the city typed,
-// the default certificate text, and each form opened by its registered name and rendered.
+// the default certificate text, the one address page of taxpayers and takers, and each form opened
+// by its registered name and rendered.
 
 #include "KlvFixture.h"
 #include "TestAccessControl.h"
@@ -20,6 +21,7 @@
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.UI.ListingView.h"
+#include "UFCadContribuintes.h"
 #include "UFCadLogradouros.h"
 #include "UFCadModelosCertidaoNegativa.h"
 #include "UFCadServicos.h"
@@ -38,11 +40,14 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Tarvik;
 
@@ -158,6 +163,71 @@ protected:
         auto &tomador = static_cast<TTomador &>(*form.Objeto());
         tomador.Logradouro.SetKey(1);
         tomador.Bairro.SetKey(1);
+    }
+
+    // The address page of a form opened on its first row (by name), whose stored street is 1 and
+    // district 1 of Salvador with the complement "SALA 1": edited, it shows the street's unit and
+    // city and finds the street and district in that city; a complement longer than its column is
+    // not taken; saved, the street and district go back as they were. Then a code that names no
+    // city is reported each time it is left.
+    template <class F, class E>
+    void VerificarPaginaEndereco(const QString &classe, const QString &prefixo, const QString &tabela,
+                                 const std::function<void(F &)> &completar)
+    {
+        auto form = Abrir<F, E>(classe, prefixo, ModoPadraoCadastro);
+        ASSERT_TRUE(form);
+        auto *aba = form->template findChild<QWidget *>(QStringLiteral("TabEndereco"));
+        ASSERT_TRUE(aba);
+        form->btEditar->click();
+        completar(*form);
+        form->PageControlCadastro->setCurrentWidget(aba);
+        EXPECT_EQ(form->ed_uf->currentText(), QStringLiteral("BA"));
+        EXPECT_EQ(form->ed_cidade->text(), QStringLiteral("2927408"));
+        EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("SALVADOR"));
+        EXPECT_EQ(form->ed_logradouro->text(), QStringLiteral("1"));
+        EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("CHILE"));
+        EXPECT_EQ(form->ed_bairro->text(), QStringLiteral("1"));
+        EXPECT_EQ(form->lb_bairro->text(), QStringLiteral("CENTRO"));
+        EXPECT_EQ(form->ed_complemento->text(), QStringLiteral("SALA 1"));
+        EXPECT_TRUE(form->ed_logradouro->isEnabled());
+        EXPECT_TRUE(form->ed_bairro->isEnabled());
+        Grab(*form, form->objectName().toLower() + QStringLiteral("-edicao-endereco.png"));
+
+        form->ed_complemento->setFocus();
+        QTest::keyClick(form->ed_complemento, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->ed_complemento, QString(60, QLatin1Char('X')));
+        EXPECT_EQ(form->ed_complemento->text(), QString(50, QLatin1Char('X')));
+        UI->Clear();
+        Salvar(*form);
+        const QString linha = QStringLiteral("SELECT %1 FROM %2 WHERE NOME = '%3'").arg(QStringLiteral("%1"), tabela,
+                                                                                      form->ed_nome->text());
+        EXPECT_EQ(Value(linha.arg(QStringLiteral("ENDERECO_COMPLEMENTO"))).toString(), QString(50, QLatin1Char('X')))
+            << qPrintable(UI->Messages().join('|'));
+        EXPECT_EQ(Value(linha.arg(QStringLiteral("ID_LOGRADOURO"))).toInt(), 1);
+        EXPECT_EQ(Value(linha.arg(QStringLiteral("ID_BAIRRO"))).toInt(), 1);
+        EXPECT_EQ(Value(linha.arg(QStringLiteral("CEP"))).toString(), QStringLiteral("40020000"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Logica().Carregando(); }, 10000));
+
+        form->btEditar->click();
+        form->PageControlCadastro->setCurrentWidget(aba);
+        form->ed_uf->setCurrentIndex(F::Ufs.indexOf(QStringLiteral("SE")));
+        EXPECT_TRUE(form->ed_cidade->text().isEmpty());
+        EXPECT_TRUE(form->ed_logradouro->text().isEmpty());
+        EXPECT_FALSE(form->ed_logradouro->isEnabled());
+        // No such code, and Salvador's code under another state.
+        for (const QString &desconhecida : {QStringLiteral("999"), QStringLiteral("2927408")}) {
+            SCOPED_TRACE(desconhecida.toStdString());
+            form->ed_cidade->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(form->ed_cidade, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form->ed_cidade, desconhecida);
+            UI->Clear();
+            QTest::keyClick(form->ed_cidade, Qt::Key_Tab);
+            QTest::qWait(30);
+            EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Cidade não encontrada!")});
+            EXPECT_TRUE(form->ed_cidade->hasFocus());
+            EXPECT_TRUE(form->lb_cidade->text().isEmpty());
+        }
+        form->btCancelar->click();
     }
 
     std::unique_ptr<TScriptedUserInteraction> UI;
@@ -561,4 +631,30 @@ TEST_F(CadastrosContribuinteTest, EditingAServiceKeepsItsLc116Item)
     Salvar(*form);
     EXPECT_EQ(UI->Messages(), QStringList());
     EXPECT_EQ(Value(QStringLiteral("SELECT CODIGO_SERVICO FROM TB_SERVICO WHERE ID_SERVICO = 1")).toString(), QStringLiteral("01"));
+}
+
+TEST_F(CadastrosContribuinteTest, TaxpayersAndTakersShareOneAddressPage)
+{
+    QSqlQuery sql(SqlConnection().Database());
+    ASSERT_TRUE(sql.exec(QStringLiteral("UPDATE TB_CONTRIBUINTE SET ID_LOGRADOURO = 1, ID_BAIRRO = 1, CEP = '40020000', "
+                                        "ENDERECO_COMPLEMENTO = 'SALA 1' WHERE ID_CONTRIBUINTE = 1")));
+    ASSERT_TRUE(sql.exec(QStringLiteral(
+        "INSERT INTO TB_TOMADOR (ID_TOMADOR, TIPO, NOME, ID_LOGRADOURO, ENDERECO_NUMERO, ENDERECO_COMPLEMENTO, ID_BAIRRO, "
+        "CEP, CPF_CNPJ, ORGAO_PUBLICO) VALUES (GEN_ID(TB_TOMADOR_PK, 1), 'J', 'AAA TOMADOR', 1, '10', 'SALA 1', 1, "
+        "'40020000', '11222333000181', 'N')")))
+        << qPrintable(sql.lastError().text());
+    {
+        SCOPED_TRACE("taxpayers");
+        VerificarPaginaEndereco<TFCadContribuintes, TContribuinte>(
+            QStringLiteral("TFCadContribuintes"), QStringLiteral("TAB_CONTRIB"), QStringLiteral("TB_CONTRIBUINTE"),
+            [](TFCadContribuintes &AForm) {
+                if (AForm.ed_autonomo->currentIndex() < 0)
+                    AForm.ed_autonomo->setCurrentIndex(1);
+            });
+    }
+    {
+        SCOPED_TRACE("takers");
+        VerificarPaginaEndereco<TFCadTomadores, TTomador>(QStringLiteral("TFCadTomadores"), QStringLiteral("TAB_TOMADOR"),
+                                                          QStringLiteral("TB_TOMADOR"), [](TFCadTomadores &) {});
+    }
 }
