@@ -62,16 +62,6 @@ double valorImovel(const TCurrencyEdit *AEditor)
     return AEditor->text().trimmed().isEmpty() ? 0.0 : AEditor->Value();
 }
 
-std::optional<int32_t> inteiroImovel(const QLineEdit *AEditor)
-{
-    const QString texto = AEditor->text().trimmed();
-    if (texto.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int32_t valor = texto.toInt(&ok);
-    return ok ? std::optional<int32_t>(valor) : std::nullopt;
-}
-
 QString digitosImovel(const QLineEdit *AEditor) { return TFuncoes::getSomenteNumeros(AEditor->text()); }
 
 QString cidadeUf(const TCidade *ACidade)
@@ -185,6 +175,8 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
     Bind<&TImovel::LogradouroNumero>(ed_numero);
     Bind<&TImovel::LogradouroComplemento>(ed_complemento);
     Bind<&TImovel::LogradouroIdBairro>(ed_bairro);
+    Bind<&TImovel::LogradouroCep>(ed_cep).Digitos();
+    ed_cep->setMaximumWidth(100);
     SetTag(ed_numero, 1);
     ed_numero->setMaxLength(15);
     ed_numero->setMaximumWidth(120);
@@ -199,6 +191,8 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
     Bind<&TImovel::CorrespondenciaNumero>(ed_corresp_numero);
     Bind<&TImovel::CorrespondenciaComplemento>(ed_corresp_complemento);
     Bind<&TImovel::CorrespondenciaIdBairro>(ed_corresp_bairro);
+    Bind<&TImovel::CorrespondenciaCep>(ed_corresp_cep).Digitos();
+    ed_corresp_cep->setMaximumWidth(100);
     SetTag(ed_corresp_numero, 1);
     ed_corresp_numero->setMaxLength(15);
     ed_corresp_numero->setMaximumWidth(120);
@@ -303,7 +297,7 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
                 CampoBusca(formIsencao, "ed_isencao", QStringLiteral("Motivo de Isenção de IPTU/TSU:"), "lb_isencao", 7);
             ed_isencao = campo.Edit;
             lb_isencao = campo.Descricao;
-            Bind<&TImovel::IdIsencao>(ed_isencao);
+            Bind<&TImovel::IdIsencao>(ed_isencao).NuloSeDesabilitado();
         }
         TabAforamento = new QWidget();
         TabAforamento->setObjectName(QStringLiteral("TabAforamento"));
@@ -322,6 +316,10 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
             ed_foro_data_expedicao->setMaximumWidth(100);
             ed_foro_numero_folha = Campo<&TImovel::ForoLivroRegistroFolha>(
                 "ed_foro_numero_folha", formForo, QStringLiteral("Número da Folha de Registro:"));
+            // The emphyteusis data only while its page is shown.
+            for (QWidget *foro : std::initializer_list<QWidget *>{ed_foro_tipo_proprietario, ed_foro_numero_livro,
+                                                                  ed_foro_data_expedicao, ed_foro_numero_folha})
+                Vinculos().Of(foro)->NuloSeDesabilitado();
         }
         PageControlDetalhes->setVisible(false);
     }
@@ -339,7 +337,8 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
         const auto fator = [&](const char *ANome, const QString &ARotulo, auto AMembro) {
             auto *combo = AddEditor<QComboBox>(ANome, 0, form, ARotulo);
             combo->setMinimumWidth(260);
-            Bind<decltype(AMembro)::value>(combo);
+            // A building's factors only for a built property (the page hidden otherwise).
+            Bind<decltype(AMembro)::value>(combo).NuloSeDesabilitado();
             FCombosEdificacao.push_back(combo);
             return combo;
         };
@@ -437,6 +436,12 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
         grade->setColumnStretch(2, 1);
         grade->setRowStretch(4, 1);
     }
+    Vinculos().Of(ed_qtd_pavimentos)->Contagem();
+    // What the rules switch off (a building's measures for land alone, a frontage without its
+    // service) is stored empty.
+    for (QWidget *editor : std::initializer_list<QWidget *>{ed_area_unidade, ed_area_total_edificacao, ed_qtd_pavimentos,
+                                                            ed_calcamento_testada, ed_iluminacao_testada, ed_limpeza_testada})
+        Vinculos().Of(editor)->NuloSeDesabilitado();
 
     // ---- Rules ----
     connect(cb_ft_ocu, &QComboBox::currentIndexChanged, this, [this] { AtualizarEdificacao(); });
@@ -640,7 +645,7 @@ bool TFCadImovel::ValidarImovel()
     TRegrasCadImovel::TEntradaValidacao entrada;
     const QLineEdit *partes[5] = {ed_distrito, ed_setor, ed_quadra, ed_lote, ed_unidade};
     for (int i = 0; i < 5; ++i)
-        entrada.Partes[i] = inteiroImovel(partes[i]);
+        entrada.Partes[i] = parteDaInscricao(partes[i]);
     entrada.Comando = Comando;
     entrada.Codigo = Objeto() ? imovel().Codigo : 0;
     const auto habilitado = [](const TCurrencyEdit *AEditor) {
@@ -659,6 +664,14 @@ bool TFCadImovel::ValidarImovel()
     ::TDialogUtils::ShowMessage(falha->Mensagem, mtWarning);
     setarFoco(campoDaFalha(static_cast<int>(falha->Campo)));
     return false;
+}
+
+std::optional<int32_t> TFCadImovel::parteDaInscricao(const QLineEdit *AEditor) const
+{
+    // An empty part is missing, not 0.
+    if (AEditor->text().trimmed().isEmpty())
+        return std::nullopt;
+    return Vinculos().Of(AEditor)->Valor().toInt();
 }
 
 QWidget *TFCadImovel::campoDaFalha(int ACampo) const
@@ -687,46 +700,14 @@ void TFCadImovel::FormToObject()
     i.Comando = Comando;
     i.Data = TFuncoes::getDataHoraCliente();
     i.Usuario = TUsuarioLogado::Login();
-    const QString cep = digitosImovel(ed_cep);
-    i.LogradouroCep = cep.isEmpty() ? std::nullopt : std::optional<QString>(cep);
     const int tipo = ed_proprietario_tipo->currentIndex();
     TRegrasCadImovel::AplicarProprietario(i, tipo < 0 ? QString() : ed_proprietario_tipo->itemData(tipo).toString(),
                                           ed_proprietario_cpf_cnpj->text(), ed_proprietario_nome->text(),
                                           *servicoContribuintes());
-    const QString cepCorresp = digitosImovel(ed_corresp_cep);
-    i.CorrespondenciaCep = cepCorresp.isEmpty() ? std::nullopt : std::optional<QString>(cepCorresp);
-    i.Gleba = ed_gleba->currentIndex() == 0 ? QStringLiteral("S") : QStringLiteral("N");
-    if (cb_ft_ocu->currentIndex() < 1)
-        for (auto membro : {&TImovel::FatorCaracterizacao, &TImovel::FatorRevestimentoExterno, &TImovel::FatorPiso,
-                            &TImovel::FatorForro, &TImovel::FatorCobertura, &TImovel::FatorInstalacaoSanitaria,
-                            &TImovel::FatorPosicao, &TImovel::FatorTipoConstrucao, &TImovel::FatorEstrutura,
-                            &TImovel::FatorEstadoConservacao, &TImovel::FatorInstalacaoEletrica, &TImovel::FatorFachada})
-            (i.*membro).reset();
-    if (!PageControlDetalhes->isTabVisible(0))
-        i.IdIsencao.reset();
-    if (!PageControlDetalhes->isTabVisible(1)) {
-        i.ForoDataExpedicao.reset();
-        i.ForoLivroRegistroNumero.reset();
-        i.ForoLivroRegistroFolha.reset();
-        i.ForoProprietarioTipo.reset();
-    }
-    const int calcamento = ed_calcamento_tipo->currentIndex();
-    i.SuCalcamento = calcamento < 1 ? QStringLiteral("N") : QStringLiteral("S");
-    i.SuCalcamentoTipo = QString::number(calcamento + 1);
-    if (!ed_calcamento_testada->isEnabled())
-        i.SuCalcamentoTestada.reset();
-    if (!ed_iluminacao_testada->isEnabled())
-        i.SuIluminacaoTestada.reset();
-    if (!ed_limpeza_testada->isEnabled())
-        i.SuLimpezaTestada.reset();
+    // Paved or not follows the paving type chosen (its first item is "no paving").
+    i.SuCalcamento = ed_calcamento_tipo->currentIndex() < 1 ? QStringLiteral("N") : QStringLiteral("S");
     if (!i.AreaTerreno)
         i.AreaTerreno = 0.0;
-    if (!ed_area_unidade->isEnabled())
-        i.AreaUnidade.reset();
-    if (!ed_area_total_edificacao->isEnabled())
-        i.AreaTotalEdificacao.reset();
-    if (!ed_qtd_pavimentos->isEnabled())
-        i.QtdPavimentosEdificacao.reset();
 }
 
 void TFCadImovel::BeforeSave()
@@ -758,9 +739,6 @@ void TFCadImovel::ObjectToForm()
     // The type's change cleared the number: it shows now.
     AtualizarTipoProprietario();
     ed_proprietario_cpf_cnpj->setText(i.ProprietarioCpfCnpj.value_or(QString()));
-    ed_cep->setText(i.LogradouroCep.value_or(QString()));
-    ed_corresp_cep->setText(i.CorrespondenciaCep.value_or(QString()));
-    ed_gleba->setCurrentIndex(i.Gleba == QStringLiteral("S") ? 0 : 1);
     IdIsencaoAnterior = i.IdIsencao.value_or(0);
     if (!(i.ForoDataExpedicao && i.ForoLivroRegistroNumero && i.ForoLivroRegistroFolha && i.ForoProprietarioTipo)) {
         ed_foro_tipo_proprietario->setCurrentIndex(-1);
@@ -963,7 +941,7 @@ void TFCadImovel::ed_unidadeExit(QWidget *ANovoFoco)
     std::optional<int32_t> partes[5];
     const QLineEdit *editores[5] = {ed_distrito, ed_setor, ed_quadra, ed_lote, ed_unidade};
     for (int i = 0; i < 5; ++i) {
-        partes[i] = inteiroImovel(editores[i]);
+        partes[i] = parteDaInscricao(editores[i]);
         if (!partes[i])
             return;
     }

@@ -116,6 +116,8 @@ private:
     void redesenharObrigatorios();
     void mostrarAba(QWidget *AAba, bool AVisivel);
     QWidget *campoDaFalha(int ACampo) const;
+    // A part of the cartographic location as its editor's binding reads it; none while empty.
+    std::optional<int32_t> parteDaInscricao(const QLineEdit *AEditor) const;
     void atualizarCidadeCorrespondencia();
 
     std::vector<QComboBox *> FCombosTerreno;
