@@ -205,7 +205,8 @@ TFParametrosEmpresa::TFParametrosEmpresa(QWidget *AParent) : TFTarvikUIBaseCadas
     auto *identidade = new QFormLayout;
     identidade->setVerticalSpacing(4);
     esquerda->addLayout(identidade);
-    ed_cnpj = AddEditor<TMaskEdit>("ed_cnpj", 1, identidade, QStringLiteral("CNPJ..........:"));
+    ed_cnpj = Campo<&TParametro::Cnpj, TMaskEdit>("ed_cnpj", identidade, QStringLiteral("CNPJ..........:"));
+    Vinculos().Of(ed_cnpj)->Digitos();
     ed_cnpj->SetEditMask(QStringLiteral("!99.999.999/9999-99;1;_"));
     ed_cnpj->setMaximumWidth(150);
     ed_empresa = Campo<&TParametro::Nome>("ed_empresa", identidade, QStringLiteral("Empresa.......:"));
@@ -268,6 +269,11 @@ TFParametrosEmpresa::TFParametrosEmpresa(QWidget *AParent) : TFTarvikUIBaseCadas
     ed_cep = Campo<&TParametro::Cep>("ed_cep", endereco, QStringLiteral("CEP:"));
     ed_cep->setMaximumWidth(90);
     ed_bairro = ParametrosCampoBusca(grupoEndereco, endereco, "ed_bairro", QStringLiteral("Bairro.....:"), lb_bairro);
+    Bind<&TParametro::Logradouro>(ed_logradouro);
+    Bind<&TParametro::Bairro>(ed_bairro);
+    // The binding sizes a key's editor for any number; the address lookups keep their width.
+    for (TButtonEdit *busca : {ed_logradouro, ed_bairro})
+        busca->setMaximumWidth(busca->minimumWidth());
 
     auto *grupoReceitas = new QGroupBox(QStringLiteral("Códigos de Lançamento de Receitas"), TabSheet1);
     auto *receitas = new QFormLayout(grupoReceitas);
@@ -482,8 +488,8 @@ TFParametrosEmpresa::TFParametrosEmpresa(QWidget *AParent) : TFTarvikUIBaseCadas
     caixaModelo->setContentsMargins(0, 0, 0, 0);
     ed_modelo_certidao_negativa = new TButtonEdit(linhaModelo);
     ed_modelo_certidao_negativa->setObjectName(QStringLiteral("ed_modelo_certidao_negativa"));
+    Bind<&TParametro::CertidaoModelo>(ed_modelo_certidao_negativa);
     ed_modelo_certidao_negativa->setMaximumWidth(80);
-    SetTag(ed_modelo_certidao_negativa, 1);
     lb_modelo_certidao_negativa = new QLabel(linhaModelo);
     lb_modelo_certidao_negativa->setObjectName(QStringLiteral("lb_modelo_certidao_negativa"));
     caixaModelo->addWidget(ed_modelo_certidao_negativa);
@@ -688,12 +694,12 @@ bool TFParametrosEmpresa::ValidarParametros()
     edNotaSerieExit();
     if (edNotaSerie->text() == QLatin1String("000"))
         return recusar(MsgSerieNota, mtInformation, edNotaSerie);
-    if (inteiro(ed_certidao_validade_dias).value_or(0) <= 0)
+    if (Vinculos().Of(ed_certidao_validade_dias)->Valor().toInt() <= 0)
         return recusar(MsgValidadeCertidao, mtWarning, ed_certidao_validade_dias);
     // A number left as shown is not checked: the stored one stays (BeforeSave), and a certificate
     // or permit issued meanwhile elsewhere must not block the save of the other settings.
-    const std::optional<int32_t> certidao = inteiro(ed_certidao_prox_numero);
-    if ((!FCertidaoExibida || certidao != FCertidaoExibida) && !TFuncoesCertidaoNegativa::ProxNumeroValido(certidao.value_or(0)))
+    const int32_t certidao = Vinculos().Of(ed_certidao_prox_numero)->Valor().toInt();
+    if ((!FCertidaoExibida || certidao != *FCertidaoExibida) && !TFuncoesCertidaoNegativa::ProxNumeroValido(certidao))
         return recusar(MsgProxNumeroCertidao, mtWarning, ed_certidao_prox_numero);
     const std::optional<int32_t> habite = inteiro(ed_habite_prox_numero);
     if ((!FHabiteExibido || habite != FHabiteExibido) &&
@@ -714,7 +720,6 @@ void TFParametrosEmpresa::FormToObject()
 {
     TFTarvikUIBaseCadastro::FormToObject();
     TParametro &p = parametro();
-    p.Cnpj = TFuncoes::getSomenteNumeros(ed_cnpj->text());
     p.UsaCalendario.reset();
     QString banco;
     if (ParametrosLetra(ed_exibir_na_nf) == QLatin1String("S"))
@@ -735,26 +740,23 @@ void TFParametrosEmpresa::FormToObject()
 
 void TFParametrosEmpresa::ObjectToForm()
 {
+    if (Objeto()) {
+        // The street's state and city first: the street and district are looked up in the city
+        // shown, and showing the city does not clear them.
+        const TLogradouro *logradouro = parametro().Logradouro.Get();
+        const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
+        FBuscaEndereco.SemLimpar([&] {
+            ed_uf->setCurrentIndex(cidade ? Ufs.indexOf(cidade->Uf) : -1);
+            ed_cidade->setText(cidade ? cidade->Codigo : QString());
+        });
+    }
     TFTarvikUIBaseCadastro::ObjectToForm();
     if (!Objeto())
         return;
     TParametro &p = parametro();
-    ed_cnpj->setText(p.Cnpj);
+    // The numbering's key is a letter, which no binding of a lookup takes.
     const TNotaNumeracao *numeracao = p.NotaNumeracao.Get();
     ed_numeracao_nota->setText(numeracao ? numeracao->CodNumeracao : QString());
-    // State, city, street and district in this order: each change clears what follows it (and
-    // the lookups unbind what they clear), so the row's values are read first.
-    const TLogradouro *logradouro = p.Logradouro.Get();
-    const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
-    const QString uf = cidade ? cidade->Uf : QString();
-    const QString codigoCidade = cidade ? cidade->Codigo : QString();
-    const QString idLogradouro = logradouro ? QString::number(logradouro->IdLogradouro) : QString();
-    const TBairro *bairro = p.Bairro.Get();
-    const QString idBairro = bairro ? QString::number(bairro->IdBairro) : QString();
-    ed_uf->setCurrentIndex(Ufs.indexOf(uf));
-    ed_cidade->setText(codigoCidade);
-    ed_logradouro->setText(idLogradouro);
-    ed_bairro->setText(idBairro);
     ed_multa_diaria->SetValue(p.MultaDiaria.value_or(0));
     ed_multa_teto->SetValue(p.MultaTeto.value_or(0));
     FCertidaoExibida = p.CertidaoProxNumero;
