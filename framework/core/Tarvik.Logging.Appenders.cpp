@@ -117,7 +117,11 @@ void TTkFileLogAppender::DoSend(const TLogEvent &event)
         throw Exception(QStringLiteral("Não foi possível abrir o arquivo de log \"%1\": %2")
                             .arg(FFile.fileName(), FFile.errorString()));
     FFile.write(line);
-    FFile.flush();
+    if (!TLogDeliveryBatch::DeferFlush(this, [this] {
+            std::lock_guard flushing(FMutex);
+            FFile.flush();
+        }))
+        FFile.flush();
 }
 
 } // namespace Tarvik

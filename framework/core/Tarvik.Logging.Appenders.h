@@ -61,6 +61,8 @@ private:
 // Appends each line to a UTF-8 text file, created when missing. With a size limit, a line that
 // would take the file past it first rotates the files: the file becomes "<name>.1", "<name>.1"
 // becomes "<name>.2" and so on, and the oldest beyond the kept count is deleted.
+// Each line is flushed to the file at once, or at the end of the delivery batch it came in
+// (TLogDeliveryBatch).
 class TTkFileLogAppender : public TTkLogAppenderBase {
 public:
     explicit TTkFileLogAppender(const QString &AFileName, qint64 AMaxBytes = 0, int AKeptFiles = 0);

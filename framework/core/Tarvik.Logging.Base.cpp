@@ -10,6 +10,41 @@
 
 namespace Tarvik {
 
+// ---- TLogDeliveryBatch ----
+
+namespace {
+
+thread_local TLogDeliveryBatch *deliveryBatch = nullptr;
+
+} // namespace
+
+TLogDeliveryBatch::TLogDeliveryBatch()
+{
+    deliveryBatch = this;
+}
+
+TLogDeliveryBatch::~TLogDeliveryBatch()
+{
+    deliveryBatch = nullptr;
+    for (auto &[owner, flush] : FFlushes) {
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
+}
+
+bool TLogDeliveryBatch::DeferFlush(const void *owner, std::function<void()> flush)
+{
+    if (!deliveryBatch)
+        return false;
+    for (const auto &deferred : deliveryBatch->FFlushes)
+        if (deferred.first == owner)
+            return true;
+    deliveryBatch->FFlushes.emplace_back(owner, std::move(flush));
+    return true;
+}
+
 namespace {
 
 QString exceptionClassName(const std::exception &e)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,25 @@ class TSimpleTypeSerializer {
 public:
     QString Serialize(const TLogEvent &event) const;
     QString Serialize(const QVariant &value) const;
+};
+
+// While it lives, the calling thread hands one batch of events to the appenders: an appender
+// that writes to a file may leave its flush to the batch's end, one write for the batch instead
+// of one per event. Batches do not nest.
+class TLogDeliveryBatch {
+public:
+    TLogDeliveryBatch();
+    // Runs the flushes left to it, in the order first left.
+    ~TLogDeliveryBatch();
+    TLogDeliveryBatch(const TLogDeliveryBatch &) = delete;
+    TLogDeliveryBatch &operator=(const TLogDeliveryBatch &) = delete;
+
+    // Leaves the flush of owner to the end of the calling thread's batch (once per owner); false,
+    // leaving nothing, when the thread delivers no batch: the caller flushes at once.
+    static bool DeferFlush(const void *owner, std::function<void()> flush);
+
+private:
+    std::vector<std::pair<const void *, std::function<void()>>> FFlushes;
 };
 
 class ILogAppender {

@@ -73,6 +73,8 @@ private:
                     FWaiting.pop_front();
                 }
             }
+            // The events' controllers, and so their appenders, live until the batch's flushes ran.
+            const TLogDeliveryBatch batch;
             for (std::function<void()> &proc : taken)
                 runContained(proc);
         }

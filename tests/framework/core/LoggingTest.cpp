@@ -2,12 +2,14 @@
 #include "Tarvik.Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace Tarvik;
@@ -194,6 +196,50 @@ TEST(FileAppender, AppendsLinesToTheFile)
 
     TTkFileLogAppender unwritable(dir.filePath(QStringLiteral("missing/folder/x.log")));
     EXPECT_THROW(unwritable.Send(eventAt(TLogLevel::Error, "x")), Exception);
+}
+
+TEST(FileAppender, LinesOfADeliveryBatchReachTheFileAtItsEndInOrder)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.log"));
+    const QString second = dir.filePath(QStringLiteral("b.log"));
+    TTkFileLogAppender a(first);
+    TTkFileLogAppender b(second);
+    {
+        const TLogDeliveryBatch batch;
+        a.Send(eventAt(TLogLevel::Error, "um"));
+        b.Send(eventAt(TLogLevel::Error, "dois"));
+        a.Send(eventAt(TLogLevel::Error, "três"));
+        EXPECT_EQ(QFileInfo(first).size(), 0);
+        EXPECT_EQ(QFileInfo(second).size(), 0);
+    }
+    auto text = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_EQ(text(first), "2024-03-05 14:07:09 [ERROR] um\n2024-03-05 14:07:09 [ERROR] três\n");
+    EXPECT_EQ(text(second), "2024-03-05 14:07:09 [ERROR] dois\n");
+    // Outside a batch each line is in the file as soon as it is sent.
+    b.Send(eventAt(TLogLevel::Error, "quatro"));
+    EXPECT_EQ(text(second), "2024-03-05 14:07:09 [ERROR] dois\n2024-03-05 14:07:09 [ERROR] quatro\n");
+
+    // Through a logger's delivery, every line arrives, in the order logged.
+    const QString delivered = dir.filePath(QStringLiteral("c.log"));
+    auto logger = TTkLogger::Create(QString(), uniqueName("file-batch-"), false);
+    logger->AddAppender(std::make_shared<TTkFileLogAppender>(delivered));
+    constexpr int Count = 500;
+    for (int i = 0; i < Count; ++i)
+        logger->Info(QStringLiteral("linha %1").arg(i));
+    QStringList lines;
+    for (int waited = 0; waited < 10000; waited += 10) {
+        lines = text(delivered).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() >= Count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(lines.size(), Count);
+    for (int i = 0; i < Count; ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(" linha %1").arg(i))) << lines[i].toStdString();
 }
 
 TEST(DebugAppender, SilentWithoutADebugger)
