@@ -432,7 +432,21 @@ void TVinculo::Gravar(TEntity &AEntity, const QVariant &AValor) const
         FAssociacao->Lazy(AEntity).SetKey(AValor);
 }
 
+TVinculo &TVinculo::ZeroSeVazio()
+{
+    exigir((ehInteiro(FColumn->Type) || ehNumero(FColumn->Type)) && !FAssociacao && qobject_cast<QLineEdit *>(FEditor),
+           *this, "ZeroSeVazio");
+    FZeroSeVazio = true;
+    return *this;
+}
+
 QVariant TVinculo::Valor() const
+{
+    const QVariant valor = valorDoVinculo();
+    return FZeroSeVazio && valor.isNull() ? FColumn->Normalize(0) : valor;
+}
+
+QVariant TVinculo::valorDoVinculo() const
 {
     if (FNuloSeDesabilitado && desabilitado())
         return FAssociacao ? QVariant() : FColumn->Normalize(QVariant());
@@ -497,6 +511,10 @@ QVariant TVinculo::valorDoEditor() const
 
 void TVinculo::Mostrar(const QVariant &AValor)
 {
+    if (FZeroSeVazio && AValor.isNull()) {
+        Mostrar(FColumn->Normalize(0));
+        return;
+    }
     switch (FTipo) {
     case TTipo::Referencia:
         // No record referred to: an empty lookup edit.

@@ -25,6 +25,7 @@
 //     Bind<&TImovel::Pavimentos>(ed_pavimentos).Contagem();     // a whole count, digits only
 //     Bind<&TItbi::Matricula>(ed_matricula).TextoOuNulo();      // trimmed, NULL when empty
 //     Bind<&TItbi::CartorioNotas>(ed_cartorio).NuloSeDesabilitado();
+//     Bind<&TServico::IrDeducao>(ed_irrf_deducao).ZeroSeVazio();      // a number, 0 for nothing
 //
 // Texts refused by a kind name the field by its label on the form.
 
@@ -91,6 +92,8 @@ public:
     TVinculo &TextoOuNulo();
     // NULL (or the member's empty value) while the editor is disabled or its page hidden.
     TVinculo &NuloSeDesabilitado();
+    // A number never NULL: an empty editor stores 0, and a NULL shows as 0.
+    TVinculo &ZeroSeVazio();
 
     // A value the form would not write itself, for the check that finds a bound member also
     // written by hand (two runs, two marks); null where the member's kind has no such value.
@@ -108,6 +111,7 @@ public:
 private:
     enum class TTipo { Padrao, Referencia, Digitos, Indice, Contagem, TextoOuNulo };
 
+    QVariant valorDoVinculo() const;
     QVariant valorDoEditor() const;
     QVariant valorDoTipo(const QString &AText) const;
     [[noreturn]] void recusar(const QString &AMotivo) const;
@@ -125,6 +129,7 @@ private:
     bool FTextoVazio = false;
     TTipo FTipo = TTipo::Padrao;
     bool FNuloSeDesabilitado = false;
+    bool FZeroSeVazio = false;
 };
 
 // The bound editors of one form.

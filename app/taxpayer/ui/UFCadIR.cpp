@@ -84,21 +84,13 @@ TFCadIR::TFCadIR(QWidget *AParent)
                                                   QStringLiteral("Alíquota de IR para Pessoa Jurídica............:"),
                                                   MaximoTaxa, FormatoTaxa);
     ed_aliquota_irpj->setMaximumWidth(130);
+    // A bracket without values reads as zero.
+    for (TCurrencyEdit *editor : {ed_faixa2, ed_aliquota2, ed_valor2, ed_faixa3, ed_aliquota3, ed_valor3, ed_faixa4,
+                                  ed_aliquota4, ed_valor4})
+        Vinculos().Of(editor)->ZeroSeVazio();
 }
 
 int32_t TFCadIR::IdEditado() const { return static_cast<const TIr &>(*Objeto()).IdIr; }
-
-void TFCadIR::ObjectToForm()
-{
-    TFCadTabelaDatada::ObjectToForm();
-    // A bracket without values reads as zero.
-    if (!Objeto())
-        return;
-    for (TCurrencyEdit *editor : {ed_faixa2, ed_aliquota2, ed_valor2, ed_faixa3, ed_aliquota3, ed_valor3, ed_faixa4,
-                                  ed_aliquota4, ed_valor4})
-        if (editor->text().trimmed().isEmpty())
-            editor->SetValue(0);
-}
 
 void TFCadIR::btNovoClick()
 {

@@ -8,7 +8,6 @@ class TFCadIR : public TFCadTabelaDatada {
 public:
     explicit TFCadIR(QWidget *AParent = nullptr);
 
-    void ObjectToForm() override;
 
     Tarvik::TCurrencyEdit *ed_desconto_simplificado;
     Tarvik::TCurrencyEdit *ed_faixa1, *ed_faixa2, *ed_faixa3, *ed_faixa4;

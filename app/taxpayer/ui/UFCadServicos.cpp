@@ -82,8 +82,11 @@ TFCadServicos::TFCadServicos(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_deduzir_inss = Campo<&TServico::InssCobranca>("ed_deduzir_inss", form, QStringLiteral("Cobrar INSS.:"), ServicosSimNao);
     ed_deduzir_inss->setMaximumWidth(120);
     ed_inss_deducao = percentual("ed_inss_deducao", form, QStringLiteral("Redução Base de Cálculo INSS:"), 0, 100);
+    // Never null: an empty reduction is 0.
+    Bind<&TServico::InssDeducao>(ed_inss_deducao).ZeroSeVazio();
     lb_inss_deducao = qobject_cast<QLabel *>(form->labelForField(ed_inss_deducao));
     ed_irrf_deducao = percentual("ed_irrf_deducao", form, QStringLiteral("Redução IRRF:"), 0, 100);
+    Bind<&TServico::IrDeducao>(ed_irrf_deducao).ZeroSeVazio();
     SetTag(ed_irrf_deducao, 1);
     ed_cobrar_taxa = Campo<&TServico::TaxaCobranca>("ed_cobrar_taxa", form, QStringLiteral("Cobrar Taxa.:"), ServicosSimNao);
     ed_cobrar_taxa->setMaximumWidth(120);
@@ -170,9 +173,6 @@ void TFCadServicos::FormToObject()
 {
     TFTarvikUIBaseCadastro::FormToObject();
     auto &servico = static_cast<TServico &>(*Objeto());
-    // Never null: an empty or disabled reduction is 0 (no binding kind says so; they stay written here).
-    servico.InssDeducao = ed_inss_deducao->Value();
-    servico.IrDeducao = ed_irrf_deducao->Value();
     // An item whose code does not fill the mask (a heading of the list, "01") shows as "01." and
     // the lookup does not find it; the item the service had is kept while the editor still shows it.
     if (!servico.Lcp116.Get() && !FCodigoLcpCarregado.isEmpty() &&
@@ -192,8 +192,6 @@ void TFCadServicos::ObjectToForm()
 {
     TFTarvikUIBaseCadastro::ObjectToForm();
     const auto &servico = static_cast<const TServico &>(*Objeto());
-    ed_inss_deducao->SetValue(servico.InssDeducao.value_or(0));
-    ed_irrf_deducao->SetValue(servico.IrDeducao.value_or(0));
     const TLcp116 *lcp = servico.Lcp116.Get();
     FCodigoLcpCarregado = lcp ? lcp->Codigo : QString();
     if (lcp)

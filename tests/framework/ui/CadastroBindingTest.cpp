@@ -346,6 +346,7 @@ struct TTiposTeste : public TEntity {
     std::optional<QString> Matricula;
     QString Complemento;
     std::optional<QString> Cartorio;
+    std::optional<double> Reducao;
 
     static void Map(TEntityMap<TTiposTeste> &m)
     {
@@ -359,6 +360,7 @@ struct TTiposTeste : public TEntity {
         m.Column<&TTiposTeste::Matricula>("MATRICULA").Length(10);
         m.Column<&TTiposTeste::Complemento>("COMPLEMENTO").Length(10);
         m.Column<&TTiposTeste::Cartorio>("CARTORIO").Length(20);
+        m.Column<&TTiposTeste::Reducao>("REDUCAO").Precision(10, 2);
     }
 };
 
@@ -367,7 +369,8 @@ struct TEditoresTipos {
     QTabWidget *Abas = new QTabWidget(&Janela);
     QWidget *Dados = new QWidget, *Registro = new QWidget;
     QLineEdit *Dono = new QLineEdit, *Outro = new QLineEdit, *Documento = new QLineEdit, *Pavimentos = new QLineEdit,
-              *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit;
+              *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit,
+              *Reducao = new QLineEdit;
     QComboBox *Instrumento = new QComboBox;
     TVinculos Vinculos;
 
@@ -381,6 +384,7 @@ struct TEditoresTipos {
         dados->addRow(QStringLiteral("Pavimentos....:"), Pavimentos);
         dados->addRow(QStringLiteral("Matrícula:"), Matricula);
         dados->addRow(QStringLiteral("Complemento:"), Complemento);
+        dados->addRow(QStringLiteral("Redução:"), Reducao);
         auto *registro = new QFormLayout(Registro);
         registro->addRow(QStringLiteral("Cartório:"), Cartorio);
         Abas->addTab(Dados, QStringLiteral("Dados"));
@@ -395,6 +399,7 @@ struct TEditoresTipos {
         Vinculos.Bind<&TTiposTeste::Matricula>(Matricula).TextoOuNulo();
         Vinculos.Bind<&TTiposTeste::Complemento>(Complemento).TextoOuNulo();
         Vinculos.Bind<&TTiposTeste::Cartorio>(Cartorio).TextoOuNulo().NuloSeDesabilitado();
+        Vinculos.Bind<&TTiposTeste::Reducao>(Reducao).ZeroSeVazio();
     }
 };
 
@@ -557,6 +562,42 @@ TEST(CadastroBindingKinds, WhatEachKindShowsReadsBackTheSame)
     e.Vinculos.FormToObject(lidos);
     EXPECT_EQ(lidos.IdDono, 0);
     EXPECT_FALSE(lidos.Documento.has_value());
+}
+
+// A number that is never NULL: nothing typed is 0, and a NULL shows as 0.
+TEST(CadastroBindingKinds, AZeroKindStoresNothingAsZeroBothWays)
+{
+    const struct {
+        const char *Texto;
+        std::optional<double> Valor; // none: refused
+    } casos[] = {
+        {"12,5", 12.5}, {"", 0.0}, {"   ", 0.0}, {"1.234,567", 1234.57}, {"12a", std::nullopt}, {"0", 0.0},
+    };
+    for (const auto &caso : casos) {
+        TEditoresTipos e;
+        e.Reducao->setText(QString::fromUtf8(caso.Texto));
+        QString recusa;
+        const QVariant valor = lido(*e.Vinculos.Of(e.Reducao), recusa);
+        EXPECT_EQ(recusa.isEmpty(), caso.Valor.has_value()) << caso.Texto;
+        if (caso.Valor) {
+            EXPECT_FALSE(valor.isNull()) << caso.Texto;
+            EXPECT_DOUBLE_EQ(valor.toDouble(), *caso.Valor) << caso.Texto;
+        }
+    }
+    TEditoresTipos e;
+    TTiposTeste t;
+    e.Vinculos.ObjectToForm(t);
+    EXPECT_EQ(e.Reducao->text(), "0,00");
+    t.Reducao = 7.25;
+    e.Vinculos.ObjectToForm(t);
+    EXPECT_EQ(e.Reducao->text(), "7,25");
+    e.Reducao->clear();
+    e.Vinculos.FormToObject(t);
+    EXPECT_EQ(t.Reducao, 0.0);
+    // Only a number takes it.
+    TVinculos texto;
+    QLineEdit editor;
+    EXPECT_THROW(texto.Bind<&TTiposTeste::Matricula>(&editor).ZeroSeVazio(), ETarvikCoreException);
 }
 
 // NULL while the editor is disabled or its page taken out; a page only behind another tab keeps
