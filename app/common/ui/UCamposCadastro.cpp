@@ -2,8 +2,10 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QTableWidget>
 
 TCampoBusca CampoBusca(QFormLayout *ALayout, const char *AName, const QString &ALabel, const char *ALabelName, int ADigitos)
 {
@@ -23,9 +25,31 @@ TCampoBusca CampoBusca(QFormLayout *ALayout, const char *AName, const QString &A
     return campo;
 }
 
+QTableWidget *TabelaDeLinhas(QWidget *AParent, const QStringList &ACabecalhos)
+{
+    auto *tabela = new QTableWidget(0, static_cast<int>(ACabecalhos.size()), AParent);
+    tabela->setHorizontalHeaderLabels(ACabecalhos);
+    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabela->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->verticalHeader()->hide();
+    tabela->verticalHeader()->setDefaultSectionSize(22);
+    tabela->horizontalHeader()->setStretchLastSection(true);
+    return tabela;
+}
+
 void SomenteDigitos(QLineEdit *AEditor, int ADigitos)
 {
     AEditor->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(ADigitos)), AEditor));
     AEditor->setMaxLength(ADigitos);
+}
+
+void VincularComLargura(QWidget *AEditor, const std::function<void()> &AVincular)
+{
+    const int minimo = AEditor->minimumWidth();
+    const int maximo = AEditor->maximumWidth();
+    AVincular();
+    AEditor->setMinimumWidth(minimo);
+    AEditor->setMaximumWidth(maximo);
 }

@@ -4,8 +4,11 @@
 
 #include "Tarvik.UI.Editors.h"
 
+#include <functional>
+
 class QFormLayout;
 class QLabel;
+class QTableWidget;
 
 struct TCampoBusca {
     Tarvik::TButtonEdit *Edit = nullptr;
@@ -17,5 +20,14 @@ struct TCampoBusca {
 TCampoBusca CampoBusca(QFormLayout *ALayout, const char *AName, const QString &ALabel, const char *ALabelName,
                        int ADigitos);
 
+// A grid of lines the form fills: whole rows chosen one at a time, nothing edited in place, the
+// last column stretched. Unnamed: the base form takes every named control of its sheets for an
+// editor.
+QTableWidget *TabelaDeLinhas(QWidget *AParent, const QStringList &ACabecalhos);
+
 // The editor takes digits only, at most ADigitos of them.
 void SomenteDigitos(QLineEdit *AEditor, int ADigitos);
+
+// Binds the editor through AVincular and gives it back the width the form designed for it: the
+// binding would otherwise size it by its column.
+void VincularComLargura(QWidget *AEditor, const std::function<void()> &AVincular);

@@ -6,12 +6,9 @@
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "Tarvik.UI.GridFilter.h"
-#include "Tarvik.Utils.Format.h"
 #include "UCamposCadastro.h"
 #include "UDialogUtils.h"
-#include "UEditoresLetras.h"
 #include "UFCadContribuintes.h"
-#include "UFCadReceitas.h"
 #include "UFCadTICNAE.h"
 #include "UFCadTipoAlvara.h"
 #include "UFuncoes.h"
@@ -24,9 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -40,28 +35,10 @@ namespace {
 
 const QString AlvaraPrincipal = QStringLiteral("PRINCIPAL");
 
-QTableWidget *AlvaraTabela(QWidget *AParent, const QStringList &ACabecalhos)
+void AlvaraLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos)
 {
-    // Unnamed: the base form takes every named control of its sheets for an editor.
-    auto *tabela = new QTableWidget(0, ACabecalhos.size(), AParent);
-    tabela->setHorizontalHeaderLabels(ACabecalhos);
-    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tabela->setSelectionMode(QAbstractItemView::SingleSelection);
-    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tabela->verticalHeader()->hide();
-    tabela->verticalHeader()->setDefaultSectionSize(22);
-    tabela->horizontalHeader()->setStretchLastSection(true);
-    return tabela;
-}
-
-void AlvaraLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos, int AColunaDireita = -1)
-{
-    for (int c = 0; c < ATextos.size(); ++c) {
-        auto *item = new QTableWidgetItem(ATextos.at(c));
-        if (c == AColunaDireita)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ATabela->setItem(ALinha, c, item);
-    }
+    for (int c = 0; c < ATextos.size(); ++c)
+        ATabela->setItem(ALinha, c, new QTableWidgetItem(ATextos.at(c)));
 }
 
 QPushButton *AlvaraBotao(QHBoxLayout *ABarra, const QString &ATexto)
@@ -70,14 +47,6 @@ QPushButton *AlvaraBotao(QHBoxLayout *ABarra, const QString &ATexto)
     botao->setAutoDefault(false);
     ABarra->addWidget(botao);
     return botao;
-}
-
-QString AlvaraCodigoReceita(const QString &ACodigo)
-{
-    // "LLLL.LL.LL" over the stored digits.
-    if (ACodigo.size() != 8)
-        return ACodigo;
-    return ACodigo.left(4) + QLatin1Char('.') + ACodigo.mid(4, 2) + QLatin1Char('.') + ACodigo.mid(6, 2);
 }
 
 } // namespace
@@ -133,6 +102,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     ed_tipo_alvara = tipo.Edit;
     lb_tipo_alvara = tipo.Descricao;
     SetTag(ed_tipo_alvara, 1);
+    VincularComLargura(ed_tipo_alvara, [&] { Bind<&TAlvara::TipoAlvara>(ed_tipo_alvara); });
     ed_valor_base_calculo = Campo<&TAlvara::BaseCalculo, TCurrencyEdit>("ed_valor_base_calculo", tipoBase,
                                                                           QStringLiteral("Base de Cálculo:"));
     SetTag(ed_valor_base_calculo, 1);
@@ -148,6 +118,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     ed_contribuinte = contribuinte.Edit;
     lb_contribuinte = contribuinte.Descricao;
     SetTag(ed_contribuinte, 1);
+    VincularComLargura(ed_contribuinte, [&] { Bind<&TAlvara::Contribuinte>(ed_contribuinte); });
     const auto rotulo = [&](const QString &ACaption, int ALinha, int AColuna) {
         contrib->addWidget(new QLabel(ACaption, gbContribuinte), ALinha, AColuna);
         auto *valor = new QLabel(gbContribuinte);
@@ -182,7 +153,7 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     spdRemoverCNAE = AlvaraBotao(barraCnae, QStringLiteral("Remover CNAE"));
     barraCnae->addStretch(1);
     listaCnaes->addLayout(barraCnae);
-    cdsCnaes = AlvaraTabela(paginaCnaes, {QStringLiteral("CNAE"), QStringLiteral("DENOMINAÇÃO"), QStringLiteral("PRINCIPAL")});
+    cdsCnaes = TabelaDeLinhas(paginaCnaes, {QStringLiteral("CNAE"), QStringLiteral("DENOMINAÇÃO"), QStringLiteral("PRINCIPAL")});
     cdsCnaes->setColumnWidth(0, 90);
     cdsCnaes->setColumnWidth(1, 480);
     cdsCnaes->setMinimumHeight(90);
@@ -250,98 +221,27 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     principal->addWidget(pcDetalhes, 1);
 
     // Taxes and fees.
-    gbImpostos = new QGroupBox(QStringLiteral("Impostos"), TabSheet1);
-    auto *impostos = new QVBoxLayout(gbImpostos);
-    impostos->setContentsMargins(4, 4, 4, 4);
-    pcImpostos = new QStackedWidget(gbImpostos);
-    impostos->addWidget(pcImpostos);
-    auto *paginaImpostos = new QWidget;
-    auto *listaImpostos = new QVBoxLayout(paginaImpostos);
-    listaImpostos->setContentsMargins(0, 0, 0, 0);
-    auto *barraImposto = new QHBoxLayout;
-    spdAdicionarImposto = AlvaraBotao(barraImposto, QStringLiteral("Adicionar Imposto/Taxa"));
-    spdEditarImposto = AlvaraBotao(barraImposto, QStringLiteral("Editar imposto/taxa"));
-    spdRemoverImposto = AlvaraBotao(barraImposto, QStringLiteral("Remover Imposto/Taxa"));
-    barraImposto->addStretch(1);
-    listaImpostos->addLayout(barraImposto);
-    cdsImpostos = AlvaraTabela(paginaImpostos, {QStringLiteral("CÓDIGO"), QStringLiteral("IMPOSTO / TAXA"),
-                                                QStringLiteral("BASE CÁLCULO"), QStringLiteral("REFERÊNCIA"),
-                                                QStringLiteral("VALOR")});
-    cdsImpostos->setColumnWidth(0, 90);
-    cdsImpostos->setColumnWidth(1, 330);
-    cdsImpostos->setColumnWidth(2, 130);
-    cdsImpostos->setColumnWidth(3, 110);
-    cdsImpostos->setMinimumHeight(140);
-    listaImpostos->addWidget(cdsImpostos);
-    lb_total_impostos = new QLabel(paginaImpostos);
-    lb_total_impostos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont negrito = lb_total_impostos->font();
-    negrito.setBold(true);
-    lb_total_impostos->setFont(negrito);
-    listaImpostos->addWidget(lb_total_impostos);
-    pcImpostos->addWidget(paginaImpostos);
-    MenuImpostos = new QMenu(cdsImpostos);
-    QAction *acAdicionar = MenuImpostos->addAction(QStringLiteral("Adicionar Novo Imposto/taxa"));
-    QAction *acEditar = MenuImpostos->addAction(QStringLiteral("Editar imposto/taxa"));
-    QAction *acRemover = MenuImpostos->addAction(QStringLiteral("Remover imposto/taxa"));
-    cdsImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cdsImpostos, &QWidget::customContextMenuRequested, this, [this, acEditar](const QPoint &APos) {
-        acEditar->setEnabled(cdsImpostos->rowCount() > 0);
-        MenuImpostos->exec(cdsImpostos->viewport()->mapToGlobal(APos));
-    });
-    auto *paginaImposto = new QWidget;
-    auto *editorImposto = new QFormLayout(paginaImposto);
-    editorImposto->setVerticalSpacing(3);
-    const TCampoBusca imposto = CampoBusca(editorImposto, "ed_imposto", QStringLiteral("Imposto/Taxa..:"), "lb_imposto", 7);
-    ed_imposto = imposto.Edit;
-    lb_imposto = imposto.Descricao;
-    ed_tipo = new TComboLetras({QStringLiteral("I - Índice"), QStringLiteral("V - Valor"), QStringLiteral("U - UFM/UFIR")},
-                               paginaImposto);
-    ed_tipo->setObjectName(QStringLiteral("ed_tipo"));
-    ed_tipo->setMaximumWidth(140);
-    editorImposto->addRow(QStringLiteral("Tipo..........:"), ed_tipo);
-    ed_aliquota = new TCurrencyEdit(paginaImposto);
-    ed_aliquota->setObjectName(QStringLiteral("ed_aliquota"));
-    ed_aliquota->setMaximumWidth(140);
-    editorImposto->addRow(QStringLiteral("Alíquota/Valor:"), ed_aliquota);
-    auto *barraEditorImposto = new QHBoxLayout;
-    btAdicionarImpostoOK = AlvaraBotao(barraEditorImposto, QStringLiteral("OK"));
-    btAdicionarImpostoCancear = AlvaraBotao(barraEditorImposto, QStringLiteral("Cancelar"));
-    barraEditorImposto->addStretch(1);
-    editorImposto->addRow(QString(), barraEditorImposto);
-    pcImpostos->addWidget(paginaImposto);
+    gbImpostos = new TEditorImpostos(TEditorImpostos::TAparencia::Alvara(), FCalculo, TabSheet1);
     principal->addWidget(gbImpostos, 1);
+    gbImpostos->AoConfirmar = [this](int32_t AIdReceita, const QString &ATipo, double AValor) {
+        // The editor page closes whether the line is written or refused.
+        gbImpostos->MostrarGrade();
+        sincronizar();
+        FCalculo.CalcularImposto(AIdReceita, ATipo, AValor);
+    };
 
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadAlvara::*AMetodo)()) {
-        return [this, AMetodo] {
-            RunGuarded([this, AMetodo] {
-                try {
-                    (this->*AMetodo)();
-                } catch (const ERecusa &e) {
-                    ::TDialogUtils::ShowMessage(e.Mensagem());
-                }
-            });
-        };
+        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
     };
     connect(spdAdicionarCNAE, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdAdicionarCNAEClick));
     connect(spdDefinirPrincipal, &QPushButton::clicked, this, guardado(&TFCadAlvara::MenuDefinirComoPrincipalClick));
     connect(spdRemoverCNAE, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdRemoverCNAEClick));
     connect(btAdicionarCnaeOK, &QPushButton::clicked, this, guardado(&TFCadAlvara::btAdicionarCnaeOKClick));
     connect(btAdicionarCnaeCancelar, &QPushButton::clicked, this, guardado(&TFCadAlvara::btAdicionarCnaeCancelarClick));
-    connect(spdAdicionarImposto, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdAdicionarImpostoClick));
-    connect(acAdicionar, &QAction::triggered, this, guardado(&TFCadAlvara::spdAdicionarImpostoClick));
-    connect(spdEditarImposto, &QPushButton::clicked, this, guardado(&TFCadAlvara::Editarimpostotaxa1Click));
-    connect(acEditar, &QAction::triggered, this, guardado(&TFCadAlvara::Editarimpostotaxa1Click));
-    connect(spdRemoverImposto, &QPushButton::clicked, this, guardado(&TFCadAlvara::spdRemoverImpostoClick));
-    connect(acRemover, &QAction::triggered, this, guardado(&TFCadAlvara::spdRemoverImpostoClick));
-    connect(btAdicionarImpostoOK, &QPushButton::clicked, this, guardado(&TFCadAlvara::btAdicionarImpostoOKClick));
-    connect(btAdicionarImpostoCancear, &QPushButton::clicked, this, guardado(&TFCadAlvara::btAdicionarImpostoCancearClick));
     connect(ed_valor_base_calculo, &QLineEdit::textChanged, this, guardado(&TFCadAlvara::ed_valor_base_calculoPropertiesChange));
     connect(ed_data_emissao, &QLineEdit::editingFinished, this, guardado(&TFCadAlvara::ed_data_emissaoExit));
-    connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
-    connect(ed_tipo, &QComboBox::editTextChanged, this, [this] { ed_tipoPropertiesChange(); });
     ed_data_vencimento->installEventFilter(this);
 }
 
@@ -399,18 +299,6 @@ void TFCadAlvara::RegistrarButtonEdits()
     manager->RegistrarButtonEdit<TCnae, TFCadTICNAE>(ed_cnae, lb_cnae, true, ModoSomenteBuscaLista,
                                                      QStringLiteral("Escolha o CNAE"), QStringLiteral("CNAE não encontrado!"),
                                                      QStringLiteral("Subclasse"), QStringLiteral("Denominacao"));
-    manager->RegistrarButtonEdit<TReceita, TFCadReceitas>(
-        ed_imposto, lb_imposto, true, ModoSomenteBuscaLista, QStringLiteral("Escolha a Receita"),
-        QStringLiteral("Receita não encontrada!"), QString(), QStringLiteral("Descricao"), {},
-        [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
-            ed_tipo->SetLetra(QString());
-            ed_aliquota->clear();
-            auto *r = AEncontrou ? dynamic_cast<TReceita *>(AObjeto.get()) : nullptr;
-            if (r) {
-                ed_tipo->SetLetra(r->ValorTipo.value_or(QString()));
-                ed_aliquota->SetValue(r->Valor);
-            }
-        });
 }
 
 void TFCadAlvara::sincronizar()
@@ -452,17 +340,10 @@ void TFCadAlvara::RecalcularImpostos()
 
 void TFCadAlvara::mostrarImpostos()
 {
-    const auto &linhas = FCalculo.Linhas();
-    cdsImpostos->setRowCount(static_cast<int>(linhas.size()));
-    int r = 0;
-    for (const TLinhaReceita &l : linhas)
-        AlvaraLinha(cdsImpostos, r++,
-                    {AlvaraCodigoReceita(l.CodigoReceita), l.Descricao, l.BaseCalculoDescricao, l.ReferenciaDescricao,
-                     FormatFloat(QStringLiteral("#,0.00"), l.Valor)},
-                    4);
-    if (!linhas.empty())
-        cdsImpostos->selectRow(0);
-    lb_total_impostos->setText(FormatFloat(QStringLiteral("#,0.00"), FCalculo.Total()));
+    gbImpostos->Mostrar();
+    // After a recalculation the table stands on its first line.
+    if (gbImpostos->cdsImpostos->rowCount() > 0)
+        gbImpostos->cdsImpostos->selectRow(0);
 }
 
 void TFCadAlvara::CarregarCnaes()
@@ -518,12 +399,12 @@ void TFCadAlvara::mostrarDatas(const TDatasAlvara &ADatas)
 void TFCadAlvara::LimparCampos()
 {
     TFTarvikUIBaseCadastro::LimparCampos();
-    if (!lb_total_impostos)
+    if (!gbImpostos)
         return;
     LimparContribuinte();
     cdsCnaes->setRowCount(0);
     pcCnaes->setCurrentIndex(0);
-    pcImpostos->setCurrentIndex(0);
+    gbImpostos->MostrarGrade();
 }
 
 void TFCadAlvara::btNovoClick()
@@ -579,17 +460,6 @@ void TFCadAlvara::ed_data_vencimentoEnter()
     const QDate vencimento = ed_data_vencimento->Date();
     if (emissao.isValid() && vencimento.isValid() && vencimento < emissao)
         ed_data_vencimento->SetDate(emissao);
-}
-
-void TFCadAlvara::ed_tipoPropertiesChange()
-{
-    const QString tipo = ed_tipo->Letra();
-    if (tipo == QLatin1String("V"))
-        ed_aliquota->SetDisplayFormat(QStringLiteral("R$ ,0.00"));
-    else if (tipo == QLatin1String("I"))
-        ed_aliquota->SetDisplayFormat(QStringLiteral(",0.00 %"));
-    else
-        ed_aliquota->SetDisplayFormat(QStringLiteral(",0.00"));
 }
 
 bool TFCadAlvara::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -653,79 +523,6 @@ void TFCadAlvara::spdRemoverCNAEClick()
     CarregarCnaes();
 }
 
-// ---- Tax lines ----
-
-void TFCadAlvara::spdAdicionarImpostoClick()
-{
-    FCalculo.VerificarLimite();
-    ed_imposto->setEnabled(true);
-    ed_imposto->clear();
-    ed_tipo->SetLetra(QString());
-    ed_aliquota->clear();
-    pcImpostos->setCurrentIndex(1);
-    ed_imposto->setFocus();
-}
-
-void TFCadAlvara::Editarimpostotaxa1Click()
-{
-    const int r = cdsImpostos->currentRow();
-    if (r < 0)
-        return;
-    FCalculo.VerificarEdicao(r);
-    const TLinhaReceita &l = FCalculo.Linhas()[static_cast<std::size_t>(r)];
-    const QString tipo = l.TipoValor;
-    const double referencia = l.Referencia;
-    ed_imposto->setText(QString::number(l.IdReceita));
-    ed_imposto->setEnabled(false);
-    ed_tipo->SetLetra(tipo);
-    ed_aliquota->SetValue(referencia);
-    pcImpostos->setCurrentIndex(1);
-    ed_aliquota->setFocus();
-}
-
-void TFCadAlvara::spdRemoverImpostoClick()
-{
-    const int r = cdsImpostos->currentRow();
-    if (cdsImpostos->rowCount() == 0 || r < 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
-        return;
-    }
-    const QString descricao = FCalculo.Linhas()[static_cast<std::size_t>(r)].Descricao;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                      QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao +
-                                          QStringLiteral("?"),
-                                      bNao))
-        return;
-    FCalculo.Remover(r);
-    mostrarImpostos();
-}
-
-void TFCadAlvara::btAdicionarImpostoOKClick()
-{
-    if (lb_imposto->text().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
-        ed_imposto->setFocus();
-        return;
-    }
-    if (ed_tipo->Letra().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
-        ed_tipo->setFocus();
-        return;
-    }
-    if (ed_aliquota->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
-        ed_aliquota->setFocus();
-        return;
-    }
-    sincronizar();
-    // The editor page closes whether the line was written or refused.
-    pcImpostos->setCurrentIndex(0);
-    FCalculo.CalcularImposto(ed_imposto->text().toInt(), ed_tipo->Letra(), ed_aliquota->Value());
-    mostrarImpostos();
-}
-
-void TFCadAlvara::btAdicionarImpostoCancearClick() { pcImpostos->setCurrentIndex(0); }
-
 // ---- Save and load ----
 
 bool TFCadAlvara::ValidarAlvara()
@@ -738,10 +535,10 @@ bool TFCadAlvara::ValidarAlvara()
                                                                : ed_data_emissao);
         return false;
     }
-    if (pcImpostos->currentIndex() == 1) {
+    if (gbImpostos->Editando()) {
         ::TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
         MostrarPrimeiraAba();
-        ed_aliquota->setFocus();
+        gbImpostos->ed_aliquota->setFocus();
         return false;
     }
     if (pcCnaes->currentIndex() == 1) {
@@ -803,8 +600,6 @@ void TFCadAlvara::ObjectToForm()
     TFTarvikUIBaseCadastro::ObjectToForm();
     const TAlvara &a = alvara();
     FCalculoAtivo = true;
-    ed_tipo_alvara->setText(a.TipoAlvara.Get() ? QString::number(a.TipoAlvara->IdTipoAlvara) : QString());
-    ed_contribuinte->setText(a.Contribuinte.Get() ? QString::number(a.Contribuinte->IdContribuinte) : QString());
     CarregarCnaes();
     // The lines shown are the stored ones, whatever the lookups computed.
     FCalculo.CarregarImpostos(a);

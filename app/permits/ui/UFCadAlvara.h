@@ -8,19 +8,18 @@
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
 #include "UAlvaraCalculo.h"
+#include "UEditorImpostos.h"
 
 #include <array>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
-class TComboLetras;
 
 struct TAlvara;
 
@@ -44,17 +43,11 @@ public:
     void ed_data_emissaoExit();
     void ed_data_vencimentoEnter();
     void ed_valor_base_calculoPropertiesChange();
-    void ed_tipoPropertiesChange();
     void spdAdicionarCNAEClick();
     void spdRemoverCNAEClick();
     void btAdicionarCnaeOKClick();
     void btAdicionarCnaeCancelarClick();
     void MenuDefinirComoPrincipalClick();
-    void spdAdicionarImpostoClick();
-    void Editarimpostotaxa1Click();
-    void spdRemoverImpostoClick();
-    void btAdicionarImpostoOKClick();
-    void btAdicionarImpostoCancearClick();
 
     Tarvik::TDateEdit *ed_data_emissao = nullptr, *ed_data_vencimento = nullptr, *ed_data_inicio = nullptr,
                       *ed_data_fim = nullptr;
@@ -76,17 +69,8 @@ public:
     QPushButton *btAdicionarCnaeOK = nullptr, *btAdicionarCnaeCancelar = nullptr;
     QPlainTextEdit *ed_observacao = nullptr;
     std::array<Tarvik::TMaskEdit *, 6> ed_horario_semana{}, ed_horario_sabado{}, ed_horario_domingo{};
-    QGroupBox *gbImpostos = nullptr;
-    QStackedWidget *pcImpostos = nullptr;
-    QTableWidget *cdsImpostos = nullptr;
-    QLabel *lb_total_impostos = nullptr;
-    QPushButton *spdAdicionarImposto = nullptr, *spdEditarImposto = nullptr, *spdRemoverImposto = nullptr;
-    QMenu *MenuImpostos = nullptr;
-    Tarvik::TButtonEdit *ed_imposto = nullptr;
-    QLabel *lb_imposto = nullptr;
-    TComboLetras *ed_tipo = nullptr;
-    Tarvik::TCurrencyEdit *ed_aliquota = nullptr;
-    QPushButton *btAdicionarImpostoOK = nullptr, *btAdicionarImpostoCancear = nullptr;
+    // The tax and fee lines.
+    TEditorImpostos *gbImpostos = nullptr;
 
 protected:
     void btNovoClick() override;

@@ -6,32 +6,24 @@
 #include "Tarvik.Core.Guard.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
-#include "Tarvik.Utils.Format.h"
 #include "UCamposCadastro.h"
 #include "UDialogUtils.h"
-#include "UEditoresLetras.h"
 #include "UFCadBairros.h"
 #include "UFCadContribuintes.h"
 #include "UFCadLogradouros.h"
-#include "UFCadReceitas.h"
 #include "UFuncoes.h"
 #include "UMensagemUsuario.h"
 #include "UStringUtils.h"
 
-#include <QAction>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <type_traits>
@@ -39,22 +31,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QPushButton *HabiteBotao(QHBoxLayout *ABarra, const QString &ATexto)
-{
-    auto *botao = new QPushButton(ATexto);
-    botao->setAutoDefault(false);
-    ABarra->addWidget(botao);
-    return botao;
-}
-
-QString HabiteCodigoReceita(const QString &ACodigo)
-{
-    // "LLLL.LL.LL" over the stored digits.
-    if (ACodigo.size() != 8)
-        return ACodigo;
-    return ACodigo.left(4) + QLatin1Char('.') + ACodigo.mid(4, 2) + QLatin1Char('.') + ACodigo.mid(6, 2);
-}
 
 // The city of the municipality's own street: the street and district lookups offer its rows only.
 struct THabiteCidadeFiltro {
@@ -72,12 +48,6 @@ THabiteCidadeFiltro HabiteCidadeDosParametros()
     const TLogradouro *logradouro = parametro ? parametro->Logradouro.Get() : nullptr;
     const TCidade *cidade = logradouro ? logradouro->Cidade.Get() : nullptr;
     return cidade ? THabiteCidadeFiltro{cidade->IdCidade, cidade->Descricao} : THabiteCidadeFiltro{};
-}
-
-template <class T> QString HabiteChave(const TLazy<T> &ALazy, int32_t (*AId)(const T &))
-{
-    const T *alvo = ALazy.Get();
-    return alvo ? QString::number(AId(*alvo)) : QString();
 }
 
 } // namespace
@@ -214,7 +184,6 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
         Campo<&THabite::EnderecoComplemento>("ed_complemento", obraEndereco, QStringLiteral("Complemento.:"));
     ed_numero = Campo<&THabite::EnderecoNumero>("ed_numero", obraNumero, QStringLiteral("Número:"));
     ed_numero->setMaximumWidth(110);
-    // The CEP is stored as its digits: the mask's literals are taken out on save.
     ed_cep = AddEditor<TMaskEdit>("ed_cep", 1, obraNumero, QStringLiteral("CEP...:"));
     ed_cep->SetEditMask(QStringLiteral("99999\\-999;1;_"));
     ed_cep->setMaximumWidth(110);
@@ -224,8 +193,8 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     ed_area_total = Campo<&THabite::ObraAreaTotal, TCurrencyEdit>("ed_area_total", obraDados, QStringLiteral("Área Total (m²):"));
     ed_area_total->SetDisplayFormat(QStringLiteral(",0.00"));
     ed_area_total->setMaximumWidth(120);
-    ed_qtd_unidades =
-        Campo<&THabite::ObraQtdUnidades>("ed_qtd_unidades", obraDados, QStringLiteral("Qtd. Unidades..:"));
+    ed_qtd_unidades = AddEditor<QLineEdit>("ed_qtd_unidades", 0, obraDados, QStringLiteral("Qtd. Unidades..:"));
+    Bind<&THabite::ObraQtdUnidades>(ed_qtd_unidades).Contagem();
     ed_qtd_unidades->setValidator(new QIntValidator(0, 999999999, ed_qtd_unidades));
     ed_qtd_unidades->setMaximumWidth(120);
     ed_data_inicial =
@@ -257,74 +226,24 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     SetTag(ed_especificacao, 0); // may stay empty
     ed_observacao = memo(gbObservacao, QStringLiteral("Observação"), "ed_observacao");
     Bind<&THabite::Observacao>(ed_observacao);
+    // Bound last, in this order: a taxpayer shown while the work's street is still empty would
+    // propose their own address.
+    VincularComLargura(ed_cep, [&] { Bind<&THabite::Cep>(ed_cep).Digitos(); });
+    VincularComLargura(ed_logradouro, [&] { Bind<&THabite::Logradouro>(ed_logradouro); });
+    VincularComLargura(ed_bairro, [&] { Bind<&THabite::Bairro>(ed_bairro); });
+    VincularComLargura(ed_contribuinte, [&] { Bind<&THabite::Contribuinte>(ed_contribuinte); });
 
     // Taxes and fees: the grid page and the line editor page.
-    gbImpostos = new QGroupBox(QStringLiteral("Impostos / Taxas"), TabSheet1);
-    auto *impostos = new QVBoxLayout(gbImpostos);
-    impostos->setContentsMargins(4, 4, 4, 4);
-    pcImpostos = new QStackedWidget(gbImpostos);
-    impostos->addWidget(pcImpostos);
-    // The two pages stay unnamed: the base form takes every named control of its sheets for an editor.
-    pagina_grid = new QWidget;
-    auto *lista = new QVBoxLayout(pagina_grid);
-    lista->setContentsMargins(0, 0, 0, 0);
-    auto *barra = new QHBoxLayout;
-    btInserirImposto = HabiteBotao(barra, QStringLiteral("Inserir Imposto/Taxa"));
-    btEditarImposto = HabiteBotao(barra, QStringLiteral("Editar Imposto/Taxa"));
-    btDeletarImposto = HabiteBotao(barra, QStringLiteral("Deletar Imposto/Taxa"));
-    barra->addStretch(1);
-    lista->addLayout(barra);
-    cdsImpostos = new QTableWidget(0, 5, pagina_grid);
-    cdsImpostos->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("IMPOSTO / TAXA"),
-                                            QStringLiteral("BASE CÁLCULO"), QStringLiteral("REFERÊNCIA"),
-                                            QStringLiteral("VALOR")});
-    cdsImpostos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cdsImpostos->setSelectionMode(QAbstractItemView::SingleSelection);
-    cdsImpostos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cdsImpostos->verticalHeader()->hide();
-    cdsImpostos->verticalHeader()->setDefaultSectionSize(22);
-    cdsImpostos->horizontalHeader()->setStretchLastSection(true);
-    cdsImpostos->setColumnWidth(0, 90);
-    cdsImpostos->setColumnWidth(1, 330);
-    cdsImpostos->setColumnWidth(2, 120);
-    cdsImpostos->setColumnWidth(3, 110);
-    cdsImpostos->setMinimumHeight(120);
-    lista->addWidget(cdsImpostos);
-    lb_total_impostos = new QLabel(pagina_grid);
-    lb_total_impostos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont negrito = lb_total_impostos->font();
-    negrito.setBold(true);
-    lb_total_impostos->setFont(negrito);
-    lista->addWidget(lb_total_impostos);
-    pcImpostos->addWidget(pagina_grid);
-    MenuImpostos = new QMenu(cdsImpostos);
-    AdicionarNovoImposto = MenuImpostos->addAction(QStringLiteral("Adicionar Novo Imposto/taxa"));
-    EditarImposto = MenuImpostos->addAction(QStringLiteral("Editar imposto/taxa"));
-    RemoverImposto = MenuImpostos->addAction(QStringLiteral("Remover imposto/taxa"));
-    cdsImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cdsImpostos, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &APos) { MenuImpostos->exec(cdsImpostos->viewport()->mapToGlobal(APos)); });
-
-    pagina_edicao = new QWidget;
-    auto *editor = formulario();
-    pagina_edicao->setLayout(editor);
-    const TCampoBusca imposto = CampoBusca(editor, "ed_imposto", QStringLiteral("Imposto/Taxa..:"), "lb_imposto", 7);
-    ed_imposto = imposto.Edit;
-    lb_imposto = imposto.Descricao;
-    ed_tipo = new TComboLetras({QStringLiteral("V - Valor"), QStringLiteral("U - UFM/UFIR")}, pagina_edicao);
-    ed_tipo->setObjectName(QStringLiteral("ed_tipo"));
-    ed_tipo->setMaximumWidth(140);
-    editor->addRow(QStringLiteral("Tipo..........:"), ed_tipo);
-    ed_aliquota = new TCurrencyEdit(pagina_edicao);
-    ed_aliquota->setObjectName(QStringLiteral("ed_aliquota"));
-    ed_aliquota->setMaximumWidth(140);
-    editor->addRow(QStringLiteral("Valor.........:"), ed_aliquota);
-    auto *barraEditor = new QHBoxLayout;
-    btImpostoOK = HabiteBotao(barraEditor, QStringLiteral("OK"));
-    btImpostoCancelar = HabiteBotao(barraEditor, QStringLiteral("Cancelar"));
-    barraEditor->addStretch(1);
-    editor->addRow(QString(), barraEditor);
-    pcImpostos->addWidget(pagina_edicao);
+    TEditorImpostos::TAparencia aparencia = TEditorImpostos::TAparencia::Documento();
+    aparencia.Larguras = {90, 330, 120, 110};
+    aparencia.AlturaGrade = 120;
+    aparencia.RotuloValor = QStringLiteral("Valor.........:");
+    aparencia.IndicePercentual = false;
+    gbImpostos = new TEditorImpostos(aparencia, FCalculo, TabSheet1);
+    gbImpostos->AoConfirmar = [this](int32_t AIdReceita, const QString &ATipo, double AValor) {
+        sincronizar();
+        FCalculo.AdicionarImposto(AIdReceita, ATipo, AValor);
+    };
     // The lines keep their room: the grid with its five rows, or the line editor.
     gbImpostos->setMinimumHeight(200);
     principal->addWidget(gbImpostos, 1);
@@ -332,28 +251,9 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadHabite::*AMetodo)()) {
-        return [this, AMetodo] {
-            RunGuarded([this, AMetodo] {
-                try {
-                    (this->*AMetodo)();
-                } catch (const ERecusa &e) {
-                    ::TDialogUtils::ShowMessage(e.Mensagem());
-                }
-            });
-        };
+        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
     };
-    // Each button clicks its menu item.
-    connect(btInserirImposto, &QPushButton::clicked, AdicionarNovoImposto, &QAction::trigger);
-    connect(btEditarImposto, &QPushButton::clicked, EditarImposto, &QAction::trigger);
-    connect(btDeletarImposto, &QPushButton::clicked, RemoverImposto, &QAction::trigger);
-    connect(AdicionarNovoImposto, &QAction::triggered, this, guardado(&TFCadHabite::AdicionarNovoImpostoClick));
-    connect(EditarImposto, &QAction::triggered, this, guardado(&TFCadHabite::EditarImpostoClick));
-    connect(RemoverImposto, &QAction::triggered, this, guardado(&TFCadHabite::RemoverImpostoClick));
-    connect(btImpostoOK, &QPushButton::clicked, this, guardado(&TFCadHabite::btImpostoOKClick));
-    connect(btImpostoCancelar, &QPushButton::clicked, this, guardado(&TFCadHabite::btImpostoCancelarClick));
     connect(ed_area_total, &QLineEdit::editingFinished, this, guardado(&TFCadHabite::ed_area_totalExit));
-    connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
-    connect(ed_tipo, &QComboBox::editTextChanged, this, [this] { ed_tipoPropertiesChange(); });
 }
 
 TFCadHabite::~TFCadHabite()
@@ -369,7 +269,7 @@ bool TFCadHabite::inserindo() { return Logica().State() == insert; }
 
 bool TFCadHabite::visualizando() const { return Modo().testFlag(modoVisualizacao); }
 
-bool TFCadHabite::EditandoImposto() const { return pcImpostos->currentWidget() == pagina_edicao; }
+bool TFCadHabite::EditandoImposto() const { return gbImpostos->Editando(); }
 
 void TFCadHabite::RegistrarButtonEdits()
 {
@@ -421,24 +321,6 @@ void TFCadHabite::RegistrarButtonEdits()
                       static_cast<TFCadLogradouros *>(nullptr));
     registrarEndereco(ed_bairro, lb_bairro, QStringLiteral("Bairro"), QStringLiteral("Bairro não encontrado!"),
                       static_cast<TFCadBairros *>(nullptr));
-
-    manager->RegistrarButtonEdit<TReceita, TFCadReceitas>(
-        ed_imposto, lb_imposto, true, ModoSomenteBuscaLista, QStringLiteral("Escolha a Receita"),
-        QStringLiteral("Receita não encontrada!"), QString(), QStringLiteral("Descricao"), {},
-        [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
-            ed_tipo->SetLetra(QString());
-            ed_aliquota->clear();
-            auto *r = AEncontrou ? dynamic_cast<TReceita *>(AObjeto.get()) : nullptr;
-            if (r) {
-                // An index revenue shows its I, which the editor's list lacks: OK then refuses it.
-                const QString tipo = r->ValorTipo.value_or(QString());
-                if (tipo == QLatin1String("I"))
-                    ed_tipo->setEditText(tipo);
-                else
-                    ed_tipo->SetLetra(tipo);
-                ed_aliquota->SetValue(r->Valor);
-            }
-        });
 }
 
 void TFCadHabite::LimparContribuinte()
@@ -479,36 +361,14 @@ void TFCadHabite::sincronizar()
 void TFCadHabite::Recalcular()
 {
     sincronizar();
-    FCalculo.Recalcular(std::max(0, cdsImpostos->currentRow()));
-    mostrarImpostos();
-}
-
-void TFCadHabite::mostrarImpostos()
-{
-    const auto &linhas = FCalculo.Linhas();
-    cdsImpostos->setRowCount(static_cast<int>(linhas.size()));
-    int r = 0;
-    for (const TLinhaReceita &l : linhas) {
-        const QStringList textos = {HabiteCodigoReceita(l.CodigoReceita), l.Descricao, l.BaseCalculoDescricao,
-                                    l.ReferenciaDescricao, FormatFloat(QStringLiteral("#,0.00"), l.Valor)};
-        for (int c = 0; c < textos.size(); ++c) {
-            auto *item = new QTableWidgetItem(textos.at(c));
-            if (c >= 2)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            cdsImpostos->setItem(r, c, item);
-        }
-        ++r;
-    }
-    if (!linhas.empty() && cdsImpostos->currentRow() < 0)
-        cdsImpostos->selectRow(0);
-    lb_total_impostos->setText(QStringLiteral("Total: ") + FormatFloat(QStringLiteral("#,0.00"), FCalculo.Total()));
+    FCalculo.Recalcular(std::max(0, gbImpostos->LinhaAtual()));
+    gbImpostos->Mostrar();
 }
 
 void TFCadHabite::mostrarPaginaGrid()
 {
-    pcImpostos->setCurrentWidget(pagina_grid);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(!visualizando());
+    gbImpostos->SomenteLeitura(visualizando());
+    gbImpostos->MostrarGrade();
 }
 
 void TFCadHabite::showEvent(QShowEvent *AEvent)
@@ -520,11 +380,10 @@ void TFCadHabite::showEvent(QShowEvent *AEvent)
 void TFCadHabite::LimparCampos()
 {
     TFTarvikUIBaseCadastro::LimparCampos();
-    if (!lb_total_impostos)
+    if (!gbImpostos)
         return;
     LimparContribuinte();
     ed_codigo->clear();
-    ed_cep->clear();
     mostrarPaginaGrid();
 }
 
@@ -532,7 +391,7 @@ void TFCadHabite::btNovoClick()
 {
     TFTarvikUIBaseCadastro::btNovoClick();
     FCalculo.CarregarImpostos(habite()); // a fresh record: no lines
-    mostrarImpostos();
+    gbImpostos->Mostrar();
     if (id_habite_para_duplicar != 0) {
         Duplicar(id_habite_para_duplicar);
         return;
@@ -551,103 +410,11 @@ void TFCadHabite::Duplicar(int32_t AIdHabite)
     THabite &h = habite();
     THabiteCalculo::CopiarParaDuplicata(*origem, h, TFuncoes::getDataCliente());
     TFTarvikUIBaseCadastro::ObjectToForm();
-    ed_logradouro->setText(HabiteChave<TLogradouro>(h.Logradouro, [](const TLogradouro &l) { return l.IdLogradouro; }));
-    ed_bairro->setText(HabiteChave<TBairro>(h.Bairro, [](const TBairro &b) { return b.IdBairro; }));
-    ed_cep->setText(h.Cep);
     ed_codigo->clear();
     Recalcular();
 }
 
 void TFCadHabite::ed_area_totalExit() { Recalcular(); }
-
-void TFCadHabite::ed_tipoPropertiesChange()
-{
-    ed_aliquota->SetDisplayFormat(ed_tipo->Letra() == QLatin1String("V") ? QStringLiteral("R$ ,0.00") : QStringLiteral(",0.00"));
-}
-
-// ---- Tax lines ----
-
-void TFCadHabite::AdicionarNovoImpostoClick()
-{
-    FCalculo.VerificarLimite();
-    pcImpostos->setCurrentWidget(pagina_edicao);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(false);
-    ed_imposto->setEnabled(true);
-    ed_imposto->clear();
-    ed_tipo->SetLetra(QString());
-    ed_aliquota->clear();
-    ed_imposto->setFocus();
-}
-
-void TFCadHabite::EditarImpostoClick()
-{
-    const int r = cdsImpostos->currentRow();
-    if (cdsImpostos->rowCount() == 0 || r < 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto selecionado!"), mtInformation);
-        return;
-    }
-    const TLinhaReceita linha = FCalculo.Linhas()[static_cast<std::size_t>(r)];
-    pcImpostos->setCurrentWidget(pagina_edicao);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(false);
-    ed_imposto->setText(QString::number(linha.IdReceita));
-    ed_imposto->setEnabled(false);
-    if (linha.TipoValor == QLatin1String("I"))
-        ed_tipo->setEditText(linha.TipoValor);
-    else
-        ed_tipo->SetLetra(linha.TipoValor);
-    ed_aliquota->SetValue(linha.Referencia);
-    ed_aliquota->setFocus();
-}
-
-void TFCadHabite::RemoverImpostoClick()
-{
-    const int r = cdsImpostos->currentRow();
-    if (cdsImpostos->rowCount() == 0 || r < 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
-        return;
-    }
-    const QString descricao = FCalculo.Linhas()[static_cast<std::size_t>(r)].Descricao;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                      QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao +
-                                          QStringLiteral("?"),
-                                      bSim))
-        return;
-    FCalculo.Remover(r);
-    mostrarImpostos();
-}
-
-void TFCadHabite::btImpostoOKClick()
-{
-    if (lb_imposto->text().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
-        ed_imposto->setFocus();
-        return;
-    }
-    const QString tipo = ed_tipo->currentText().left(1).toUpper();
-    if (tipo.trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
-        ed_tipo->setFocus();
-        return;
-    }
-    if (ed_aliquota->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
-        ed_aliquota->setFocus();
-        return;
-    }
-    sincronizar();
-    try {
-        FCalculo.AdicionarImposto(ed_imposto->text().toInt(), tipo, ed_aliquota->Value());
-    } catch (const ERecusaImposto &) {
-        ed_tipo->setFocus();
-        throw;
-    }
-    mostrarImpostos();
-    mostrarPaginaGrid();
-}
-
-void TFCadHabite::btImpostoCancelarClick() { mostrarPaginaGrid(); }
 
 // ---- Save and load ----
 
@@ -664,7 +431,7 @@ bool TFCadHabite::Validar()
         ed_data_vencimento->setFocus();
         break;
     case THabiteCalculo::TCampoFalha::LinhaEmEdicao:
-        ed_aliquota->setFocus();
+        gbImpostos->ed_aliquota->setFocus();
         break;
     case THabiteCalculo::TCampoFalha::Impostos:
         break;
@@ -685,7 +452,6 @@ void TFCadHabite::FormToObject()
     if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade))
         ERecusa::Aviso(THabiteCalculo::MsgMaximoImpostos);
     TFTarvikUIBaseCadastro::FormToObject();
-    h.Cep = TFuncoes::getSomenteNumeros(ed_cep->text());
     FCalculo.GravarImpostos(h);
     if (inserindo()) {
         h.QtdImpressao = 0;
@@ -700,16 +466,10 @@ void TFCadHabite::ObjectToForm()
     TFTarvikUIBaseCadastro::ObjectToForm();
     const THabite &h = habite();
     ed_codigo->setText(h.IdHabite != 0 ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(h.IdHabite) : QString());
-    ed_cep->setText(h.Cep);
-    // The street first: a taxpayer shown with the work's street empty would propose their own address.
-    ed_logradouro->setText(HabiteChave<TLogradouro>(h.Logradouro, [](const TLogradouro &l) { return l.IdLogradouro; }));
-    ed_bairro->setText(HabiteChave<TBairro>(h.Bairro, [](const TBairro &b) { return b.IdBairro; }));
-    ed_contribuinte->setText(
-        HabiteChave<TContribuinte>(h.Contribuinte, [](const TContribuinte &c) { return c.IdContribuinte; }));
     if (!inserindo()) {
         // The lines shown are the stored ones, whatever the parameters or rates say today.
         FCalculo.CarregarImpostos(h);
-        mostrarImpostos();
+        gbImpostos->Mostrar();
     }
 }
 
@@ -722,6 +482,5 @@ void TFCadHabite::HabilitarCampos(bool AHabilitar)
     for (QWidget *w : std::initializer_list<QWidget *>{ed_data_emissao, ed_data_vencimento, ed_tipo_habite, gbContribuinte,
                                                         gbResponsavel, gbObra, gbEspecificacao, gbObservacao, gbImpostos})
         w->setEnabled(livre);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(!visualizando());
+    gbImpostos->SomenteLeitura(visualizando());
 }

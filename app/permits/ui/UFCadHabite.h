@@ -8,16 +8,13 @@
 
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
+#include "UEditorImpostos.h"
 #include "UHabiteCalculo.h"
 
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class TComboLetras;
 
 struct THabite;
 
@@ -42,12 +39,6 @@ public:
     bool EditandoImposto() const;
 
     void ed_area_totalExit();
-    void AdicionarNovoImpostoClick();
-    void EditarImpostoClick();
-    void RemoverImpostoClick();
-    void btImpostoOKClick();
-    void btImpostoCancelarClick();
-    void ed_tipoPropertiesChange();
 
     QLineEdit *ed_codigo = nullptr;
     Tarvik::TDateEdit *ed_data_emissao = nullptr, *ed_data_vencimento = nullptr;
@@ -68,19 +59,8 @@ public:
     Tarvik::TDateEdit *ed_data_inicial = nullptr, *ed_data_final = nullptr;
     QPlainTextEdit *ed_especificacao = nullptr, *ed_observacao = nullptr;
 
-    QGroupBox *gbImpostos = nullptr;
-    QStackedWidget *pcImpostos = nullptr;
-    QWidget *pagina_grid = nullptr, *pagina_edicao = nullptr;
-    QTableWidget *cdsImpostos = nullptr;
-    QLabel *lb_total_impostos = nullptr;
-    QPushButton *btInserirImposto = nullptr, *btEditarImposto = nullptr, *btDeletarImposto = nullptr;
-    QMenu *MenuImpostos = nullptr;
-    QAction *AdicionarNovoImposto = nullptr, *EditarImposto = nullptr, *RemoverImposto = nullptr;
-    Tarvik::TButtonEdit *ed_imposto = nullptr;
-    QLabel *lb_imposto = nullptr;
-    TComboLetras *ed_tipo = nullptr;
-    Tarvik::TCurrencyEdit *ed_aliquota = nullptr;
-    QPushButton *btImpostoOK = nullptr, *btImpostoCancelar = nullptr;
+    // The tax and fee lines.
+    TEditorImpostos *gbImpostos = nullptr;
 
 protected:
     void btNovoClick() override;
@@ -93,7 +73,6 @@ private:
     bool visualizando() const;
     void sincronizar();
     void Recalcular();
-    void mostrarImpostos();
     void mostrarPaginaGrid();
     void Duplicar(int32_t AIdHabite);
     void RegistrarButtonEdits();

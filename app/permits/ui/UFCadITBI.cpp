@@ -5,36 +5,28 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
-#include "Tarvik.Utils.Format.h"
 #include "UCamposCadastro.h"
 #include "UDialogUtils.h"
-#include "UEditoresLetras.h"
 #include "UFCadCartorios.h"
 #include "UFCadContribuintes.h"
 #include "UFCadITBIContribuintes.h"
 #include "UFCadNaturezaITBI.h"
 #include "UFBuscaImovel.h"
-#include "UFCadReceitas.h"
 #include "UFuncoes.h"
 #include "UItbiContribuintesDB.h"
 #include "UMensagemUsuario.h"
 #include "UStringUtils.h"
 
-#include <QAction>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Tarvik;
@@ -44,14 +36,6 @@ namespace {
 const QString ItbiCaptionOutrosAdquirentes = QStringLiteral("Outros adquirentes");
 const QString ItbiCaptionOutrosTransmitentes = QStringLiteral("Outros transmitentes");
 const QString ItbiCaptionCorretores = QStringLiteral("Corretores / Corretoras");
-
-QPushButton *ItbiBotao(QHBoxLayout *ABarra, const QString &ATexto)
-{
-    auto *botao = new QPushButton(ATexto);
-    botao->setAutoDefault(false);
-    ABarra->addWidget(botao);
-    return botao;
-}
 
 QFormLayout *ItbiFormulario()
 {
@@ -101,18 +85,6 @@ QString ItbiDocumento(const TItbiContribuinteDados &AContribuinte)
 {
     return AContribuinte.Tipo == QLatin1String("F") ? TFormatador::CPF(AContribuinte.CpfCnpj)
                                                     : TFormatador::CNPJ(AContribuinte.CpfCnpj);
-}
-
-std::optional<int32_t> ItbiInteiro(const QLineEdit *AEdit)
-{
-    bool ok = false;
-    const int32_t v = AEdit->text().trimmed().toInt(&ok);
-    return ok ? std::optional<int32_t>(v) : std::nullopt;
-}
-
-std::optional<QString> ItbiTextoOuNulo(const QString &ATexto)
-{
-    return ATexto.trimmed().isEmpty() ? std::optional<QString>() : std::optional<QString>(ATexto.trimmed());
 }
 
 } // namespace
@@ -324,70 +296,21 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     meio->setColumnStretch(1, 2);
 
     // Taxes: the grid page and the line editor page.
-    gbImpostos = new QGroupBox(QStringLiteral("Impostos / Taxas"), TabSheet1);
-    auto *impostos = new QVBoxLayout(gbImpostos);
-    impostos->setContentsMargins(4, 4, 4, 4);
-    pcImpostos = new QStackedWidget(gbImpostos);
-    impostos->addWidget(pcImpostos);
-    // The two pages stay unnamed: the base form takes every named control of its sheets for an editor.
-    pagina_grid = new QWidget;
-    auto *lista = new QVBoxLayout(pagina_grid);
-    lista->setContentsMargins(0, 0, 0, 0);
-    auto *barra = new QHBoxLayout;
-    btInserirImposto = ItbiBotao(barra, QStringLiteral("Inserir Imposto/Taxa"));
-    btEditarImposto = ItbiBotao(barra, QStringLiteral("Editar Imposto/Taxa"));
-    btDeletarImposto = ItbiBotao(barra, QStringLiteral("Deletar Imposto/Taxa"));
-    barra->addStretch(1);
-    lista->addLayout(barra);
-    cdsImpostos = new QTableWidget(0, 4, pagina_grid);
-    cdsImpostos->setHorizontalHeaderLabels({QStringLiteral("IMPOSTO / TAXA"), QStringLiteral("BASE CÁLCULO"),
-                                            QStringLiteral("REFERÊNCIA"), QStringLiteral("VALOR")});
-    cdsImpostos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cdsImpostos->setSelectionMode(QAbstractItemView::SingleSelection);
-    cdsImpostos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cdsImpostos->verticalHeader()->hide();
-    cdsImpostos->verticalHeader()->setDefaultSectionSize(22);
-    cdsImpostos->horizontalHeader()->setStretchLastSection(true);
-    cdsImpostos->setColumnWidth(0, 380);
-    cdsImpostos->setColumnWidth(1, 140);
-    cdsImpostos->setColumnWidth(2, 120);
-    cdsImpostos->setMinimumHeight(110);
-    lista->addWidget(cdsImpostos);
-    lb_total_impostos = new QLabel(pagina_grid);
-    lb_total_impostos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont negrito = lb_total_impostos->font();
-    negrito.setBold(true);
-    lb_total_impostos->setFont(negrito);
-    lista->addWidget(lb_total_impostos);
-    pcImpostos->addWidget(pagina_grid);
-    MenuImpostos = new QMenu(cdsImpostos);
-    AdicionarNovoImpostotaxa1 = MenuImpostos->addAction(QStringLiteral("Adicionar Novo Imposto/taxa"));
-    Editarimpostotaxa1 = MenuImpostos->addAction(QStringLiteral("Editar imposto/taxa"));
-    Removerimpostotaxa1 = MenuImpostos->addAction(QStringLiteral("Remover imposto/taxa"));
-    cdsImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cdsImpostos, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &APos) { MenuImpostos->exec(cdsImpostos->viewport()->mapToGlobal(APos)); });
-
-    pagina_edicao = new QWidget;
-    auto *editor = ItbiFormulario();
-    pagina_edicao->setLayout(editor);
-    const TCampoBusca imposto = CampoBusca(editor, "ed_imposto", QStringLiteral("Imposto/Taxa..:"), "lb_imposto", 7);
-    ed_imposto = imposto.Edit;
-    lb_imposto = imposto.Descricao;
-    ed_tipo = new TComboLetras({QStringLiteral("V - Valor"), QStringLiteral("U - UFM/UFIR")}, pagina_edicao);
-    ed_tipo->setObjectName(QStringLiteral("ed_tipo"));
-    ed_tipo->setMaximumWidth(140);
-    editor->addRow(QStringLiteral("Tipo..........:"), ed_tipo);
-    ed_aliquota = new TCurrencyEdit(pagina_edicao);
-    ed_aliquota->setObjectName(QStringLiteral("ed_aliquota"));
-    ed_aliquota->setMaximumWidth(140);
-    editor->addRow(QStringLiteral("Alíquota/Valor:"), ed_aliquota);
-    auto *barraEditor = new QHBoxLayout;
-    btAdicionarImpostoOK = ItbiBotao(barraEditor, QStringLiteral("OK"));
-    btAdicionarImpostoCancelar = ItbiBotao(barraEditor, QStringLiteral("Cancelar"));
-    barraEditor->addStretch(1);
-    editor->addRow(QString(), barraEditor);
-    pcImpostos->addWidget(pagina_edicao);
+    TEditorImpostos::TAparencia aparencia = TEditorImpostos::TAparencia::Documento();
+    aparencia.ColunaCodigo = false;
+    aparencia.Larguras = {380, 140, 120};
+    aparencia.AlturaGrade = 110;
+    gbImpostos = new TEditorImpostos(aparencia, FCalculo, TabSheet1);
+    gbImpostos->AoConfirmar = [this](int32_t AIdReceita, const QString &ATipo, double AValor) {
+        sincronizar();
+        try {
+            FCalculo.CalcularImposto(AIdReceita, ATipo, AValor);
+        } catch (const ERecusaImposto &e) {
+            setarFoco(e.Campo() == ERecusaImposto::TCampo::Natureza ? static_cast<QWidget *>(ed_natureza_transacao)
+                                                                     : ed_valor_transacao);
+            throw;
+        }
+    };
     gbImpostos->setMinimumHeight(190);
     principal->addWidget(gbImpostos, 1);
 
@@ -401,28 +324,28 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     PageControlCadastro->addTab(abaObservacao, QStringLiteral("Observação"));
     Bind<&TItbi::Observacao>(ed_observacao);
     SetTag(ed_observacao, 0);
+    // Bound in this order: the stored transmitter is shown after the property's owner was
+    // proposed, and the nature's rule runs after both.
+    VincularComLargura(ed_adquirente, [&] { Bind<&TItbi::IdAdquirente>(ed_adquirente).Referencia(); });
+    VincularComLargura(ed_transmitente, [&] { Bind<&TItbi::IdTransmitente>(ed_transmitente).Referencia(); });
+    VincularComLargura(ed_natureza_transacao, [&] { Bind<&TItbi::NaturezaTransacao>(ed_natureza_transacao).TextoOuNulo(); });
+    VincularComLargura(ed_tipo_instrumento, [&] { Bind<&TItbi::TipoInstrumento>(ed_tipo_instrumento).Indice(); });
+    // The notary's data only for a public instrument, the share only for a part of the property,
+    // the financed value only with a financing: their editors are enabled only then.
+    VincularComLargura(ed_cartorio_notas, [&] { Bind<&TItbi::CartorioNotas>(ed_cartorio_notas).TextoOuNulo().NuloSeDesabilitado(); });
+    VincularComLargura(ed_cartorio_notas_uf, [&] { Bind<&TItbi::CartorioNotasUf>(ed_cartorio_notas_uf).TextoOuNulo().NuloSeDesabilitado(); });
+    VincularComLargura(ed_cartorio_notas_municipio, [&] { Bind<&TItbi::CartorioNotasMunicipio>(ed_cartorio_notas_municipio).TextoOuNulo().NuloSeDesabilitado(); });
+    VincularComLargura(ed_proporcao_transmitida, [&] { Bind<&TItbi::PorcaoTransmitida>(ed_proporcao_transmitida).NuloSeDesabilitado(); });
+    VincularComLargura(ed_cartorio, [&] { Bind<&TItbi::IdCartorio>(ed_cartorio).Referencia(); });
+    VincularComLargura(ed_cartorio_matricula, [&] { Bind<&TItbi::MatriculaCartorio>(ed_cartorio_matricula).TextoOuNulo(); });
+    VincularComLargura(ed_valor_transacao, [&] { Bind<&TItbi::ValorTransacao>(ed_valor_transacao); });
+    VincularComLargura(ed_valor_financiado, [&] { Bind<&TItbi::ValorFinanciado>(ed_valor_financiado).NuloSeDesabilitado(); });
 
     RegistrarButtonEdits();
 
     const auto guardado = [this](void (TFCadITBI::*AMetodo)()) {
-        return [this, AMetodo] {
-            RunGuarded([this, AMetodo] {
-                try {
-                    (this->*AMetodo)();
-                } catch (const ERecusa &e) {
-                    ::TDialogUtils::ShowMessage(e.Mensagem());
-                }
-            });
-        };
+        return [this, AMetodo] { RunGuarded([this, AMetodo] { (this->*AMetodo)(); }); };
     };
-    connect(btInserirImposto, &QPushButton::clicked, AdicionarNovoImpostotaxa1, &QAction::trigger);
-    connect(btEditarImposto, &QPushButton::clicked, Editarimpostotaxa1, &QAction::trigger);
-    connect(btDeletarImposto, &QPushButton::clicked, Removerimpostotaxa1, &QAction::trigger);
-    connect(AdicionarNovoImpostotaxa1, &QAction::triggered, this, guardado(&TFCadITBI::AdicionarNovoImpostotaxa1Click));
-    connect(Editarimpostotaxa1, &QAction::triggered, this, guardado(&TFCadITBI::Editarimpostotaxa1Click));
-    connect(Removerimpostotaxa1, &QAction::triggered, this, guardado(&TFCadITBI::Removerimpostotaxa1Click));
-    connect(btAdicionarImpostoOK, &QPushButton::clicked, this, guardado(&TFCadITBI::btAdicionarImpostoOKClick));
-    connect(btAdicionarImpostoCancelar, &QPushButton::clicked, this, guardado(&TFCadITBI::btAdicionarImpostoCancelarClick));
     connect(bt_outros_adquirentes, &QPushButton::clicked, this, guardado(&TFCadITBI::bt_outros_adquirentesClick));
     connect(bt_outros_transmitentes, &QPushButton::clicked, this, guardado(&TFCadITBI::bt_outros_transmitentesClick));
     connect(bt_corretores, &QPushButton::clicked, this, guardado(&TFCadITBI::bt_corretoresClick));
@@ -430,8 +353,6 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     connect(ed_valor_transacao, &QLineEdit::textChanged, this, guardado(&TFCadITBI::ed_valor_transacaoPropertiesChange));
     for (QComboBox *c : {ed_financiamento, ed_tipo_instrumento, ed_transmitindo_totalidade_imovel, ed_houve_corretagem})
         connect(c, &QComboBox::currentIndexChanged, this, guardado(&TFCadITBI::AtualizarCampos));
-    connect(ed_tipo, &QComboBox::currentIndexChanged, this, [this] { ed_tipoPropertiesChange(); });
-    connect(ed_tipo, &QComboBox::editTextChanged, this, [this] { ed_tipoPropertiesChange(); });
     ed_houve_corretagem->installEventFilter(this);
 }
 
@@ -464,7 +385,7 @@ bool TFCadITBI::inserindo() { return Logica().State() == insert; }
 
 bool TFCadITBI::visualizando() const { return Modo().testFlag(modoVisualizacao); }
 
-bool TFCadITBI::EditandoImposto() const { return pcImpostos->currentWidget() == pagina_edicao; }
+bool TFCadITBI::EditandoImposto() const { return gbImpostos->Editando(); }
 
 // ---- Lookups ----
 
@@ -483,27 +404,14 @@ void TFCadITBI::RegistrarButtonEdits()
     manager->RegistrarButtonEdit<TContribuinte, TFCadContribuintes>(
         ed_adquirente, lb_adquirente, true, buscaComBotoes, QStringLiteral("Escolha o Adquirente"),
         QStringLiteral("Adquirente não encontrado!"), QString(), QStringLiteral("Nome"), {},
-        [this](const std::shared_ptr<TEntity> &, bool AEncontrou) { adquirenteEscolhido(AEncontrou); });
+        [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
+            adquirenteEscolhido(AEncontrou ? dynamic_cast<TContribuinte *>(AObjeto.get()) : nullptr);
+        });
     manager->RegistrarButtonEdit<TContribuinte, TFCadContribuintes>(
         ed_transmitente, lb_transmitente, true, buscaComBotoes, QStringLiteral("Escolha o Transmitente"),
         QStringLiteral("Transmitente não encontrado!"), QString(), QStringLiteral("Nome"), {},
-        [this](const std::shared_ptr<TEntity> &, bool AEncontrou) { transmitenteEscolhido(AEncontrou); });
-    manager->RegistrarButtonEdit<TReceita, TFCadReceitas>(
-        ed_imposto, lb_imposto, true, ModoSomenteBuscaLista, QStringLiteral("Escolha a Receita"),
-        QStringLiteral("Receita não encontrada!"), QString(), QStringLiteral("Descricao"), {},
         [this](const std::shared_ptr<TEntity> &AObjeto, bool AEncontrou) {
-            ed_tipo->SetLetra(QString());
-            ed_aliquota->clear();
-            auto *r = AEncontrou ? dynamic_cast<TReceita *>(AObjeto.get()) : nullptr;
-            if (!r)
-                return;
-            // A percentage revenue shows its I, which the editor's list lacks.
-            const QString tipo = r->ValorTipo.value_or(QString());
-            if (tipo == QLatin1String("I"))
-                ed_tipo->setEditText(tipo);
-            else
-                ed_tipo->SetLetra(tipo);
-            ed_aliquota->SetValue(r->Valor);
+            transmitenteEscolhido(AEncontrou ? dynamic_cast<TContribuinte *>(AObjeto.get()) : nullptr);
         });
     // The search list holds the latest version of each property code: that version is bound.
     manager->RegistrarButtonEdit<TImovel, TFBuscaImovel>(
@@ -526,31 +434,31 @@ void TFCadITBI::naturezaEscolhida(const TNaturezaItbi *ANatureza)
     AtualizarCampos();
 }
 
-void TFCadITBI::adquirenteEscolhido(bool AEncontrou)
+void TFCadITBI::adquirenteEscolhido(const TContribuinte *AContribuinte)
 {
     lb_adquirente_cpf_cnpj->clear();
     lb_adquirente_endereco->clear();
-    if (AEncontrou)
-        if (const auto id = ItbiInteiro(ed_adquirente))
-            if (const auto c = ItbiConsultarContribuinte(DAO() ? DAO()->Connection() : TFuncoes::Connection(), *id)) {
-                lb_adquirente_cpf_cnpj->setText(ItbiDocumento(*c));
-                lb_adquirente_endereco->setText(c->Logradouro);
-            }
+    FIdAdquirente = AContribuinte ? std::optional<int32_t>(AContribuinte->IdContribuinte) : std::nullopt;
+    if (FIdAdquirente)
+        if (const auto c = ItbiConsultarContribuinte(DAO() ? DAO()->Connection() : TFuncoes::Connection(), *FIdAdquirente)) {
+            lb_adquirente_cpf_cnpj->setText(ItbiDocumento(*c));
+            lb_adquirente_endereco->setText(c->Logradouro);
+        }
     AtualizarCampos();
 }
 
-void TFCadITBI::transmitenteEscolhido(bool AEncontrou)
+void TFCadITBI::transmitenteEscolhido(const TContribuinte *AContribuinte)
 {
     lb_transmitente_cpf_cnpj->clear();
     bt_outros_transmitentes->setEnabled(false);
-    if (!AEncontrou)
+    if (!AContribuinte)
         return;
-    if (const auto id = ItbiInteiro(ed_transmitente))
-        if (const auto c = ItbiConsultarContribuinte(DAO() ? DAO()->Connection() : TFuncoes::Connection(), *id)) {
-            lb_transmitente->setText(c->Nome);
-            lb_transmitente_cpf_cnpj->setText(ItbiDocumento(*c));
-            bt_outros_transmitentes->setEnabled(true);
-        }
+    if (const auto c = ItbiConsultarContribuinte(DAO() ? DAO()->Connection() : TFuncoes::Connection(),
+                                                 AContribuinte->IdContribuinte)) {
+        lb_transmitente->setText(c->Nome);
+        lb_transmitente_cpf_cnpj->setText(ItbiDocumento(*c));
+        bt_outros_transmitentes->setEnabled(true);
+    }
 }
 
 void TFCadITBI::imovelEscolhido(std::optional<int32_t> AIdImovel)
@@ -657,7 +565,7 @@ void TFCadITBI::AtualizarCalculo()
     if (!FCalculo.Recalculavel())
         return;
     FCalculo.AtualizarCalculo();
-    mostrarImpostos();
+    gbImpostos->Mostrar();
 }
 
 void TFCadITBI::ed_valor_transacaoPropertiesChange() { AtualizarCalculo(); }
@@ -671,127 +579,11 @@ void TFCadITBI::ed_data_transacaoExit()
     AtualizarCalculo();
 }
 
-void TFCadITBI::ed_tipoPropertiesChange()
-{
-    const QString tipo = ed_tipo->currentText().left(1).toUpper();
-    ed_aliquota->SetDisplayFormat(tipo == QLatin1String("V")   ? QStringLiteral("R$ ,0.00")
-                                  : tipo == QLatin1String("I") ? QStringLiteral(",0.00 %")
-                                                               : QStringLiteral(",0.00"));
-}
-
-// ---- Tax lines ----
-
-void TFCadITBI::mostrarImpostos()
-{
-    const auto &linhas = FCalculo.Linhas();
-    cdsImpostos->setRowCount(static_cast<int>(linhas.size()));
-    int r = 0;
-    for (const TLinhaReceita &l : linhas) {
-        const QStringList textos = {l.Descricao, l.BaseCalculoDescricao, l.ReferenciaDescricao,
-                                    FormatFloat(QStringLiteral("#,0.00"), l.Valor)};
-        for (int c = 0; c < textos.size(); ++c) {
-            auto *item = new QTableWidgetItem(textos.at(c));
-            if (c >= 1)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            cdsImpostos->setItem(r, c, item);
-        }
-        ++r;
-    }
-    if (!linhas.empty() && cdsImpostos->currentRow() < 0)
-        cdsImpostos->selectRow(0);
-    lb_total_impostos->setText(QStringLiteral("Total: ") + FormatFloat(QStringLiteral("#,0.00"), FCalculo.Total()));
-}
-
 void TFCadITBI::mostrarPaginaGrid()
 {
-    pcImpostos->setCurrentWidget(pagina_grid);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(!visualizando());
+    gbImpostos->SomenteLeitura(visualizando());
+    gbImpostos->MostrarGrade();
 }
-
-void TFCadITBI::AdicionarNovoImpostotaxa1Click()
-{
-    FCalculo.VerificarLimite();
-    pcImpostos->setCurrentWidget(pagina_edicao);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(false);
-    ed_imposto->setEnabled(true);
-    ed_imposto->clear();
-    ed_tipo->SetLetra(QString());
-    ed_aliquota->clear();
-    ed_imposto->setFocus();
-}
-
-void TFCadITBI::Editarimpostotaxa1Click()
-{
-    const int r = cdsImpostos->currentRow();
-    if (cdsImpostos->rowCount() == 0 || r < 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto selecionado!"), mtInformation);
-        return;
-    }
-    const TLinhaReceita linha = FCalculo.Linhas()[static_cast<std::size_t>(r)];
-    pcImpostos->setCurrentWidget(pagina_edicao);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(false);
-    ed_imposto->setEnabled(true);
-    ed_imposto->setText(QString::number(linha.IdReceita));
-    ed_imposto->setEnabled(false);
-    if (linha.TipoValor == QLatin1String("I"))
-        ed_tipo->setEditText(linha.TipoValor);
-    else
-        ed_tipo->SetLetra(linha.TipoValor);
-    ed_aliquota->SetValue(linha.Referencia);
-    ed_aliquota->setFocus();
-}
-
-void TFCadITBI::Removerimpostotaxa1Click()
-{
-    const int r = cdsImpostos->currentRow();
-    if (cdsImpostos->rowCount() == 0 || r < 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
-        return;
-    }
-    const QString descricao = FCalculo.Linhas()[static_cast<std::size_t>(r)].Descricao;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                      QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao +
-                                          QStringLiteral("?"),
-                                      bSim))
-        return;
-    FCalculo.Remover(r);
-    mostrarImpostos();
-}
-
-void TFCadITBI::btAdicionarImpostoOKClick()
-{
-    if (lb_imposto->text().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
-        ed_imposto->setFocus();
-        return;
-    }
-    const QString tipo = ed_tipo->currentText().left(1).toUpper();
-    if (tipo.trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
-        ed_tipo->setFocus();
-        return;
-    }
-    if (ed_aliquota->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
-        ed_aliquota->setFocus();
-        return;
-    }
-    sincronizar();
-    try {
-        FCalculo.CalcularImposto(ed_imposto->text().toInt(), tipo, ed_aliquota->Value());
-    } catch (const ERecusaImposto &e) {
-        setarFoco(e.Campo() == ERecusaImposto::TCampo::Natureza ? static_cast<QWidget *>(ed_natureza_transacao)
-                                                                 : ed_valor_transacao);
-        throw;
-    }
-    mostrarImpostos();
-    mostrarPaginaGrid();
-}
-
-void TFCadITBI::btAdicionarImpostoCancelarClick() { mostrarPaginaGrid(); }
 
 // ---- Extra parties ----
 
@@ -879,7 +671,7 @@ void TFCadITBI::showEvent(QShowEvent *AEvent)
 void TFCadITBI::LimparCampos()
 {
     TFTarvikUIBaseCadastro::LimparCampos();
-    if (!lb_total_impostos)
+    if (!gbImpostos)
         return;
     for (QLabel *l : {lb_adquirente_cpf_cnpj, lb_adquirente_endereco, lb_transmitente_cpf_cnpj, lb_imovel_localizacao,
                       lb_imovel_proprietario, lb_imovel_endereco, lb_imovel_utilizacao, lb_imovel_ocupacao,
@@ -896,7 +688,7 @@ void TFCadITBI::btNovoClick()
     FListaContribuintes.clear();
     AtualizarBotoesContribuintes();
     FCalculo.CarregarImpostos(itbi()); // a fresh record: no lines
-    mostrarImpostos();
+    gbImpostos->Mostrar();
     if (id_itbi_para_duplicar != 0) {
         CarregarDuplicacao(id_itbi_para_duplicar);
         return;
@@ -961,11 +753,10 @@ bool TFCadITBI::ValidarITBI()
         return falha(QStringLiteral("A data de vencimento de ser maior ou igual a data de transação do ITBI!"),
                      ed_data_vencimento);
     if (EditandoImposto())
-        return falha(QStringLiteral("Imposto/Taxa ainda não salvo!"), ed_aliquota);
+        return falha(QStringLiteral("Imposto/Taxa ainda não salvo!"), gbImpostos->ed_aliquota);
     if (ed_transmitente->isEnabled() && ed_adquirente->text().trimmed() == ed_transmitente->text().trimmed())
         return falha(QStringLiteral("O adquirente e o transmitente não podem ser iguais!"), ed_transmitente);
-    const auto adquirente = ItbiInteiro(ed_adquirente);
-    if (adquirente && FIdProprietario && *adquirente == *FIdProprietario)
+    if (FIdAdquirente && FIdProprietario && *FIdAdquirente == *FIdProprietario)
         return falha(QStringLiteral("O adquirente não pode ser o proprietário atual do imóvel!"), ed_adquirente);
     // The record has five slots; the system line added to five typed ones makes a sixth.
     if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade))
@@ -987,33 +778,10 @@ void TFCadITBI::FormToObject()
     if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade))
         ERecusa::Aviso(TTabelaImpostos::MsgMaximoImpostos);
     TFTarvikUIBaseCadastro::FormToObject();
-    i.IdAdquirente = ItbiInteiro(ed_adquirente).value_or(0);
-    i.IdTransmitente = ItbiInteiro(ed_transmitente);
-    i.NaturezaTransacao = ed_natureza_transacao->text().trimmed();
+    // One list, two members: its first item is no financing.
     const int financiamento = ed_financiamento->currentIndex();
     i.Financiado = financiamento >= 1 ? QStringLiteral("S") : QStringLiteral("N");
     i.TipoFinanciamento = financiamento >= 1 ? std::optional<int32_t>(financiamento) : std::nullopt;
-    i.TipoInstrumento = std::max(0, ed_tipo_instrumento->currentIndex());
-    if (i.TipoInstrumento == 1) {
-        i.CartorioNotas = ItbiTextoOuNulo(ed_cartorio_notas->text());
-        i.CartorioNotasUf = ItbiTextoOuNulo(ed_cartorio_notas_uf->currentText());
-        i.CartorioNotasMunicipio = ItbiTextoOuNulo(ed_cartorio_notas_municipio->text());
-    } else {
-        i.CartorioNotas.reset();
-        i.CartorioNotasUf.reset();
-        i.CartorioNotasMunicipio.reset();
-    }
-    if (i.TransmitidaTotalidade != QLatin1String("S") && !ed_proporcao_transmitida->text().trimmed().isEmpty())
-        i.PorcaoTransmitida = TMoney::RoundHalfAway(ed_proporcao_transmitida->Value());
-    else
-        i.PorcaoTransmitida.reset();
-    i.IdCartorio = ItbiInteiro(ed_cartorio).value_or(0);
-    i.MatriculaCartorio = ItbiTextoOuNulo(ed_cartorio_matricula->text());
-    i.ValorTransacao = TMoney::RoundHalfAway(ed_valor_transacao->Value());
-    if (financiamento >= 1 && !ed_valor_financiado->text().trimmed().isEmpty())
-        i.ValorFinanciado = TMoney::RoundHalfAway(ed_valor_financiado->Value());
-    else
-        i.ValorFinanciado.reset();
     sincronizar();
     FCalculo.GravarImpostos(i); // also BaseCalculo (value times fraction) and ValorTotalReceitas
     if (inserindo()) {
@@ -1032,37 +800,17 @@ void TFCadITBI::AfterSave()
 
 void TFCadITBI::ObjectToForm()
 {
-    TFTarvikUIBaseCadastro::ObjectToForm();
     const TItbi &i = itbi();
-    ed_codigo->setText(i.IdItbi != 0 ? QString::number(i.IdItbi) : QString());
     // The property first: its owner is proposed as transmitter, then the stored transmitter wins.
+    // Its lookup takes the property's code, while the record holds the version's id.
     ed_inscricao->setText(i.Imovel.Get() ? QString::number(i.Imovel->Codigo) : QString());
-    ed_adquirente->setText(i.IdAdquirente != 0 ? QString::number(i.IdAdquirente) : QString());
-    ed_transmitente->setText(i.IdTransmitente ? QString::number(*i.IdTransmitente) : QString());
-    ed_natureza_transacao->setText(i.NaturezaTransacao);
+    TFTarvikUIBaseCadastro::ObjectToForm();
+    ed_codigo->setText(i.IdItbi != 0 ? QString::number(i.IdItbi) : QString());
     ed_financiamento->setCurrentIndex(i.Financiado == QLatin1String("S") && i.TipoFinanciamento ? *i.TipoFinanciamento : 0);
-    ed_tipo_instrumento->setCurrentIndex(i.TipoInstrumento == 1 ? 1 : 0);
-    ed_cartorio_notas->setText(i.CartorioNotas.value_or(QString()));
-    ed_cartorio_notas_uf->setCurrentText(i.CartorioNotasUf.value_or(QString()));
-    ed_cartorio_notas_municipio->setText(i.CartorioNotasMunicipio.value_or(QString()));
-    if (i.TransmitidaTotalidade != QLatin1String("S") && i.PorcaoTransmitida)
-        ed_proporcao_transmitida->SetValue(*i.PorcaoTransmitida);
-    else
-        ed_proporcao_transmitida->clear();
-    ed_cartorio->setText(i.IdCartorio != 0 ? QString::number(i.IdCartorio) : QString());
-    ed_cartorio_matricula->setText(i.MatriculaCartorio.value_or(QString()));
-    if (i.ValorTransacao)
-        ed_valor_transacao->SetValue(*i.ValorTransacao);
-    else
-        ed_valor_transacao->clear();
-    if (i.ValorFinanciado)
-        ed_valor_financiado->SetValue(*i.ValorFinanciado);
-    else
-        ed_valor_financiado->clear();
     if (!inserindo()) {
         // The lines shown are the stored ones, whatever the parameters or rates say today.
         FCalculo.CarregarImpostos(i);
-        mostrarImpostos();
+        gbImpostos->Mostrar();
         CarregarContribuintes(i.IdItbi);
         AtualizarBotoesContribuintes();
     }
@@ -1078,8 +826,7 @@ void TFCadITBI::HabilitarCampos(bool AHabilitar)
                                                         gbAdquirente, gbTransmitente, gbImovel, gbOutras, gbValores,
                                                         gbImpostos, ed_observacao})
         w->setEnabled(livre);
-    for (QPushButton *b : {btInserirImposto, btEditarImposto, btDeletarImposto})
-        b->setVisible(!visualizando());
+    gbImpostos->SomenteLeitura(visualizando());
     if (livre)
         AtualizarCampos();
 }

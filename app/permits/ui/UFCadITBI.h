@@ -8,6 +8,7 @@
 
 #include "Tarvik.UI.Base.Cadastro.h"
 #include "Tarvik.UI.Editors.h"
+#include "UEditorImpostos.h"
 #include "UItbiCalculo.h"
 #include "UItbiContribuintes.h"
 
@@ -17,13 +18,10 @@
 
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class TComboLetras;
 
+struct TContribuinte;
 struct TItbi;
 struct TNaturezaItbi;
 class TFCadITBIContribuintes;
@@ -63,16 +61,10 @@ public:
     // Handlers.
     void ed_data_transacaoExit();
     void ed_valor_transacaoPropertiesChange();
-    void ed_tipoPropertiesChange();
     void ed_houve_corretagemExit();
     void bt_outros_adquirentesClick();
     void bt_outros_transmitentesClick();
     void bt_corretoresClick();
-    void AdicionarNovoImpostotaxa1Click();
-    void Editarimpostotaxa1Click();
-    void Removerimpostotaxa1Click();
-    void btAdicionarImpostoOKClick();
-    void btAdicionarImpostoCancelarClick();
 
     QLineEdit *ed_codigo = nullptr;
     Tarvik::TDateEdit *ed_data_transacao = nullptr, *ed_data_vencimento = nullptr;
@@ -84,7 +76,7 @@ public:
     QLabel *lb_imovel_proprietario = nullptr, *lb_imovel_endereco = nullptr, *lb_imovel_localizacao = nullptr,
            *lb_imovel_ocupacao = nullptr, *lb_imovel_caracterizacao = nullptr, *lb_imovel_utilizacao = nullptr;
     QGroupBox *gbAdquirente = nullptr, *gbTransmitente = nullptr, *gbImovel = nullptr, *gbOutras = nullptr,
-              *gbValores = nullptr, *gbDatas = nullptr, *gbImpostos = nullptr;
+              *gbValores = nullptr, *gbDatas = nullptr;
     QPushButton *bt_outros_adquirentes = nullptr, *bt_outros_transmitentes = nullptr, *bt_corretores = nullptr;
     QComboBox *ed_financiamento = nullptr, *ed_tipo_instrumento = nullptr, *ed_cartorio_notas_uf = nullptr,
               *ed_transmitindo_totalidade_imovel = nullptr, *ed_houve_corretagem = nullptr;
@@ -94,18 +86,8 @@ public:
     Tarvik::TCurrencyEdit *ed_valor_transacao = nullptr, *ed_valor_financiado = nullptr, *ed_proporcao_transmitida = nullptr;
     QPlainTextEdit *ed_observacao = nullptr;
 
-    QStackedWidget *pcImpostos = nullptr;
-    QWidget *pagina_grid = nullptr, *pagina_edicao = nullptr;
-    QTableWidget *cdsImpostos = nullptr;
-    QLabel *lb_total_impostos = nullptr;
-    QPushButton *btInserirImposto = nullptr, *btEditarImposto = nullptr, *btDeletarImposto = nullptr;
-    QMenu *MenuImpostos = nullptr;
-    QAction *AdicionarNovoImpostotaxa1 = nullptr, *Editarimpostotaxa1 = nullptr, *Removerimpostotaxa1 = nullptr;
-    Tarvik::TButtonEdit *ed_imposto = nullptr;
-    QLabel *lb_imposto = nullptr;
-    TComboLetras *ed_tipo = nullptr;
-    Tarvik::TCurrencyEdit *ed_aliquota = nullptr;
-    QPushButton *btAdicionarImpostoOK = nullptr, *btAdicionarImpostoCancelar = nullptr;
+    // The tax and fee lines.
+    TEditorImpostos *gbImpostos = nullptr;
 
 protected:
     void btNovoClick() override;
@@ -119,12 +101,12 @@ private:
     bool inserindo();
     bool visualizando() const;
     void sincronizar();
-    void mostrarImpostos();
     void mostrarPaginaGrid();
     void RegistrarButtonEdits();
     void naturezaEscolhida(const TNaturezaItbi *ANatureza);
-    void adquirenteEscolhido(bool AEncontrou);
-    void transmitenteEscolhido(bool AEncontrou);
+    // The taxpayer the lookup found (null when none).
+    void adquirenteEscolhido(const TContribuinte *AContribuinte);
+    void transmitenteEscolhido(const TContribuinte *AContribuinte);
     void imovelEscolhido(std::optional<int32_t> AIdImovel);
     void botaoContribuintes(QPushButton *ABotao, const QString &ACaption, int AQuantidade);
 
@@ -132,5 +114,6 @@ private:
     double FFracao = 100;
     bool FPermiteTransmitente = false;
     std::optional<int32_t> FIdProprietario;
+    std::optional<int32_t> FIdAdquirente; // the acquirer the lookup found
     std::vector<TContribuinteItbiLinha> FListaContribuintes;
 };

@@ -50,11 +50,11 @@ protected:
     }
     void AdicionarLinha(TFCadAlvara &form, int32_t receita, const QString &tipo, const QString &valor)
     {
-        form.spdAdicionarImposto->click();
-        form.ed_imposto->setText(QString::number(receita));
-        form.ed_tipo->SetLetra(tipo);
-        form.ed_aliquota->setText(valor);
-        form.btAdicionarImpostoOK->click();
+        form.gbImpostos->btAdicionar->click();
+        form.gbImpostos->ed_imposto->setText(QString::number(receita));
+        form.gbImpostos->ed_tipo->SetLetra(tipo);
+        form.gbImpostos->ed_aliquota->setText(valor);
+        form.gbImpostos->btOK->click();
     }
     void AdicionarCnae(TFCadAlvara &form, const QString &cnae, bool principal)
     {
@@ -144,11 +144,11 @@ TEST_F(CadastroAlvaraFormTest, NewPermitStoresItsLinesHoursAndActivitiesAndReads
     EXPECT_EQ(form->lb_contribuinte->text(), QStringLiteral("PADARIA BOM PÃO LTDA"));
     EXPECT_EQ(form->lb_cpf_cnpj->text(), QStringLiteral("11.222.333/0001-81"));
     // The licence fee capped at 10.000,00 first, the processing fee last.
-    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4), (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00")}));
+    EXPECT_EQ(ColunaTabela(form->gbImpostos->cdsImpostos, 4), (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00")}));
     AdicionarLinha(*form, 6, QStringLiteral("V"), QStringLiteral("50,00"));
-    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4),
+    EXPECT_EQ(ColunaTabela(form->gbImpostos->cdsImpostos, 4),
               (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00"), QStringLiteral("50,00")}));
-    EXPECT_EQ(form->lb_total_impostos->text(), QStringLiteral("330,00"));
+    EXPECT_EQ(form->gbImpostos->lb_total_impostos->text(), QStringLiteral("330,00"));
 
     const QString cnae1 = Cnae(0), cnae2 = Cnae(1);
     ASSERT_FALSE(cnae2.isEmpty());
@@ -164,9 +164,9 @@ TEST_F(CadastroAlvaraFormTest, NewPermitStoresItsLinesHoursAndActivitiesAndReads
     Fotografar(*form, QStringLiteral("alvara-insercao-observacoes"));
     form->pcDetalhes->setCurrentWidget(form->TabHorario);
     Fotografar(*form, QStringLiteral("alvara-insercao-horario"));
-    form->spdAdicionarImposto->click();
+    form->gbImpostos->btAdicionar->click();
     Fotografar(*form, QStringLiteral("alvara-insercao-editor-imposto"));
-    form->btAdicionarImpostoCancear->click();
+    form->gbImpostos->btCancelar->click();
 
     EXPECT_TRUE(Salvar(*form).isEmpty());
     AguardarLista(*form);
@@ -197,15 +197,15 @@ TEST_F(CadastroAlvaraFormTest, NewPermitStoresItsLinesHoursAndActivitiesAndReads
     EXPECT_EQ(outro->ed_horario_semana[0]->text(), QStringLiteral("08:00"));
     EXPECT_EQ(outro->ed_horario_semana[1]->text(), QStringLiteral("12:00"));
     EXPECT_EQ(TFuncoes::getSomenteNumeros(outro->ed_horario_semana[2]->text()), QString());
-    EXPECT_EQ(ColunaTabela(outro->cdsImpostos, 4),
+    EXPECT_EQ(ColunaTabela(outro->gbImpostos->cdsImpostos, 4),
               (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00"), QStringLiteral("50,00")}));
     EXPECT_EQ(ColunaTabela(outro->cdsCnaes, 0), (QStringList{cnae1, cnae2}));
 
     // Removing the user line and saving leaves two slots.
-    outro->cdsImpostos->selectRow(2);
+    outro->gbImpostos->cdsImpostos->selectRow(2);
     UI->AnswerQuestion(true);
-    outro->spdRemoverImposto->click();
-    EXPECT_EQ(outro->cdsImpostos->rowCount(), 2);
+    outro->gbImpostos->btRemover->click();
+    EXPECT_EQ(outro->gbImpostos->cdsImpostos->rowCount(), 2);
     EXPECT_TRUE(Salvar(*outro).isEmpty());
     AguardarLista(*outro);
     EXPECT_TRUE(Value(QStringLiteral("SELECT REC3_ID") + onde).isNull());
@@ -222,13 +222,13 @@ TEST_F(CadastroAlvaraFormTest, SixthLineFromTheAutomaticFeesRefusesTheSave)
     NovoAlvara(*form, QString());
     for (int32_t receita : {1, 2, 3, 4, 6})
         AdicionarLinha(*form, receita, QStringLiteral("V"), QStringLiteral("10,00"));
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 5);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 5);
     UI->Clear();
-    form->spdAdicionarImposto->click();
+    form->gbImpostos->btAdicionar->click();
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
-    EXPECT_EQ(form->pcImpostos->currentIndex(), 0);
+    EXPECT_EQ(form->gbImpostos->pcImpostos->currentIndex(), 0);
     form->ed_valor_base_calculo->setText(QStringLiteral("1.000,00"));
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 7);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 7);
     EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ALVARA")).toInt(), 1);
 }
@@ -241,7 +241,7 @@ TEST_F(CadastroAlvaraFormTest, FixtureHoursOfAnotherShapeShowBlankAndAnEmittedPe
     form->btEditar->click();
     for (TMaskEdit *e : form->ed_horario_semana)
         EXPECT_TRUE(TFuncoes::getSomenteNumeros(e->text()).isEmpty()) << qPrintable(e->text());
-    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4), QStringList{QStringLiteral("80,00")});
+    EXPECT_EQ(ColunaTabela(form->gbImpostos->cdsImpostos, 4), QStringList{QStringLiteral("80,00")});
     Executar(QStringLiteral("UPDATE TB_ALVARA SET STATUS = 'E' WHERE ID_ALVARA = 1"));
     form->ed_observacao->setPlainText(QStringLiteral("ALTERADO"));
     form->ed_valor_base_calculo->setText(QStringLiteral("100,00")); // the fixture's permit has no base
@@ -308,9 +308,9 @@ TEST_F(CadastroAlvaraFormTest, DuplicationTakesTodaysDatesTheSourceDataAndFreshF
     EXPECT_EQ(form->ed_observacao->toPlainText(), QStringLiteral("FORNO A LENHA"));
     EXPECT_EQ(form->ed_valor_base_calculo->Value(), 15000);
     EXPECT_EQ(form->ed_horario_semana[0]->text(), QStringLiteral("08:00"));
-    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 1),
+    EXPECT_EQ(ColunaTabela(form->gbImpostos->cdsImpostos, 1),
               (QStringList{QStringLiteral("TAXA DE LICENÇA DE LOCALIZAÇÃO"), QStringLiteral("TAXA DE LICENÇA")}));
-    EXPECT_EQ(ColunaTabela(form->cdsImpostos, 4), (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00")}));
+    EXPECT_EQ(ColunaTabela(form->gbImpostos->cdsImpostos, 4), (QStringList{QStringLiteral("200,00"), QStringLiteral("80,00")}));
 }
 
 TEST_F(CadastroAlvaraFormTest, EditorPagesRefuseIncompleteEntriesAndBlockTheSave)
@@ -324,14 +324,14 @@ TEST_F(CadastroAlvaraFormTest, EditorPagesRefuseIncompleteEntriesAndBlockTheSave
     EXPECT_EQ(form->pcCnaes->currentIndex(), 0);
 
     UI->Clear();
-    form->spdAdicionarImposto->click();
-    form->btAdicionarImpostoOK->click();
-    form->ed_imposto->setText(QStringLiteral("6"));
-    form->ed_tipo->SetLetra(QString());
-    form->btAdicionarImpostoOK->click();
-    form->ed_tipo->SetLetra(QStringLiteral("V"));
-    form->ed_aliquota->clear();
-    form->btAdicionarImpostoOK->click();
+    form->gbImpostos->btAdicionar->click();
+    form->gbImpostos->btOK->click();
+    form->gbImpostos->ed_imposto->setText(QStringLiteral("6"));
+    form->gbImpostos->ed_tipo->SetLetra(QString());
+    form->gbImpostos->btOK->click();
+    form->gbImpostos->ed_tipo->SetLetra(QStringLiteral("V"));
+    form->gbImpostos->ed_aliquota->clear();
+    form->gbImpostos->btOK->click();
     EXPECT_EQ(UI->Messages(), (QStringList{QStringLiteral("Informe o código da receita!"),
                                            QStringLiteral("Informe o tipo do valor da receita!"),
                                            QStringLiteral("Informe o valor do imposto!")}));
@@ -340,7 +340,7 @@ TEST_F(CadastroAlvaraFormTest, EditorPagesRefuseIncompleteEntriesAndBlockTheSave
     UI->Clear();
     form->btSalvar->click(); // refused before the confirmation is asked
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Imposto/Taxa ainda não salvo!")});
-    form->btAdicionarImpostoCancear->click();
+    form->gbImpostos->btCancelar->click();
 
     AdicionarCnae(*form, Cnae(0), true);
     form->cdsCnaes->selectRow(0);

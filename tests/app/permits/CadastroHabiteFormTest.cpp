@@ -127,13 +127,13 @@ protected:
     }
     void AdicionarLinha(TFCadHabite &form, int32_t receita, const QString &tipo, const QString &valor)
     {
-        form.btInserirImposto->click();
-        form.ed_imposto->setText(QString::number(receita));
+        form.gbImpostos->btAdicionar->click();
+        form.gbImpostos->ed_imposto->setText(QString::number(receita));
         if (!tipo.isEmpty())
-            form.ed_tipo->SetLetra(tipo);
+            form.gbImpostos->ed_tipo->SetLetra(tipo);
         if (!valor.isEmpty())
-            form.ed_aliquota->setText(valor);
-        form.btImpostoOK->click();
+            form.gbImpostos->ed_aliquota->setText(valor);
+        form.gbImpostos->btOK->click();
     }
     int QtdHabites() { return Value(QStringLiteral("SELECT COUNT(*) FROM TB_HABITE")).toInt(); }
 };
@@ -211,7 +211,7 @@ TEST_F(CadastroHabiteFormTest, AreaZeroHasNoHabiteLineAndTheSaveStops)
     const QDate hoje = TFuncoes::getDataCliente();
     EXPECT_EQ(form->ed_data_emissao->Date(), hoje);
     EXPECT_EQ(form->ed_data_vencimento->Date(), hoje);
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 0);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 0);
     // The taxpayer's address is proposed for the work while no street is typed.
     EXPECT_EQ(form->lb_contribuinte->text(), QStringLiteral("PADARIA BOM PÃO LTDA"));
     EXPECT_EQ(form->lb_cpf_cnpj_contribuinte->text(), QStringLiteral("11.222.333/0001-81"));
@@ -230,18 +230,18 @@ TEST_F(CadastroHabiteFormTest, TheHabiteLineFollowsTheAreaAndTheSaveStoresTheSlo
     auto form = AbrirHabite();
     ASSERT_TRUE(form);
     NovoHabite(*form, QStringLiteral("120"));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 1), (QStringList{QStringLiteral("TAXA DE HABITE-SE"), QStringLiteral("TAXA DE LICENÇA")}));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 4), (QStringList{QStringLiteral("300,00"), QStringLiteral("80,00")}));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 0).value(0), QStringLiteral("1121.03.00"));
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 1), (QStringList{QStringLiteral("TAXA DE HABITE-SE"), QStringLiteral("TAXA DE LICENÇA")}));
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 4), (QStringList{QStringLiteral("300,00"), QStringLiteral("80,00")}));
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 0).value(0), QStringLiteral("1121.03.00"));
     // Leaving the area again updates the same row.
     SairDaArea(*form, QStringLiteral("100"));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 4), (QStringList{QStringLiteral("250,00"), QStringLiteral("80,00")}));
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 4), (QStringList{QStringLiteral("250,00"), QStringLiteral("80,00")}));
     ASSERT_EQ(form->Calculo().Linhas().size(), 2u);
     EXPECT_EQ(form->Calculo().Linhas()[0].TipoImposto, QStringLiteral("HABITE"));
     // A user line in UFM: 2 × 4,50.
     AdicionarLinha(*form, 11, QStringLiteral("U"), QStringLiteral("2"));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 4).value(2), QStringLiteral("9,00"));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 3).value(2), QStringLiteral("2,00"));
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 4).value(2), QStringLiteral("9,00"));
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 3).value(2), QStringLiteral("2,00"));
     form->ed_cep->setText(QStringLiteral("40140-000"));
     form->ed_data_final->clear();
     Fotografar(*form, QStringLiteral("habite-linhas"));
@@ -280,34 +280,34 @@ TEST_F(CadastroHabiteFormTest, TheLineEditorRefusesIndexRevenuesAndAutomaticLine
     // The index revenue brings its I into the type; OK warns and adds nothing.
     UI->Clear();
     AdicionarLinha(*form, 10, QString(), QString());
-    EXPECT_EQ(form->ed_tipo->Letra(), QStringLiteral("I"));
+    EXPECT_EQ(form->gbImpostos->ed_tipo->Letra(), QStringLiteral("I"));
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral(
                                   "A receita TAXA DE VISTORIA não pode ser do tipo I (Índice). Escolha o tipo V-Valor ou U-UFM!")});
     const auto caixas = UI->Shown(TScriptedUserInteraction::TKind::Message);
     ASSERT_EQ(caixas.size(), 1u);
     EXPECT_EQ(caixas[0].MessageKind, mtWarning);
-    EXPECT_TRUE(form->ed_tipo->hasFocus() || form->ed_tipo->lineEdit()->hasFocus());
+    EXPECT_TRUE(form->gbImpostos->ed_tipo->hasFocus() || form->gbImpostos->ed_tipo->lineEdit()->hasFocus());
     EXPECT_TRUE(form->EditandoImposto());
     Fotografar(*form, QStringLiteral("habite-editor-linha"));
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 1);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 1);
     // Saving while the editor is open is refused.
     EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Imposto/Taxa ainda não salvo!")});
-    form->btImpostoCancelar->click();
+    form->gbImpostos->btCancelar->click();
     EXPECT_FALSE(form->EditandoImposto());
-    EXPECT_TRUE(form->btInserirImposto->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->gbImpostos->btAdicionar->isVisibleTo(form.get()));
 
     // The HABITE revenue typed by hand is the automatic line's.
     UI->Clear();
     AdicionarLinha(*form, 9, QStringLiteral("V"), QStringLiteral("10"));
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral(
                                   "A receita HABITE não pode ser alterada, pois já foi incluída automaticamente pelo sistema!")});
-    form->btImpostoCancelar->click();
+    form->gbImpostos->btCancelar->click();
     // Nor can the user remove it.
     UI->Clear();
     UI->AnswerQuestion(true);
-    form->cdsImpostos->selectRow(0);
-    form->btDeletarImposto->click();
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 1);
+    form->gbImpostos->cdsImpostos->selectRow(0);
+    form->gbImpostos->btRemover->click();
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 1);
     EXPECT_EQ(UI->Messages().value(0), QStringLiteral("O imposto/taxa TAXA DE HABITE-SE não pode ser removido, pois foi "
                                                       "adicionado automaticamente pelo sistema!"));
     EXPECT_EQ(QtdHabites(), 0);
@@ -324,14 +324,14 @@ TEST_F(CadastroHabiteFormTest, MoreThanFiveLinesAreRefusedOnSave)
     NovoHabite(*form, QStringLiteral("0"));
     for (int id = 20; id < 25; ++id)
         AdicionarLinha(*form, id, QStringLiteral("V"), QStringLiteral("1"));
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 5);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 5);
     UI->Clear();
-    form->btInserirImposto->click();
+    form->gbImpostos->btAdicionar->click();
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
     EXPECT_FALSE(form->EditandoImposto());
     // The automatic line comes on top of the five: the save refuses the sixth.
     SairDaArea(*form, QStringLiteral("10"));
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 6);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 6);
     EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
     EXPECT_EQ(QtdHabites(), 0);
 }
@@ -356,7 +356,7 @@ TEST_F(CadastroHabiteFormTest, ADuplicateCopiesTheWorkButNotTheTaxpayerNorTheUse
     EXPECT_EQ(form->ed_logradouro->text(), QStringLiteral("1"));
     EXPECT_EQ(form->ed_crea_uf->currentText(), QStringLiteral("SE"));
     EXPECT_EQ(form->ed_observacao->toPlainText(), QStringLiteral("Sem garagem."));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 4), QStringList{QStringLiteral("200,00")});
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 4), QStringList{QStringLiteral("200,00")});
     Fotografar(*form, QStringLiteral("habite-duplicacao"));
     // The taxpayer is mandatory again.
     EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Preencha todos os campos obrigatórios!")});
@@ -390,12 +390,12 @@ TEST_F(CadastroHabiteFormTest, AnEmittedPermitOpensReadOnlyWithItsStoredLines)
     ASSERT_NE(form, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(form->ed_codigo->text(), QStringLiteral("1.234"));
-    EXPECT_EQ(Coluna(form->cdsImpostos, 4), QStringList{QStringLiteral("140,00")});
-    EXPECT_EQ(Coluna(form->cdsImpostos, 3), QStringList{QStringLiteral("------")});
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 4), QStringList{QStringLiteral("140,00")});
+    EXPECT_EQ(Coluna(form->gbImpostos->cdsImpostos, 3), QStringList{QStringLiteral("------")});
     EXPECT_FALSE(form->gbObra->isEnabled());
     EXPECT_FALSE(form->gbImpostos->isEnabled());
     EXPECT_FALSE(form->ed_data_emissao->isEnabled());
-    EXPECT_FALSE(form->btInserirImposto->isVisibleTo(form));
+    EXPECT_FALSE(form->gbImpostos->btAdicionar->isVisibleTo(form));
     EXPECT_EQ(form->lb_contribuinte->text(), QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(form->ed_logradouro->text(), QStringLiteral("1"));
     EXPECT_EQ(form->ed_numero->text(), QStringLiteral("12"));

@@ -151,39 +151,39 @@ TEST_F(CadastroItbiFormTest, TheSystemLineFollowsValueAndFractionAndCannotBeRemo
     auto form = AbrirItbi();
     ASSERT_TRUE(form);
     NovoItbi(*form);
-    ASSERT_EQ(form->cdsImpostos->rowCount(), 1);
-    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 0), QStringList{QStringLiteral("ITBI")});
-    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
+    ASSERT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 1);
+    EXPECT_EQ(ItbiColuna(form->gbImpostos->cdsImpostos, 0), QStringList{QStringLiteral("ITBI")});
+    EXPECT_EQ(ItbiColuna(form->gbImpostos->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
     EXPECT_DOUBLE_EQ(form->Calculo().Linhas()[0].BaseCalculo, 50000);
     // A fixed line typed by the user, then the value changes: only the percentage line follows.
-    form->btInserirImposto->click();
+    form->gbImpostos->btAdicionar->click();
     EXPECT_TRUE(form->EditandoImposto());
-    form->ed_imposto->setText(QStringLiteral("7"));
-    form->ed_tipo->SetLetra(QStringLiteral("V"));
-    form->ed_aliquota->setText(QStringLiteral("80"));
-    form->btAdicionarImpostoOK->click();
+    form->gbImpostos->ed_imposto->setText(QStringLiteral("7"));
+    form->gbImpostos->ed_tipo->SetLetra(QStringLiteral("V"));
+    form->gbImpostos->ed_aliquota->setText(QStringLiteral("80"));
+    form->gbImpostos->btOK->click();
     EXPECT_FALSE(form->EditandoImposto());
     form->ed_valor_transacao->setText(QStringLiteral("200000"));
-    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), (QStringList{QStringLiteral("2.000,00"), QStringLiteral("80,00")}));
+    EXPECT_EQ(ItbiColuna(form->gbImpostos->cdsImpostos, 3), (QStringList{QStringLiteral("2.000,00"), QStringLiteral("80,00")}));
     // The system line stays, with its message.
     UI->Clear();
     UI->AnswerQuestion(true);
-    form->cdsImpostos->selectRow(0);
-    form->btDeletarImposto->click();
+    form->gbImpostos->cdsImpostos->selectRow(0);
+    form->gbImpostos->btRemover->click();
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("O imposto/taxa ITBI não pode ser removido, pois foi adicionado "
                                                          "automaticamente pelo sistema!")});
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 2);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 2);
     // Five lines at most when adding.
     for (int32_t receita : {1, 2, 3}) {
-        form->btInserirImposto->click();
-        form->ed_imposto->setText(QString::number(receita));
-        form->ed_tipo->SetLetra(QStringLiteral("V"));
-        form->ed_aliquota->setText(QStringLiteral("10"));
-        form->btAdicionarImpostoOK->click();
+        form->gbImpostos->btAdicionar->click();
+        form->gbImpostos->ed_imposto->setText(QString::number(receita));
+        form->gbImpostos->ed_tipo->SetLetra(QStringLiteral("V"));
+        form->gbImpostos->ed_aliquota->setText(QStringLiteral("10"));
+        form->gbImpostos->btOK->click();
     }
-    EXPECT_EQ(form->cdsImpostos->rowCount(), 5);
+    EXPECT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 5);
     UI->Clear();
-    form->btInserirImposto->click();
+    form->gbImpostos->btAdicionar->click();
     EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
     EXPECT_FALSE(form->EditandoImposto());
 }
@@ -279,14 +279,14 @@ TEST_F(CadastroItbiFormTest, AnEmittedItbiOpensReadOnlyAndAValueChangeMovesNoLin
     ASSERT_NE(form, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(form->ed_codigo->text(), QStringLiteral("77"));
-    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
+    EXPECT_EQ(ItbiColuna(form->gbImpostos->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
     EXPECT_FALSE(form->gbImpostos->isEnabled());
     EXPECT_FALSE(form->gbValores->isEnabled());
-    EXPECT_FALSE(form->btInserirImposto->isVisibleTo(form));
+    EXPECT_FALSE(form->gbImpostos->btAdicionar->isVisibleTo(form));
     EXPECT_EQ(form->lb_adquirente->text(), QStringLiteral("PADARIA BOM PÃO LTDA"));
     EXPECT_EQ(EditoresQueAceitamEntrada(form), QStringList());
     form->ed_valor_transacao->setText(QStringLiteral("300000"));
-    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
+    EXPECT_EQ(ItbiColuna(form->gbImpostos->cdsImpostos, 3), QStringList{QStringLiteral("1.000,00")});
     Fotografar(janela, QStringLiteral("itbi-visualizacao"));
     for (QMdiSubWindow *w : area->subWindowList())
         w->setAttribute(Qt::WA_DeleteOnClose);
@@ -302,11 +302,11 @@ TEST_F(CadastroItbiFormTest, ASixthLineIsRefusedOnSaveAndADuplicateCopiesThePart
     // Five fixed lines typed before nature and value: the system line then makes six.
     form->btNovo->click();
     for (int32_t receita : {1, 2, 3, 4, 7}) {
-        form->btInserirImposto->click();
-        form->ed_imposto->setText(QString::number(receita));
-        form->ed_tipo->SetLetra(QStringLiteral("V"));
-        form->ed_aliquota->setText(QStringLiteral("10"));
-        form->btAdicionarImpostoOK->click();
+        form->gbImpostos->btAdicionar->click();
+        form->gbImpostos->ed_imposto->setText(QString::number(receita));
+        form->gbImpostos->ed_tipo->SetLetra(QStringLiteral("V"));
+        form->gbImpostos->ed_aliquota->setText(QStringLiteral("10"));
+        form->gbImpostos->btOK->click();
     }
     form->ed_natureza_transacao->setText(QStringLiteral("01"));
     form->ed_inscricao->setText(QStringLiteral("1001"));
@@ -318,7 +318,7 @@ TEST_F(CadastroItbiFormTest, ASixthLineIsRefusedOnSaveAndADuplicateCopiesThePart
     form->ed_cartorio->setText(QStringLiteral("1"));
     form->ed_cartorio_matricula->setText(QStringLiteral("M-9"));
     form->ed_valor_transacao->setText(QStringLiteral("100000"));
-    ASSERT_EQ(form->cdsImpostos->rowCount(), 6);
+    ASSERT_EQ(form->gbImpostos->cdsImpostos->rowCount(), 6);
     EXPECT_EQ(Salvar(*form), QStringList{QStringLiteral("Só é permitido no máximo 5 (cinco) impostos/taxas!!")});
     EXPECT_EQ(QtdItbis(), 0);
 
@@ -347,7 +347,7 @@ TEST_F(CadastroItbiFormTest, ASixthLineIsRefusedOnSaveAndADuplicateCopiesThePart
     EXPECT_TRUE(form->ed_observacao->toPlainText().isEmpty());
     EXPECT_EQ(form->bt_corretores->text(), QStringLiteral("Corretores / Corretoras (1)"));
     // Only the system line, computed again.
-    EXPECT_EQ(ItbiColuna(form->cdsImpostos, 3), QStringList{QStringLiteral("1.200,00")});
+    EXPECT_EQ(ItbiColuna(form->gbImpostos->cdsImpostos, 3), QStringList{QStringLiteral("1.200,00")});
     EXPECT_TRUE(Salvar(*form).isEmpty());
     EXPECT_EQ(QtdItbis(), 2);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_ITBI_CONTRIBUINTES WHERE ID_ITBI <> 40 AND TIPO = 'C' AND "

@@ -118,10 +118,10 @@ protected:
     void AdicionarLinhaUsuario(F &AForm, QPushButton *AInserir, QPushButton *AConfirmar, const QString &AReferencia)
     {
         AInserir->click();
-        MesmoValorDigitar(AForm.ed_imposto, QStringLiteral("11"));
-        MesmoValorDigitar(AForm.ed_tipo, QStringLiteral("I"));
-        ASSERT_EQ(AForm.ed_tipo->Letra(), QStringLiteral("I"));
-        MesmoValorDigitar(AForm.ed_aliquota, AReferencia);
+        MesmoValorDigitar(AForm.gbImpostos->ed_imposto, QStringLiteral("11"));
+        MesmoValorDigitar(AForm.gbImpostos->ed_tipo, QStringLiteral("I"));
+        ASSERT_EQ(AForm.gbImpostos->ed_tipo->Letra(), QStringLiteral("I"));
+        MesmoValorDigitar(AForm.gbImpostos->ed_aliquota, AReferencia);
         AConfirmar->click();
     }
 
@@ -227,7 +227,7 @@ TEST_F(MesmoValorDocumentosTest, BusinessPermitLinesAndTotalAreOneAmountOnTheFor
         MesmoValorDigitar(form->ed_tipo_alvara, QStringLiteral("1"));
         MesmoValorDigitar(form->ed_contribuinte, QStringLiteral("2"));
         MesmoValorDigitar(form->ed_valor_base_calculo, QString::fromUtf8(caso.Base));
-        AdicionarLinhaUsuario(*form, form->spdAdicionarImposto, form->btAdicionarImpostoOK, QString::fromUtf8(caso.Referencia));
+        AdicionarLinhaUsuario(*form, form->gbImpostos->btAdicionar, form->gbImpostos->btOK, QString::fromUtf8(caso.Referencia));
         form->spdAdicionarCNAE->click();
         MesmoValorDigitar(form->ed_cnae, cnae);
         form->ck_cnae_principal->setChecked(true);
@@ -235,8 +235,8 @@ TEST_F(MesmoValorDocumentosTest, BusinessPermitLinesAndTotalAreOneAmountOnTheFor
 
         // "9.999,75" typed key by key passes "9." and "9.9" on the way: no error box for them.
         EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(LinhasDoForm(form->cdsImpostos), caso.Linhas);
-        EXPECT_EQ(form->lb_total_impostos->text(), QLatin1String(caso.Total));
+        EXPECT_EQ(LinhasDoForm(form->gbImpostos->cdsImpostos), caso.Linhas);
+        EXPECT_EQ(form->gbImpostos->lb_total_impostos->text(), QLatin1String(caso.Total));
         ASSERT_TRUE(Salvar(*form).isEmpty());
         AguardarLista(*form);
         const int32_t id = Value(QStringLiteral("SELECT MAX(ID_ALVARA) FROM TB_ALVARA")).toInt();
@@ -284,8 +284,8 @@ TEST_F(MesmoValorDocumentosTest, OccupancyPermitLinesAndTotalAreOneAmountOnTheFo
 
         // "9.999,75" typed key by key passes "9." and "9.9" on the way: no error box for them.
         EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(LinhasDoForm(form->cdsImpostos), caso.Linhas);
-        EXPECT_EQ(form->lb_total_impostos->text(), QStringLiteral("Total: ") + QLatin1String(caso.Total));
+        EXPECT_EQ(LinhasDoForm(form->gbImpostos->cdsImpostos), caso.Linhas);
+        EXPECT_EQ(form->gbImpostos->lb_total_impostos->text(), QStringLiteral("Total: ") + QLatin1String(caso.Total));
         ASSERT_TRUE(Salvar(*form).isEmpty());
         AguardarLista(*form);
         const int32_t id = Value(QStringLiteral("SELECT MAX(ID_HABITE) FROM TB_HABITE")).toInt();
@@ -330,12 +330,12 @@ TEST_F(MesmoValorDocumentosTest, ItbiLinesAndTotalAreOneAmountOnTheFormRecordDam
         MesmoValorDigitar(form->ed_cartorio, QStringLiteral("1"));
         MesmoValorDigitar(form->ed_cartorio_matricula, QStringLiteral("M-4455"));
         MesmoValorDigitar(form->ed_valor_transacao, QString::fromUtf8(caso.Base));
-        AdicionarLinhaUsuario(*form, form->btInserirImposto, form->btAdicionarImpostoOK, QString::fromUtf8(caso.Referencia));
+        AdicionarLinhaUsuario(*form, form->gbImpostos->btAdicionar, form->gbImpostos->btOK, QString::fromUtf8(caso.Referencia));
 
         // "9.999,75" typed key by key passes "9." and "9.9" on the way: no error box for them.
         EXPECT_TRUE(Erros.isEmpty()) << Erros.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(LinhasDoForm(form->cdsImpostos), caso.Linhas);
-        EXPECT_EQ(form->lb_total_impostos->text(), QStringLiteral("Total: ") + QLatin1String(caso.Total));
+        EXPECT_EQ(LinhasDoForm(form->gbImpostos->cdsImpostos), caso.Linhas);
+        EXPECT_EQ(form->gbImpostos->lb_total_impostos->text(), QStringLiteral("Total: ") + QLatin1String(caso.Total));
         const QStringList mensagens = Salvar(*form);
         ASSERT_TRUE(mensagens.isEmpty()) << mensagens.join(QLatin1Char('|')).toStdString();
         AguardarLista(*form);
