@@ -188,6 +188,57 @@ TEST_F(CadastroItbiFormTest, TheSystemLineFollowsValueAndFractionAndCannotBeRemo
     EXPECT_FALSE(form->EditandoImposto());
 }
 
+TEST_F(CadastroItbiFormTest, WhatASaveStoresFollowsTheFinancingTheInstrumentAndTheShare)
+{
+    // Each case typed on a new ITBI and saved; the row read back. The notary's data, the share and
+    // the financed value are stored only where their list allows them, trimmed; otherwise NULL,
+    // even when something was typed before the list changed.
+    struct Caso {
+        const char *nome;
+        int financiamento;
+        const char *valorFinanciado;
+        int instrumento;
+        int totalidade; // 0 all of the property, 1 a part
+        const char *proporcao;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {"private, whole, no financing", 0, "250000", 0, 0, "50", "N|-|-|0|-|-|-|S|-|M-4455"},
+        {"public, a half, financed", 2, "250000", 1, 1, "50", "S|2|250000.00|1|1º TABELIONATO|BA|SALVADOR|N|50.00|M-4455"},
+        {"public, whole, SFH", 1, "1000,5", 1, 0, "", "S|1|1000.50|1|1º TABELIONATO|BA|SALVADOR|S|-|M-4455"},
+    };
+    auto form = AbrirItbi();
+    ASSERT_TRUE(form);
+    for (const Caso &c : casos) {
+        NovoItbi(*form);
+        // Everything typed first, then the lists set as the case says.
+        form->ed_financiamento->setCurrentIndex(3);
+        form->ed_valor_financiado->setText(QString::fromUtf8(c.valorFinanciado));
+        form->ed_tipo_instrumento->setCurrentIndex(1);
+        form->ed_cartorio_notas->setText(QStringLiteral("  1º TABELIONATO  "));
+        form->ed_cartorio_notas_uf->setCurrentText(QStringLiteral("BA"));
+        form->ed_cartorio_notas_municipio->setText(QStringLiteral(" SALVADOR"));
+        form->ed_transmitindo_totalidade_imovel->setCurrentIndex(1);
+        form->ed_proporcao_transmitida->setText(QString::fromUtf8(c.proporcao));
+        form->ed_financiamento->setCurrentIndex(c.financiamento);
+        form->ed_tipo_instrumento->setCurrentIndex(c.instrumento);
+        form->ed_transmitindo_totalidade_imovel->setCurrentIndex(c.totalidade);
+        EXPECT_TRUE(Salvar(*form).isEmpty()) << c.nome;
+        AguardarLista(*form);
+        EXPECT_EQ(Value(QStringLiteral(
+                            "SELECT FINANCIADO || '|' || COALESCE(CAST(TIPO_FINANCIAMENTO AS VARCHAR(5)), '-') || '|' || "
+                            "COALESCE(CAST(VALOR_FINANCIADO AS VARCHAR(20)), '-') || '|' || TIPO_INSTRUMENTO || '|' || "
+                            "COALESCE(CARTORIO_NOTAS, '-') || '|' || COALESCE(CARTORIO_NOTAS_UF, '-') || '|' || "
+                            "COALESCE(CARTORIO_NOTAS_MUNICIPIO, '-') || '|' || TRANSMITIDA_TOTALIDADE || '|' || "
+                            "COALESCE(CAST(PORCAO_TRANSMITIDA AS VARCHAR(20)), '-') || '|' || COALESCE(MATRICULA_CARTORIO, '-') "
+                            "FROM TB_ITBI WHERE ID_ITBI = (SELECT MAX(ID_ITBI) FROM TB_ITBI)"))
+                      .toString(),
+                  QString::fromUtf8(c.esperado))
+            << c.nome;
+    }
+    EXPECT_EQ(QtdItbis(), 3);
+}
+
 TEST_F(CadastroItbiFormTest, AcquirerEqualToTransmitterOrToTheOwnerIsRefusedAndNothingIsWritten)
 {
     auto form = AbrirItbi();
