@@ -158,7 +158,8 @@ int ExecutarPrograma()
     TFirebirdApi::SetClientLoadedHook(&TSinaisEncerramento::Reinstalar);
     // Messages of the services reach the user in the desktop's boxes.
     TMensagemUsuario::DefinirReceptor(
-        [](TTipoMensagem ATipo, const QString &ATexto) { ::TDialogUtils::ShowMessage(TMensagem{ATipo, ATexto}); });
+        [](TTipoMensagem ATipo, const QString &ATexto) { Tarvik::UserInteraction().ShowMessage(
+            TipoDeCaixa(ATipo), ATexto); });
 
     // The form manager's host form, freed before the application object goes.
     std::unique_ptr<QWidget> hostFormularios;

@@ -5,7 +5,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Mapping.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 #include "uCxGridManager.h"
 
 #include <QPalette>
@@ -561,20 +561,20 @@ void TCadastroLogic::btEditarClick()
 void TCadastroLogic::btSalvarClick()
 {
     FHost.FocarBotaoSalvar();
-    if (!TDialogUtils::Confirmation(TituloConfirmacao, QStringLiteral("Salvar os Dados?"), bYes))
+    if (!Tarvik::UserInteraction().Question(TituloConfirmacao, QStringLiteral("Salvar os Dados?"), bYes))
         return;
     if (!FHost.ValidarCamposObrigatorios(CorObrigatorioFalha())) {
-        TDialogUtils::ShowMessage(QStringLiteral("Preencha todos os campos obrigatórios!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Preencha todos os campos obrigatórios!"));
         return;
     }
     FHost.FormToObject();
     if (FState == insert && FObjeto) {
         const QVariant id = descritor().IdValue(*FObjeto);
         if (!TEntityDescriptor::IsEmptyId(id) && !FDAO->Manager().IsAttached(*FObjeto) && FDAO->Exists(FClazz, id)) {
-            TDialogUtils::ShowMessage(QStringLiteral("Não foi possível salvar, pois o registro com Id (%1)\r"
-                                                     "já existe no banco de dados.")
-                                          .arg(id.toStringList().isEmpty() ? id.toString() : id.toStringList().join(QStringLiteral(", "))),
-                                      mtWarning);
+            Tarvik::UserInteraction().ShowMessage(
+                mtWarning, QStringLiteral("Não foi possível salvar, pois o registro com Id (%1)\r"
+                                          "já existe no banco de dados.")
+                               .arg(id.toStringList().isEmpty() ? id.toString() : id.toStringList().join(QStringLiteral(", "))));
             FHost.FocarProximoCampo();
             return;
         }
@@ -616,10 +616,10 @@ void TCadastroLogic::btDeletarClick()
 {
     verificarPermissao(QStringLiteral("_DEL"));
     if (!CarregarRegistroAtual()) {
-        TDialogUtils::ShowMessage(QStringLiteral("Nenhum registro encontrado!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Nenhum registro encontrado!"));
         return;
     }
-    if (!TDialogUtils::Confirmation(TituloConfirmacao, QStringLiteral("Deletar o registro atual?"), bNo))
+    if (!Tarvik::UserInteraction().Question(TituloConfirmacao, QStringLiteral("Deletar o registro atual?"), bNo))
         return;
     FHost.Excluir();
     MostrarRegistroAtual();
@@ -654,7 +654,7 @@ void TCadastroLogic::btCancelarClick()
 {
     const QString pergunta =
         FState == insert ? QStringLiteral("Cancelar inserção de dados?") : QStringLiteral("Cancelar edição de dados?");
-    if (!TDialogUtils::Confirmation(TituloConfirmacao, pergunta, bNo))
+    if (!Tarvik::UserInteraction().Question(TituloConfirmacao, pergunta, bNo))
         return;
     if (!(FModo & (modoInsercao | modoEdicao))) {
         const bool eraEdicao = FState == edit;
@@ -692,7 +692,7 @@ bool TCadastroLogic::PodeFechar()
     if (!FModo.testFlag(modoVisualizacao) && (FState == insert || FState == edit)) {
         const QString pergunta = FState == insert ? QStringLiteral("Cancelar a inserção de dados?")
                                                   : QStringLiteral("Cancelar a edição de dados?");
-        if (!TDialogUtils::Confirmation(TituloConfirmacao, pergunta, bNo))
+        if (!Tarvik::UserInteraction().Question(TituloConfirmacao, pergunta, bNo))
             return false;
     }
     if (FModo.testFlag(modoPopup)) {
@@ -725,7 +725,7 @@ void TCadastroLogic::viewDblClick()
         }
     } else if (FModo & (modoBusca | modoSomenteBusca)) {
         FModalResult = mrNone;
-        TDialogUtils::ShowMessage(QStringLiteral("Selecione um registro!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Selecione um registro!"));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Reflection.h"
 #include "Tarvik.UI.Base.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -791,7 +791,7 @@ void TButtonEditManager::ButtonEditOnExit(TButtonEdit *AButtonEdit, RParametrosB
     AButtonEdit->setFocus(Qt::OtherFocusReason);
     FMostrandoMensagem = true;
     try {
-        TDialogUtils::ShowMessage(AParametros.GetMensagem(), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, AParametros.GetMensagem());
     } catch (...) {
         FMostrandoMensagem = false;
         throw;

@@ -57,6 +57,7 @@ public:
     QStringList Messages() const;
     void Clear();
 
+    using IUserInteraction::ShowMessage;
     void ShowMessage(TMsgDlgType AKind, const QString &ATitle, const QString &AText) override;
     bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) override;
     std::optional<QString> InputText(const QString &ATitle, const QString &APrompt, const QString &ADefault,

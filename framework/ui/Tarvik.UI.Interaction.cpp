@@ -1,7 +1,6 @@
 #include "Tarvik.UI.Interaction.h"
 
 #include "Tarvik.UI.CrashDialog.h"
-#include "Tarvik.Utils.Dialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -11,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -86,6 +86,51 @@ IUserInteractionPtr SetUserInteraction(IUserInteractionPtr AInteraction)
     return std::exchange(current().Installed, std::move(AInteraction));
 }
 
+QString IUserInteraction::Caption(TMsgDlgType AKind)
+{
+    switch (AKind) {
+    case mtWarning:
+        return QStringLiteral("Atenção");
+    case mtError:
+        return QStringLiteral("Erro");
+    case mtInformation:
+        return QStringLiteral("Informação");
+    default:
+        return {};
+    }
+}
+
+std::unique_ptr<QMessageBox> TQtUserInteraction::CreateMessageBox(TMsgDlgType AKind, const QString &ATitle,
+                                                                  const QString &AText)
+{
+    QMessageBox::Icon icon;
+    switch (AKind) {
+    case mtWarning:
+        icon = QMessageBox::Warning;
+        break;
+    case mtError:
+        icon = QMessageBox::Critical;
+        break;
+    case mtInformation:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        return nullptr;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, ATitle, AText, QMessageBox::Ok, dialogParent());
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> TQtUserInteraction::CreateQuestionBox(const QString &ATitle, const QString &AText,
+                                                                   TDialogButton ADefault)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, ATitle, AText, QMessageBox::Yes | QMessageBox::No,
+                                             dialogParent());
+    box->setDefaultButton(ADefault == bYes ? QMessageBox::Yes : QMessageBox::No);
+    return box;
+}
+
 bool TQtUserInteraction::HasWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 void TQtUserInteraction::RunOnGuiThread(const std::function<void()> &AWork)
@@ -107,8 +152,7 @@ void TQtUserInteraction::ShowMessage(TMsgDlgType AKind, const QString &ATitle, c
         return;
     }
     RunOnGuiThread([&] {
-        auto box = TDialogUtils::CreateMessageBox(AText, AKind);
-        box->setWindowTitle(ATitle);
+        auto box = CreateMessageBox(AKind, ATitle, AText);
         box->setWindowModality(Qt::ApplicationModal);
         box->exec();
     });
@@ -120,7 +164,7 @@ bool TQtUserInteraction::Question(const QString &ATitle, const QString &AText, T
         return ADefault == bYes;
     bool yes = false;
     RunOnGuiThread([&] {
-        auto box = TDialogUtils::CreateConfirmationBox(ATitle, AText, ADefault);
+        auto box = CreateQuestionBox(ATitle, AText, ADefault);
         box->setWindowModality(Qt::ApplicationModal);
         yes = box->exec() == QMessageBox::Yes;
     });

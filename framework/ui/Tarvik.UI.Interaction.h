@@ -1,9 +1,10 @@
 #pragma once
-// Everything that talks to the user or to the desktop goes through one process-wide object:
-// message boxes, yes/no questions, file and folder dialogs, opening a file or address, starting
-// and ending processes, the crash dialog and the "please wait" notice. The program runs on the
-// Qt implementation; tests install a TScriptedUserInteraction (Tarvik.UI.Interaction.Script.h),
-// which records what was shown and answers from a script.
+// Everything that talks to the user or to the desktop goes through one process-wide object, the
+// screens' one seam: message boxes (a refusal's text among them), yes/no questions, file and folder
+// dialogs, opening a file or address, starting and ending processes, the crash dialog and the
+// "please wait" notice. The program runs on the Qt implementation; tests install a
+// TScriptedUserInteraction (Tarvik.UI.Interaction.Script.h), which records what was shown and
+// answers from a script.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QMessageBox;
 
 namespace Tarvik {
 
@@ -54,6 +57,14 @@ public:
 
     // A modal box with one OK button, its icon by kind (mtWarning, mtError, mtInformation).
     virtual void ShowMessage(TMsgDlgType AKind, const QString &ATitle, const QString &AText) = 0;
+    // The same box with the caption of its kind; the kinds mtConfirmation and mtCustom show nothing.
+    void ShowMessage(TMsgDlgType AKind, const QString &AText)
+    {
+        if (!Caption(AKind).isEmpty())
+            ShowMessage(AKind, Caption(AKind), AText);
+    }
+    // "Atenção", "Erro", "Informação"; empty for the kinds that show nothing.
+    static QString Caption(TMsgDlgType AKind);
     // A modal Yes/No question with the question icon; ADefault is the default button. True on Yes.
     virtual bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) = 0;
     // A modal input box of one line, starting with ADefault and taking at most AMaxLength
@@ -93,6 +104,7 @@ IUserInteractionPtr SetUserInteraction(IUserInteractionPtr AInteraction);
 // standard error, questions take their default button and dialogs answer "cancelled".
 class TQtUserInteraction : public IUserInteraction {
 public:
+    using IUserInteraction::ShowMessage;
     void ShowMessage(TMsgDlgType AKind, const QString &ATitle, const QString &AText) override;
     bool Question(const QString &ATitle, const QString &AText, TDialogButton ADefault) override;
     std::optional<QString> InputText(const QString &ATitle, const QString &APrompt, const QString &ADefault,
@@ -111,6 +123,11 @@ public:
     static bool HasWidgets();
     // Runs AWork on the GUI thread and waits for it (at once when already there).
     static void RunOnGuiThread(const std::function<void()> &AWork);
+
+    // The boxes ShowMessage and Question show, built and not yet shown (nullptr: a kind that shows nothing).
+    static std::unique_ptr<QMessageBox> CreateMessageBox(TMsgDlgType AKind, const QString &ATitle, const QString &AText);
+    static std::unique_ptr<QMessageBox> CreateQuestionBox(const QString &ATitle, const QString &AText,
+                                                          TDialogButton ADefault);
 };
 
 } // namespace Tarvik

@@ -2,7 +2,6 @@
 
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.Interaction.h"
-#include "Tarvik.Utils.Dialog.h"
 #include <QApplication>
 
 #include <QHBoxLayout>
@@ -339,7 +338,7 @@ void TReportPreview::ExportPdf()
     try {
         FReport->WritePdf(file);
     } catch (const Exception &e) {
-        TDialogUtils::ShowMessage(e.Message(), mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, e.Message());
     }
 }
 
@@ -348,7 +347,7 @@ void TReportPreview::Print()
     try {
         TReportPrinter::Print(*FReport, true, this);
     } catch (const Exception &e) {
-        TDialogUtils::ShowMessage(e.Message(), mtError); // the preview stays as it was
+        Tarvik::UserInteraction().ShowMessage(mtError, e.Message()); // the preview stays as it was
     }
 }
 

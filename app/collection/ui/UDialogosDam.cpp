@@ -136,13 +136,13 @@ void TFDialogoDam::AplicarSelic(bool APermitida, const QString &AMensagemData,
                                 const std::function<TResultadoSelic()> &AJuros)
 {
     if (!APermitida) {
-        ::TDialogUtils::ShowMessage(AMensagemData, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, AMensagemData);
         FData->setFocus();
         return;
     }
     const TResultadoSelic selic = AJuros();
     if (!selic.Juros) {
-        ::TDialogUtils::ShowMessage(selic.Mensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, selic.Mensagem);
         return;
     }
     ed_juros->SetValue(*selic.Juros);
@@ -152,11 +152,11 @@ void TFDialogoDam::AplicarSelic(bool APermitida, const QString &AMensagemData,
 bool TFDialogoDam::Confirmado(const QString &AProblema, const QString &APergunta)
 {
     if (!AProblema.isEmpty()) {
-        ::TDialogUtils::ShowMessage(AProblema, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, AProblema);
         FData->setFocus();
         return false;
     }
-    return ::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), APergunta, bSim);
+    return Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"), APergunta, Tarvik::bYes);
 }
 
 void TFDialogoDam::showEvent(QShowEvent *AEvent)

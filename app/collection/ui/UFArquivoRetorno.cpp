@@ -8,7 +8,7 @@
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingModel.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UFCadDAM.h"
 #include "uCxGridManager.h"
 
@@ -469,7 +469,7 @@ void TFArquivoRetorno::concluir(const TResultadoRetorno &AResultado)
             id_retorno = AResultado.IdRetorno;
     } else if (AResultado.Titulo.isEmpty()) {
         // A refusal without a page of its own (the file imported before) is told in a box.
-        Tarvik::TDialogUtils::ShowMessage(AResultado.Mensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, AResultado.Mensagem);
         LimparForm();
     } else {
         mostrarErro(AResultado.Titulo, AResultado.Mensagem);
@@ -493,7 +493,7 @@ void TFArquivoRetorno::btVisualizarDAMClick()
     auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
     const auto dam = std::static_pointer_cast<TDam>(dao->Find(typeid(TDam), idDam));
     if (!dam) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("DAM não localizado"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("DAM não localizado"));
         return;
     }
     TFCadDAM::AbrirDam(dao, dam);

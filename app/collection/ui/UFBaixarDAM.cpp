@@ -178,6 +178,6 @@ void TFBaixarDAM::btDarBaixaClick()
     if (!Confirmado(FLogica->Validar(pagamento), QStringLiteral("Registrar Baixa do DAM?")))
         return;
     FLogica->DarBaixa(pagamento, ValorDe(ed_multa), ValorDe(ed_juros), ValorDe(ed_descontos));
-    ::TDialogUtils::ShowMessage(QStringLiteral("Baixa realizada!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Baixa realizada!"));
     accept();
 }

@@ -5,7 +5,7 @@
 #include "Tarvik.Persistence.Connection.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
 #include "Tarvik.UI.FormManager.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UCamposCadastro.h"
 #include "UFuncoes.h"
 #include "UFuncoesCodigoBarra.h"
@@ -406,7 +406,7 @@ void TFCadDAM::GravarItem(int32_t AIdReceita, const QString &ATipoValor, double 
 void TFCadDAM::spdAdicionarImpostoClick()
 {
     if (!FItens->PodeAdicionar()) {
-        Tarvik::TDialogUtils::ShowMessage(TItensDam::MensagemMaximoItens, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, TItensDam::MensagemMaximoItens);
         return;
     }
     FCarregando = true;
@@ -440,14 +440,14 @@ void TFCadDAM::Editarimpostotaxa1Click()
 void TFCadDAM::spdRemoverImpostoClick()
 {
     if (FItens->rowCount() == 0) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Nenhum imposto/taxa selecionado!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Nenhum imposto/taxa selecionado!"));
         return;
     }
     const int linha = gridImpostos->currentIndex().isValid() ? gridImpostos->currentIndex().row() : 0;
-    if (!Tarvik::TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Deseja remover o seguinte imposto/taxa: ") +
-                                        FItens->Itens()[linha].Descricao + QStringLiteral("?"),
-                                    bYes))
+    if (!Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"),
+                                            QStringLiteral("Deseja remover o seguinte imposto/taxa: ") +
+                                                FItens->Itens()[linha].Descricao + QStringLiteral("?"),
+                                            bYes))
         return;
     FItens->Remover(linha);
 }
@@ -456,16 +456,16 @@ void TFCadDAM::btAdicionarImpostoOKClick()
 {
     const int32_t idReceita = FReceitaDoItem;
     if (idReceita <= 0 || !receita(idReceita)) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe o código da receita!"));
         return;
     }
     const QString tipo = ed_tipo->currentData().toString();
     if (tipo.isEmpty()) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe o tipo do valor da receita!"));
         return;
     }
     if (ed_aliquota->text().trimmed().isEmpty()) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe o valor do imposto!"));
         return;
     }
     GravarItem(idReceita, tipo, ed_aliquota->Value());
@@ -560,18 +560,19 @@ bool TFCadDAM::ValidarDatas()
     const QDate emissao = ed_data_emissao->Date();
     const QDate vencimento = ed_data_vencimento->Date();
     if (vencimento.isValid() && emissao.isValid() && vencimento < emissao) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("A data de vencimento deve ser maior ou igual a data de emissão!"),
-                                  mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("A data de vencimento deve ser maior ou igual a data de emissão!"));
         setarFoco(ed_data_emissao);
         return false;
     }
     if (!emissao.isValid() || emissao <= QDate(2008, 1, 1)) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("A data de emissão tem que ser maior que 01/01/2008!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("A data de emissão tem que ser maior que 01/01/2008!"));
         setarFoco(ed_data_emissao);
         return false;
     }
     if (pgImpostos->currentWidget() == pagina_edicao) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Imposto/Taxa ainda não salvo!"));
         MostrarPrimeiraAba();
         ed_aliquota->setFocus();
         return false;

@@ -323,7 +323,7 @@ void TFDAMs::AlterarVencimentoSelecionado()
         int32_t idNovo = id;
         dams()->AlterarVencimentoGerandoNovoDAM(idNovo, novo, dialogo.Juros, dialogo.Multa, dialogo.multaAplicada,
                                                 dialogo.multaPorcentagem);
-        ::TDialogUtils::ShowMessage(QString::fromUtf16(VencimentoAlteradoMsg), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QString::fromUtf16(VencimentoAlteradoMsg));
         SetIdDocumento(idNovo);
         AtualizarDados();
         return;

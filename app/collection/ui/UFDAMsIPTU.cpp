@@ -421,12 +421,12 @@ void TFDAMsIPTU::AlterarVencimento()
         const QString problema = TDAMsIPTULogica::ValidarNovoVencimento(
             dialogo.NovoVencimento, lancamento, vencimento, TPersistenceUtils::getData(TFireDacQuery::New(conexao)));
         if (!problema.isEmpty()) {
-            ::TDialogUtils::ShowMessage(problema, mtWarning);
+            Tarvik::UserInteraction().ShowMessage(mtWarning, problema);
             continue;
         }
         GlobalContainer().Resolve<IDamService>()->AlterarVencimentoGerandoNovoDAM(
             id, dialogo.NovoVencimento, dialogo.Juros, dialogo.Multa, dialogo.multaAplicada, dialogo.multaPorcentagem);
-        ::TDialogUtils::ShowMessage(QString::fromUtf16(VencimentoAlteradoMsg), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QString::fromUtf16(VencimentoAlteradoMsg));
         SetIdDocumento(id);
         AtualizarDados();
         return;

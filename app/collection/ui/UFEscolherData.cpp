@@ -52,12 +52,12 @@ void TFEscolherData::showEvent(QShowEvent *AEvent)
 void TFEscolherData::btOKClick()
 {
     if (DialogosDam::DataVazia(ed_data)) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Preencha os campos!"), mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, QStringLiteral("Preencha os campos!"));
         ed_data->setFocus();
         return;
     }
     if (!ed_data->Date().isValid()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Data Inválida!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Data Inválida!"));
         ed_data->setFocus();
         return;
     }
@@ -82,7 +82,7 @@ bool TFEscolherData::eventFilter(QObject *AObject, QEvent *AEvent)
                 [this] {
                     if (focusWidget() == btCancelar || ed_data->Date().isValid())
                         return;
-                    ::TDialogUtils::ShowMessage(QStringLiteral("Data Inválida!"), mtInformation);
+                    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Data Inválida!"));
                     ed_data->setFocus();
                 },
                 Qt::QueuedConnection);

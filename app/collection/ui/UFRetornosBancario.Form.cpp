@@ -9,7 +9,7 @@
 #include "Tarvik.Security.Interfaces.h"
 #include "Tarvik.UI.GridView.h"
 #include "Tarvik.UI.ListingModel.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UFFiltroSimples.h"
 #include "uCxGridManager.h"
 
@@ -203,17 +203,18 @@ void TFRetornosBancario::bt_excluirClick()
         grid->CurrentValue(coluna(QStringLiteral("QTD_BAIXADOS"))).toInt() > 0 ||
         grid->CurrentValue(coluna(QStringLiteral("STATUS_DESCRICAO"))).toString() == QLatin1String("PROCESSADO");
     if (processado) {
-        Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."), mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, QStringLiteral("Não é possível excluir Arquivo Retorno que já foi PROCESSADO."));
         return;
     }
-    if (!Tarvik::TDialogUtils::Confirmation(QStringLiteral("Confirmação"),
+    if (!Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"),
                                             QStringLiteral("Deseja Excluir o Arquivo Retorno Selecioando?"), bNo))
         return;
     // The lines and the file go together: the list's rule is checked again inside the transaction.
     TRetornosBancarioLista::Excluir(RequireFireDacAdapter(GlobalContainer().Resolve<IDBConnection>()).Connection(),
                                     LinhaAtual().Id);
     Carregar();
-    Tarvik::TDialogUtils::ShowMessage(QStringLiteral("Arquivo de Retorno excluído com sucesso!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Arquivo de Retorno excluído com sucesso!"));
 }
 
 void TFRetornosBancario::FiltrarRetorno() { grid->ShowFilterBuilder(); }

@@ -18,23 +18,17 @@
 
 #include <algorithm>
 
-// Named from the global namespace: Tarvik::TDialogUtils shares the name, and a file compiled before
-// this one in the same unit may have said `using namespace Tarvik`.
-void ::TDialogUtils::ShowMessage(const QString &mensagem, Tarvik::TMsgDlgType tipo)
+Tarvik::TMsgDlgType TipoDeCaixa(TTipoMensagem ATipo)
 {
-    Tarvik::TDialogUtils::ShowMessage(mensagem, tipo);
-}
-
-void ::TDialogUtils::ShowMessage(const TMensagem &mensagem)
-{
-    ShowMessage(mensagem.Texto, mensagem.Tipo == TTipoMensagem::Aviso ? mtWarning
-                                : mensagem.Tipo == TTipoMensagem::Erro ? mtError
-                                                                        : mtInformation);
-}
-
-bool ::TDialogUtils::JanelaSimNao(const QString &titulo, const QString &mensagem, TBotao BotaoSelecionado)
-{
-    return Tarvik::TDialogUtils::Confirmation(titulo, mensagem, BotaoSelecionado == bSim ? Tarvik::bYes : Tarvik::bNo);
+    switch (ATipo) {
+    case TTipoMensagem::Aviso:
+        return mtWarning;
+    case TTipoMensagem::Erro:
+        return mtError;
+    case TTipoMensagem::Informacao:
+        break;
+    }
+    return mtInformation;
 }
 
 namespace {
@@ -231,8 +225,9 @@ QString arquivoDaExportacao(const QString &NomeArquivo)
 
 void oferecerAbrir(const QString &arquivo)
 {
-    if (::TDialogUtils::JanelaSimNao(QStringLiteral("Exportação"),
-                                     QStringLiteral("Exportação realizada com sucesso. Deseja abrir o arquivo agora?"), bSim))
+    if (Tarvik::UserInteraction().Question(
+        QStringLiteral("Exportação"),
+        QStringLiteral("Exportação realizada com sucesso. Deseja abrir o arquivo agora?"), Tarvik::bYes))
         Tarvik::UserInteraction().OpenUrl(QUrl::fromLocalFile(arquivo));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The desktop's message boxes and yes/no questions, shown through the process's
-// Tarvik::IUserInteraction, and the export of a listing to a spreadsheet file.
+// The desktop's messages go through the one seam, Tarvik::UserInteraction(); here the kind of box a
+// service's message takes, and the export of a listing to a spreadsheet file.
 
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UMensagemUsuario.h"
 
 #include <QString>
@@ -20,18 +20,8 @@ using Tarvik::mtInformation;
 using Tarvik::mtConfirmation;
 using Tarvik::mtCustom;
 
-enum TBotao { bSim, bNao };
-
-class TDialogUtils {
-public:
-    // An application-modal box with an OK button: warning "Atenção", error "Erro", information
-    // "Informação"; the confirmation and custom kinds show nothing.
-    static void ShowMessage(const QString &mensagem, Tarvik::TMsgDlgType tipo);
-    // A service's message (or refusal) in the box of its kind: warning, error or information.
-    static void ShowMessage(const TMensagem &mensagem);
-    // An application-modal Yes/No question; BotaoSelecionado is the default button. True on Yes.
-    static bool JanelaSimNao(const QString &titulo, const QString &mensagem, TBotao BotaoSelecionado);
-};
+// The box a service's message or refusal (ERecusa) is shown in: warning, error or information.
+Tarvik::TMsgDlgType TipoDeCaixa(TTipoMensagem ATipo);
 
 class TGridUtils {
 public:

@@ -20,7 +20,8 @@ void TFuncoesCertidaoNegativa::ImprimirCertidaoNegativa(int32_t _id_certidao)
     if (query->getDataset().Eof())
         ERecusa::Aviso(QStringLiteral("Certidão não encontrada!"));
     if (query->Fields()[0].AsString() == QLatin1String("P")) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Não é possível imprimir certidão positiva de débitos."), mtWarning);
+        Tarvik::UserInteraction().ShowMessage(
+            mtWarning, QStringLiteral("Não é possível imprimir certidão positiva de débitos."));
         return;
     }
     MostrarDocumento(dmDocumentos().PrepararCertidaoNegativa(_id_certidao));

@@ -258,7 +258,7 @@ void TFDirfAnual::bt_exportarClick()
         return;
     const TDirfEntradas entradas = Entradas();
     if (const auto falha = TDirfExportacao::Verificar(entradas)) {
-        ::TDialogUtils::ShowMessage(TMensagem{falha->Tipo, falha->Mensagem});
+        Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(falha->Tipo), falha->Mensagem);
         switch (falha->Campo) {
         case TDirfCampo::Tomador: ed_tomador->setFocus(); break;
         case TDirfCampo::Cpf: ed_responsavel_cpf->setFocus(); break;
@@ -288,7 +288,8 @@ void TFDirfAnual::bt_exportarClick()
                                                  entradas.SomenteComImpostoRetido);
     });
     if (lancamentos.empty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Não há lançamentos para o ano referência selecionado!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("Não há lançamentos para o ano referência selecionado!"));
         return;
     }
     if (TDirfExportacao::TemLeiaute(entradas.AnoReferencia))
@@ -321,8 +322,9 @@ void TFDirfAnual::GerarDirf(const TDirfEntradas &AEntradas, const std::vector<TD
     try {
         TDirfExportacao::GravarArquivo(caminho, linhas);
     } catch (const Exception &E) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao salvar arquivo!\r") + E.Message(), mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, QStringLiteral("Erro ao salvar arquivo!\r") + E.Message());
         return;
     }
-    ::TDialogUtils::ShowMessage(QStringLiteral("Arquivo gerado com sucesso!\rCaminho: ") + caminho, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(
+        mtInformation, QStringLiteral("Arquivo gerado com sucesso!\rCaminho: ") + caminho);
 }

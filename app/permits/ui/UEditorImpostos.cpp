@@ -47,7 +47,7 @@ std::function<void()> ImpostosAcao(TEditorImpostos *AEditor, void (TEditorImpost
             try {
                 (AEditor->*AMetodo)();
             } catch (const ERecusa &e) {
-                ::TDialogUtils::ShowMessage(e.Mensagem());
+                Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(e.Tipo()), e.Message());
             }
         });
     };
@@ -65,7 +65,7 @@ TEditorImpostos::TAparencia TEditorImpostos::TAparencia::Alvara()
             .AlturaGrade = 140,
             .Tipos = {QStringLiteral("I - Índice"), QStringLiteral("V - Valor"), QStringLiteral("U - UFM/UFIR")},
             .RotuloValor = QStringLiteral("Alíquota/Valor:"),
-            .PadraoRemover = bNao,
+            .PadraoRemover = Tarvik::bNo,
             .EditarSoComLinhas = true,
             .OcultarBotoesAoVisualizar = false};
 }
@@ -278,7 +278,7 @@ int TEditorImpostos::linhaEscolhida(const QString &AMensagem) const
     const int r = cdsImpostos->currentRow();
     if (cdsImpostos->rowCount() > 0 && r >= 0)
         return r;
-    ::TDialogUtils::ShowMessage(AMensagem, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, AMensagem);
     return -1;
 }
 
@@ -305,10 +305,10 @@ void TEditorImpostos::RemoverClick()
     if (r < 0)
         return;
     const QString descricao = FTabela.Linhas()[static_cast<std::size_t>(r)].Descricao;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                      QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao +
-                                          QStringLiteral("?"),
-                                      FAparencia.PadraoRemover))
+    if (!Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"),
+                                            QStringLiteral("Deseja remover o seguinte imposto/taxa: ") + descricao +
+                                                QStringLiteral("?"),
+                                            FAparencia.PadraoRemover))
         return;
     FTabela.Remover(r);
     Mostrar();
@@ -317,18 +317,18 @@ void TEditorImpostos::RemoverClick()
 void TEditorImpostos::OKClick()
 {
     if (lb_imposto->text().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o código da receita!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe o código da receita!"));
         ed_imposto->setFocus();
         return;
     }
     const QString tipo = ed_tipo->Letra();
     if (tipo.isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o tipo do valor da receita!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe o tipo do valor da receita!"));
         ed_tipo->setFocus();
         return;
     }
     if (ed_aliquota->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o valor do imposto!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe o valor do imposto!"));
         ed_aliquota->setFocus();
         return;
     }

@@ -37,7 +37,7 @@ public:
         QStringList Tipos;                  // the value types the editor offers
         QString RotuloValor;                // the caption of the rate or value
         bool IndicePercentual = true;       // a rate of type I shows as a percentage
-        TBotao PadraoRemover = bSim;        // the default answer of the removal question
+        Tarvik::TDialogButton PadraoRemover = Tarvik::bYes;        // the default answer of the removal question
         bool EditarSoComLinhas = false;     // the menu's "Editar" only while the grid has lines
         bool OcultarBotoesAoVisualizar = true;
 

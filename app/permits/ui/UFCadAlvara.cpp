@@ -323,7 +323,7 @@ void TFCadAlvara::AtualizarCalculo()
     } catch (const ERecusa &e) {
         // The lines recomputed before the refusal are shown with it.
         mostrarImpostos();
-        ::TDialogUtils::ShowMessage(e.Mensagem());
+        Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(e.Tipo()), e.Message());
         return;
     }
     mostrarImpostos();
@@ -474,7 +474,7 @@ bool TFCadAlvara::eventFilter(QObject *AWatched, QEvent *AEvent)
 void TFCadAlvara::spdAdicionarCNAEClick()
 {
     if (cdsCnaes->rowCount() == 0 && lb_contribuinte->text().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Escolha o contribuinte!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Escolha o contribuinte!"));
         return;
     }
     ed_cnae->setEnabled(true);
@@ -487,7 +487,7 @@ void TFCadAlvara::spdAdicionarCNAEClick()
 void TFCadAlvara::btAdicionarCnaeOKClick()
 {
     if (lb_cnae->text().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe um CNAE válido!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe um CNAE válido!"));
         ed_cnae->setFocus();
         return;
     }
@@ -512,12 +512,13 @@ void TFCadAlvara::spdRemoverCNAEClick()
 {
     const int r = cdsCnaes->currentRow();
     if (cdsCnaes->rowCount() == 0 || r < 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum CNAE selecionado!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Nenhum CNAE selecionado!"));
         return;
     }
     const QString cnae = cdsCnaes->item(r, 0)->text();
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                      QStringLiteral("Deseja remover o seguinte CNAE: ") + cnae + QStringLiteral("?"), bNao))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Deseja remover o seguinte CNAE: ") + cnae + QStringLiteral("?"), Tarvik::bNo))
         return;
     TAlvaraCnaes::RemoverCnae(alvara(), cnae);
     CarregarCnaes();
@@ -529,20 +530,20 @@ bool TFCadAlvara::ValidarAlvara()
 {
     if (const auto falha = ValidarDatasAlvara(ed_data_emissao->Date(), ed_data_vencimento->Date(), ed_data_inicio->Date(),
                                               ed_data_fim->Date())) {
-        ::TDialogUtils::ShowMessage(falha->Mensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, falha->Mensagem);
         setarFoco(falha->Campo == TFalhaDataAlvara::Vencimento ? ed_data_vencimento
                   : falha->Campo == TFalhaDataAlvara::Inicio   ? ed_data_inicio
                                                                : ed_data_emissao);
         return false;
     }
     if (gbImpostos->Editando()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Imposto/Taxa ainda não salvo!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Imposto/Taxa ainda não salvo!"));
         MostrarPrimeiraAba();
         gbImpostos->ed_aliquota->setFocus();
         return false;
     }
     if (pcCnaes->currentIndex() == 1) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("CNAE ainda não salvo!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("CNAE ainda não salvo!"));
         MostrarPrimeiraAba();
         pcDetalhes->setCurrentWidget(TabAtividades);
         ed_cnae->setFocus();
@@ -550,7 +551,7 @@ bool TFCadAlvara::ValidarAlvara()
     }
     // The lines the form adds itself come on top of the user's: the record has five slots.
     if (FCalculo.Linhas().size() > static_cast<std::size_t>(TSlotsReceita::Quantidade)) {
-        ::TDialogUtils::ShowMessage(TAlvaraCalculo::MsgMaximoImpostos, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, TAlvaraCalculo::MsgMaximoImpostos);
         return false;
     }
     return true;

@@ -140,7 +140,7 @@ void TFCadCertidaoNegativa::bt_emitirClick() { RunGuarded([this] { emitir(); });
 void TFCadCertidaoNegativa::emitir()
 {
     if (ed_contribuinte->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe o contribuinte!"), mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, QStringLiteral("Informe o contribuinte!"));
         ed_contribuinte->setFocus();
         return;
     }
@@ -148,10 +148,11 @@ void TFCadCertidaoNegativa::emitir()
     const int32_t modelo = certidaoCodigoDigitado(ed_modelo_certidao);
     // An unknown code is refused here, before the question and before any number is taken.
     TEmissaoCertidaoNegativa::Validar(contribuinte, modelo);
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Emitir Certidão para o contribuinte abaixo?") + QLatin1Char('\r') +
-                                        lb_contribuinte->text(),
-                                    bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Emitir Certidão para o contribuinte abaixo?") + QLatin1Char('\r') +
+            lb_contribuinte->text(),
+        Tarvik::bYes))
         return;
     FIdCertidao = TEmissaoCertidaoNegativa::Emitir(contribuinte, modelo);
     // Recorded: the dialog closes whatever the print does (a positive one is refused there).

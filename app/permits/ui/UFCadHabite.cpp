@@ -424,7 +424,7 @@ bool TFCadHabite::Validar()
     const auto falha = FCalculo.Validar(ed_data_vencimento->Date(), EditandoImposto());
     if (!falha)
         return true;
-    ::TDialogUtils::ShowMessage(falha->Mensagem, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, falha->Mensagem);
     MostrarPrimeiraAba();
     switch (falha->Campo) {
     case THabiteCalculo::TCampoFalha::Vencimento:

@@ -641,7 +641,7 @@ void TFCadITBI::AtualizarBotoesContribuintes()
 void TFCadITBI::bt_outros_adquirentesClick()
 {
     if (ed_adquirente->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Escolha o Adquirente principal!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Escolha o Adquirente principal!"));
         setarFoco(ed_adquirente);
         return;
     }
@@ -651,7 +651,7 @@ void TFCadITBI::bt_outros_adquirentesClick()
 void TFCadITBI::bt_outros_transmitentesClick()
 {
     if (ed_transmitente->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Escolha o Transmitente principal!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Escolha o Transmitente principal!"));
         setarFoco(ed_transmitente);
         return;
     }
@@ -743,7 +743,7 @@ void TFCadITBI::CarregarDuplicacao(int32_t AIdItbi)
 bool TFCadITBI::ValidarITBI()
 {
     const auto falha = [this](const QString &AMensagem, QWidget *AEditor) {
-        ::TDialogUtils::ShowMessage(AMensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, AMensagem);
         if (AEditor)
             setarFoco(AEditor);
         return false;

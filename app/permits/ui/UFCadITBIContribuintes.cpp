@@ -250,17 +250,18 @@ void TFCadITBIContribuintes::btSalvarClick()
         return;
     const TContribuintesItbi::TDados d = dados();
     if (const auto falha = FContribuintes.Verificar(d)) {
-        ::TDialogUtils::ShowMessage(falha->Mensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, falha->Mensagem);
         focar(falha->Campo);
         return;
     }
     // A document whose check digits fail is not posted either.
     if (const auto invalido = TContribuintesItbi::VerificarDigitos(d.TipoPessoa, d.Documento)) {
-        ::TDialogUtils::ShowMessage(*invalido, mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, *invalido);
         ed_cpf_cnpj->setFocus();
         return;
     }
-    if (!::TDialogUtils::JanelaSimNao(TContribuintesItbi::TituloConfirmacao, TContribuintesItbi::PerguntaSalvar, bSim))
+    if (!Tarvik::UserInteraction().Question(
+        TContribuintesItbi::TituloConfirmacao, TContribuintesItbi::PerguntaSalvar, Tarvik::bYes))
         return;
     FContribuintes.Salvar(d);
     habilitarEditores(false);
@@ -276,7 +277,7 @@ void TFCadITBIContribuintes::btCancelarClick()
         return;
     const QString pergunta = FContribuintes.Inserindo() ? TContribuintesItbi::PerguntaCancelarInsercao
                                                         : TContribuintesItbi::PerguntaCancelarEdicao;
-    if (!::TDialogUtils::JanelaSimNao(TContribuintesItbi::TituloConfirmacao, pergunta, bSim))
+    if (!Tarvik::UserInteraction().Question(TContribuintesItbi::TituloConfirmacao, pergunta, Tarvik::bYes))
         return;
     FContribuintes.Cancelar();
     habilitarEditores(false);
@@ -291,7 +292,8 @@ void TFCadITBIContribuintes::btDeletarClick()
 {
     if (!btDeletar->isEnabled() || FContribuintes.Linhas().empty())
         return;
-    if (!::TDialogUtils::JanelaSimNao(TContribuintesItbi::TituloConfirmacao, TContribuintesItbi::PerguntaDeletar, bSim))
+    if (!Tarvik::UserInteraction().Question(
+        TContribuintesItbi::TituloConfirmacao, TContribuintesItbi::PerguntaDeletar, Tarvik::bYes))
         return;
     FContribuintes.Deletar();
     mostrarGrid();
@@ -330,7 +332,7 @@ bool TFCadITBIContribuintes::ed_cpf_cnpjExit()
     const auto invalido = TContribuintesItbi::VerificarDigitos(ed_tipo_pessoa->Letra(), ed_cpf_cnpj->text());
     if (!invalido)
         return true;
-    ::TDialogUtils::ShowMessage(*invalido, mtError);
+    Tarvik::UserInteraction().ShowMessage(mtError, *invalido);
     ed_cpf_cnpj->setFocus();
     return false;
 }

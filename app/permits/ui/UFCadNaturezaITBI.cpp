@@ -67,7 +67,7 @@ void TFCadNaturezaITBI::btNovoClick()
     // Asked before the insertion starts: with "99" taken the form stays as it was.
     const std::optional<QString> codigo = ProximoCodigoNaturezaITBI(TFuncoesITBI::getUltimoCodigoNaturezaITBI());
     if (!codigo) {
-        ::TDialogUtils::ShowMessage(MsgSemCodigoDisponivel, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgSemCodigoDisponivel);
         return;
     }
     TFTarvikUIBaseCadastro::btNovoClick();
@@ -96,7 +96,7 @@ void TFCadNaturezaITBI::btSalvarClick()
         try {
             ValidarEditor(ed_fracao_valor_venal);
         } catch (const EcxEditValidationError &e) {
-            ::TDialogUtils::ShowMessage(e.Message(), mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, e.Message());
             ed_fracao_valor_venal->setFocus();
             return;
         }

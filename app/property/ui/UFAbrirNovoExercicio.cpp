@@ -122,7 +122,7 @@ void TFAbrirNovoExercicio::Preparar()
 bool TFAbrirNovoExercicio::Confirmar()
 {
     const auto recusar = [](const QString &AMensagem, QWidget *AEditor) {
-        ::TDialogUtils::ShowMessage(AMensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, AMensagem);
         AEditor->setFocus();
         return false;
     };

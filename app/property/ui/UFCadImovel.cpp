@@ -661,7 +661,7 @@ bool TFCadImovel::ValidarImovel()
     const auto falha = TRegrasCadImovel::ValidarImovel(entrada, *servicoImoveis());
     if (!falha)
         return true;
-    ::TDialogUtils::ShowMessage(falha->Mensagem, mtWarning);
+    Tarvik::UserInteraction().ShowMessage(mtWarning, falha->Mensagem);
     setarFoco(campoDaFalha(static_cast<int>(falha->Campo)));
     return false;
 }
@@ -915,7 +915,7 @@ void TFCadImovel::ValidarCpfCnpj()
     const QString erro = TRegrasCadImovel::ValidarCpfCnpj(tipo, ed_proprietario_cpf_cnpj->text());
     if (erro.isEmpty())
         return;
-    ::TDialogUtils::ShowMessage(erro, mtError);
+    Tarvik::UserInteraction().ShowMessage(mtError, erro);
     ed_proprietario_cpf_cnpj->setFocus();
 }
 
@@ -948,7 +948,7 @@ void TFCadImovel::ed_unidadeExit(QWidget *ANovoFoco)
     const int32_t codigo = TRegrasCadImovel::CodigoExcluido(Comando, Objeto() ? imovel().Codigo : 0);
     if (!servicoImoveis()->ExisteImovel(*partes[0], *partes[1], *partes[2], *partes[3], *partes[4], codigo))
         return;
-    ::TDialogUtils::ShowMessage(TRegrasCadImovel::MsgLocalizacaoExistente, mtWarning);
+    Tarvik::UserInteraction().ShowMessage(mtWarning, TRegrasCadImovel::MsgLocalizacaoExistente);
     setarFoco(ed_unidade);
 }
 
@@ -956,9 +956,10 @@ void TFCadImovel::ed_unidadeExit(QWidget *ANovoFoco)
 
 void TFCadImovel::UsarEnderecoImovel()
 {
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Deseja usar o endereço do imóvel como endereço para correspondência?"),
-                                    bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Deseja usar o endereço do imóvel como endereço para correspondência?"),
+        Tarvik::bYes))
         return;
     ed_corresp_logradouro->setText(ed_logradouro->text());
     ed_corresp_numero->setText(ed_numero->text());
@@ -969,20 +970,21 @@ void TFCadImovel::UsarEnderecoImovel()
 
 void TFCadImovel::UsarEnderecoProprietario()
 {
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Deseja usar o endereço do proprietário como endereço para correspondência?"),
-                                    bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Deseja usar o endereço do proprietário como endereço para correspondência?"),
+        Tarvik::bYes))
         return;
     const QString digitos = digitosImovel(ed_proprietario_cpf_cnpj);
     auto contribuintes = servicoContribuintes();
     if (digitos.isEmpty() || !contribuintes->ExisteContribuinte(digitos, 0)) {
-        ::TDialogUtils::ShowMessage(TRegrasCadImovel::MsgProprietarioNaoCadastrado, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, TRegrasCadImovel::MsgProprietarioNaoCadastrado);
         return;
     }
     TGenericDAO<TContribuinte> dao(true, GlobalContainer().Resolve<IDBConnection>());
     const auto contribuinte = dao.Find(QVariant(contribuintes->GetIdContribuinte(digitos)));
     if (!contribuinte) {
-        ::TDialogUtils::ShowMessage(TRegrasCadImovel::MsgProprietarioNaoCadastrado, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, TRegrasCadImovel::MsgProprietarioNaoCadastrado);
         return;
     }
     // A taxpayer without a street or a district leaves that editor empty.

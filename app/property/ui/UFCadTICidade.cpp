@@ -53,7 +53,8 @@ bool TFCadTICidade::ValidarCodigoIbge()
     const int32_t id = estado == insert ? -1 : ed_codigo->text().toInt();
     if (!TFuncoesCidade::existe(ed_codigo_ibge->text().trimmed(), id))
         return true;
-    ::TDialogUtils::ShowMessage(QStringLiteral("Já existe uma cidade com o código IBGE informado!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(
+        mtInformation, QStringLiteral("Já existe uma cidade com o código IBGE informado!"));
     setarFoco(ed_codigo_ibge);
     return false;
 }

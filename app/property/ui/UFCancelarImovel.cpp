@@ -52,7 +52,7 @@ int32_t TFCancelarImovel::IdMotivo() const { return ed_motivo->text().trimmed().
 void TFCancelarImovel::btOkClick()
 {
     if (ed_motivo->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(MsgInformeMotivo, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgInformeMotivo);
         ed_motivo->setFocus();
         return;
     }

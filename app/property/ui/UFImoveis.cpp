@@ -362,7 +362,7 @@ void TFImoveis::CancelarImovelSelecionado()
     SetIdDocumento(ValorAtual(QStringLiteral("CODIGO")).toInt());
     auto imoveis = GlobalContainer().Resolve<IImovelService>();
     if (!imoveis->podeCancelar(id)) {
-        ::TDialogUtils::ShowMessage(MsgPossuiDebitos, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgPossuiDebitos);
         return;
     }
     TPerguntaMotivo pergunta;

@@ -151,7 +151,7 @@ TFParametrosImovelIPTU::TFParametrosImovelIPTU(QWidget *AParent) : TFTarvikUIBas
     connect(bt_salvar_configuracoes, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             if (!ExercicioSelecionado()) {
-                ::TDialogUtils::ShowMessage(QStringLiteral("Escolha um exercício!"), mtInformation);
+                Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Escolha um exercício!"));
                 return;
             }
             if (SalvarConfiguracoes()) {
@@ -163,7 +163,7 @@ TFParametrosImovelIPTU::TFParametrosImovelIPTU(QWidget *AParent) : TFTarvikUIBas
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             if (!ExercicioSelecionado()) {
-                ::TDialogUtils::ShowMessage(QStringLiteral("Não existe exercício!"), mtWarning);
+                Tarvik::UserInteraction().ShowMessage(mtWarning, QStringLiteral("Não existe exercício!"));
                 return;
             }
             TFuncoesImovel::ImprimirParametrosIPTU(Exercicio());
@@ -597,7 +597,8 @@ void TFParametrosImovelIPTU::verificarFimDeSemana(TDateEdit *AEditor)
     if (FVerificandoData || !AEditor->isEnabled() || !TParametrosExercicioIPTU::FimDeSemana(AEditor->Date()))
         return;
     FVerificandoData = true;
-    ::TDialogUtils::ShowMessage(QStringLiteral("A data escolhida é um sábado/domingo. Escolha outra data!"), mtWarning);
+    Tarvik::UserInteraction().ShowMessage(
+        mtWarning, QStringLiteral("A data escolhida é um sábado/domingo. Escolha outra data!"));
     QTimer::singleShot(0, AEditor, [this, AEditor] {
         AEditor->setFocus();
         FVerificandoData = false;
@@ -644,7 +645,7 @@ bool TFParametrosImovelIPTU::ValidarVencimentos()
     const auto falha = TParametrosExercicioIPTU::ValidarVencimentos(v);
     if (!falha)
         return true;
-    ::TDialogUtils::ShowMessage(falha->Mensagem, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, falha->Mensagem);
     if (auto *aba = findChild<QWidget *>(falha->Aba))
         PageControl1->setCurrentWidget(aba);
     if (auto *editor = findChild<QWidget *>(falha->Editor))
@@ -676,15 +677,16 @@ bool TFParametrosImovelIPTU::SalvarConfiguracoes()
         throw;
     } catch (const Exception &e) {
         FParametro.reset();
-        ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao salvar as configurações: ") + e.Message(), mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, QStringLiteral("Erro ao salvar as configurações: ") + e.Message());
         return false;
     } catch (const std::exception &e) {
         FParametro.reset();
-        ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao salvar as configurações: ") + QString::fromUtf8(e.what()),
-                                  mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, QStringLiteral("Erro ao salvar as configurações: ") + QString::fromUtf8(e.what()));
         return false;
     }
-    ::TDialogUtils::ShowMessage(QStringLiteral("Configurações salvas!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Configurações salvas!"));
     return true;
 }
 
@@ -714,22 +716,22 @@ void TFParametrosImovelIPTU::AbrirNovoExercicio()
 void TFParametrosImovelIPTU::ExcluirExercicio()
 {
     if (!ExercicioSelecionado()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum exercício cadastrado!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Nenhum exercício cadastrado!"));
         return;
     }
     const QString texto = cb_data_exercicio->currentText();
     auto servico = GlobalContainer().Resolve<IParametroIptuService>();
     if (!servico->PodeExcluirExercicio(Exercicio())) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("O exercício ") + texto +
-                                      QStringLiteral(" não pode ser excluído, pois existem lotes de IPTU gerados!"),
-                                  mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("O exercício ") + texto +
+                             QStringLiteral(" não pode ser excluído, pois existem lotes de IPTU gerados!"));
         return;
     }
     GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(QStringLiteral("PAR_IPTU_DEL"));
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Atenção!"),
-                                    QStringLiteral("Você realmente deseja excluir o exercício \"") + texto +
-                                        QStringLiteral("\" e todas as suas configurações?"),
-                                    bNao))
+    if (!Tarvik::UserInteraction().Question(QStringLiteral("Atenção!"),
+                                            QStringLiteral("Você realmente deseja excluir o exercício \"") + texto +
+                                                QStringLiteral("\" e todas as suas configurações?"),
+                                            Tarvik::bNo))
         return;
     servico->ExcluirExercicio(Exercicio());
     FParametro.reset();
@@ -749,10 +751,10 @@ void TFParametrosImovelIPTU::closeEvent(QCloseEvent *AEvent)
 {
     if (!FSalvou && cb_data_exercicio->currentText() != TParametrosExercicioIPTU::NenhumRegistro &&
         cb_data_exercicio->currentIndex() >= 0 &&
-        !::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Cancelar a edição de dados do exercício ") +
-                                        cb_data_exercicio->currentText() + QStringLiteral("?"),
-                                    bNao)) {
+        !Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"),
+                                            QStringLiteral("Cancelar a edição de dados do exercício ") +
+                                                cb_data_exercicio->currentText() + QStringLiteral("?"),
+                                            Tarvik::bNo)) {
         AEvent->ignore();
         return;
     }
@@ -867,8 +869,9 @@ void TFParametrosImovelIPTU::RestaurarFormulaPadrao()
     if (!ExercicioSelecionado())
         return;
     const QString codigo = CodigoFormula();
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Deseja restaurar a fórmula padrão de ") + codigo,
-                                    bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"), QStringLiteral("Deseja restaurar a fórmula padrão de ") + codigo,
+        Tarvik::bYes))
         return;
     memo_formula->clear();
     memo_formula->setPlainText(TFuncoesCalculoIPTU::getFormulaPadrao(codigo));
@@ -883,15 +886,16 @@ void TFParametrosImovelIPTU::ValidarFormula()
     formula->setFormula(memo_formula->toPlainText());
     const QString variavel = formula->Variavel().toUpper();
     if (!formula->Validar()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao validar a fórmula de ") + variavel + QChar(13) +
-                                      QStringLiteral("Erro: ") + formula->ErrorMsg(),
-                                  mtWarning);
+        Tarvik::UserInteraction().ShowMessage(
+            mtWarning, QStringLiteral("Erro ao validar a fórmula de ") + variavel + QChar(13) +
+                         QStringLiteral("Erro: ") + formula->ErrorMsg());
         return;
     }
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                    QStringLiteral("Fórmula de ") + variavel + QStringLiteral(" válida!") + QChar(13) +
-                                        QStringLiteral("Deseja testá-la com algum imóvel?"),
-                                    bNao))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Fórmula de ") + variavel + QStringLiteral(" válida!") + QChar(13) +
+            QStringLiteral("Deseja testá-la com algum imóvel?"),
+        Tarvik::bNo))
         return;
     const auto escolher = FEscolhaImovel ? FEscolhaImovel : [](QWidget *ADono) -> std::shared_ptr<TImovel> {
         TFBuscaImovel busca(ADono);
@@ -911,5 +915,5 @@ void TFParametrosImovelIPTU::ValidarFormula()
     QString memoria = formula->VariaveisEValores();
     if (!formula->ErrorMsg().isEmpty())
         memoria += QStringLiteral("Erro: ") + formula->ErrorMsg();
-    ::TDialogUtils::ShowMessage(memoria, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, memoria);
 }

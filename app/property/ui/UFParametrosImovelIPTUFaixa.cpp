@@ -101,7 +101,7 @@ TFaixaIPTU TFDialogoFaixaIPTU::Faixa() const
 bool TFDialogoFaixaIPTU::Confirmar()
 {
     const auto recusar = [](const QString &AMensagem, QWidget *AEditor) {
-        ::TDialogUtils::ShowMessage(AMensagem, mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, AMensagem);
         AEditor->setFocus();
         return false;
     };
@@ -369,7 +369,7 @@ void TGradeFaixasIPTU::editar(const TFaixaIPTU &AFaixa)
     const TFaixaIPTU faixa = dialogo->Faixa();
     dialogo.reset();
     if (const auto conflito = FLogica.Salvar(FTipo, FExercicio(), faixa)) {
-        ::TDialogUtils::ShowMessage(*conflito, mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, *conflito);
         return;
     }
     Carregar();
@@ -382,13 +382,14 @@ void TGradeFaixasIPTU::Excluir()
     const auto faixa = FaixaAtual();
     if (!faixa)
         return;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), TFaixasExercicioIPTU::PerguntaExclusao(FTipo),
-                                      bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"), TFaixasExercicioIPTU::PerguntaExclusao(FTipo),
+        Tarvik::bYes))
         return;
     FLogica.Excluir(FTipo, faixa->Id);
     Carregar();
     if (FTipo == TTipoFaixaIPTU::Previo) {
         FGrade->Table()->setFocus();
-        ::TDialogUtils::ShowMessage(QStringLiteral("Faixa excluída com sucesso!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Faixa excluída com sucesso!"));
     }
 }

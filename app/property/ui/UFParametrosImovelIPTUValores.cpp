@@ -167,7 +167,7 @@ void TGradeValoresIPTU::Salvar()
 {
     const QDate exercicio = FExercicio();
     if (!exercicio.isValid()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Escolha um exercício!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Escolha um exercício!"));
         return;
     }
     const QVariantList chave = chaveAtual();
@@ -189,8 +189,9 @@ void TGradeValoresIPTU::Excluir()
     const QVariantList chave = chaveAtual();
     if (!exercicio.isValid() || chave.isEmpty())
         return;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Atenção!!"), QStringLiteral("Deseja realmente excluir o valor selecionado?"),
-                                      bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Atenção!!"), QStringLiteral("Deseja realmente excluir o valor selecionado?"),
+        Tarvik::bYes))
         return;
     if (FTipo == TTipo::Subtipo)
         FLogica.SalvarSubtipo(exercicio, chave[0].toString(), chave[1].toInt(), std::nullopt);

@@ -329,9 +329,9 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
         try {
             std::rethrow_exception(AExcecao);
         } catch (const Tarvik::EcxEditValidationError &e) {
-            ::TDialogUtils::ShowMessage(e.Message(), mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, e.Message());
         } catch (const ERecusa &e) {
-            ::TDialogUtils::ShowMessage(e.Mensagem());
+            Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(e.Tipo()), e.Message());
         } catch (const EBaseException &e) {
             switch (e.LoggingLevel()) {
             case TLoggingLevel::logInfo:
@@ -343,11 +343,11 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
             case TLoggingLevel::logNone:
                 break;
             }
-            ::TDialogUtils::ShowMessage(e.Message(), mtError);
+            Tarvik::UserInteraction().ShowMessage(mtError, e.Message());
         } catch (const Tarvik::EBusinessException &e) {
-            ::TDialogUtils::ShowMessage(e.Message(), mtError);
+            Tarvik::UserInteraction().ShowMessage(mtError, e.Message());
         } catch (const Tarvik::ERestrictionInDeleteOperation &e) {
-            ::TDialogUtils::ShowMessage(e.Message(), mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, e.Message());
         } catch (const Tarvik::ESqlError &e) {
             // A refusal the user's own action caused: what blocks, in Portuguese; the engine's
             // text and the statement go to the event log only.
@@ -358,7 +358,7 @@ void TTratamentoExcecoes::OnMadExcept(std::exception_ptr AExcecao)
             }
             registrar(true, QStringLiteral("BANCO_DADOS"), QStringLiteral("RECUSA"),
                       e.Message() + QStringLiteral("\n") + e.Sql);
-            ::TDialogUtils::ShowMessage(recusa, mtWarning);
+            Tarvik::UserInteraction().ShowMessage(mtWarning, recusa);
         } catch (...) {
             inesperada(AExcecao);
         }

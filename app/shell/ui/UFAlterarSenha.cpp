@@ -18,7 +18,7 @@ using namespace Tarvik;
 
 namespace {
 
-void avisar(const QString &ATexto) { ::TDialogUtils::ShowMessage(ATexto, mtWarning); }
+void avisar(const QString &ATexto) { Tarvik::UserInteraction().ShowMessage(mtWarning, ATexto); }
 
 } // namespace
 
@@ -150,10 +150,10 @@ bool TFAlterarSenha::ConfirmarAlteracao()
         return false;
     }
     if (GlobalConfig().AccessControl()->AlterarSenha(usuario->getUsuario(), ed_senha1->text())) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Senha alterada com sucesso!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Senha alterada com sucesso!"));
         accept();
         return true;
     }
-    ::TDialogUtils::ShowMessage(QStringLiteral("Erro ao alterar senha!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Erro ao alterar senha!"));
     return false;
 }

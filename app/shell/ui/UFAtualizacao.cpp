@@ -364,23 +364,23 @@ void TFAtualizacao::Notify(AMessage AKind, int APercent, const QString &AText, d
 
 void TFAtualizacao::instalar()
 {
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                      QStringLiteral("Para realizar a atualização, o sistema será fechado.\n"
-                                                     "Deseja realizar a atualização agora?"),
-                                      bSim))
+    if (!Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"),
+                                            QStringLiteral("Para realizar a atualização, o sistema será fechado.\n"
+                                                           "Deseja realizar a atualização agora?"),
+                                            Tarvik::bYes))
         return;
     if (!FAtualizacao || !QFile::exists(FAtualizacao->ArquivoAtualizador())) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Atualizador não localizado!"), mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, QStringLiteral("Atualizador não localizado!"));
         return;
     }
     // Checked again: the file may have changed since it was received.
     if (!FAtualizacao->AtualizadorVerificado()) {
         bt_instalar->hide();
-        ::TDialogUtils::ShowMessage(TAtualizacao::MsgArquivoRecusado, mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, TAtualizacao::MsgArquivoRecusado);
         return;
     }
     if (!IniciarAtualizador(FAtualizacao->ArquivoAtualizador())) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Atualizador não localizado!"), mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, QStringLiteral("Atualizador não localizado!"));
         return;
     }
     TerminarAplicacao();

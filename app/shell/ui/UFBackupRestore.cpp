@@ -350,7 +350,7 @@ int TFBackupRestore::exec()
 {
     // A run of another origin (the automatic backup) is left to end: its marks stay its own.
     if (GlobalConfig().BackupThread() || GlobalConfig().RestoreThread()) {
-        ::TDialogUtils::ShowMessage(MsgBackupAutomaticoEmAndamento, mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, MsgBackupAutomaticoEmAndamento);
         return QDialog::Rejected;
     }
     return QWizard::exec();
@@ -371,11 +371,11 @@ void TFBackupRestore::setVisible(bool AVisivel)
 void TFBackupRestore::done(int AResultado)
 {
     if (GlobalConfig().RestoreThread()) {
-        ::TDialogUtils::ShowMessage(MsgRestoreEmAndamento, mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, MsgRestoreEmAndamento);
         return;
     }
     if (GlobalConfig().BackupThread()) {
-        ::TDialogUtils::ShowMessage(MsgBackupEmAndamento, mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, MsgBackupEmAndamento);
         return;
     }
     QWizard::done(AResultado);
@@ -415,7 +415,8 @@ bool TFBackupRestore::validateCurrentPage()
     case PaginaBackupDestino: {
         const QString pasta = pastaEscolhida(rb_backup_local_pasta_padrao, backup_diretorio);
         if (pasta.isEmpty()) {
-            ::TDialogUtils::ShowMessage(QStringLiteral("Escolha a pasta onde o backup será salvo."), mtInformation);
+            Tarvik::UserInteraction().ShowMessage(
+                mtInformation, QStringLiteral("Escolha a pasta onde o backup será salvo."));
             return false;
         }
         FPreferencias->PathUltimoBackup = pasta;
@@ -425,7 +426,7 @@ bool TFBackupRestore::validateCurrentPage()
     case PaginaRestoreLocal: {
         const QString pasta = pastaEscolhida(rb_restore_local_padrao, restore_diretorio);
         if (!TBackupsDisponiveis::ExisteBackup(pasta)) {
-            ::TDialogUtils::ShowMessage(MsgSemBackup, mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, MsgSemBackup);
             return false;
         }
         CarregarTabelaBackupsDisponiveis(pasta);

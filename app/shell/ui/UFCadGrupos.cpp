@@ -53,8 +53,8 @@ bool TFCadGrupos::ValidarCampos()
 {
     const bool outroAdministrativo = GlobalConfig().AccessControl()->GroupManager()->ExisteGrupoADM(ed_grupo->text());
     if (outroAdministrativo && Vinculos().Of(ed_administrativo)->Valor().toString() == QLatin1String("S")) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Não é permitido ter mais de 1 (um) grupo do tipo administrativo."),
-                                    mtWarning);
+        Tarvik::UserInteraction().ShowMessage(
+            mtWarning, QStringLiteral("Não é permitido ter mais de 1 (um) grupo do tipo administrativo."));
         setarFoco(ed_administrativo);
         return false;
     }

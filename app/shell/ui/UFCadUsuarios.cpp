@@ -193,7 +193,8 @@ bool TFCadUsuarios::ValidarCampos()
 {
     bool resultado = true;
     if (!logadoEhUsuarioSistema() && ed_usuario->text().contains(QLatin1Char('#'))) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("O caractere # não é permitido no nome do usuário!"), mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, QStringLiteral("O caractere # não é permitido no nome do usuário!"));
         setarFoco(ed_usuario);
         resultado = false;
     }
@@ -201,12 +202,13 @@ bool TFCadUsuarios::ValidarCampos()
         const auto usuario = std::dynamic_pointer_cast<TUsuario>(Objeto());
         if (usuario && !usuario->Senha.isEmpty())
             return resultado;
-        ::TDialogUtils::ShowMessage(QStringLiteral("É necessário informar uma senha para o usuário!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("É necessário informar uma senha para o usuário!"));
         setarFoco(ed_senha1);
         return false;
     }
     if (ed_senha1->text() != ed_senha2->text()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("As senhas não conferem!"), mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, QStringLiteral("As senhas não conferem!"));
         ed_senha1->clear();
         ed_senha2->clear();
         setarFoco(ed_senha1);
@@ -234,7 +236,7 @@ void TFCadUsuarios::btDeletarClick()
     if (const auto usuario = std::dynamic_pointer_cast<TUsuario>(Logica().CarregarRegistroAtual())) {
         const QString logado = nomeDoLogado();
         if (!logado.isEmpty() && usuario->Usuario == logado) {
-            ::TDialogUtils::ShowMessage(MensagemExcluirUsuarioLogado(logado), mtWarning);
+            Tarvik::UserInteraction().ShowMessage(mtWarning, MensagemExcluirUsuarioLogado(logado));
             return;
         }
     }

@@ -191,7 +191,7 @@ void TFConfiguracaoConexaoCliente::bt_salvarClick()
     fromForm();
     const QString recusa = FConfiguracao.Salvar();
     if (!recusa.isEmpty()) {
-        ::TDialogUtils::ShowMessage(recusa, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, recusa);
         return;
     }
     accept();

@@ -214,7 +214,7 @@ bool TFFiltroRelatorioBase::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 void TFFiltroRelatorioBase::Recusar(const TRecusaFiltro &ARecusa)
 {
-    ::TDialogUtils::ShowMessage(ARecusa.Texto, ARecusa.Tipo);
+    Tarvik::UserInteraction().ShowMessage(ARecusa.Tipo, ARecusa.Texto);
     if (auto *foco = findChild<QWidget *>(ARecusa.Foco))
         foco->setFocus();
 }

@@ -234,7 +234,8 @@ TFImportaCNAE::~TFImportaCNAE()
 void TFImportaCNAE::btnArquivoClick()
 {
     if (ed_versao->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("digite a versão de CNAEs a ser importada!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("digite a versão de CNAEs a ser importada!"));
         ed_versao->setFocus();
         return;
     }
@@ -247,10 +248,10 @@ void TFImportaCNAE::btnArquivoClick()
         return;
     eArquivo->setText(arquivo);
     if (TFuncoesCnae::existeCnaesVersao(ed_versao->text()) &&
-        !::TDialogUtils::JanelaSimNao(QStringLiteral("Atenção"),
-                                    QStringLiteral("Já Existem CNAEs desta versão!") + QLatin1Char('\r') +
-                                        QStringLiteral("Deseja continuar?"),
-                                    bNao))
+        !Tarvik::UserInteraction().Question(QStringLiteral("Atenção"),
+                                            QStringLiteral("Já Existem CNAEs desta versão!") + QLatin1Char('\r') +
+                                                QStringLiteral("Deseja continuar?"),
+                                            Tarvik::bNo))
         return;
     CarregarPlanilha(arquivo);
 }
@@ -319,7 +320,7 @@ void TFImportaCNAE::btImportarClick()
     if (FThread)
         return;
     if (FModelo->rowCount() == 0) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Nenhum registro a importar!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Nenhum registro a importar!"));
         close();
         return;
     }
@@ -333,6 +334,6 @@ void TFImportaCNAE::btImportarClick()
         TTratamentoExcecoes::OnMadExcept();
         return;
     }
-    ::TDialogUtils::ShowMessage(QStringLiteral("CNAEs importados com sucesso!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("CNAEs importados com sucesso!"));
     close();
 }

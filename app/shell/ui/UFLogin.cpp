@@ -422,7 +422,7 @@ void TFLogin::btAcessarSistemaPrimeiraVezClick()
         done(FLogin.Logou() ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
-    ::TDialogUtils::ShowMessage(recusa.Aviso, mtWarning);
+    Tarvik::UserInteraction().ShowMessage(mtWarning, recusa.Aviso);
     if (recusa.LimparSenhas) {
         edNovaSenha->clear();
         edConfirmacaoNovaSenha->clear();

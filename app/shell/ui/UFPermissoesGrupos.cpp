@@ -259,8 +259,8 @@ void TFPermissoesGrupos::done(int AResult)
     GravarAlteracoes();
     if (FAlterado && !FAvisado) {
         FAvisado = true;
-        ::TDialogUtils::ShowMessage(QStringLiteral("As alterações realizadas só terão efeito após o próximo login."),
-                                    mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("As alterações realizadas só terão efeito após o próximo login."));
     }
     QDialog::done(AResult);
 }

@@ -542,12 +542,13 @@ bool TFPrincipal::podeFechar()
     // A restart, or the program's orderly end (a signal), closes without asking.
     if (FReiniciarSistema || TTratamentoExcecoes::Terminando())
         return true;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Deseja fechar o sistema?"), bSim))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"), QStringLiteral("Deseja fechar o sistema?"), Tarvik::bYes))
         return false;
     if (GlobalConfig().BackupThread()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Foi detectado um backup de dados em andamento. Favor aguardar o "
-                                                   "término do mesmo antes de fechar o sistema."),
-                                    mtWarning);
+        Tarvik::UserInteraction().ShowMessage(
+            mtWarning, QStringLiteral("Foi detectado um backup de dados em andamento. Favor aguardar o "
+                                      "término do mesmo antes de fechar o sistema."));
         return false;
     }
     return lembrarBackup();
@@ -570,15 +571,16 @@ bool TFPrincipal::lembrarBackup()
                          FormatDateTime(QStringLiteral("HH:nn\"h\""), antigo->DataHora));
         GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("AVISO"),
                                              QStringLiteral("Aviso ao sair do sistema: ") + aviso);
-        querBackup = ::TDialogUtils::JanelaSimNao(QStringLiteral("Alerta de backup"),
-                                                  lembrete + aviso + QStringLiteral("\r\rDeseja fazer outro agora?"), bSim);
+        querBackup = Tarvik::UserInteraction().Question(
+            QStringLiteral("Alerta de backup"),
+            lembrete + aviso + QStringLiteral("\r\rDeseja fazer outro agora?"), Tarvik::bYes);
     } else {
         aviso = QStringLiteral("Não foi encontrado registro do último backup da base de dados!");
         GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("AVISO"),
                                              QStringLiteral("Aviso ao sair do sistema: ") + aviso);
-        querBackup = ::TDialogUtils::JanelaSimNao(
+        querBackup = Tarvik::UserInteraction().Question(
             QStringLiteral("Alerta de backup!"),
-            lembrete + aviso + QStringLiteral("\r\rDeseja realizar o backup da base de dados agora?"), bSim);
+            lembrete + aviso + QStringLiteral("\r\rDeseja realizar o backup da base de dados agora?"), Tarvik::bYes);
     }
     const auto recusa = [&aviso] {
         GlobalConfig().LogManager()->LogSync(false, QStringLiteral("BACKUP"), QStringLiteral("RECUSA"),
@@ -610,13 +612,14 @@ void TFPrincipal::closeEvent(QCloseEvent *AEvent)
 void TFPrincipal::TrocarUsuario()
 {
     if (GlobalConfig().BackupThread()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Foi detectado um backup de dados em andamento. Favor aguardar o "
-                                                   "término do mesmo antes de trocar de usuário."),
-                                    mtWarning);
+        Tarvik::UserInteraction().ShowMessage(
+            mtWarning, QStringLiteral("Foi detectado um backup de dados em andamento. Favor aguardar o "
+                                      "término do mesmo antes de trocar de usuário."));
         return;
     }
     if (!FArea->subWindowList().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Feche todas as abas para poder trocar de usuário!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("Feche todas as abas para poder trocar de usuário!"));
         return;
     }
     if (!ExecutarLoginTroca()) {
@@ -630,8 +633,8 @@ void TFPrincipal::TrocarUsuario()
 void TFPrincipal::RestaurarBackup()
 {
     if (!FArea->subWindowList().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Feche todas as abas para poder realizar a restauração dos dados!"),
-                                    mtInformation);
+        Tarvik::UserInteraction().ShowMessage(
+            mtInformation, QStringLiteral("Feche todas as abas para poder realizar a restauração dos dados!"));
         return;
     }
     FReiniciarSistema = false;
@@ -643,8 +646,8 @@ void TFPrincipal::RestaurarBackup()
         dialogo->setProperty("FIsBackup", false);
         dialogo->exec();
         if (dialogo->property("FRestoreSucess").toBool()) {
-            ::TDialogUtils::ShowMessage(QStringLiteral("Após a restauração dos dados, é necessário reiniciar o sistema."),
-                                        mtInformation);
+            Tarvik::UserInteraction().ShowMessage(
+                mtInformation, QStringLiteral("Após a restauração dos dados, é necessário reiniciar o sistema."));
             FReiniciarSistema = true;
         }
     }

@@ -7,7 +7,7 @@
 #include "Tarvik.Exceptions.h"
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.MainMenuController.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 #include "UFuncoes.h"
 #include "uGlobalConfig.h"
 #include "uProductSettings.h"
@@ -490,7 +490,7 @@ bool TMenuPrincipal::Disponivel(const QString &AItem) const
 void TMenuPrincipal::ExecutarItemMenu(const QString &AItem)
 {
     if (!VisivelNaCadeia(AItem)) {
-        Tarvik::TDialogUtils::ShowMessage(MsgSemPermissao, mtError);
+        Tarvik::UserInteraction().ShowMessage(mtError, MsgSemPermissao);
         return;
     }
     Clicar(AItem);
@@ -561,7 +561,7 @@ bool TMenuPrincipal::empresaConfigurada() const
 void TMenuPrincipal::executar(const TMenuItemDef &AItem)
 {
     if (AItem.VerificaEmpresa && !empresaConfigurada()) {
-        Tarvik::TDialogUtils::ShowMessage(MsgParametrosEmpresa, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgParametrosEmpresa);
         return;
     }
     switch (AItem.Acao) {
@@ -595,7 +595,7 @@ void TMenuPrincipal::executar(const TMenuItemDef &AItem)
     case TAcaoMenu::AlterarSenha: {
         const IUserPtr usuario = accessControl()->UsuarioLogado();
         if (usuario && usuario->getAlterarSenha() == QLatin1String("N")) {
-            Tarvik::TDialogUtils::ShowMessage(MsgAlterarSenha, mtError);
+            Tarvik::UserInteraction().ShowMessage(mtError, MsgAlterarSenha);
             return;
         }
         abrirModal(AItem.Classe);
@@ -608,7 +608,7 @@ void TMenuPrincipal::executar(const TMenuItemDef &AItem)
         return;
     case TAcaoMenu::FazerBackup:
         if (!BackupPermitido(GlobalConfig().DBConnectionParams().Hostname)) {
-            Tarvik::TDialogUtils::ShowMessage(MsgBackupServidor, mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, MsgBackupServidor);
             return;
         }
         abrirModal(AItem.Classe, [](QWidget *AForm) { AForm->setProperty("FIsBackup", true); });

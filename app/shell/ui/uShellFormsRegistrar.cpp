@@ -67,9 +67,9 @@ void RegisterShellForms()
         });
     };
     telas.Perguntar = [](const QString &ATitulo, const QString &ATexto) {
-        return ::TDialogUtils::JanelaSimNao(ATitulo, ATexto, bSim);
+        return Tarvik::UserInteraction().Question(ATitulo, ATexto, Tarvik::bYes);
     };
-    telas.Avisar = [](const QString &ATexto) { ::TDialogUtils::ShowMessage(ATexto, Tarvik::mtWarning); };
+    telas.Avisar = [](const QString &ATexto) { Tarvik::UserInteraction().ShowMessage(Tarvik::mtWarning, ATexto); };
     TUserManager::DefinirTelas(std::move(telas));
     RegisterReportFilterForms();
 }

@@ -717,13 +717,14 @@ bool TFCadContribuintes::ValidarCpfCnpj()
         return true;
     const auto servico = GlobalContainer().Resolve<IContribuinteService>();
     if (servico->ExisteContribuinte(numero, idEditado())) {
-        ::TDialogUtils::ShowMessage(MsgCpfCnpjExistente, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgCpfCnpjExistente);
         setarFoco(ed_cpf_cnpj);
         return false;
     }
     const bool cpf = tipo() == QLatin1String("F");
     if (cpf ? !TFuncoes::ValidaCPF(numero) : !TFuncoes::ValidaCNPJ(numero)) {
-        ::TDialogUtils::ShowMessage(cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"), mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"));
         setarFoco(ed_cpf_cnpj);
         return false;
     }
@@ -737,7 +738,7 @@ bool TFCadContribuintes::ValidarNitPis()
     const QString numero = TFuncoes::getSomenteNumeros(ed_nit_pis->text());
     if (numero.isEmpty() || TFuncoes::ValidaNITPIS(numero))
         return true;
-    ::TDialogUtils::ShowMessage(QStringLiteral("NIT/PIS inválido!"), mtError);
+    Tarvik::UserInteraction().ShowMessage(mtError, QStringLiteral("NIT/PIS inválido!"));
     setarFoco(ed_nit_pis);
     return false;
 }
@@ -752,7 +753,8 @@ bool TFCadContribuintes::ValidarContagens()
             if (const auto *label = qobject_cast<QLabel *>(coluna->labelForField(contagem)))
                 rotulo = label->text();
         rotulo.remove(QRegularExpression(QStringLiteral(":$")));
-        ::TDialogUtils::ShowMessage(QStringLiteral("O campo \"%1\" aceita somente números inteiros.").arg(rotulo), mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, QStringLiteral("O campo \"%1\" aceita somente números inteiros.").arg(rotulo));
         setarFoco(contagem);
         return false;
     }
@@ -774,7 +776,7 @@ void TFCadContribuintes::ed_simplesExit()
 {
     if (!editando() || ContribValorCombo(ed_simples) != QLatin1String("S"))
         return;
-    if (::TDialogUtils::JanelaSimNao(TituloConsultaSimples, MsgConsultaSimples, bSim))
+    if (Tarvik::UserInteraction().Question(TituloConsultaSimples, MsgConsultaSimples, Tarvik::bYes))
         UserInteraction().OpenUrl(QUrl(EnderecoConsultaSimples()));
 }
 
@@ -947,7 +949,7 @@ void TFCadContribuintes::ed_cnae_principalClick()
 void TFCadContribuintes::btCnaeSalvarClick()
 {
     if (lb_cnae->text().trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe um CNAE válido!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe um CNAE válido!"));
         ed_cnae->setFocus();
         return;
     }
@@ -982,7 +984,8 @@ void TFCadContribuintes::btCnaeExcluirClick()
     const int linha = cdsCnae->currentRow();
     if (linha < 0 || linha >= static_cast<int>(FCnaes.size()))
         return;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Excluir CNAE selecionado?"), bNao))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"), QStringLiteral("Excluir CNAE selecionado?"), Tarvik::bNo))
         return;
     contribuinte().Cnaes.Remove(FCnaes[linha].get());
     FCnaes.erase(FCnaes.begin() + linha);
@@ -1044,7 +1047,8 @@ bool TFCadContribuintes::ValidarCpfCnpjRepresentante()
     const bool cpf = ContribValorCombo(ed_representante_tipo_pessoa) == QLatin1String("F");
     if (cpf ? TFuncoes::ValidaCPF(numero) : TFuncoes::ValidaCNPJ(numero))
         return true;
-    ::TDialogUtils::ShowMessage(cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"), mtError);
+    Tarvik::UserInteraction().ShowMessage(
+        mtError, cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"));
     ed_representante_cpf_cnpj->setFocus();
     return false;
 }
@@ -1062,7 +1066,7 @@ void TFCadContribuintes::btRepresentanteSalvarClick()
     else if (ed_representante_nome->text().trimmed().isEmpty())
         faltando = ed_representante_nome;
     if (faltando) {
-        ::TDialogUtils::ShowMessage(QStringLiteral("Informe um Representante válido!"), mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Informe um Representante válido!"));
         faltando->setFocus();
         return;
     }
@@ -1082,7 +1086,8 @@ void TFCadContribuintes::btRepresentanteExcluirClick()
     const int linha = cdsRepresentante->currentRow();
     if (linha < 0 || linha >= static_cast<int>(FRepresentantes.size()))
         return;
-    if (!::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"), QStringLiteral("Excluir Representante selecionado?"), bNao))
+    if (!Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"), QStringLiteral("Excluir Representante selecionado?"), Tarvik::bNo))
         return;
     contribuinte().Representantes.Remove(FRepresentantes[linha].get());
     FRepresentantes.erase(FRepresentantes.begin() + linha);
@@ -1140,7 +1145,7 @@ void TFCadContribuintes::btSituacaoCadastralSalvarClick()
         {ed_situacao_cadastral_observacao, QStringLiteral("Informe uma observação válida!")}};
     for (const auto &exigido : exigidos) {
         if (static_cast<QLineEdit *>(exigido.first)->text().trimmed().isEmpty()) {
-            ::TDialogUtils::ShowMessage(exigido.second, mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, exigido.second);
             exigido.first->setFocus();
             return;
         }

@@ -62,8 +62,9 @@ void TFCadModelosCertidaoNegativa::RestaurarTextoPadrao()
 
 void TFCadModelosCertidaoNegativa::lb_certidao_restaurar_texto_padraoClick()
 {
-    if (::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                     QStringLiteral("Restaurar o texto padrão da certidão negativa?"), bSim))
+    if (Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Restaurar o texto padrão da certidão negativa?"), Tarvik::bYes))
         RestaurarTextoPadrao();
 }
 

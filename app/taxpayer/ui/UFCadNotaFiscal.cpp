@@ -577,7 +577,7 @@ void TFCadNotaFiscal::CalcularImpostos()
     FCalculo->CalcularImpostos();
     MostrarCalculo();
     for (const TMensagemCalculo &m : FCalculo->Mensagens())
-        ::TDialogUtils::ShowMessage(TMensagem{m.Tipo, m.Texto});
+        Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(m.Tipo), m.Texto);
     if (FCalculo->FocarDataEmissao())
         setarFoco(ed_data_emissao);
 }
@@ -814,7 +814,7 @@ void TFCadNotaFiscal::bt_adicionar_servicoClick()
         {ed_tomador, &MsgInformeTomador}};
     for (const auto &[editor, mensagem] : exigidos) {
         if (editor->text().trimmed().isEmpty()) {
-            ::TDialogUtils::ShowMessage(*mensagem, mtInformation);
+            Tarvik::UserInteraction().ShowMessage(mtInformation, *mensagem);
             setarFoco(editor);
             return;
         }
@@ -924,7 +924,7 @@ void TFCadNotaFiscal::ConsultarDebito(int32_t AIdContribuinte)
         return;
     if (!TFuncoesCertidaoNegativa::ContribuintePossuiDebitos(AIdContribuinte))
         return;
-    if (!::TDialogUtils::JanelaSimNao(TituloDebitos, MsgDebitos, bNao))
+    if (!Tarvik::UserInteraction().Question(TituloDebitos, MsgDebitos, Tarvik::bNo))
         return;
     const QString limite = TFuncoes::getDataCliente().toString(QStringLiteral("dd/MM/yyyy"));
     TFormEntry entrada;
@@ -955,7 +955,7 @@ void TFCadNotaFiscal::lbSalvarHistoricoClick()
         throw;
     }
     lbSalvarHistorico->hide();
-    ::TDialogUtils::ShowMessage(MsgHistoricoAlterado, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, MsgHistoricoAlterado);
 }
 
 bool TFCadNotaFiscal::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -1000,12 +1000,12 @@ bool TFCadNotaFiscal::ValidarNota()
     const QDate emissao = ed_data_emissao->Date();
     const QDate vencimento = ed_data_vencimento->Date();
     if (emissao.isValid() && vencimento.isValid() && vencimento < emissao) {
-        ::TDialogUtils::ShowMessage(MsgVencimentoAnterior, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgVencimentoAnterior);
         setarFoco(ed_data_vencimento);
         return false;
     }
     if (!emissao.isValid() || emissao <= DataMinimaEmissao) {
-        ::TDialogUtils::ShowMessage(MsgEmissaoMinima, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgEmissaoMinima);
         setarFoco(ed_data_emissao);
         return false;
     }
@@ -1014,7 +1014,7 @@ bool TFCadNotaFiscal::ValidarNota()
         return false;
     }
     if (FLinhas.empty()) {
-        ::TDialogUtils::ShowMessage(MsgSemServico, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgSemServico);
         setarFoco(ed_servico_descricao);
         return false;
     }

@@ -183,7 +183,7 @@ void TFCadSELIC::btSalvarClick()
     const int mes = ed_mes->text().trimmed().toInt();
     const TTabelaSelic::TRecusa recusa = TTabelaSelic::Verificar(ano, mes, hoje);
     if (recusa.Campo != TTabelaSelic::crNenhum) {
-        ::TDialogUtils::ShowMessage(recusa.Mensagem, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, recusa.Mensagem);
         (recusa.Campo == TTabelaSelic::crAno ? ed_ano : ed_mes)->setFocus();
         return;
     }

@@ -153,7 +153,7 @@ void TFCadServicos::btNovoClick()
 void TFCadServicos::btSalvarClick()
 {
     if (!ed_codigo_servico->text().contains(QRegularExpression(QStringLiteral("\\d")))) {
-        ::TDialogUtils::ShowMessage(MsgCodigoServicoObrigatorio, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgCodigoServicoObrigatorio);
         setarFoco(ed_codigo_servico);
         return;
     }

@@ -20,7 +20,7 @@ bool TFCadTabelaDatada::ValidarData()
     const std::shared_ptr<IReceitaService> receitas = GlobalContainer().Resolve<IReceitaService>();
     if (!((*receitas).*FExisteData)(data, id))
         return true;
-    ::TDialogUtils::ShowMessage(QStringLiteral("Já existe um registro com a data informada"), mtWarning);
+    Tarvik::UserInteraction().ShowMessage(mtWarning, QStringLiteral("Já existe um registro com a data informada"));
     setarFoco(ed_data);
     return false;
 }

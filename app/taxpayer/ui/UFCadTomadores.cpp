@@ -226,13 +226,14 @@ bool TFCadTomadores::ValidarCpfCnpj()
     if (!ed_cpf_cnpj->isEnabled() || numero.isEmpty())
         return true;
     if (TFuncoesTomador::ExisteTomador(numero, idEditado()) && numero != cnpjDoMunicipio()) {
-        ::TDialogUtils::ShowMessage(MsgCpfCnpjExistente, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, MsgCpfCnpjExistente);
         setarFoco(ed_cpf_cnpj);
         return false;
     }
     const bool cpf = tipo() == QLatin1String("F");
     if (cpf ? !TFuncoes::ValidaCPF(numero) : !TFuncoes::ValidaCNPJ(numero)) {
-        ::TDialogUtils::ShowMessage(cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"), mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, cpf ? QStringLiteral("CPF inválido!") : QStringLiteral("CNPJ inválido!"));
         setarFoco(ed_cpf_cnpj);
         return false;
     }

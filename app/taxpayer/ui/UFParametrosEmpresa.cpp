@@ -678,7 +678,7 @@ bool TFParametrosEmpresa::eventFilter(QObject *AWatched, QEvent *AEvent)
 bool TFParametrosEmpresa::ValidarParametros()
 {
     const auto recusar = [this](const QString &AMensagem, TMsgDlgType ATipo, QWidget *AFoco) {
-        ::TDialogUtils::ShowMessage(AMensagem, ATipo);
+        Tarvik::UserInteraction().ShowMessage(ATipo, AMensagem);
         if (AFoco)
             setarFoco(AFoco);
         return false;
@@ -834,7 +834,7 @@ void TFParametrosEmpresa::Salvar()
     // Checked again now: another workstation may have saved permits since the form's check.
     const auto servico = GlobalContainer().Resolve<IHabiteService>();
     if (!servico->ProxNumeroValido(numero)) {
-        ::TDialogUtils::ShowMessage(MsgProxNumeroHabite, mtWarning);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, MsgProxNumeroHabite);
         return;
     }
     servico->setIdAtual(numero - 1);
@@ -899,5 +899,6 @@ void TFParametrosEmpresa::CarregarImagem(TImagemParametro *AImagem)
         throw Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(arquivo, file.errorString()));
     QString erro;
     if (!AImagem->Carregar(file.readAll(), &erro))
-        ::TDialogUtils::ShowMessage(MsgImagemInvalida + QStringLiteral("\nDescrição do Erro: ") + erro, mtError);
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, MsgImagemInvalida + QStringLiteral("\nDescrição do Erro: ") + erro);
 }

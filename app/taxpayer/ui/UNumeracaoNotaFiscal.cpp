@@ -112,21 +112,21 @@ std::optional<int32_t> TNumeracaoNotaFiscal::LerCodigo(const QString &ACodigo)
 bool TNumeracaoNotaFiscal::ValidarCodigo(const QString &ACodigo, const QDate &ADataEmissao)
 {
     if (ACodigo.trimmed().isEmpty()) {
-        ::TDialogUtils::ShowMessage(CodigoObrigatorioMsg, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, CodigoObrigatorioMsg);
         return false;
     }
     const std::optional<int32_t> codigo = LerCodigo(ACodigo);
     if (!codigo) {
-        ::TDialogUtils::ShowMessage(CodigoMaiorPermitidoMsg, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, CodigoMaiorPermitidoMsg);
         return false;
     }
     if (Servico().ExisteCodigoAutomatico(*codigo)) {
-        ::TDialogUtils::ShowMessage(CodigoExisteMsg, mtInformation);
+        Tarvik::UserInteraction().ShowMessage(mtInformation, CodigoExisteMsg);
         return false;
     }
     const auto perguntar = [](const QString &AMotivo) {
-        return ::TDialogUtils::JanelaSimNao(
-            ConfirmacaoTitulo, ForaDeOrdemMsg + QLatin1Char('\n') + AMotivo + QLatin1Char('\n') + ContinuarNumeracaoMsg, bSim);
+        return Tarvik::UserInteraction().Question(
+            ConfirmacaoTitulo, ForaDeOrdemMsg + QLatin1Char('\n') + AMotivo + QLatin1Char('\n') + ContinuarNumeracaoMsg, Tarvik::bYes);
     };
     if (Servico().ExisteNotaComDataMenorECodigoMaior(ADataEmissao, *codigo))
         return perguntar(DataMenorCodigoMaiorMsg);

@@ -34,8 +34,9 @@ void SecurityDatabaseTest::SetUp()
             return PasswordDialogResult;
         },
         // The login's questions and warning in the program's boxes.
-        [](const QString &ATitulo, const QString &ATexto) { return ::TDialogUtils::JanelaSimNao(ATitulo, ATexto, bSim); },
-        [](const QString &ATexto) { ::TDialogUtils::ShowMessage(ATexto, Tarvik::mtWarning); }});
+        [](const QString &ATitulo, const QString &ATexto) { return Tarvik::UserInteraction().Question(
+            ATitulo, ATexto, Tarvik::bYes); },
+        [](const QString &ATexto) { Tarvik::UserInteraction().ShowMessage(Tarvik::mtWarning, ATexto); }});
     SetVersion(55);
 }
 

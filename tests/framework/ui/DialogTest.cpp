@@ -1,4 +1,6 @@
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
+
+#include <QMessageBox>
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,7 +27,7 @@ void PressOnNextModalBox(Qt::Key key)
 
 } // namespace
 
-TEST(DialogUtils, MessageBoxesByKind)
+TEST(MessageBoxes, CaptionAndIconByKind)
 {
     struct Case {
         TMsgDlgType kind;
@@ -37,24 +39,27 @@ TEST(DialogUtils, MessageBoxesByKind)
         {mtInformation, "Informação", QMessageBox::Information},
     };
     for (const Case &c : cases) {
-        auto box = TDialogUtils::CreateMessageBox(QStringLiteral("Registro gravado."), c.kind);
+        EXPECT_EQ(IUserInteraction::Caption(c.kind), QString::fromUtf8(c.caption));
+        auto box = TQtUserInteraction::CreateMessageBox(c.kind, IUserInteraction::Caption(c.kind),
+                                                        QStringLiteral("Registro gravado."));
         ASSERT_TRUE(box);
         EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(box->icon(), c.icon);
         EXPECT_EQ(box->text(), "Registro gravado.");
         EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     }
-    EXPECT_FALSE(TDialogUtils::CreateMessageBox(QStringLiteral("x"), mtConfirmation));
-    EXPECT_FALSE(TDialogUtils::CreateMessageBox(QStringLiteral("x"), mtCustom));
-    TDialogUtils::ShowMessage(QStringLiteral("x"), mtConfirmation); // returns at once
+    EXPECT_TRUE(IUserInteraction::Caption(mtConfirmation).isEmpty());
+    EXPECT_FALSE(TQtUserInteraction::CreateMessageBox(mtConfirmation, QString(), QStringLiteral("x")));
+    EXPECT_FALSE(TQtUserInteraction::CreateMessageBox(mtCustom, QString(), QStringLiteral("x")));
+    Tarvik::UserInteraction().ShowMessage(mtConfirmation, QStringLiteral("x")); // returns at once
 
     PressOnNextModalBox(Qt::Key_Return);
-    TDialogUtils::ShowMessage(QStringLiteral("Registro gravado."), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Registro gravado."));
 }
 
-TEST(DialogUtils, ConfirmationDefaultButtonAnswersEnter)
+TEST(MessageBoxes, QuestionDefaultButtonAnswersEnter)
 {
-    auto box = TDialogUtils::CreateConfirmationBox(QStringLiteral("Excluir"), QStringLiteral("Confirma a exclusão?"), bNo);
+    auto box = TQtUserInteraction::CreateQuestionBox(QStringLiteral("Excluir"), QStringLiteral("Confirma a exclusão?"), bNo);
     EXPECT_EQ(box->windowTitle(), "Excluir");
     EXPECT_EQ(box->text(), "Confirma a exclusão?");
     EXPECT_EQ(box->icon(), QMessageBox::Question);
@@ -72,6 +77,7 @@ TEST(DialogUtils, ConfirmationDefaultButtonAnswersEnter)
     };
     for (const Case &c : cases) {
         PressOnNextModalBox(c.key);
-        EXPECT_EQ(TDialogUtils::Confirmation(QStringLiteral("Excluir"), QStringLiteral("Confirma?"), c.selected), c.answer);
+        EXPECT_EQ(Tarvik::UserInteraction().Question(
+            QStringLiteral("Excluir"), QStringLiteral("Confirma?"), c.selected), c.answer);
     }
 }

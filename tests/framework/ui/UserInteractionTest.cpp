@@ -1,6 +1,6 @@
 #include "Tarvik.UI.CrashDialog.h"
 #include "Tarvik.UI.Interaction.Script.h"
-#include "Tarvik.Utils.Dialog.h"
+#include "Tarvik.UI.Interaction.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -28,11 +28,11 @@ using TKind = TScriptedUserInteraction::TKind;
 TEST(ScriptedUserInteraction, RecordsBoxesAndAnswersQuestionsFromTheScriptThenByDefaultButton)
 {
     TScriptedUserInteraction ui;
-    TDialogUtils::ShowMessage(QStringLiteral("Registro gravado."), mtInformation);
-    TDialogUtils::ShowMessage(QStringLiteral("Prazo vencido."), mtWarning);
-    TDialogUtils::ShowMessage(QStringLiteral("Falhou."), mtError);
-    TDialogUtils::ShowMessage(QStringLiteral("nada"), mtConfirmation);
-    TDialogUtils::ShowMessage(QStringLiteral("nada"), mtCustom);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Registro gravado."));
+    Tarvik::UserInteraction().ShowMessage(mtWarning, QStringLiteral("Prazo vencido."));
+    Tarvik::UserInteraction().ShowMessage(mtError, QStringLiteral("Falhou."));
+    Tarvik::UserInteraction().ShowMessage(mtConfirmation, QStringLiteral("nada"));
+    Tarvik::UserInteraction().ShowMessage(mtCustom, QStringLiteral("nada"));
 
     const auto messages = ui.Shown(TKind::Message);
     ASSERT_EQ(messages.size(), 3u);
@@ -51,11 +51,11 @@ TEST(ScriptedUserInteraction, RecordsBoxesAndAnswersQuestionsFromTheScriptThenBy
 
     ui.AnswerQuestion(true);
     ui.AnswerQuestion(false);
-    EXPECT_TRUE(TDialogUtils::Confirmation(QStringLiteral("Confirmação"), QStringLiteral("Excluir?"), bNo));
-    EXPECT_FALSE(TDialogUtils::Confirmation(QStringLiteral("Confirmação"), QStringLiteral("Gravar?"), bYes));
+    EXPECT_TRUE(Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"), QStringLiteral("Excluir?"), bNo));
+    EXPECT_FALSE(Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"), QStringLiteral("Gravar?"), bYes));
     // The script is used up: the default button answers.
-    EXPECT_TRUE(TDialogUtils::Confirmation(QStringLiteral("Confirmação"), QStringLiteral("Gravar?"), bYes));
-    EXPECT_FALSE(TDialogUtils::Confirmation(QStringLiteral("Confirmação"), QStringLiteral("Sair?"), bNo));
+    EXPECT_TRUE(Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"), QStringLiteral("Gravar?"), bYes));
+    EXPECT_FALSE(Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"), QStringLiteral("Sair?"), bNo));
     const auto questions = ui.Shown(TKind::Question);
     ASSERT_EQ(questions.size(), 4u);
     EXPECT_EQ(questions[0].Default, bNo);
@@ -143,9 +143,10 @@ TEST(QtUserInteraction, BoxesAskedFromAWorkerShowOnTheGuiThread)
     std::atomic<int> done{0};
     bool answers[2] = {false, true};
     std::thread worker([&] {
-        TDialogUtils::ShowMessage(QStringLiteral("De um processo em segundo plano."), mtWarning);
-        answers[0] = TDialogUtils::Confirmation(QStringLiteral("Confirmação"), QStringLiteral("Continuar?"), bYes);
-        answers[1] = TDialogUtils::Confirmation(QStringLiteral("Confirmação"), QStringLiteral("Excluir?"), bNo);
+        Tarvik::UserInteraction().ShowMessage(mtWarning, QStringLiteral("De um processo em segundo plano."));
+        answers[0] = Tarvik::UserInteraction().Question(
+            QStringLiteral("Confirmação"), QStringLiteral("Continuar?"), bYes);
+        answers[1] = Tarvik::UserInteraction().Question(QStringLiteral("Confirmação"), QStringLiteral("Excluir?"), bNo);
         done = 1;
     });
     QDeadlineTimer deadline(20000);
