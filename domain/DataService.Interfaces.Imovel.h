@@ -11,24 +11,15 @@
 #include "Tarvik.Persistence.SqlCondition.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 class IImovelService : public virtual Tarvik::IDataService<TImovel> {
     TARVIK_INTERFACE(IImovelService, Tarvik::IDataService<TImovel>, QStringLiteral("DataService.Interfaces.IImovelService"))
 public:
-    using TCallback = std::function<void()>;
-
-    // Checks the permission "LAN_IMO_EDI" and opens the property form (as a tab, or modally);
-    // the callback runs after the form saved.
-    virtual void EditarImovel(int32_t id_imovel, TCallback Callback) = 0;
-    virtual void EditarImovel(int32_t id_imovel, TCallback Callback, bool ManterSequencial) = 0;
-    virtual void EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback) = 0;
-    virtual void EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback, bool ManterSequencial) = 0;
-    virtual void EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback, bool ManterSequencial,
-                              bool Modal) = 0;
+    // No window here: the property form is opened by the screens (TFCadImovel::EditarImovel).
     // Key of the factor item with that code, as text.
     virtual QString GetIdItem(const QString &fator, int32_t cod_item) = 0;
     // The next property code (generator SEQ_TB_IMOVEL_CODIGO); drawn only when AIncValue.
@@ -86,10 +77,12 @@ public:
     virtual bool ExisteExercicioAberto() = 0;
     virtual QDate PegarUltimoExercício() = 0;
     // Opens a fiscal year with the default values, or (CopiarDoExercicio holding a year) with
-    // that year's values.
-    virtual void ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia) = 0;
-    virtual void ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
-                                        const QVariant &CopiarDoExercicio) = 0;
+    // that year's values. A set-up step the database refuses leaves its rows out and the opening
+    // goes on; answers those steps ("<step>: <why>"), empty when every step went, for the screen
+    // to tell the user.
+    virtual QStringList ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia) = 0;
+    virtual QStringList ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
+                                               const QVariant &CopiarDoExercicio) = 0;
     // No IPTU batch belongs to the year.
     virtual bool PodeExcluirExercicio(const QDate &data_exercicio) = 0;
     virtual void ExcluirExercicio(const QDate &data_exercicio) = 0;

@@ -12,8 +12,6 @@
 
 #include <QRandomGenerator>
 
-#include <mutex>
-
 using namespace Tarvik;
 
 namespace {
@@ -22,57 +20,11 @@ namespace {
 const QString VersaoAtual =
     QStringLiteral("select codigo, max(sequencial) as sequencial from tb_imovel group by codigo");
 
-std::mutex mutexEditor;
-TImovelService::TEditor editor;
-
 } // namespace
 
 TImovelService::TImovelService(std::shared_ptr<IDAO<TImovel>> ADAO) : TGenericDataService<TImovel>(std::move(ADAO)) {}
 
-void TImovelService::DefinirEditor(TEditor AEditor)
-{
-    std::lock_guard lock(mutexEditor);
-    editor = std::move(AEditor);
-}
-
 IQueryPtr TImovelService::NovaQuery() { return TFireDacQuery::New(Connection()); }
-
-// ---- Opening the property form ----
-
-void TImovelService::EditarImovel(int32_t id_imovel, TCallback Callback)
-{
-    EditarImovel(id_imovel, std::move(Callback), false);
-}
-
-void TImovelService::EditarImovel(int32_t id_imovel, TCallback Callback, bool ManterSequencial)
-{
-    EditarImovel(Find(QVariant(id_imovel)), std::move(Callback), ManterSequencial);
-}
-
-void TImovelService::EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback)
-{
-    EditarImovel(imovel, std::move(Callback), false);
-}
-
-void TImovelService::EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback, bool ManterSequencial)
-{
-    EditarImovel(imovel, std::move(Callback), ManterSequencial, false);
-}
-
-void TImovelService::EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback, bool ManterSequencial,
-                                  bool Modal)
-{
-    TEditor atual;
-    {
-        std::lock_guard lock(mutexEditor);
-        atual = editor;
-    }
-    if (!atual)
-        ERecusa::Erro(QStringLiteral("O cadastro de imóveis não está disponível."));
-    if (!imovel)
-        ERecusa::Erro(QStringLiteral("Imóvel não encontrado!"));
-    atual(imovel, std::move(Callback), ManterSequencial, Modal);
-}
 
 // ---- Codes, versions and factor items ----
 

@@ -11,7 +11,6 @@
 
 #include "Tarvik.Persistence.DAO.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,17 +18,6 @@ class TImovelService : public Tarvik::TGenericDataService<TImovel>, public IImov
 public:
     explicit TImovelService(std::shared_ptr<Tarvik::IDAO<TImovel>> ADAO = nullptr);
 
-    // What opens the property form for one version (the form's unit installs it): the version,
-    // the callback, ManterSequencial and Modal.
-    using TEditor = std::function<void(const std::shared_ptr<TImovel> &, TCallback, bool, bool)>;
-    static void DefinirEditor(TEditor AEditor);
-
-    void EditarImovel(int32_t id_imovel, TCallback Callback) override;
-    void EditarImovel(int32_t id_imovel, TCallback Callback, bool ManterSequencial) override;
-    void EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback) override;
-    void EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback, bool ManterSequencial) override;
-    void EditarImovel(const std::shared_ptr<TImovel> &imovel, TCallback Callback, bool ManterSequencial,
-                      bool Modal) override;
     // "0" when no item of the factor has that number.
     QString GetIdItem(const QString &fator, int32_t cod_item) override;
     int32_t getProxCodigoImovel() override;

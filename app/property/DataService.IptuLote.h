@@ -3,9 +3,9 @@
 // fiscal year, its cancellation, the cancellation of its emission (of the whole batch or of one
 // launch) and the recount of its totals (procedure IPTU_LOTE_PROCESSA).
 //
-// Headless: the screen asks the confirmation and the reason and passes the reason in; refusals
-// (cancelled batch, closed fiscal year, emitted launches, paid DAM) go to the user through the
-// message seam and answer false with nothing changed. Every change runs in one transaction of the
+// Headless: the screen asks the confirmation and the reason and passes the reason in, and says the
+// closing message; a refusal (cancelled batch, closed fiscal year, emitted launches, paid DAM) is an
+// ERecusa with nothing changed; false only for an unknown batch or launch. Every change runs in one transaction of the
 // service's data-access object, rolled back and raised again on an error; the DAM service and the
 // fiscal-year service work inside it on the same connection.
 //
@@ -37,7 +37,7 @@ public:
     QString Linha2(int32_t ALoteId) override;
     // Null for an unknown launch.
     std::shared_ptr<TIptuLote> FindByLancamento(int32_t AIdLancamento) override;
-    // False for an unknown batch, or one whose year has no parameters.
+    // False for an unknown batch; refused for a year without parameters.
     bool AtualizarVencimentoLote(int32_t id_lote) override;
     void ExecuteProcedureIptuLoteProcessa(int32_t AIdLote) override;
     // Refused for a batch with emitted launches (their DAMs stay payable) or in a closed year.

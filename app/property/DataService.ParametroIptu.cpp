@@ -1,14 +1,13 @@
 #include "DataService.ParametroIptu.h"
 
-#include "Tarvik.Persistence.Refusals.h"
-
-#include "UMensagemUsuario.h"
-
 #include "UFuncoesCalculoIPTU.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Refusals.h"
 
 #include <QDebug>
+
+#include <utility>
 
 using namespace Tarvik;
 
@@ -162,14 +161,14 @@ void TParametroIptuService::ExecutarIgnorandoErro(const QString &ASql, const QVa
     }
 }
 
-void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia)
+QStringList TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia)
 {
-    ProcessarNovoExercicio(data_exercicio, data_referencia,
+    return ProcessarNovoExercicio(data_exercicio, data_referencia,
                            ExisteExercicio() ? QVariant(PegarUltimoExercício()) : QVariant());
 }
 
-void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
-                                                   const QVariant &CopiarDoExercicio)
+QStringList TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
+                                                          const QVariant &CopiarDoExercicio)
 {
     FEtapasComErro.clear();
     StartTransaction();
@@ -211,12 +210,7 @@ void TParametroIptuService::ProcessarNovoExercicio(const QDate &data_exercicio, 
         Rollback();
         throw;
     }
-    if (!FEtapasComErro.isEmpty())
-        TMensagemUsuario::Aviso(QStringLiteral("O exercício %1 foi aberto, mas %2 etapa(s) da preparação falharam e "
-                                               "seus dados não foram gerados:\n\n%3")
-                                    .arg(data_exercicio.toString(QStringLiteral("dd/MM/yyyy")))
-                                    .arg(FEtapasComErro.size())
-                                    .arg(FEtapasComErro.join(QStringLiteral("\n\n"))));
+    return std::exchange(FEtapasComErro, {});
 }
 
 void TParametroIptuService::PreparacaoEmBranco(const QDate &data_exercicio)

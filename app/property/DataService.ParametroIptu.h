@@ -21,10 +21,10 @@ public:
     bool ExisteExercicioAberto() override;
     // An invalid date when there is no year.
     QDate PegarUltimoExercício() override;
-    void ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia) override;
+    QStringList ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia) override;
     // CopiarDoExercicio: a QDate, or null for a blank year.
-    void ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
-                                const QVariant &CopiarDoExercicio) override;
+    QStringList ProcessarNovoExercicio(const QDate &data_exercicio, const QDate &data_referencia,
+                                       const QVariant &CopiarDoExercicio) override;
     bool PodeExcluirExercicio(const QDate &data_exercicio) override;
     // The year's glebe bands stay.
     void ExcluirExercicio(const QDate &data_exercicio) override;
@@ -37,7 +37,7 @@ public:
 private:
     void Executar(const QString &ASql, const QVariantMap &AParametros);
     // A set-up step whose failure leaves its rows out and the rest of the opening going on; the
-    // opening ends with one warning to the user listing every failed step with its error.
+    // opening answers every failed step with its error.
     void ExecutarIgnorandoErro(const QString &ASql, const QVariantMap &AParametros);
     void PreparacaoEmBranco(const QDate &data_exercicio);
     void PreparacaoPorCopia(const QDate &data_exercicio, const QDate &origem);

@@ -469,35 +469,32 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
 
 TImovel &TFCadImovel::imovel() const { return static_cast<TImovel &>(*Objeto()); }
 
-void TFCadImovel::InstalarEditor()
+void TFCadImovel::EditarImovel(int32_t AIdImovel, std::function<void()> AAoFechar, bool AManterSequencial, bool AModal)
 {
-    TImovelService::DefinirEditor([](const std::shared_ptr<TImovel> &AImovel, IImovelService::TCallback ACallback,
-                                     bool AManterSequencial, bool AModal) {
-        GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(QStringLiteral("LAN_IMO_EDI"));
-        // The form's own data-access object holds the version, so that keeping it updates that row.
-        auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
-        auto versao = std::static_pointer_cast<TImovel>(dao->Find(typeid(TImovel), QVariant(AImovel->Id)));
-        if (!versao)
-            ERecusa::Erro(QStringLiteral("Imóvel não encontrado!"));
-        const bool cancelado = versao->Comando == TRegrasCadImovel::Visualizacao;
-        TFormCadastroEntry entrada;
-        entrada.DAO = dao;
-        entrada.Entity = versao;
-        entrada.Modo = cancelado ? TModo(modoVisualizacao | pnlCadastro)
-                                 : TModo(modoEdicao | pnlCadastro | pnlBotoes) | TodosOsBotoes;
-        entrada.Titulo = cancelado ? TituloVisualizacao : TituloCadastro;
-        entrada.BeforeShowProc = [cancelado, AManterSequencial](const TBeforeShowArgs &AArgs) {
-            if (auto *form = qobject_cast<TFCadImovel *>(AArgs.Form)) {
-                form->Comando = cancelado ? TRegrasCadImovel::Visualizacao : TRegrasCadImovel::Alteracao;
-                form->ManterSequencial = AManterSequencial;
-            }
-        };
-        entrada.AfterCloseProc = [ACallback](const TAfterCloseArgs &) {
-            if (ACallback)
-                ACallback();
-        };
-        TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFCadImovel"), entrada, AModal);
-    });
+    GlobalContainer().Resolve<IAccessControl>()->VerificarPermissao(QStringLiteral("LAN_IMO_EDI"));
+    // The form's own data-access object holds the version, so that keeping it updates that row.
+    auto dao = std::make_shared<TGenericDAO<TEntity>>(true, GlobalContainer().Resolve<IDBConnection>());
+    auto versao = std::static_pointer_cast<TImovel>(dao->Find(typeid(TImovel), QVariant(AIdImovel)));
+    if (!versao)
+        ERecusa::Erro(QStringLiteral("Imóvel não encontrado!"));
+    const bool cancelado = versao->Comando == TRegrasCadImovel::Visualizacao;
+    TFormCadastroEntry entrada;
+    entrada.DAO = dao;
+    entrada.Entity = versao;
+    entrada.Modo =
+        cancelado ? TModo(modoVisualizacao | pnlCadastro) : TModo(modoEdicao | pnlCadastro | pnlBotoes) | TodosOsBotoes;
+    entrada.Titulo = cancelado ? TituloVisualizacao : TituloCadastro;
+    entrada.BeforeShowProc = [cancelado, AManterSequencial](const TBeforeShowArgs &AArgs) {
+        if (auto *form = qobject_cast<TFCadImovel *>(AArgs.Form)) {
+            form->Comando = cancelado ? TRegrasCadImovel::Visualizacao : TRegrasCadImovel::Alteracao;
+            form->ManterSequencial = AManterSequencial;
+        }
+    };
+    entrada.AfterCloseProc = [AAoFechar](const TAfterCloseArgs &) {
+        if (AAoFechar)
+            AAoFechar();
+    };
+    TFormManager::GetInstance()->ShowMDIChild(QStringLiteral("TFCadImovel"), entrada, AModal);
 }
 
 void TFCadImovel::RegistrarButtonEdits()

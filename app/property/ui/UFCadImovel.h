@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,11 @@ public:
     static const QString TituloVisualizacao;
     static const QString MsgNotaItbi;
 
-    // Installs the property service's editor: the form opened for an alteration or, for a
-    // cancelled property, its view.
-    static void InstalarEditor();
+    // Checks the permission "LAN_IMO_EDI" and opens the form on the version with that key, for an
+    // alteration or, for a cancelled property, its view; as a tab, or modally when AModal. AAoFechar
+    // runs when the form closes. AManterSequencial: the save updates that version's own row.
+    static void EditarImovel(int32_t AIdImovel, std::function<void()> AAoFechar, bool AManterSequencial = false,
+                             bool AModal = false);
 
     // Set by the opener before the form shows.
     QString Comando;

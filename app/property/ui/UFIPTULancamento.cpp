@@ -3,6 +3,7 @@
 
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Imovel.h"
+#include "UFCadImovel.h"
 #include "UFIPTUProgresso.h"
 #include "UFluxosIPTU.h"
 #include "UFuncoes.h"
@@ -310,16 +311,17 @@ void TFIPTULancamento::btVisualizarImovelClick()
 {
     if (!FLancamento)
         return;
-    const auto servico = GlobalContainer().Resolve<IImovelService>();
-    const auto imovel = servico->Find(QVariant(FLancamento->IdImovel));
-    if (!imovel)
+    if (!GlobalContainer().Resolve<IImovelService>()->Find(QVariant(FLancamento->IdImovel)))
         return;
     QPointer<TFIPTULancamento> self(this);
     // Modal, on the launch's own version.
-    servico->EditarImovel(imovel, [self] {
-        if (self)
-            RunGuarded([self] { self->Recarregar(); });
-    }, true, true);
+    TFCadImovel::EditarImovel(
+        FLancamento->IdImovel,
+        [self] {
+            if (self)
+                RunGuarded([self] { self->Recarregar(); });
+        },
+        true, true);
     // The form was modal: what it saved shows now.
     if (self)
         Recarregar();

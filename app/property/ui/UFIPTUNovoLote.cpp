@@ -3,7 +3,7 @@
 #include "DataService.Interfaces.Imovel.h"
 #include "UFuncoes.h"
 #include "UFuncoesCalculoIPTU.h"
-#include "UMensagemUsuario.h"
+#include "UDialogUtils.h"
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Core.Guard.h"
@@ -80,10 +80,8 @@ int32_t TNovoLoteIPTU::Criar(const QString &ADescricao, const QDate &AExercicio,
         p2 = AParametro->DataVencimento2aParcela;
         p3 = AParametro->DataVencimento3aParcela;
     }
-    const int32_t id = TFuncoesCalculoIPTU::IncluirNovoLote(ADescricao.trimmed(), AExercicio, cota, p1, p2, p3, f[0], f[1],
-                                                           f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]);
-    TMensagemUsuario::Informacao(QStringLiteral("Lote criado com sucesso!"));
-    return id;
+    return TFuncoesCalculoIPTU::IncluirNovoLote(ADescricao.trimmed(), AExercicio, cota, p1, p2, p3, f[0], f[1], f[2],
+                                                f[3], f[4], f[5], f[6], f[7], f[8], f[9]);
 }
 
 // ---- Dialog ----
@@ -242,6 +240,7 @@ void TFIPTUNovoLote::bt_criarClick()
         throw;
     }
     FCriouLote = true;
+    ::TDialogUtils::ShowMessage(QStringLiteral("Lote criado com sucesso!"), mtInformation);
     accept();
 }
 

@@ -43,8 +43,8 @@ public:
     // The properties of the range "#,0".
     static QString ContagemFaixa(const TFaixa &AFaixa);
     // The refusals in order (ERecusaNovoLote, information), else the batch with the year's due
-    // dates and "Lote criado com sucesso!"; answers the batch. AContagem is the count as shown
-    // (empty or "0": none).
+    // dates; answers the batch (the dialog says "Lote criado com sucesso!"). AContagem is the
+    // count as shown (empty or "0": none).
     static int32_t Criar(const QString &ADescricao, const QDate &AExercicio, const TParametroIptu *AParametro,
                          const TFaixa &AFaixa, const QString &AContagem);
 };

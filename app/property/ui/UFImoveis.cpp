@@ -347,7 +347,7 @@ void TFImoveis::EditarImovel()
     const int32_t id = ValorAtual(QStringLiteral("ID")).toInt();
     SetIdDocumento(ValorAtual(QStringLiteral("CODIGO")).toInt());
     QPointer<TFImoveis> self(this);
-    GlobalContainer().Resolve<IImovelService>()->EditarImovel(id, [self] {
+    TFCadImovel::EditarImovel(id, [self] {
         if (self)
             self->CarregarImoveis();
     });

@@ -705,10 +705,16 @@ void TFParametrosImovelIPTU::AbrirNovoExercicio()
     const QDate referencia = dialogo.ed_data_referencia->Date();
     auto servico = GlobalContainer().Resolve<IParametroIptuService>();
     const QDate origem = dialogo.ExercicioOrigem();
-    if (origem.isValid())
-        servico->ProcessarNovoExercicio(exercicio, referencia, QVariant(origem));
-    else
-        servico->ProcessarNovoExercicio(exercicio, referencia);
+    const QStringList etapasComErro = origem.isValid()
+                                          ? servico->ProcessarNovoExercicio(exercicio, referencia, QVariant(origem))
+                                          : servico->ProcessarNovoExercicio(exercicio, referencia);
+    if (!etapasComErro.isEmpty())
+        ::TDialogUtils::ShowMessage(QStringLiteral("O exercício %1 foi aberto, mas %2 etapa(s) da preparação falharam e "
+                                                   "seus dados não foram gerados:\n\n%3")
+                                        .arg(exercicio.toString(QStringLiteral("dd/MM/yyyy")))
+                                        .arg(etapasComErro.size())
+                                        .arg(etapasComErro.join(QStringLiteral("\n\n"))),
+                                    mtWarning);
     CarregarExercicios(exercicio.toString(TParametrosExercicioIPTU::FormatoExercicio));
     CarregarExercicio();
 }

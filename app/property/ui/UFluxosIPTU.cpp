@@ -3,7 +3,7 @@
 #include "DataService.Interfaces.Arrecadacao.h"
 #include "DataService.Interfaces.Imovel.h"
 #include "DataService.IptuLote.h"
-#include "UMensagemUsuario.h"
+#include "UDialogUtils.h"
 #include "UMotivoCancelamento.h"
 
 #include "Tarvik.Core.Container.h"
@@ -88,7 +88,7 @@ bool TFluxosIPTU::CancelarLote(int32_t id_lote)
         return false;
     if (!GlobalContainer().Resolve<IIptuLoteService>()->CancelarLote(id_lote, PedirMotivo(TituloMotivoEmissao)))
         return false;
-    TMensagemUsuario::Informacao(QStringLiteral("Lote cancelado com sucesso!"));
+    ::TDialogUtils::ShowMessage(QStringLiteral("Lote cancelado com sucesso!"), mtInformation);
     return true;
 }
 
@@ -108,7 +108,7 @@ bool TFluxosIPTU::CancelarEmissaoLote(int32_t id_lote)
     if (!servico->CancelarEmissao(id_lote, PedirMotivo(TituloMotivoEmissao)))
         return false;
     // The closing message counts the launches left emitted by a paid DAM.
-    TMensagemUsuario::Enviar(TIptuLoteService::MensagemCancelamentoEmissao(
+    ::TDialogUtils::ShowMessage(TIptuLoteService::MensagemCancelamentoEmissao(
         GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(id_lote)));
     return true;
 }
@@ -164,7 +164,7 @@ bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
     // The service stores "Motivo: " before it.
     GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(
         id_lancamento, PedirMotivo(TituloMotivoLancamento, TamanhoMaximoMotivo - 8));
-    TMensagemUsuario::Informacao(QStringLiteral("Cancelamento realizado com sucesso!"));
+    ::TDialogUtils::ShowMessage(QStringLiteral("Cancelamento realizado com sucesso!"), mtInformation);
     return true;
 }
 
@@ -197,6 +197,6 @@ bool TFluxosIPTU::AtualizarVencimentos(int32_t id_lote)
     }
     if (!servico->AtualizarVencimentoLote(id_lote))
         return false;
-    TMensagemUsuario::Informacao(MsgVencimentosAtualizados);
+    ::TDialogUtils::ShowMessage(MsgVencimentosAtualizados, mtInformation);
     return true;
 }

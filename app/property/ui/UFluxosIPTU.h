@@ -2,8 +2,8 @@
 // The IPTU workspace's and launch viewer's operations up to the services: the permission, the
 // refusals the services leave to their screen (closed year, emitted launches), the questions and
 // the reason box, in that order; then the batch or launch service, which judges the reason.
-// Widget-free: the questions and the reason go through the dialog seam (UserInteraction), the
-// closing messages through TMensagemUsuario; a refusal is an ERecusa. Each answers whether the
+// Widget-free: the questions, the reason and the closing messages go through the dialog seam; a
+// refusal is an ERecusa. Each answers whether the
 // service changed something (the caller reloads then); false also when the user said no or the
 // batch or launch is gone.
 

@@ -29,6 +29,5 @@ void RegisterPropertyForms()
     TFormManager::RegisterCadastroClass<TImovel, TFBuscaImovel>(QStringLiteral("TFBuscaImovel"));
     TFormManager::RegisterFormClass<TFImoveis>(QStringLiteral("TFImoveis"));
     TFormManager::RegisterFormClass<TFIPTUs>(QStringLiteral("TFIPTUs"));
-    TFCadImovel::InstalarEditor();
     TFormManager::RegisterFormClass<TFParametrosImovelIPTU>(QStringLiteral("TFParametrosImovelIPTU"));
 }

@@ -203,10 +203,9 @@ TEST_F(IPTUsTest, NovoLoteRecusaFaixaVaziaEConflitoECriaComVencimentosDoAno)
               std::make_pair(TCampo::Faixa, QStringLiteral("A faixa informada possui imóvel(is) que já estão incluídos em "
                                                            "outro lote desse mesmo exercício!")));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from tb_iptu_lotes")), 1);
-    QStringList textos;
-    for (const auto &m : mensagens.Mensagens())
-        textos << m.Texto;
-    EXPECT_EQ(textos, (QStringList{QStringLiteral("Lote criado com sucesso!")}));
+    // The dialog says the batch was created, not the rule.
+    EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(Ui.Messages().isEmpty());
 }
 
 TEST_F(IPTUsTest, DialogoNovoLotePreencheFaixaDoCadastroEContaAoVivo)
@@ -239,6 +238,25 @@ TEST_F(IPTUsTest, DialogoNovoLotePreencheFaixaDoCadastroEContaAoVivo)
     Ui.AnswerQuestion(true);
     dialogo.reject();
     EXPECT_FALSE(dialogo.isVisible());
+
+    // "Criar" with a description: the batch, its message, the dialog closed without a question.
+    TFIPTUNovoLote criar(&Janela);
+    criar.show();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(criar.ed_descricao, QStringLiteral("LOTE DO DIALOGO"));
+    Ui.Clear();
+    criar.bt_criar->click();
+    EXPECT_TRUE(Erros.isEmpty()) << Erros.join('|').toStdString();
+    EXPECT_FALSE(criar.isVisible());
+    EXPECT_TRUE(criar.CriouLote());
+    const auto mensagens = Ui.Shown(TScriptedUserInteraction::TKind::Message);
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].MessageKind, mtInformation);
+    EXPECT_EQ(mensagens[0].Text, QStringLiteral("Lote criado com sucesso!"));
+    EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Question).empty());
+    EXPECT_EQ(Value(QStringLiteral("select descricao from tb_iptu_lotes where id_lote = %1").arg(criar.IdLoteCriado()))
+                  .toString(),
+              QStringLiteral("LOTE DO DIALOGO"));
 }
 
 TEST_F(IPTUsTest, ProgressoComErrosFicaAbertoComOkMesmoComFechamentoAutomatico)
@@ -347,6 +365,7 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text).size(), 1u);
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text)[0].Title, QStringLiteral("Cancelamento de Emissão de IPTU"));
     EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Message).empty());
 
     Ui.AnswerQuestion(true);
     Ui.AnswerText(QStringLiteral("Lote criado por engano"));
@@ -357,7 +376,10 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
                                      "status_motivo = 'Lote criado por engano'")
                           .arg(lote)),
               2);
-    EXPECT_EQ(mensagens.Mensagens().back().Texto, QStringLiteral("Lote cancelado com sucesso!"));
+    ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Message).size(), 1u);
+    EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Message)[0].MessageKind, mtInformation);
+    EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Message)[0].Text, QStringLiteral("Lote cancelado com sucesso!"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, AtualizarVencimentosNaoSoRecontaESimAtualiza)
@@ -369,7 +391,7 @@ TEST_F(IPTUsTest, AtualizarVencimentosNaoSoRecontaESimAtualiza)
     EXPECT_FALSE(TFluxosIPTU::AtualizarVencimentos(lote));
     EXPECT_TRUE(Value(QStringLiteral("select data_vencimento_1a_parcela from tb_iptu_lotes where id_lote = %1").arg(lote)).isNull());
     EXPECT_EQ(Inteiro(QStringLiteral("select qtd_novo from tb_iptu_lotes where id_lote = %1").arg(lote)), 2);
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Message).empty());
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Text,
               QStringLiteral("Deseja atualizar as datas de vencimento de acordo com os parâmetros do exercício?\r"
                              "Cód. Lote: %1\rExercício: 01/01/2024\r")
@@ -379,9 +401,12 @@ TEST_F(IPTUsTest, AtualizarVencimentosNaoSoRecontaESimAtualiza)
     EXPECT_TRUE(TFluxosIPTU::AtualizarVencimentos(lote));
     EXPECT_EQ(Value(QStringLiteral("select data_vencimento_1a_parcela from tb_iptu_lotes where id_lote = %1").arg(lote)).toDate(),
               QDate(2024, 3, 10));
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    EXPECT_TRUE(mensagens.Mensagens()[0].Texto.contains(QStringLiteral("cancelar a emissão  e reprocessá-los.")));
-    EXPECT_TRUE(mensagens.Mensagens()[0].Texto.startsWith(QStringLiteral("Lote atualizado com sucesso!\r")));
+    const auto mostradas = Ui.Shown(TScriptedUserInteraction::TKind::Message);
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].MessageKind, mtInformation);
+    EXPECT_TRUE(mostradas[0].Text.contains(QStringLiteral("cancelar a emissão  e reprocessá-los.")));
+    EXPECT_TRUE(mostradas[0].Text.startsWith(QStringLiteral("Lote atualizado com sucesso!\r")));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, CancelarEmissaoDeLoteSemEmitidosRecusaDepoisDaPergunta)
@@ -480,8 +505,11 @@ TEST_F(IPTUsTest, CancelarLancamentoPeloVisualizador)
     EXPECT_FALSE(dialogo.btCancelar->isEnabled());
     EXPECT_EQ(Value(QStringLiteral("select status_motivo from tb_iptu_lancamentos where id_lancamento = %1").arg(id)).toString(),
               QStringLiteral("Motivo: Imóvel demolido em 2023"));
-    EXPECT_EQ(mensagens.Mensagens(),
-              (std::vector<TMensagem>{{TTipoMensagem::Informacao, QStringLiteral("Cancelamento realizado com sucesso!")}}));
+    const auto mostradas = Ui.Shown(TScriptedUserInteraction::TKind::Message);
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].MessageKind, mtInformation);
+    EXPECT_EQ(mostradas[0].Text, QStringLiteral("Cancelamento realizado com sucesso!"));
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, OpcoesDeImpressaoRecusamEGravamAsLinhasEmTodosOsLotes)

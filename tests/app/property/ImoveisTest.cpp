@@ -7,6 +7,7 @@
 #include "ShellMenuTest.h"
 #include "uTaxpayerFormsRegistrar.h"
 #include "TestPictures.h"
+#include "TestRecusa.h"
 
 #include "DataService.Interfaces.Imovel.h"
 #include "Entidades.Klv.h"
@@ -563,7 +564,14 @@ TEST_F(ImoveisTest, AlterationsAddVersionsAndTheExemptionHistoryFollowsTheReason
 TEST_F(ImoveisTest, KeepingTheVersionUpdatesTheLoadedRow)
 {
     bool fechou = false;
-    GlobalContainer().Resolve<IImovelService>()->EditarImovel(3, [&fechou] { fechou = true; }, true);
+    // An unknown version is refused and opens nothing.
+    EXPECT_EQ(RecusaDe([&] { TFCadImovel::EditarImovel(987654, [&fechou] { fechou = true; }, true); }),
+              (TMensagem{TTipoMensagem::Erro, QStringLiteral("Imóvel não encontrado!")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FormImovel(), nullptr);
+    EXPECT_FALSE(fechou);
+
+    TFCadImovel::EditarImovel(3, [&fechou] { fechou = true; }, true);
     QCoreApplication::processEvents();
     TFCadImovel *cad = FormImovel();
     ASSERT_TRUE(cad);

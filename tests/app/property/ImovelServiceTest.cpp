@@ -298,24 +298,4 @@ TEST_F(ImovelService, ResolvedFromTheContainerWithTheFiscalYearService)
     EXPECT_FALSE(exercicios->ExisteExercicio());
 }
 
-TEST_F(ImovelService, TheFormOpensOnlyWhereItsUnitIsPresent)
-{
-    const auto imovel = Imovel(1, 1, 1, 1, 0);
-    EXPECT_THROW(Servico->EditarImovel(imovel->Id, [] {}), EBusinessException);
-    std::vector<std::pair<int32_t, std::pair<bool, bool>>> aberturas;
-    TImovelService::DefinirEditor([&](const std::shared_ptr<TImovel> &versao, IImovelService::TCallback callback,
-                                      bool manter, bool modal) {
-        aberturas.push_back({versao->Id, {manter, modal}});
-        callback();
-    });
-    int chamadas = 0;
-    Servico->EditarImovel(imovel->Id, [&] { ++chamadas; });
-    Servico->EditarImovel(imovel, [&] { ++chamadas; }, true, true);
-    TImovelService::DefinirEditor(nullptr);
-    EXPECT_EQ(chamadas, 2);
-    ASSERT_EQ(aberturas.size(), 2u);
-    EXPECT_EQ(aberturas[0], (std::pair<int32_t, std::pair<bool, bool>>{imovel->Id, {false, false}}));
-    EXPECT_EQ(aberturas[1], (std::pair<int32_t, std::pair<bool, bool>>{imovel->Id, {true, true}}));
-}
-
 } // namespace

@@ -309,26 +309,25 @@ struct TEtapaRecusada {
 
 } // namespace
 
-TEST_F(ParametroIptuService, AFailingSetUpStepStillOpensTheYearAndTheWarningNamesIt)
+TEST_F(ParametroIptuService, AFailingSetUpStepStillOpensTheYearAndTheOpeningAnswersIt)
 {
     const QDate ano(2031, 1, 1);
     TGravadorMensagens mensagens;
+    QStringList etapas;
     {
         TEtapaRecusada recusa(ano, [](const QString &sql) { Executar(sql); });
-        Servico->ProcessarNovoExercicio(ano, QDate(2031, 3, 10), QVariant());
+        etapas = Servico->ProcessarNovoExercicio(ano, QDate(2031, 3, 10), QVariant());
     }
     EXPECT_TRUE(Servico->ExisteDataExercicio(ano));
     EXPECT_EQ(Linhas("tb_fator_valores", ano), 0);
     EXPECT_GT(Linhas("tb_fator_localizacao_valores", ano), 0); // the other steps went on
-    ASSERT_EQ(mensagens.Mensagens().size(), 1u);
-    const TMensagem &aviso = mensagens.Mensagens().front();
-    EXPECT_EQ(aviso.Tipo, TTipoMensagem::Aviso);
-    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("01/01/2031"))) << aviso.Texto.toStdString();
-    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("Valores dos itens de fator: "))) << aviso.Texto.toStdString();
-    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("etapa recusada no teste"))) << aviso.Texto.toStdString();
+    ASSERT_EQ(etapas.size(), 1);
+    EXPECT_TRUE(etapas[0].startsWith(QStringLiteral("Valores dos itens de fator: "))) << etapas[0].toStdString();
+    EXPECT_TRUE(etapas[0].contains(QStringLiteral("etapa recusada no teste"))) << etapas[0].toStdString();
+    // The screen tells the user; the service says nothing itself.
+    EXPECT_TRUE(mensagens.Mensagens().empty());
 
-    // An opening without failures says nothing.
-    mensagens.Limpar();
-    Servico->ProcessarNovoExercicio(QDate(2032, 1, 1), QDate(2032, 3, 10), QVariant());
+    // An opening without failures answers none, the failures of the one before forgotten.
+    EXPECT_TRUE(Servico->ProcessarNovoExercicio(QDate(2032, 1, 1), QDate(2032, 3, 10), QVariant()).isEmpty());
     EXPECT_TRUE(mensagens.Mensagens().empty());
 }

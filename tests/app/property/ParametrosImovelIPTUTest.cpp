@@ -184,7 +184,43 @@ TEST_F(ParametrosImovelIPTUTest, TheDueDateOfAnInstalmentTheBandsLeaveOutIsNotSt
               QDate(2024, 4, 10));
     EXPECT_TRUE(Value(QStringLiteral("SELECT DATA_VENCIMENTO_3A_PARCELA FROM TB_PARAMETROS_IMOVEL_IPTU "
                                      "WHERE DATA_EXERCICIO = '2024-01-01'")).isNull());
+    UI->AnswerQuestion(true);
+    form->close();
+}
 
+TEST_F(ParametrosImovelIPTUTest, ANewYearWhoseSetUpStepFailsOpensAndTheWindowWarnsNamingTheStep)
+{
+    // Without years the opening is blank; the database refuses the factor values of 2025 only.
+    GlobalContainer().Resolve<IParametroIptuService>()->ExcluirExercicio(ParamIptu2024);
+    Executar(QStringLiteral("create exception e_etapa_recusada 'etapa recusada no teste'"));
+    Executar(QStringLiteral("create trigger tg_etapa_recusada for tb_fator_valores before insert position 99 as "
+                            "begin if (new.data = '2025-01-01') then exception e_etapa_recusada; end"));
+    auto form = Abrir();
+    const auto novoExercicio = [&](const QDate &AExercicio) {
+        UI->Clear();
+        QTimer::singleShot(0, [&] {
+            auto *dialogo = form->findChild<TFAbrirNovoExercicio *>();
+            ASSERT_NE(dialogo, nullptr);
+            QTest::qWaitFor([&] { return dialogo->isVisible(); }, 2000);
+            dialogo->ed_data_exercicio->SetDate(AExercicio);
+            dialogo->bt_ok->click();
+        });
+        form->RzBitBtn2->click();
+        EXPECT_EQ(form->cb_data_exercicio->currentText(), AExercicio.toString(QStringLiteral("dd.MM.yyyy")));
+    };
+
+    novoExercicio(QDate(2025, 1, 1));
+    const auto avisos = UI->Shown(TScriptedUserInteraction::TKind::Message);
+    ASSERT_EQ(avisos.size(), 1u) << UI->Messages().join('|').toStdString();
+    EXPECT_EQ(avisos[0].MessageKind, mtWarning);
+    EXPECT_EQ(avisos[0].Text, QStringLiteral("O exercício 01/01/2025 foi aberto, mas 1 etapa(s) da preparação falharam e "
+                                             "seus dados não foram gerados:\n\nValores dos itens de fator: "
+                                             "etapa recusada no teste"));
+    EXPECT_GT(Value(QStringLiteral("select count(*) from tb_fator_localizacao_valores where data = '2025-01-01'")).toInt(), 0);
+
+    // An opening where every step went says nothing.
+    novoExercicio(QDate(2026, 1, 1));
+    EXPECT_TRUE(UI->Messages().isEmpty()) << UI->Messages().join('|').toStdString();
     UI->AnswerQuestion(true);
     form->close();
 }
