@@ -20,6 +20,7 @@
 #include "UFCadTILCP116.h"
 #include "UFCadTomadores.h"
 #include "UFuncoes.h"
+#include "UNumeracaoNotaFiscal.Tela.h"
 #include "UNumeracaoNotaFiscal.h"
 #include "UStringUtils.h"
 
@@ -913,7 +914,7 @@ void TFCadNotaFiscal::ed_codigoExit()
 {
     if (!inserindo() || !ed_codigo->isEnabled() || QApplication::focusWidget() == btCancelar)
         return;
-    if (!FNumeracao->ValidarCodigo(ed_codigo->text(), ed_data_emissao->Date()))
+    if (!ValidarCodigoDigitado(*FNumeracao, ed_codigo->text(), ed_data_emissao->Date()))
         setarFoco(ed_codigo);
 }
 
@@ -1009,7 +1010,7 @@ bool TFCadNotaFiscal::ValidarNota()
         setarFoco(ed_data_emissao);
         return false;
     }
-    if (ed_codigo->isEnabled() && inserindo() && !FNumeracao->ValidarCodigo(ed_codigo->text(), emissao)) {
+    if (ed_codigo->isEnabled() && inserindo() && !ValidarCodigoDigitado(*FNumeracao, ed_codigo->text(), emissao)) {
         setarFoco(ed_codigo);
         return false;
     }

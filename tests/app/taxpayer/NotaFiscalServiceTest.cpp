@@ -11,6 +11,7 @@
 #include "DataService.NotaFiscal.h"
 #include "UFuncoes.h"
 #include "UMensagemUsuario.h"
+#include "UNumeracaoNotaFiscal.Tela.h"
 #include "UNumeracaoNotaFiscal.h"
 #include "uTaxpayerRegistrar.h"
 
@@ -242,7 +243,7 @@ TEST_F(NotaFiscalNumeracao, ModeNProposesTheFirstFreeNumberOfTheDateOrAfterEarli
     EXPECT_EQ(numeracao.Proposta(QDate(2020, 1, 1)), 2); // 1 is the fixture's
 }
 
-TEST_F(NotaFiscalNumeracao, ValidarCodigoRefusesOrAsksInItsOrder)
+TEST_F(NotaFiscalNumeracao, ATypedCodeIsRefusedOrAskedAboutInItsOrder)
 {
     Modo(QStringLiteral("N"));
     Nota(150, QDate(2025, 3, 1));
@@ -275,10 +276,18 @@ TEST_F(NotaFiscalNumeracao, ValidarCodigoRefusesOrAsksInItsOrder)
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.Codigo);
+        // The rule without a screen: the refusal, or why the code is out of order.
+        const QString codigo = QString::fromLatin1(caso.Codigo);
+        EXPECT_EQ(MensagemDaRecusa([&] { numeracao.VerificarCodigo(codigo); }), caso.Mensagem);
+        if (caso.Mensagem.isEmpty()) {
+            const std::optional<QString> motivo = numeracao.MotivoForaDeOrdem(numeracao.VerificarCodigo(codigo), hoje);
+            EXPECT_EQ(motivo ? pergunta.arg(*motivo) : QString(), caso.Pergunta);
+        }
+        // The form's check: the refusal in its box, the question answered.
         Ui->Clear();
         if (caso.Resposta)
             Ui->AnswerQuestion(*caso.Resposta);
-        const bool aceito = numeracao.ValidarCodigo(QString::fromLatin1(caso.Codigo), hoje);
+        const bool aceito = ValidarCodigoDigitado(numeracao, codigo, hoje);
         const auto mensagens = Ui->Shown(TScriptedUserInteraction::TKind::Message);
         const auto perguntas = Ui->Shown(TScriptedUserInteraction::TKind::Question);
         if (caso.Mensagem.isEmpty()) {

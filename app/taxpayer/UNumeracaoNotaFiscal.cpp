@@ -1,6 +1,5 @@
 #include "UNumeracaoNotaFiscal.h"
 
-#include "UDialogUtils.h"
 #include "UFuncoes.h"
 #include "UMensagemUsuario.h"
 
@@ -18,13 +17,10 @@ const QString TNumeracaoNotaFiscal::CodigosEsgotadosMsg =
     QStringLiteral("Não há mais números disponíveis para notas fiscais nessa data de emissão!");
 const QString TNumeracaoNotaFiscal::ModoNaoDefinidoMsg =
     QStringLiteral("Modo de numeração das notas fiscais não definido nos parâmetros!");
-const QString TNumeracaoNotaFiscal::ConfirmacaoTitulo = QStringLiteral("Confirmação");
-const QString TNumeracaoNotaFiscal::ForaDeOrdemMsg = QStringLiteral("Código da nota fora de ordem: ");
 const QString TNumeracaoNotaFiscal::DataMenorCodigoMaiorMsg =
     QStringLiteral("Existe nota fiscal com data de emissão inferior a atual com código maior.");
 const QString TNumeracaoNotaFiscal::DataMaiorCodigoMenorMsg =
     QStringLiteral("Existe nota fiscal com data de emissão superior a atual com código menor.");
-const QString TNumeracaoNotaFiscal::ContinuarNumeracaoMsg = QStringLiteral("Deseja continuar utilizando essa numeração?");
 
 const QDate TNumeracaoNotaFiscal::InicioContagemDias(2008, 1, 1);
 
@@ -109,30 +105,25 @@ std::optional<int32_t> TNumeracaoNotaFiscal::LerCodigo(const QString &ACodigo)
     return static_cast<int32_t>(codigo);
 }
 
-bool TNumeracaoNotaFiscal::ValidarCodigo(const QString &ACodigo, const QDate &ADataEmissao)
+int32_t TNumeracaoNotaFiscal::VerificarCodigo(const QString &ACodigo)
 {
-    if (ACodigo.trimmed().isEmpty()) {
-        Tarvik::UserInteraction().ShowMessage(mtInformation, CodigoObrigatorioMsg);
-        return false;
-    }
+    if (ACodigo.trimmed().isEmpty())
+        throw ERecusa(TTipoMensagem::Informacao, CodigoObrigatorioMsg);
     const std::optional<int32_t> codigo = LerCodigo(ACodigo);
-    if (!codigo) {
-        Tarvik::UserInteraction().ShowMessage(mtInformation, CodigoMaiorPermitidoMsg);
-        return false;
-    }
-    if (Servico().ExisteCodigoAutomatico(*codigo)) {
-        Tarvik::UserInteraction().ShowMessage(mtInformation, CodigoExisteMsg);
-        return false;
-    }
-    const auto perguntar = [](const QString &AMotivo) {
-        return Tarvik::UserInteraction().Question(
-            ConfirmacaoTitulo, ForaDeOrdemMsg + QLatin1Char('\n') + AMotivo + QLatin1Char('\n') + ContinuarNumeracaoMsg, Tarvik::bYes);
-    };
-    if (Servico().ExisteNotaComDataMenorECodigoMaior(ADataEmissao, *codigo))
-        return perguntar(DataMenorCodigoMaiorMsg);
-    if (Servico().ExisteNotaComDataMaiorECodigoMenor(ADataEmissao, *codigo))
-        return perguntar(DataMaiorCodigoMenorMsg);
-    return true;
+    if (!codigo)
+        throw ERecusa(TTipoMensagem::Informacao, CodigoMaiorPermitidoMsg);
+    if (Servico().ExisteCodigoAutomatico(*codigo))
+        throw ERecusa(TTipoMensagem::Informacao, CodigoExisteMsg);
+    return *codigo;
+}
+
+std::optional<QString> TNumeracaoNotaFiscal::MotivoForaDeOrdem(int32_t ACodigo, const QDate &ADataEmissao)
+{
+    if (Servico().ExisteNotaComDataMenorECodigoMaior(ADataEmissao, ACodigo))
+        return DataMenorCodigoMaiorMsg;
+    if (Servico().ExisteNotaComDataMaiorECodigoMenor(ADataEmissao, ACodigo))
+        return DataMaiorCodigoMenorMsg;
+    return std::nullopt;
 }
 
 int32_t TNumeracaoNotaFiscal::CodigoNovaNota(const QDate &ADataEmissao, const QString &ACodigoDigitado)

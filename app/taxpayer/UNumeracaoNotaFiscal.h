@@ -5,9 +5,9 @@
 //   "D" by date: block = the issue date as yymmdd, code = block * 1000 + sequence;
 //   "N" typed: the user types the number; the database proposes the first free one.
 // The invoice form asks it whether the code is typed, for the proposal of a date, to check a
-// typed code (ValidarCodigo: boxes and the out-of-order question through the dialogs' seam) and,
-// inside the save's transaction of a new invoice, for the code to save. Refusals at that moment
-// are ERecusa (information boxes) and nothing is saved. No widget here.
+// typed code (VerificarCodigo refuses; MotivoForaDeOrdem tells what the form asks about:
+// UNumeracaoNotaFiscal.Tela.h) and, inside the save's transaction of a new invoice, for the code
+// to save. Refusals are ERecusa (information boxes) and nothing is saved. No widget here.
 
 #include "DataService.Interfaces.Cadastros.h"
 #include "DataService.Interfaces.Documentos.h"
@@ -30,11 +30,9 @@ public:
     static const QString CodigoMaiorPermitidoMsg;   // a typed code beyond the 32-bit integer
     static const QString CodigosEsgotadosMsg;       // the block of the issue date is full
     static const QString ModoNaoDefinidoMsg;        // no mode, or one other than "A", "D", "N"
-    static const QString ConfirmacaoTitulo;         // "Confirmação"
-    static const QString ForaDeOrdemMsg;            // "Código da nota fora de ordem: "
+    // Why a typed code is out of order by issue date.
     static const QString DataMenorCodigoMaiorMsg;
     static const QString DataMaiorCodigoMenorMsg;
-    static const QString ContinuarNumeracaoMsg;     // "Deseja continuar utilizando essa numeração?"
 
     // The first day of the day count of mode "A".
     static const QDate InicioContagemDias;
@@ -62,9 +60,12 @@ public:
     // Mode "N": the number proposed for a new invoice issued on the date.
     int32_t Proposta(const QDate &ADataEmissao);
 
-    // A typed code (mode "N"), in this order: empty, too large, already used (boxes, refused),
-    // issued out of order by date (the question decides). True when accepted.
-    bool ValidarCodigo(const QString &ACodigo, const QDate &ADataEmissao);
+    // A typed code (mode "N") refused in this order: empty, too large, already used (ERecusa,
+    // information); else the code.
+    int32_t VerificarCodigo(const QString &ACodigo);
+    // Why the code is out of order by issue date (an earlier date holds a higher code, or a later
+    // date a lower one); none when it is in order.
+    std::optional<QString> MotivoForaDeOrdem(int32_t ACodigo, const QDate &ADataEmissao);
 
     // The code of a new invoice, computed now, inside the save's transaction: modes "A" and "D"
     // from the highest code of the date's block, mode "N" the typed code. ERecusa (information)
