@@ -240,7 +240,7 @@ void TFIPTUNovoLote::bt_criarClick()
         throw;
     }
     FCriouLote = true;
-    ::TDialogUtils::ShowMessage(QStringLiteral("Lote criado com sucesso!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Lote criado com sucesso!"));
     accept();
 }
 

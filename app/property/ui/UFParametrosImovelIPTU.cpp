@@ -709,12 +709,12 @@ void TFParametrosImovelIPTU::AbrirNovoExercicio()
                                           ? servico->ProcessarNovoExercicio(exercicio, referencia, QVariant(origem))
                                           : servico->ProcessarNovoExercicio(exercicio, referencia);
     if (!etapasComErro.isEmpty())
-        ::TDialogUtils::ShowMessage(QStringLiteral("O exercício %1 foi aberto, mas %2 etapa(s) da preparação falharam e "
-                                                   "seus dados não foram gerados:\n\n%3")
-                                        .arg(exercicio.toString(QStringLiteral("dd/MM/yyyy")))
-                                        .arg(etapasComErro.size())
-                                        .arg(etapasComErro.join(QStringLiteral("\n\n"))),
-                                    mtWarning);
+        Tarvik::UserInteraction().ShowMessage(
+            mtWarning, QStringLiteral("O exercício %1 foi aberto, mas %2 etapa(s) da preparação falharam e "
+                                      "seus dados não foram gerados:\n\n%3")
+                           .arg(exercicio.toString(QStringLiteral("dd/MM/yyyy")))
+                           .arg(etapasComErro.size())
+                           .arg(etapasComErro.join(QStringLiteral("\n\n"))));
     CarregarExercicios(exercicio.toString(TParametrosExercicioIPTU::FormatoExercicio));
     CarregarExercicio();
 }

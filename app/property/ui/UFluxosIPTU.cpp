@@ -88,7 +88,7 @@ bool TFluxosIPTU::CancelarLote(int32_t id_lote)
         return false;
     if (!GlobalContainer().Resolve<IIptuLoteService>()->CancelarLote(id_lote, PedirMotivo(TituloMotivoEmissao)))
         return false;
-    ::TDialogUtils::ShowMessage(QStringLiteral("Lote cancelado com sucesso!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Lote cancelado com sucesso!"));
     return true;
 }
 
@@ -108,8 +108,9 @@ bool TFluxosIPTU::CancelarEmissaoLote(int32_t id_lote)
     if (!servico->CancelarEmissao(id_lote, PedirMotivo(TituloMotivoEmissao)))
         return false;
     // The closing message counts the launches left emitted by a paid DAM.
-    ::TDialogUtils::ShowMessage(TIptuLoteService::MensagemCancelamentoEmissao(
-        GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(id_lote)));
+    const TMensagem mensagem =
+        TIptuLoteService::MensagemCancelamentoEmissao(GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(id_lote));
+    Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(mensagem.Tipo), mensagem.Texto);
     return true;
 }
 
@@ -164,7 +165,7 @@ bool TFluxosIPTU::CancelarLancamento(int32_t id_lote, int32_t id_lancamento)
     // The service stores "Motivo: " before it.
     GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(
         id_lancamento, PedirMotivo(TituloMotivoLancamento, TamanhoMaximoMotivo - 8));
-    ::TDialogUtils::ShowMessage(QStringLiteral("Cancelamento realizado com sucesso!"), mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, QStringLiteral("Cancelamento realizado com sucesso!"));
     return true;
 }
 
@@ -197,6 +198,6 @@ bool TFluxosIPTU::AtualizarVencimentos(int32_t id_lote)
     }
     if (!servico->AtualizarVencimentoLote(id_lote))
         return false;
-    ::TDialogUtils::ShowMessage(MsgVencimentosAtualizados, mtInformation);
+    Tarvik::UserInteraction().ShowMessage(mtInformation, MsgVencimentosAtualizados);
     return true;
 }

@@ -10,13 +10,14 @@ bool ValidarCodigoDigitado(TNumeracaoNotaFiscal &ANumeracao, const QString &ACod
         codigo = ANumeracao.VerificarCodigo(ACodigo);
     } catch (const ERecusa &e) {
         // Shown here: the form puts the focus back on the code after the box.
-        ::TDialogUtils::ShowMessage(e.Mensagem());
+        Tarvik::UserInteraction().ShowMessage(TipoDeCaixa(e.Tipo()), e.Message());
         return false;
     }
     const std::optional<QString> motivo = ANumeracao.MotivoForaDeOrdem(codigo, ADataEmissao);
-    return !motivo || ::TDialogUtils::JanelaSimNao(QStringLiteral("Confirmação"),
-                                                   QStringLiteral("Código da nota fora de ordem: ") + QLatin1Char('\n') +
-                                                       *motivo + QLatin1Char('\n') +
-                                                       QStringLiteral("Deseja continuar utilizando essa numeração?"),
-                                                   bSim);
+    return !motivo || Tarvik::UserInteraction().Question(
+        QStringLiteral("Confirmação"),
+        QStringLiteral("Código da nota fora de ordem: ") + QLatin1Char('\n') +
+            *motivo + QLatin1Char('\n') +
+            QStringLiteral("Deseja continuar utilizando essa numeração?"),
+        Tarvik::bYes);
 }
