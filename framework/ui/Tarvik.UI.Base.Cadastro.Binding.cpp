@@ -170,10 +170,12 @@ TVinculo &TVinculo::Indice()
     return *this;
 }
 
-TVinculo &TVinculo::Contagem()
+TVinculo &TVinculo::Contagem(bool ACortarFracao)
 {
-    exigir(ehInteiro(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
+    const bool coluna = ehInteiro(FColumn->Type) || (ACortarFracao && ehNumero(FColumn->Type) && FColumn->Scale == 0);
+    exigir(coluna && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
     FTipo = TTipo::Contagem;
+    FCortarFracao = ACortarFracao;
     return *this;
 }
 
@@ -287,11 +289,18 @@ QVariant TVinculo::valorDoTipo(const QString &AText) const
     case TTipo::Contagem: {
         if (texto.isEmpty())
             return vazio;
-        if (!soAlgarismos(texto))
+        QString inteiro = texto;
+        if (FCortarFracao) {
+            const qsizetype virgula = texto.indexOf(QLatin1Char(','));
+            const QString fracao = virgula >= 0 ? texto.mid(virgula + 1) : QString();
+            if (virgula >= 0 && (fracao.isEmpty() || soAlgarismos(fracao)))
+                inteiro = virgula > 0 ? texto.left(virgula) : QStringLiteral("0");
+        }
+        if (!soAlgarismos(inteiro))
             recusar(FTipo == TTipo::Contagem ? QStringLiteral("\"%1\" não é uma quantidade; digite só algarismos.").arg(texto)
                                               : QStringLiteral("\"%1\" não é um código válido.").arg(texto));
         bool ok = false;
-        const qlonglong valor = texto.toLongLong(&ok);
+        const qlonglong valor = inteiro.toLongLong(&ok);
         if (!ok || (coluna.Type == TFieldType::Integer && valor > std::numeric_limits<int32_t>::max()))
             recusar(QStringLiteral("\"%1\" é grande demais.").arg(texto));
         if (FAssociacao && valor == 0)
