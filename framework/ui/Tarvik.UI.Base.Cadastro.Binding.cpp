@@ -170,12 +170,10 @@ TVinculo &TVinculo::Indice()
     return *this;
 }
 
-TVinculo &TVinculo::Contagem(bool ACortarFracao)
+TVinculo &TVinculo::Contagem()
 {
-    const bool coluna = ehInteiro(FColumn->Type) || (ACortarFracao && ehNumero(FColumn->Type) && FColumn->Scale == 0);
-    exigir(coluna && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
+    exigir(ehInteiro(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
     FTipo = TTipo::Contagem;
-    FCortarFracao = ACortarFracao;
     return *this;
 }
 
@@ -289,18 +287,11 @@ QVariant TVinculo::valorDoTipo(const QString &AText) const
     case TTipo::Contagem: {
         if (texto.isEmpty())
             return vazio;
-        QString inteiro = texto;
-        if (FCortarFracao) {
-            const qsizetype virgula = texto.indexOf(QLatin1Char(','));
-            const QString fracao = virgula >= 0 ? texto.mid(virgula + 1) : QString();
-            if (virgula >= 0 && (fracao.isEmpty() || soAlgarismos(fracao)))
-                inteiro = virgula > 0 ? texto.left(virgula) : QStringLiteral("0");
-        }
-        if (!soAlgarismos(inteiro))
+        if (!soAlgarismos(texto))
             recusar(FTipo == TTipo::Contagem ? QStringLiteral("\"%1\" não é uma quantidade; digite só algarismos.").arg(texto)
                                               : QStringLiteral("\"%1\" não é um código válido.").arg(texto));
         bool ok = false;
-        const qlonglong valor = inteiro.toLongLong(&ok);
+        const qlonglong valor = texto.toLongLong(&ok);
         if (!ok || (coluna.Type == TFieldType::Integer && valor > std::numeric_limits<int32_t>::max()))
             recusar(QStringLiteral("\"%1\" é grande demais.").arg(texto));
         if (FAssociacao && valor == 0)

@@ -85,10 +85,8 @@ public:
     TVinculo &Digitos();
     // A combo box whose item index is the code stored (no item: NULL, or 0 for a plain member).
     TVinculo &Indice();
-    // A whole count: digits alone (no sign, separator or letter), refused otherwise. With
-    // ACortarFracao, over a numeric column without decimals: a decimal comma is taken too, and
-    // what follows it is cut off.
-    TVinculo &Contagem(bool ACortarFracao = false);
+    // A whole count: digits alone (no sign, separator or letter), refused otherwise.
+    TVinculo &Contagem();
     // A text trimmed, NULL (or empty, for a plain member) when nothing is left; longer than the
     // column, refused.
     TVinculo &TextoOuNulo();
@@ -132,7 +130,6 @@ private:
     TTipo FTipo = TTipo::Padrao;
     bool FNuloSeDesabilitado = false;
     bool FZeroSeVazio = false;
-    bool FCortarFracao = false;
 };
 
 // The bound editors of one form.

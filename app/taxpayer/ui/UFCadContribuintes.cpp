@@ -116,6 +116,23 @@ const QRegularExpression &ContribContagemPermitida()
     return permitida;
 }
 
+bool ContribContagemValida(const QLineEdit *AEdit) { return ContribContagemPermitida().match(AEdit->text().trimmed()).hasMatch(); }
+
+// A whole count: what is typed after the decimal comma is cut off. The save refuses any other
+// text first (ValidarContagens), so nothing typed turns into null here.
+std::optional<double> ContribContagem(const QLineEdit *AEdit)
+{
+    const QString texto = AEdit->text().trimmed().section(QLatin1Char(','), 0, 0);
+    if (AEdit->text().trimmed().isEmpty())
+        return std::nullopt;
+    return texto.isEmpty() ? 0.0 : texto.toDouble();
+}
+
+void ContribMostrarContagem(QLineEdit *AEdit, const std::optional<double> &AValor)
+{
+    AEdit->setText(AValor ? QString::number(static_cast<qint64>(*AValor)) : QString());
+}
+
 // The situation cell: the active-taxpayer style for "ATIVA", the cancelled-document style otherwise.
 class TContribSituacaoDelegate : public QStyledItemDelegate {
 public:
@@ -464,34 +481,30 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     auto *outras2 = new QFormLayout;
     outrasColunas->addLayout(outras1);
     outrasColunas->addLayout(outras2);
-    // The counts that are licence-fee bases: whole numbers, a fraction typed is cut off.
-    auto contagem = [this](QFormLayout *ALayout, const char *ANome, const QString &ARotulo, auto AMembro) {
+    auto contagem = [this](QFormLayout *ALayout, const char *ANome, const QString &ARotulo) {
         auto *e = new QLineEdit(TabOutras);
         e->setObjectName(QLatin1String(ANome));
+        e->setMaximumWidth(100);
         e->setValidator(new QRegularExpressionValidator(ContribContagemPermitida(), e));
         ALayout->addRow(ARotulo, e);
-        Bind<decltype(AMembro)::value>(e).Contagem(true);
-        e->setMaximumWidth(100);
         return e;
     };
-#define TARVIK_CONTAGEM(M) std::integral_constant<decltype(&TContribuinte::M), &TContribuinte::M>()
     ed_tll_area_comercial = new TCurrencyEdit(TabOutras);
     ed_tll_area_comercial->setObjectName(QStringLiteral("ed_tll_area_comercial"));
     Bind<&TContribuinte::TllAreaComercial>(ed_tll_area_comercial);
     ed_tll_area_comercial->setMaximumWidth(100);
     outras1->addRow(QStringLiteral("Área Comercial (m²):"), ed_tll_area_comercial);
-    ed_tll_numero_empregados = contagem(outras1, "ed_tll_numero_empregados", QStringLiteral("Nº Empregados:"), TARVIK_CONTAGEM(TllNumeroEmpregados));
-    ed_tll_hoteis_numero_quartos = contagem(outras1, "ed_tll_hoteis_numero_quartos", QStringLiteral("Hotéis - Nº Quartos:"), TARVIK_CONTAGEM(TllHoteisNumeroQuartos));
-    ed_tll_hospitais_numero_leitos = contagem(outras1, "ed_tll_hospitais_numero_leitos", QStringLiteral("Hospitais - Nº Leitos:"), TARVIK_CONTAGEM(TllHospitaisNumeroLeitos));
+    ed_tll_numero_empregados = contagem(outras1, "ed_tll_numero_empregados", QStringLiteral("Nº Empregados:"));
+    ed_tll_hoteis_numero_quartos = contagem(outras1, "ed_tll_hoteis_numero_quartos", QStringLiteral("Hotéis - Nº Quartos:"));
+    ed_tll_hospitais_numero_leitos = contagem(outras1, "ed_tll_hospitais_numero_leitos", QStringLiteral("Hospitais - Nº Leitos:"));
     ed_tll_barbeiro_numero_cadeiras =
-        contagem(outras1, "ed_tll_barbeiro_numero_cadeiras", QStringLiteral("Barbearias - Nº Cadeiras:"), TARVIK_CONTAGEM(TllBarbeiroNumeroCadeiras));
+        contagem(outras1, "ed_tll_barbeiro_numero_cadeiras", QStringLiteral("Barbearias - Nº Cadeiras:"));
     ed_tll_cinema_teatro_numero_lugares =
-        contagem(outras2, "ed_tll_cinema_teatro_numero_lugares", QStringLiteral("Cinemas/Teatros - Nº Lugares:"), TARVIK_CONTAGEM(TllCinemaTeatroNumLugares));
-    ed_tll_jogos_numero_mesas = contagem(outras2, "ed_tll_jogos_numero_mesas", QStringLiteral("Jogos - Nº Mesas:"), TARVIK_CONTAGEM(TllJogosNumeroMesas));
-    ed_tll_jogos_numero_pistas = contagem(outras2, "ed_tll_jogos_numero_pistas", QStringLiteral("Jogos - Nº Pistas:"), TARVIK_CONTAGEM(TllJogosNumeroPistas));
-    ed_tll_jogos_numero_aparelhos = contagem(outras2, "ed_tll_jogos_numero_aparelhos", QStringLiteral("Jogos - Nº Aparelhos:"), TARVIK_CONTAGEM(TllJogosNumeroAparelhos));
-    ed_tll_ensino_numero_salas = contagem(outras2, "ed_tll_ensino_numero_salas", QStringLiteral("Ensino - Nº Salas:"), TARVIK_CONTAGEM(TllEnsinoNumeroSalas));
-#undef TARVIK_CONTAGEM
+        contagem(outras2, "ed_tll_cinema_teatro_numero_lugares", QStringLiteral("Cinemas/Teatros - Nº Lugares:"));
+    ed_tll_jogos_numero_mesas = contagem(outras2, "ed_tll_jogos_numero_mesas", QStringLiteral("Jogos - Nº Mesas:"));
+    ed_tll_jogos_numero_pistas = contagem(outras2, "ed_tll_jogos_numero_pistas", QStringLiteral("Jogos - Nº Pistas:"));
+    ed_tll_jogos_numero_aparelhos = contagem(outras2, "ed_tll_jogos_numero_aparelhos", QStringLiteral("Jogos - Nº Aparelhos:"));
+    ed_tll_ensino_numero_salas = contagem(outras2, "ed_tll_ensino_numero_salas", QStringLiteral("Ensino - Nº Salas:"));
 
     // Observação
     TabObservacao = new QWidget;
@@ -730,9 +743,27 @@ bool TFCadContribuintes::ValidarNitPis()
     return false;
 }
 
+bool TFCadContribuintes::ValidarContagens()
+{
+    for (QLineEdit *contagem : TabOutras->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^ed_tll_(.*_)?numero_")))) {
+        if (ContribContagemValida(contagem))
+            continue;
+        QString rotulo = contagem->objectName();
+        for (QFormLayout *coluna : contagem->parentWidget()->findChildren<QFormLayout *>())
+            if (const auto *label = qobject_cast<QLabel *>(coluna->labelForField(contagem)))
+                rotulo = label->text();
+        rotulo.remove(QRegularExpression(QStringLiteral(":$")));
+        Tarvik::UserInteraction().ShowMessage(
+            mtError, QStringLiteral("O campo \"%1\" aceita somente números inteiros.").arg(rotulo));
+        setarFoco(contagem);
+        return false;
+    }
+    return true;
+}
+
 void TFCadContribuintes::btSalvarClick()
 {
-    if (!ValidarCpfCnpj() || !ValidarNitPis())
+    if (!ValidarContagens() || !ValidarCpfCnpj() || !ValidarNitPis())
         return;
     TFTarvikUIBaseCadastro::btSalvarClick();
     if (!editando()) {
@@ -786,6 +817,15 @@ void TFCadContribuintes::FormToObject()
     TContribuinte &c = contribuinte();
     if (!c.Status.Get())
         c.Status = DAO()->Manager().Find<TSituacaoCadastral>(QStringLiteral("02"));
+    c.TllNumeroEmpregados = ContribContagem(ed_tll_numero_empregados);
+    c.TllHoteisNumeroQuartos = ContribContagem(ed_tll_hoteis_numero_quartos);
+    c.TllHospitaisNumeroLeitos = ContribContagem(ed_tll_hospitais_numero_leitos);
+    c.TllBarbeiroNumeroCadeiras = ContribContagem(ed_tll_barbeiro_numero_cadeiras);
+    c.TllCinemaTeatroNumLugares = ContribContagem(ed_tll_cinema_teatro_numero_lugares);
+    c.TllJogosNumeroMesas = ContribContagem(ed_tll_jogos_numero_mesas);
+    c.TllJogosNumeroPistas = ContribContagem(ed_tll_jogos_numero_pistas);
+    c.TllJogosNumeroAparelhos = ContribContagem(ed_tll_jogos_numero_aparelhos);
+    c.TllEnsinoNumeroSalas = ContribContagem(ed_tll_ensino_numero_salas);
 }
 
 void TFCadContribuintes::ObjectToForm()
@@ -799,6 +839,15 @@ void TFCadContribuintes::ObjectToForm()
     PaginaEndereco->MostrarCidadeDe(c.Logradouro.Get());
     TFTarvikUIBaseCadastro::ObjectToForm();
     ed_tipoPropertiesChange();
+    ContribMostrarContagem(ed_tll_numero_empregados, c.TllNumeroEmpregados);
+    ContribMostrarContagem(ed_tll_hoteis_numero_quartos, c.TllHoteisNumeroQuartos);
+    ContribMostrarContagem(ed_tll_hospitais_numero_leitos, c.TllHospitaisNumeroLeitos);
+    ContribMostrarContagem(ed_tll_barbeiro_numero_cadeiras, c.TllBarbeiroNumeroCadeiras);
+    ContribMostrarContagem(ed_tll_cinema_teatro_numero_lugares, c.TllCinemaTeatroNumLugares);
+    ContribMostrarContagem(ed_tll_jogos_numero_mesas, c.TllJogosNumeroMesas);
+    ContribMostrarContagem(ed_tll_jogos_numero_pistas, c.TllJogosNumeroPistas);
+    ContribMostrarContagem(ed_tll_jogos_numero_aparelhos, c.TllJogosNumeroAparelhos);
+    ContribMostrarContagem(ed_tll_ensino_numero_salas, c.TllEnsinoNumeroSalas);
     FCnaes.clear();
     for (std::size_t i = 0; i < c.Cnaes.size(); ++i)
         FCnaes.push_back(c.Cnaes.Shared(i));

@@ -9,12 +9,10 @@
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
-#include "Tarvik.Core.Guard.h"
 #include "Tarvik.Core.Interfaces.h"
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.ObjectManager.h"
 #include "Tarvik.Security.Interfaces.h"
-#include "Tarvik.UI.Exceptions.h"
 #include "Tarvik.UI.FormManager.h"
 #include "Tarvik.UI.Interaction.Script.h"
 #include "UFCadContribuintes.h"
@@ -344,8 +342,8 @@ TEST_F(CadastroContribuintesFormTest, AStatusEntryGoesOnTopDatedTodayAndSetsTheS
 }
 
 // The counts that are tax bases take digits (and a decimal comma, whose fraction is cut off) as
-// they are typed or pasted; a text that reaches one by other means is refused at the save by the
-// count's binding, naming the field, and never stored as an empty count.
+// they are typed or pasted; a text that reaches one by other means is refused at the save, naming
+// the field, and never stored as an empty count.
 TEST_F(CadastroContribuintesFormTest, CountEditorsTakeDigitsOnlyAndNeverBecomeNullInSilence)
 {
     auto form = Abrir();
@@ -364,19 +362,10 @@ TEST_F(CadastroContribuintesFormTest, CountEditorsTakeDigitsOnlyAndNeverBecomeNu
     EXPECT_EQ(form->ed_tll_ensino_numero_salas->text(), QString());
 
     form->ed_tll_jogos_numero_mesas->setText(QStringLiteral("5 mesas"));
-    // The refusal goes to the exception handler (the program's shows it in a box).
-    QStringList recusas;
-    const TExceptionHandler anterior = SetExceptionHandler([&recusas](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const Exception &erro) {
-            recusas << erro.Message();
-        }
-    });
     UI->Clear();
     Salvar(*form);
-    SetExceptionHandler(anterior);
-    EXPECT_EQ(recusas, QStringList{QStringLiteral("Jogos - Nº Mesas: \"5 mesas\" não é uma quantidade; digite só algarismos.")});
+    EXPECT_TRUE(UI->Messages().contains(QStringLiteral("O campo \"Jogos - Nº Mesas\" aceita somente números inteiros.")))
+        << qPrintable(UI->Messages().join('|'));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE WHERE CPF_CNPJ = '11144477735'")).toInt(), 0);
     EXPECT_EQ(form->PageControlCadastro->currentWidget(), form->TabOutras);
 

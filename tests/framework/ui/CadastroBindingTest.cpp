@@ -343,7 +343,6 @@ struct TTiposTeste : public TEntity {
     std::optional<QString> Documento;
     std::optional<int32_t> Instrumento;
     int32_t Pavimentos = 0;
-    std::optional<double> Quartos;
     std::optional<QString> Matricula;
     QString Complemento;
     std::optional<QString> Cartorio;
@@ -358,7 +357,6 @@ struct TTiposTeste : public TEntity {
         m.Column<&TTiposTeste::Documento>("DOCUMENTO").Length(14);
         m.Column<&TTiposTeste::Instrumento>("INSTRUMENTO");
         m.Column<&TTiposTeste::Pavimentos>("PAVIMENTOS");
-        m.Column<&TTiposTeste::Quartos>("QUARTOS").Precision(15, 0);
         m.Column<&TTiposTeste::Matricula>("MATRICULA").Length(10);
         m.Column<&TTiposTeste::Complemento>("COMPLEMENTO").Length(10);
         m.Column<&TTiposTeste::Cartorio>("CARTORIO").Length(20);
@@ -371,7 +369,7 @@ struct TEditoresTipos {
     QTabWidget *Abas = new QTabWidget(&Janela);
     QWidget *Dados = new QWidget, *Registro = new QWidget;
     QLineEdit *Dono = new QLineEdit, *Outro = new QLineEdit, *Documento = new QLineEdit, *Pavimentos = new QLineEdit,
-              *Quartos = new QLineEdit, *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit,
+              *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit,
               *Reducao = new QLineEdit;
     QComboBox *Instrumento = new QComboBox;
     TVinculos Vinculos;
@@ -384,7 +382,6 @@ struct TEditoresTipos {
         dados->addRow(QStringLiteral("CPF/CNPJ:"), Documento);
         dados->addRow(QStringLiteral("Instrumento:"), Instrumento);
         dados->addRow(QStringLiteral("Pavimentos....:"), Pavimentos);
-        dados->addRow(QStringLiteral("Quartos:"), Quartos);
         dados->addRow(QStringLiteral("Matrícula:"), Matricula);
         dados->addRow(QStringLiteral("Complemento:"), Complemento);
         dados->addRow(QStringLiteral("Redução:"), Reducao);
@@ -399,7 +396,6 @@ struct TEditoresTipos {
         Vinculos.Bind<&TTiposTeste::Documento>(Documento).Digitos();
         Vinculos.Bind<&TTiposTeste::Instrumento>(Instrumento).Indice();
         Vinculos.Bind<&TTiposTeste::Pavimentos>(Pavimentos).Contagem();
-        Vinculos.Bind<&TTiposTeste::Quartos>(Quartos).Contagem(true);
         Vinculos.Bind<&TTiposTeste::Matricula>(Matricula).TextoOuNulo();
         Vinculos.Bind<&TTiposTeste::Complemento>(Complemento).TextoOuNulo();
         Vinculos.Bind<&TTiposTeste::Cartorio>(Cartorio).TextoOuNulo().NuloSeDesabilitado();
@@ -453,15 +449,6 @@ TEST(CadastroBindingKinds, EachKindReadsWhatTheEditorHoldsOrRefusesNamingTheFiel
          "Pavimentos: \"1.200\" não é uma quantidade; digite só algarismos."},
         {"count fraction", &TEditoresTipos::Pavimentos, "1,5", nulo, "Pavimentos: \"1,5\" não é uma quantidade; digite só algarismos."},
         {"count too large", &TEditoresTipos::Pavimentos, "99999999999", nulo, "Pavimentos: \"99999999999\" é grande demais."},
-        {"count cut", &TEditoresTipos::Quartos, "7,9", 7, {}},
-        {"count cut, no fraction typed", &TEditoresTipos::Quartos, "7,", 7, {}},
-        {"count cut, fraction only", &TEditoresTipos::Quartos, ",5", 0, {}},
-        {"count cut, whole", &TEditoresTipos::Quartos, " 12 ", 12, {}},
-        {"count cut empty, nullable member", &TEditoresTipos::Quartos, "", nulo, {}},
-        {"count cut letters", &TEditoresTipos::Quartos, "5 mesas", nulo, "Quartos: \"5 mesas\" não é uma quantidade; digite só algarismos."},
-        {"count cut, letters in the fraction", &TEditoresTipos::Quartos, "5,x", nulo,
-         "Quartos: \"5,x\" não é uma quantidade; digite só algarismos."},
-        {"count cut thousands", &TEditoresTipos::Quartos, "1.200", nulo, "Quartos: \"1.200\" não é uma quantidade; digite só algarismos."},
         {"text", &TEditoresTipos::Matricula, "  M-123  ", "M-123", {}},
         {"text empty, nullable", &TEditoresTipos::Matricula, "", nulo, {}},
         {"text blanks, nullable", &TEditoresTipos::Matricula, "    ", nulo, {}},
@@ -659,7 +646,6 @@ TEST(CadastroBindingKinds, AKindThatDoesNotFitItsMemberOrEditorIsAFaultOfTheForm
         std::function<void(TVinculos &)> Vincular;
     } casos[] = {
         {"count over a text", [&](TVinculos &v) { v.Bind<&TTiposTeste::Matricula>(&texto).Contagem(); }},
-        {"count over a numeric column, fraction not cut", [&](TVinculos &v) { v.Bind<&TTiposTeste::Quartos>(&texto).Contagem(); }},
         {"digits over an integer", [&](TVinculos &v) { v.Bind<&TTiposTeste::Pavimentos>(&texto).Digitos(); }},
         {"index of a line edit", [&](TVinculos &v) { v.Bind<&TTiposTeste::Instrumento>(&texto).Indice(); }},
         {"reference in a combo", [&](TVinculos &v) { v.Bind<&TTiposTeste::IdDono>(&combo).Referencia(); }},
