@@ -90,6 +90,39 @@ inline double porExtenso(const QList<QSqlQuery *> &AConsultas, const QVariantLis
     return relogio.nsecsElapsed() / 1e6;
 }
 
+// A page read by its keys, as a careful hand reads a page whose rows carry lookups and per-row
+// values: the keys' statement with the values, then the rows' statement (ALinhasPorPagina
+// positional keys, the last key repeated on a short page), each read to its end; its milliseconds.
+inline double paginaPorChaves(QSqlQuery &AChaves, QSqlQuery &ALinhas, const QVariantList &AValores = {},
+                              int ALinhasPorPagina = 100)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < AValores.size(); ++i)
+        AChaves.bindValue(i, AValores[i]);
+    AChaves.exec();
+    QVariantList chaves;
+    while (AChaves.next())
+        chaves << AChaves.value(0);
+    if (!chaves.isEmpty()) {
+        for (int i = 0; i < ALinhasPorPagina; ++i)
+            ALinhas.bindValue(i, chaves.value(i, chaves.last()));
+        ALinhas.exec();
+        while (ALinhas.next())
+            benchmark::DoNotOptimize(ALinhas.value(0));
+    }
+    return relogio.nsecsElapsed() / 1e6;
+}
+
+// "in (?, ?, ...)" of a page's keys.
+inline QString chavesDaPagina(int ALinhasPorPagina = 100)
+{
+    QStringList marcas;
+    for (int i = 0; i < ALinhasPorPagina; ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral(" in (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 inline void esperarLista(Tarvik::TFTarvikUIBaseLista &AForm)
 {
     while (AForm.Carregando())

@@ -1,8 +1,8 @@
 // The reload of the DAM workspace (its statement over the current month, first page and the three
 // status counters) on a copy of the shared fixture grown to 200,000 DAMs over a year, against the
-// fewest statements a careful programmer runs by hand for the same rows in the same run: the first
-// page of the workspace's statement over the same month and one count grouped by status (the total
-// is their sum).
+// fewest statements a careful programmer runs by hand for the same rows in the same run: the keys of
+// the first page over the DAMs of the month, the workspace's statement for those keys, and one count
+// grouped by status (the total is their sum).
 // Reports hand_ms, lista_ms, ratio and gui_ms (ListasBench.h).
 
 #include "ListasBench.h"
@@ -49,13 +49,17 @@ void BM_DAMs(benchmark::State &state)
     const QDate hoje = QDate::currentDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
-    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
-    preparar(pagina, QStringLiteral("select first 100 * from (") + TFDAMs::SqlDAMs() +
-                         QStringLiteral(" and d.data_lancamento between ? and ? order by d.data_lancamento desc, d.id_dam desc)"));
+    QSqlQuery chaves(db.Banco()), pagina(db.Banco()), contagem(db.Banco());
+    preparar(chaves, QStringLiteral("select first 100 id_dam from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? "
+                                    "and ? order by data_lancamento desc, id_dam desc"));
+    preparar(pagina, QStringLiteral("select * from (") + TFDAMs::SqlDAMs() + QStringLiteral(") where id_dam") + chavesDaPagina() +
+                         QStringLiteral(" order by data_lancamento desc, id_dam desc"));
     preparar(contagem, QStringLiteral("select status, count(*) from tb_dam where id_tipo_dam <> 3 and data_lancamento between ? "
                                       "and ? group by status"));
     TFDAMs form;
-    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {inicio, fim}); });
+    compararRecarga(state, form, [&] {
+        return paginaPorChaves(chaves, pagina, {inicio, fim}) + porExtenso({&contagem}, {inicio, fim});
+    });
 }
 
 BENCHMARK(BM_DAMs)->Iterations(7)->Unit(benchmark::kMillisecond);

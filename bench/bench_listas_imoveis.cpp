@@ -4,7 +4,8 @@
 // instalments each, newest first, and the three status counters) on a copy of the shared fixture,
 // against the fewest statements a careful programmer runs by hand for the same rows in the same run:
 // the first page of the list's statement and one count grouped by status over the properties' latest
-// versions, or over the IPTU DAMs (the total is their sum).
+// versions, or the keys of the first page over the IPTU DAMs with their launch and property, the
+// list's statement for those keys and one count grouped by status (the total is their sum).
 // Reports hand_ms, lista_ms, ratio and gui_ms for each list (ListasBench.h).
 
 #include "ListasBench.h"
@@ -117,15 +118,21 @@ void BM_Imoveis(benchmark::State &state)
 void BM_DAMsIPTU(benchmark::State &state)
 {
     TBenchImoveisBanco &db = banco();
-    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
-    preparar(pagina, QStringLiteral("select first 100 * from (") + TDAMsIPTULogica::Sql() +
-                         QStringLiteral(") order by data_lancamento desc, id_lancamento desc, id_dam desc, parcela_num desc"));
+    QSqlQuery chaves(db.Banco()), pagina(db.Banco()), contagem(db.Banco());
+    // The page's keys over the DAMs with their launch and property, then its rows by key.
+    preparar(chaves, QStringLiteral("select first 100 d.id_dam from tb_dam d inner join tb_iptu_lancamentos lan on "
+                                    "(lan.id_lancamento = d.id_documento) inner join tb_imovel i on (i.id = lan.id_imovel) "
+                                    "where d.id_tipo_dam = 3 order by d.data_lancamento desc, lan.id_lancamento desc, "
+                                    "d.id_dam desc, d.parcela_num desc"));
+    preparar(pagina, QStringLiteral("select * from (") + TDAMsIPTULogica::Sql() + QStringLiteral(") where id_dam") +
+                         chavesDaPagina() +
+                         QStringLiteral(" order by data_lancamento desc, id_lancamento desc, id_dam desc, parcela_num desc"));
     // A DAM's document is no foreign key and a launch's property may be empty: both joined.
     preparar(contagem, QStringLiteral("select d.status, count(*) from tb_dam d inner join tb_iptu_lancamentos lan on "
                                       "(lan.id_lancamento = d.id_documento) inner join tb_imovel i on (i.id = lan.id_imovel) "
                                       "where d.id_tipo_dam = 3 group by d.status"));
     TFDAMsIPTU form;
-    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}); });
+    compararRecarga(state, form, [&] { return paginaPorChaves(chaves, pagina) + porExtenso({&contagem}); });
 }
 
 BENCHMARK(BM_Imoveis)->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,9 @@
 // current month) and of the economic registry list (first page with each shown taxpayer's last
 // permit, and the active count) on a copy of the shared fixture grown to 100,000 invoices and
 // 20,000 taxpayers (a tenth with permits), against the fewest statements a careful programmer
-// runs by hand for the same rows in the same run: the page of the invoices' statement over the
-// month and one count grouped by status (the total is their sum); the page of the taxpayers'
-// statement by name and one statement with the total and the active count.
+// runs by hand for the same rows in the same run: the keys of the month's first page of invoices,
+// the invoices' statement for those keys and one count grouped by status (the total is their sum);
+// the page of the taxpayers' statement by name and one statement with the total and the active count.
 // Reports hand_ms, lista_ms, ratio and gui_ms for each list (ListasBench.h).
 
 #include "ListasBench.h"
@@ -69,14 +69,17 @@ void BM_NotasFiscais(benchmark::State &state)
     const QDate hoje = QDate::currentDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
-    QSqlQuery pagina(db.Banco()), contagem(db.Banco());
-    preparar(pagina, QStringLiteral("select first 100 * from (") + TFNotasFiscais::SqlNotas() +
-                         QStringLiteral(" where n.data_lancamento between ? and ? order by n.data_lancamento desc, "
-                                        "n.codigo_automatico desc)"));
+    QSqlQuery chaves(db.Banco()), pagina(db.Banco()), contagem(db.Banco());
+    preparar(chaves, QStringLiteral("select first 100 id_nota_fiscal from tb_nota_fiscal where id_servico is not null and "
+                                    "data_lancamento between ? and ? order by data_lancamento desc, codigo_automatico desc"));
+    preparar(pagina, QStringLiteral("select * from (") + TFNotasFiscais::SqlNotas() + QStringLiteral(") where id_nota_fiscal") +
+                         chavesDaPagina() + QStringLiteral(" order by data_lancamento desc, codigo_automatico desc"));
     preparar(contagem, QStringLiteral("select status, count(*) from tb_nota_fiscal where data_lancamento between ? and ? "
                                       "group by status"));
     TFNotasFiscais form;
-    compararRecarga(state, form, [&] { return porExtenso({&pagina, &contagem}, {inicio, fim}); });
+    compararRecarga(state, form, [&] {
+        return paginaPorChaves(chaves, pagina, {inicio, fim}) + porExtenso({&contagem}, {inicio, fim});
+    });
 }
 
 void BM_CadastroEconomico(benchmark::State &state)

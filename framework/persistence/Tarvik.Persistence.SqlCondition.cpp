@@ -48,6 +48,32 @@ QString TListingSql::PageText(int first, int skip) const
     return sql;
 }
 
+QString TListingSql::PageKeysText(int first, int skip) const
+{
+    QString sql = QStringLiteral("select first %1 skip %2 %3 from (").arg(first).arg(skip).arg(KeyField) +
+                  (CountBase.isEmpty() ? Base : CountBase) + QLatin1Char(')');
+    if (!Where.trimmed().isEmpty())
+        sql += QStringLiteral(" where ") + Where;
+    if (!OrderBy.trimmed().isEmpty())
+        sql += QStringLiteral(" order by ") + OrderBy;
+    return sql;
+}
+
+QString TListingSql::RowsByKeysText(int AKeys) const
+{
+    QStringList params;
+    for (int i = 0; i < AKeys; ++i)
+        params << QLatin1Char(':') + KeyParam(i);
+    // The filter again, over the page's rows only: the text then takes every value of the listing.
+    QString sql = QStringLiteral("select * from (") + Base + QStringLiteral(") where ") + KeyField + QStringLiteral(" in (") +
+                  params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!Where.trimmed().isEmpty())
+        sql += QStringLiteral(" and (") + Where + QLatin1Char(')');
+    if (!OrderBy.trimmed().isEmpty())
+        sql += QStringLiteral(" order by ") + OrderBy;
+    return sql;
+}
+
 // Without the order: the engine would sort every row only to count them.
 QString TListingSql::CountText() const { return QStringLiteral("select count(*) from (") + CountedText() + QLatin1Char(')'); }
 
@@ -79,19 +105,6 @@ int32_t CountListingRows(const IDBConnectionPtr &AConnection, const TListingSql 
         query->setParamValue(name, value);
     query->Open();
     return query->Fields()[0].AsInteger();
-}
-
-QHash<QString, int32_t> CountListingRowsBy(const IDBConnectionPtr &AConnection, const TListingSql &AListing, const QString &AField)
-{
-    IQueryPtr query = TFireDacQuery::New(AConnection);
-    AListing.AssignTo(*query, QStringLiteral("select lista.%1, count(*) from (%2) lista group by 1").arg(AField, AListing.CountedText()));
-    query->Open();
-    TDataSet &rows = query->getDataset();
-    rows.FetchAll();
-    QHash<QString, int32_t> counts;
-    for (int r = 0; r < rows.RecordCount(); ++r)
-        counts.insert(rows.Value(r, 0).toString(), rows.Value(r, 1).toInt());
-    return counts;
 }
 
 } // namespace Tarvik

@@ -5,7 +5,6 @@
 
 #include "Tarvik.Persistence.Drivers.Interfaces.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -39,6 +38,10 @@ struct TListingSql {
     // The same rows without the lookups that never add or remove one (empty: Base): what counts
     // run over. It has no values of its own.
     QString CountBase;
+    // The listing's key, a column of CountBase that the filter and the order name only columns of
+    // (empty: none): a page then reads its keys over CountBase and its rows by key, so that Base's
+    // lookups and per-row values are computed for the rows of the page only.
+    QString KeyField;
 
     // A listing over a statement and its values, not filtered.
     static TListingSql Of(const QString &ABase, const TSqlParams &AParams = {});
@@ -49,6 +52,12 @@ struct TListingSql {
     // One page: "select first n skip m * from (Base)" + where + order by.
     QString PageText(int first, int skip) const;
     QString CountText() const;
+    // The keys of one page, in the listing's order: "select first n skip m KeyField from (CountBase)"
+    // + where + order by.
+    QString PageKeysText(int first, int skip) const;
+    // The rows of AKeys keys (parameters :GV_KEY0..) that meet the filter, in the listing's order.
+    QString RowsByKeysText(int AKeys) const;
+    static QString KeyParam(int AIndex) { return QStringLiteral("GV_KEY%1").arg(AIndex); }
     // "select * from (CountBase, else Base)" + where: the rows a count or a grouped count wraps.
     QString CountedText() const;
     // Sets the SQL text and every value of it on the query.
@@ -61,9 +70,5 @@ struct TListingSql {
 // listing's own).
 int32_t CountListingRows(const IDBConnectionPtr &AConnection, const TListingSql &AListing,
                          const TSqlCondition &ACondition = {});
-// How many rows of the listing hold each value of a field (a name of the program's, never a
-// user's), in one statement; a value without rows is absent.
-QHash<QString, int32_t> CountListingRowsBy(const IDBConnectionPtr &AConnection, const TListingSql &AListing,
-                                           const QString &AField);
 
 } // namespace Tarvik

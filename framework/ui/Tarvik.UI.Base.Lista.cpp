@@ -259,8 +259,11 @@ void TFTarvikUIBaseLista::AtualizarDados()
     if (conexao && conexao->InTransaction())
         conexao->Commit(); // the rows others wrote since the last read
     FSqlAtual = TcxGridManager::GetInstance().getSQL(view());
-    if (filtroNaContagem())
+    if (filtroNaContagem()) {
         FSqlAtual.CountBase = FSqlContagem;
+        if (ordemNaContagem())
+            FSqlAtual.KeyField = RequireSqlIdentifier(FCampoId);
+    }
     ++FRecarga;
     FIrParaPrimeira = FIdDocumento == -1;
     // The counters' statement counts every row too: the grid takes its total.
@@ -290,6 +293,17 @@ bool TFTarvikUIBaseLista::filtroNaContagem()
         if (!FCamposContagem.contains(condicao->FieldName, Qt::CaseInsensitive))
             return false;
     return true;
+}
+
+// The key and every column of the order are columns of the counted rows: a page can find its keys there.
+bool TFTarvikUIBaseLista::ordemNaContagem() const
+{
+    if (FCampoId.isEmpty() || !FCamposContagem.contains(FCampoId, Qt::CaseInsensitive))
+        return false;
+    const QStringList itens = FSqlAtual.OrderBy.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::all_of(itens.begin(), itens.end(), [this](const QString &AItem) {
+        return FCamposContagem.contains(AItem.trimmed().section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive);
+    });
 }
 
 bool TFTarvikUIBaseLista::contaPorValor() const

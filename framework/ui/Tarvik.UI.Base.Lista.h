@@ -4,7 +4,7 @@
 // button bar, the grid's pop-up menu, status counters under the grid and the shortcut panel.
 //
 // The reload commits the connection's open read transaction, lists the manager's statement with
-// its bound values, asks each counter for its number with that same statement off the GUI thread
+// its bound values (a page by its keys over the counted rows where the filter and the order allow), asks each counter for its number with that same statement off the GUI thread
 // (the counters of one field's values and the grid's row count in one statement; a counter keeps
 // its text until its answer comes; a newer reload supersedes an older one),
 // reselects IdDocumento (-1: the first row; reset after use) and lets the derived form enable its
@@ -144,6 +144,7 @@ private:
         QString Valor;
     };
     bool filtroNaContagem();
+    bool ordemNaContagem() const;
     bool contaPorValor() const;
     void pedirContagem(const std::function<void(IQuery &, TListingLoader::TResult &)> &AContagem,
                        const std::function<void(const TListingLoader::TResult &)> &AResposta);

@@ -4,6 +4,7 @@
 
 #include "Tarvik.Core.Container.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.Firebird.Driver.h"
 #include "Tarvik.Persistence.SqlIdentifier.h"
 
 #include <QFont>
@@ -107,8 +108,13 @@ void TListingLoader::run()
     IQueryPtr query;
     QString connectionError;
     try {
-        // This thread's own connection, released when the thread ends.
-        query = TFireDacQuery::New(GlobalContainer().Resolve<IDBConnection>());
+        // This thread's own connection, released when the thread ends. It keeps its statements
+        // prepared: every reload runs the same texts again.
+        const IDBConnectionPtr connection = GlobalContainer().Resolve<IDBConnection>();
+        TSqlConnection &sql = RequireFireDacAdapter(connection).Connection();
+        if (!sql.InTransaction())
+            SetKeepStatements(sql, true);
+        query = TFireDacQuery::New(connection);
     } catch (const std::exception &e) {
         connectionError = QString::fromUtf8(e.what());
     }
@@ -150,7 +156,24 @@ TListingLoader::TResult TListingLoader::execute(IQuery &query, const TRequest &r
     try {
         switch (request.Kind) {
         case TKind::Page: {
-            request.Sql.AssignTo(query, request.Sql.PageText(request.PageSize, request.Page * request.PageSize));
+            const int skip = request.Page * request.PageSize;
+            if (request.Sql.KeyField.isEmpty()) {
+                request.Sql.AssignTo(query, request.Sql.PageText(request.PageSize, skip));
+                query.Open();
+                result.Rows = ReadFields(query.getDataset(), request.Fields);
+                break;
+            }
+            request.Sql.AssignTo(query, request.Sql.PageKeysText(request.PageSize, skip));
+            query.Open();
+            const TPageRows keys = ReadRows(query.getDataset());
+            query.Close();
+            if (keys.isEmpty())
+                break;
+            // Always a page's number of keys (the last one repeated): one statement text for every page.
+            TListingSql rows = request.Sql;
+            for (int i = 0; i < request.PageSize; ++i)
+                rows.Params.append({TListingSql::KeyParam(i), keys.value(i, keys.last()).value(0)});
+            rows.AssignTo(query, rows.RowsByKeysText(request.PageSize));
             query.Open();
             result.Rows = ReadFields(query.getDataset(), request.Fields);
             break;

@@ -1,11 +1,12 @@
 // The list workspace's base over a small bank table: its counters when a reload supersedes
 // another whose counts are still on their way, and the grid's row count taken from the counters'
-// statement.
+// statement, and the pages read by their keys over the counted rows.
 
 #include "GridTestSupport.h"
 #include "Tarvik.UI.Base.Lista.h"
 
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
@@ -120,4 +121,98 @@ TEST_F(BaseListaTest, TheCountersStatementGivesTheGridsRowCount)
     QCoreApplication::processEvents();
     EXPECT_EQ(lista.grid()->Model()->rowCount(), 120);
     EXPECT_EQ(lista.Contador(0)->text(), QStringLiteral("Dois = 24"));
+}
+
+namespace {
+
+// A list of banks with a per-row value computed by a subquery (how many banks share its quantity),
+// counted over the banks alone, in the given order and with the given filter on open.
+class TListaComValorPorLinha : public TFTarvikUIBaseLista {
+public:
+    TListaComValorPorLinha(const QList<ROrderInfo> &AOrdem, const QString &AFiltro, const QVariant &AValor)
+        : TFTarvikUIBaseLista(QStringLiteral("Bancos"), QStringLiteral("FListaComValorPorLinha"))
+    {
+        DefinirSQL(QStringLiteral("select b.*, (select count(*) from tc_banco o where o.qtd = b.qtd) as IRMAOS from tc_banco b"));
+        DefinirSQLContagem(QStringLiteral("select b.* from tc_banco b"));
+        DefinirCampoId(QStringLiteral("ID"));
+        AdicionarColuna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
+        AdicionarColuna({QStringLiteral("viewNOME"), QStringLiteral("NOME"), QStringLiteral("NOME"), -1, 200});
+        AdicionarColuna({QStringLiteral("viewQTD"), QStringLiteral("QTD"), QStringLiteral("QTD"), -1, 60, {}, TFieldKind::fkInteger});
+        AdicionarColuna(
+            {QStringLiteral("viewIRMAOS"), QStringLiteral("IRMAOS"), QStringLiteral("IRMÃOS"), -1, 60, {}, TFieldKind::fkInteger});
+        DefinirOrdem(AOrdem);
+        if (!AFiltro.isEmpty())
+            FiltrarAoAbrir(AFiltro, AValor);
+    }
+
+protected:
+    void HabilitarBotoes() override {}
+    void HabilitarMenu() override {}
+    void Editar() override {}
+    void AdicionarItensLocalizar(TFFiltroSimples &) override {}
+    QString TituloExportacao() const override { return QStringLiteral("BANCOS"); }
+};
+
+// Every row of the grid, loading its pages as the view would.
+QList<QVariantList> LinhasDaGrade(TFTarvikUIBaseLista &ALista)
+{
+    TListingModel *model = ALista.grid()->Model();
+    QList<QVariantList> linhas;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->Value(r, 0).isNull(); }, 20000)) << "row " << r;
+        QVariantList linha;
+        for (int c = 0; c < model->columnCount(); ++c)
+            linha << model->Value(r, c);
+        linhas << linha;
+    }
+    return linhas;
+}
+
+} // namespace
+
+// A page whose filter and order name only the counted rows' columns is read by its keys there and
+// its rows by key; otherwise whole. Either way the grid lists the rows of the whole statement, in
+// its order, over several pages and a short last one.
+TEST_F(BaseListaTest, APageReadByItsKeysListsTheRowsOfTheWholeStatement)
+{
+    Generate(250);
+    struct TCaso {
+        QList<ROrderInfo> Ordem;
+        QString Filtro;
+        QVariant Valor;
+        QString Chave; // of the pages' reading
+        QString Esperado; // the whole statement's order and filter
+    };
+    const QList<TCaso> casos = {
+        {{ROrderInfo(QStringLiteral("NOME"), odDescending)}, {}, {}, QStringLiteral("ID"), QStringLiteral("order by NOME desc")},
+        {{ROrderInfo(QStringLiteral("QTD"), odAscending), ROrderInfo(QStringLiteral("ID"), odDescending)},
+         QStringLiteral("QTD"), 3, QStringLiteral("ID"), QStringLiteral("where QTD = 3 order by QTD, ID desc")},
+        // The per-row value in the order or in the filter: the pages are read whole.
+        {{ROrderInfo(QStringLiteral("IRMAOS"), odAscending), ROrderInfo(QStringLiteral("ID"), odAscending)}, {}, {}, QString(),
+         QStringLiteral("order by IRMAOS, ID")},
+        {{ROrderInfo(QStringLiteral("ID"), odAscending)}, QStringLiteral("IRMAOS"), 36, QString(),
+         QStringLiteral("where IRMAOS = 36 order by ID")},
+    };
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.Esperado.toStdString());
+        TListaComValorPorLinha lista(caso.Ordem, caso.Filtro, caso.Valor);
+        lista.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lista.Carregando(); }, 20000))
+            << lista.grid()->Model()->LastError().toStdString();
+        EXPECT_EQ(lista.SqlAtual().KeyField, caso.Chave);
+
+        QList<QVariantList> esperadas;
+        QSqlQuery todas(Db->SqlConnection().Database());
+        ASSERT_TRUE(todas.exec(QStringLiteral("select ID, NOME, QTD, IRMAOS from (select b.*, (select count(*) from tc_banco o "
+                                              "where o.qtd = b.qtd) as IRMAOS from tc_banco b) ") +
+                               caso.Esperado));
+        while (todas.next())
+            esperadas << QVariantList{todas.value(0), todas.value(1), todas.value(2), todas.value(3)};
+        ASSERT_GT(esperadas.size(), 0);
+        const QList<QVariantList> linhas = LinhasDaGrade(lista);
+        ASSERT_EQ(linhas.size(), esperadas.size());
+        for (int r = 0; r < linhas.size(); ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(linhas[r][c].toString(), esperadas[r][c].toString()) << "row " << r << " column " << c;
+    }
 }
