@@ -59,6 +59,9 @@ QString TFAlvaras::SqlAlvaras()
 TFAlvaras::TFAlvaras(QWidget *AParent) : TFTarvikUIBaseDocumentos(QStringLiteral("Alvarás"), QStringLiteral("FAlvaras"), AParent)
 {
     SetSQLQuery(SqlAlvaras());
+    // Type and taxpayer are required keys and a permit has one main activity (the form keeps one):
+    // the permits alone are as many rows.
+    SetSQLCountQuery(QStringLiteral("select a.* from tb_alvara a"));
     DefinirCampoId(QStringLiteral("ID_ALVARA"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");

@@ -64,6 +64,8 @@ TFHabites::TFHabites(QWidget *AParent)
     : TFTarvikUIBaseDocumentos(QStringLiteral("Certidões de Habite-se"), QStringLiteral("FHabites"), AParent)
 {
     SetSQLQuery(SqlHabites());
+    // The taxpayer is a required key and the rest are left joins by key: the permits alone are as many rows.
+    SetSQLCountQuery(QStringLiteral("select h.* from tb_habite h"));
     DefinirCampoId(QStringLiteral("ID_HABITE"));
     const QString data = QStringLiteral("dd/mm/yyyy");
     const QString dinheiro = QStringLiteral("#,0.00");

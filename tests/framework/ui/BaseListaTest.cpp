@@ -132,15 +132,16 @@ public:
     TListaComValorPorLinha(const QList<ROrderInfo> &AOrdem, const QString &AFiltro, const QVariant &AValor)
         : TFTarvikUIBaseLista(QStringLiteral("Bancos"), QStringLiteral("FListaComValorPorLinha"))
     {
-        DefinirSQL(QStringLiteral("select b.*, (select count(*) from tc_banco o where o.qtd = b.qtd) as IRMAOS from tc_banco b"));
-        DefinirSQLContagem(QStringLiteral("select b.* from tc_banco b"));
+        SetSQLQuery(QStringLiteral("select b.*, (select count(*) from tc_banco o where o.qtd = b.qtd) as IRMAOS from tc_banco b"));
+        SetSQLCountQuery(QStringLiteral("select b.* from tc_banco b"));
         DefinirCampoId(QStringLiteral("ID"));
-        AdicionarColuna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
-        AdicionarColuna({QStringLiteral("viewNOME"), QStringLiteral("NOME"), QStringLiteral("NOME"), -1, 200});
-        AdicionarColuna({QStringLiteral("viewQTD"), QStringLiteral("QTD"), QStringLiteral("QTD"), -1, 60, {}, TFieldKind::fkInteger});
-        AdicionarColuna(
+        Coluna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
+        Coluna({QStringLiteral("viewNOME"), QStringLiteral("NOME"), QStringLiteral("NOME"), -1, 200});
+        Coluna({QStringLiteral("viewQTD"), QStringLiteral("QTD"), QStringLiteral("QTD"), -1, 60, {}, TFieldKind::fkInteger});
+        Coluna(
             {QStringLiteral("viewIRMAOS"), QStringLiteral("IRMAOS"), QStringLiteral("IRMÃOS"), -1, 60, {}, TFieldKind::fkInteger});
-        DefinirOrdem(AOrdem);
+        for (const ROrderInfo &item : AOrdem)
+            AddOrder(item.Column, item.Direction);
         if (!AFiltro.isEmpty())
             FiltrarAoAbrir(AFiltro, AValor);
     }
