@@ -37,8 +37,5 @@ void EmitirDocumentoComDAM(const IDBConnectionPtr &AConexao, IDamService &ADams,
     // With nothing asked to print (both options "N") the print-out has no page: no preview then.
     if (!impresso || impresso->PageCount() == 0)
         return;
-    if (AEmissao.Mostrar)
-        AEmissao.Mostrar(impresso);
-    else
-        TdmDocumentos::Mostrar(impresso);
+    TdmDocumentos::Mostrar(impresso);
 }

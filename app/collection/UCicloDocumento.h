@@ -37,15 +37,13 @@ struct TEmissaoDocumento {
     // True when the status changes before the print-out is filled; the invoice fills first, so
     // that the stored status still tells a first emission from a re-emission.
     bool StatusAntesDaImpressao = false;
-    // Shows the prepared print-out after the commit (the data module's preview when null).
-    std::function<void(std::shared_ptr<const Tarvik::TPreparedReport>)> Mostrar;
 };
 
 // The emission: the permission; the DAMs when the document has none (committed on their own, so
 // they stay whatever happens next); the Pix charges of the DAMs that need one; then in one
 // transaction on AConexao the document's counter, the print counter of its non-cancelled DAMs,
 // the status and the filled print-out, so that they become permanent together or not at all; the
-// print-out is shown after the commit, unless it has no page. Any error is raised again after the
+// print-out goes to the data module's viewer after the commit, unless it has no page. Any error is raised again after the
 // rollback.
 // ADams works on AConexao, so its own transactions join the emission's.
 void EmitirDocumentoComDAM(const Tarvik::IDBConnectionPtr &AConexao, IDamService &ADams, const TEmissaoDocumento &AEmissao);

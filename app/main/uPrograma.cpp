@@ -12,7 +12,6 @@
 #include "UFPrincipal.h"
 #include "UFuncoes.h"
 #include "UFLogin.h"
-#include "UMensagemUsuario.h"
 #include "UMigrationRegistrar.h"
 #include "UPixService.h"
 #include "Tarvik.Utils.Helpers.h"
@@ -156,10 +155,6 @@ int ExecutarPrograma()
     // The database client takes the signals at its first call (the making of a first database,
     // or the login's check on its worker): they come back to the program right after it.
     TFirebirdApi::SetClientLoadedHook(&TSinaisEncerramento::Reinstalar);
-    // Messages of the services reach the user in the desktop's boxes.
-    TMensagemUsuario::DefinirReceptor(
-        [](TTipoMensagem ATipo, const QString &ATexto) { Tarvik::UserInteraction().ShowMessage(
-            TipoDeCaixa(ATipo), ATexto); });
 
     // The form manager's host form, freed before the application object goes.
     std::unique_ptr<QWidget> hostFormularios;

@@ -8,10 +8,10 @@
 #include "DataService.Dam.h"
 #include "Entidades.Klv.h"
 #include "UFuncoesCodigoBarra.h"
-#include "UMensagemUsuario.h"
 
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.UI.Interaction.Script.h"
 
 using namespace Tarvik;
 
@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(Usuario.Shown().empty()); // a service shows nothing
         Servico.reset();
         KlvFixtureTest::TearDown();
     }
@@ -36,7 +37,7 @@ protected:
     }
     std::shared_ptr<TDam> Ler(int32_t id) { return NovoDAO()->Find(QVariant(id)); }
 
-    TGravadorMensagens Mensagens;
+    TScriptedUserInteraction Usuario;
     std::shared_ptr<TDamService> Servico;
 };
 

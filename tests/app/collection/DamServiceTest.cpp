@@ -8,18 +8,12 @@
 
 #include "DataService.Dam.h"
 #include "UFuncoesCodigoBarra.h"
-#include "UMensagemUsuario.h"
 #include "UMigrationSupport.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.UI.Interaction.Script.h"
 
 using namespace Tarvik;
-
-// Messages read in a failure's output.
-static void PrintTo(const TMensagem &AMensagem, std::ostream *os)
-{
-    *os << int(AMensagem.Tipo) << " \"" << AMensagem.Texto.toStdString() << '"';
-}
 
 namespace {
 
@@ -114,7 +108,7 @@ protected:
 
     std::shared_ptr<TGenericDAO<TDam>> Dados;
     std::shared_ptr<TDamService> Servico;
-    TGravadorMensagens Mensagens;
+    TScriptedUserInteraction Usuario;
 };
 
 QString MensagemDe(const std::function<void()> &chamada)
@@ -331,7 +325,7 @@ TEST_F(DamService, DueDateChangeReplacesTheDamByANewOne)
               "DAM cancelado para alteração de vencimento. Novo DAM gerado com código " + QString::number(id));
     EXPECT_EQ(velho->CancelamentoData->date(), QDate::currentDate());
     EXPECT_EQ(velho->ValorTotal, 95);
-    EXPECT_TRUE(Mensagens.Mensagens().empty()); // the screen says it
+    EXPECT_TRUE(Usuario.Shown().empty()); // the screen says it
 }
 
 TEST_F(DamService, DueDateChangeAmounts)
@@ -398,7 +392,7 @@ TEST_F(DamService, DueDateChangeOfAPaidOrCancelledDamIsRefused)
         EXPECT_EQ(Ler(antigo)->CancelamentoMotivo, std::nullopt);
     }
     EXPECT_EQ(Dados->CountAll(), 2);
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 
     int32_t desconhecido = 4242;
     EXPECT_NO_THROW(Servico->AlterarVencimentoGerandoNovoDAM(desconhecido, QDate(2025, 5, 1), 1, 1, 2, true));

@@ -12,7 +12,6 @@
 #include "UFAlterarVencimentoDAM.h"
 #include "UFBaixarDAM.h"
 #include "UFEscolherData.h"
-#include "UMensagemUsuario.h"
 #include "UFuncoes.h"
 #include "uCollectionFormsRegistrar.h"
 #include "uCollectionRegistrar.h"
@@ -77,7 +76,6 @@ protected:
     }
 
     TScriptedUserInteraction Usuario;
-    TGravadorMensagens Mensagens;
 };
 
 TEST_F(DialogosDam, LateFineGrowsByTheDayUpToItsCeilingAndInterestNeedsALaterMonth)

@@ -10,11 +10,11 @@
 #include "TestTls.h"
 
 #include "DataService.Dam.h"
-#include "UMensagemUsuario.h"
 #include "UPixService.h"
 
 #include "Tarvik.Persistence.DAO.h"
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.Utils.IniFile.h"
 
 #include <QJsonArray>
@@ -68,6 +68,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(Usuario.Shown().empty()); // a service shows nothing: no box carries the token
         Servico.reset();
         SetPixSettings(FAnteriores);
         KlvFixtureTest::TearDown();
@@ -88,7 +89,7 @@ protected:
 
     TTestHttpServer Servidor;
     std::shared_ptr<TDamService> Servico;
-    TGravadorMensagens Mensagens;
+    TScriptedUserInteraction Usuario;
 
 private:
     TPixSettings FAnteriores;

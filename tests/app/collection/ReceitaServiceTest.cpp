@@ -6,6 +6,8 @@
 #include "DataService.Receita.h"
 #include "UMensagemUsuario.h"
 
+#include "Tarvik.UI.Interaction.Script.h"
+
 using namespace Tarvik;
 
 namespace {
@@ -151,12 +153,12 @@ TEST_F(ReceitaService, AnotherTableWithTheDate)
 
 TEST_F(ReceitaService, MissingRevenueIsRefusedWithAWarningThatNamesIt)
 {
-    TGravadorMensagens mensagens;
+    TScriptedUserInteraction usuario;
     EXPECT_EQ(RecusaDe([&] { Servico->VerificarReceita(std::nullopt, "ISSQN"); }),
               (TMensagem{TTipoMensagem::Aviso, "A receita de ISSQN não foi definida na tabela de parametros!\r"
                                                "Retorne à tabela de parâmetros e defina uma receita válida para o ISSQN."}));
     EXPECT_NO_THROW(Servico->VerificarReceita(12, "ISSQN"));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(usuario.Shown().empty()); // the refusal is the only word to the user
 
     auto receita = std::make_shared<TReceita>();
     receita->Descricao = "TAXA DE LICENÇA";

@@ -117,7 +117,6 @@ protected:
         FGanchoAnterior = TReportPreview::SetShowHook(
             [this](TReportPreview *APreview) { Previas.push_back(std::shared_ptr<TReportPreview>(APreview)); });
         Ui = std::make_unique<TScriptedUserInteraction>();
-        Mensagens = std::make_unique<TGravadorMensagens>();
 
         // The licence fee (2 % of the base) and a fixed fee, both collected through agreement 1.
         Executar("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, ID_CONVENIO) "
@@ -142,7 +141,6 @@ protected:
     {
         Servico.reset();
         Previas.clear();
-        Mensagens.reset();
         Ui.reset();
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
@@ -226,7 +224,6 @@ protected:
     std::shared_ptr<TAlvaraServiceEmissao> Servico;
     std::vector<std::shared_ptr<TReportPreview>> Previas;
     std::unique_ptr<TScriptedUserInteraction> Ui;
-    std::unique_ptr<TGravadorMensagens> Mensagens;
 
 private:
     TPixSettings FPixAnterior;
@@ -464,7 +461,7 @@ TEST_F(EmissaoAlvara, TheReasonNeedsFifteenCharactersBesidesTheBlanksAndIsStored
     ASSERT_EQ(dams.size(), 1u);
     EXPECT_EQ(dams[0].Status, QStringLiteral("C"));
     EXPECT_EQ(Value("select cancelamento_motivo from tb_dam where id_dam = " + QString::number(dams[0].Id)).toString(), motivo);
-    EXPECT_TRUE(Mensagens->Mensagens().empty());
+    EXPECT_TRUE(Ui->Messages().isEmpty());
 }
 
 TEST_F(EmissaoAlvara, APaidDamRefusesTheCancellationAndAPermitWithoutDamIsCancelledAlone)
@@ -474,7 +471,7 @@ TEST_F(EmissaoAlvara, APaidDamRefusesTheCancellationAndAPermitWithoutDamIsCancel
     EXPECT_EQ(RecusaDe([&] { Servico->CancelarAlvara(123, QStringLiteral("alvará emitido por engano")); }),
               (TMensagem{TTipoMensagem::Informacao,
                          QStringLiteral("Não é possível cancelar este Alvará pois o DAM referente já foi pago!")}));
-    EXPECT_TRUE(Mensagens->Mensagens().empty());
+    EXPECT_TRUE(Ui->Messages().isEmpty());
     EXPECT_EQ(Status(), QStringLiteral("E"));
     EXPECT_TRUE(Value("select cancelamento_motivo from tb_alvara where id_alvara = 123").isNull());
 

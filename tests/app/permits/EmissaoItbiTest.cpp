@@ -120,7 +120,6 @@ protected:
         FGanchoAnterior = TReportPreview::SetShowHook(
             [this](TReportPreview *APreview) { Previas.push_back(std::shared_ptr<TReportPreview>(APreview)); });
         Ui = std::make_unique<TScriptedUserInteraction>();
-        Mensagens = std::make_unique<TGravadorMensagens>();
 
         Executar("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, ID_CONVENIO) "
                  "VALUES (20, '11180100', 'ITBI INTER VIVOS', 2, 'I', 'N', 1)");
@@ -142,7 +141,6 @@ protected:
     {
         Servico.reset();
         Previas.clear();
-        Mensagens.reset();
         Ui.reset();
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
@@ -245,7 +243,6 @@ protected:
     std::shared_ptr<TItbiServiceEmissao> Servico;
     std::vector<std::shared_ptr<TReportPreview>> Previas;
     std::unique_ptr<TScriptedUserInteraction> Ui;
-    std::unique_ptr<TGravadorMensagens> Mensagens;
 
 private:
     TPixSettings FPixAnterior;

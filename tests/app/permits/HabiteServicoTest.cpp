@@ -83,7 +83,6 @@ protected:
         CriarDmDocumentos(Connection(), [] { return TImagensDocumento(); });
         FGanchoAnterior = TReportPreview::SetShowHook(
             [this](TReportPreview *APreview) { Previas.push_back(std::shared_ptr<TReportPreview>(APreview)); });
-        Mensagens = std::make_unique<TGravadorMensagens>();
         Executar(QStringLiteral("INSERT INTO TB_RECEITA (ID_RECEITA, CODIGO, DESCRICAO, VALOR, VALOR_TIPO, POSSUI_TETO, "
                                 "ID_CONVENIO) VALUES (9, '11210300', 'TAXA DE HABITE-SE', 2.5, 'V', 'N', 1)"));
         Executar(QStringLiteral("UPDATE TB_PARAMETROS SET ID_RECEITA_HABITE = 9"));
@@ -94,7 +93,6 @@ protected:
     {
         Servico.reset();
         Previas.clear();
-        Mensagens.reset();
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
         SetPixSettings(FPixAnterior);
@@ -130,13 +128,6 @@ protected:
                          .arg(ACampo)
                          .arg(AId));
     }
-    QStringList TextosMensagens()
-    {
-        QStringList textos;
-        for (const TMensagem &m : Mensagens->Mensagens())
-            textos << m.Texto;
-        return textos;
-    }
 
     // The last print-out shown, written to a PDF in APasta; its text as pdftotext reads it.
     QString PdfDaUltimaPrevia(const QTemporaryDir &APasta, const QString &ANome)
@@ -170,7 +161,6 @@ protected:
 
     TTestHttpServer Servidor;
     std::shared_ptr<THabiteServicoTestavel> Servico;
-    std::unique_ptr<TGravadorMensagens> Mensagens;
     std::vector<std::shared_ptr<TReportPreview>> Previas;
 
 private:
@@ -343,7 +333,6 @@ TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsT
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.Motivo.value_or(QStringLiteral("<cancelada>")).toStdString());
-        Mensagens->Limpar();
         UI->Clear();
         UI->AnswerText(caso.Motivo);
         const TMensagem recusa = RecusaDe([&] { CancelarHabitePelaTela(*Servico, 1); });
@@ -353,7 +342,7 @@ TEST_F(HabiteServicoTest, CancellationNeedsFifteenCharactersAndKeepsTheReasonAsT
         EXPECT_EQ(caixas[0].MaxLength, 255);
         if (!caso.Cancela) {
             EXPECT_EQ(recusa, (TMensagem{TTipoMensagem::Erro, QString::fromUtf16(MotivoCurtoMsg)}));
-            EXPECT_TRUE(TextosMensagens().isEmpty());
+            EXPECT_TRUE(UI->Messages().isEmpty());
             EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
             EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("L"));
         }
@@ -373,7 +362,7 @@ TEST_F(HabiteServicoTest, APaidDamKeepsThePermit)
                             "WHERE ID_TIPO_DAM = 6 AND ID_DOCUMENTO = 1"));
     EXPECT_EQ(RecusaDe([&] { Servico->CancelarHabite(1, QStringLiteral("obra embargada pela fiscalização")); }),
               (TMensagem{TTipoMensagem::Informacao, THabiteService::HabiteComDamPagoMsg}));
-    EXPECT_TRUE(TextosMensagens().isEmpty());
+    EXPECT_TRUE(UI->Messages().isEmpty());
     EXPECT_EQ(Campo(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
     EXPECT_EQ(CampoDam(QStringLiteral("STATUS")).toString(), QStringLiteral("P"));
 }

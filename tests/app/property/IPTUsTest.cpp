@@ -167,7 +167,6 @@ protected:
 
 TEST_F(IPTUsTest, NovoLoteRecusaFaixaVaziaEConflitoECriaComVencimentosDoAno)
 {
-    TGravadorMensagens mensagens;
     const auto parametro = GlobalContainer().Resolve<IParametroIptuService>()->Find(QVariant(QDate(2024, 1, 1)));
     ASSERT_TRUE(parametro);
     const TNovoLoteIPTU::TFaixa vazia{5, 1, 1, 1, 0, 5, 9, 9, 9, 0};
@@ -204,7 +203,6 @@ TEST_F(IPTUsTest, NovoLoteRecusaFaixaVaziaEConflitoECriaComVencimentosDoAno)
                                                            "outro lote desse mesmo exercício!")));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from tb_iptu_lotes")), 1);
     // The dialog says the batch was created, not the rule.
-    EXPECT_TRUE(mensagens.Mensagens().empty());
     EXPECT_TRUE(Ui.Messages().isEmpty());
 }
 
@@ -351,7 +349,6 @@ TEST_F(IPTUsTest, EmissaoSemCriadorMostraAMensagemETerminaComOk)
 TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
 {
     const int32_t lote = NovoLote();
-    TGravadorMensagens mensagens;
     Ui.AnswerQuestion(true);
     Ui.AnswerText(QStringLiteral("  curto demais  "));
     EXPECT_EQ(RecusaDe([&] { TFluxosIPTU::CancelarLote(lote); }),
@@ -364,7 +361,6 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Default, bNo);
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text).size(), 1u);
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Text)[0].Title, QStringLiteral("Cancelamento de Emissão de IPTU"));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
     EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Message).empty());
 
     Ui.AnswerQuestion(true);
@@ -379,14 +375,12 @@ TEST_F(IPTUsTest, CancelarLoteAskaMotivoERecusaMotivoCurto)
     ASSERT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Message).size(), 1u);
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Message)[0].MessageKind, mtInformation);
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Message)[0].Text, QStringLiteral("Lote cancelado com sucesso!"));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, AtualizarVencimentosNaoSoRecontaESimAtualiza)
 {
     const int32_t lote = NovoLote();
     Sql(QStringLiteral("update tb_iptu_lotes set data_vencimento_1a_parcela = null, qtd_novo = 0 where id_lote = %1").arg(lote));
-    TGravadorMensagens mensagens;
     Ui.AnswerQuestion(false);
     EXPECT_FALSE(TFluxosIPTU::AtualizarVencimentos(lote));
     EXPECT_TRUE(Value(QStringLiteral("select data_vencimento_1a_parcela from tb_iptu_lotes where id_lote = %1").arg(lote)).isNull());
@@ -406,20 +400,18 @@ TEST_F(IPTUsTest, AtualizarVencimentosNaoSoRecontaESimAtualiza)
     EXPECT_EQ(mostradas[0].MessageKind, mtInformation);
     EXPECT_TRUE(mostradas[0].Text.contains(QStringLiteral("cancelar a emissão  e reprocessá-los.")));
     EXPECT_TRUE(mostradas[0].Text.startsWith(QStringLiteral("Lote atualizado com sucesso!\r")));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, CancelarEmissaoDeLoteSemEmitidosRecusaDepoisDaPergunta)
 {
     const int32_t lote = NovoLote();
-    TGravadorMensagens mensagens;
     Ui.AnswerQuestion(true);
     EXPECT_EQ(RecusaDe([&] { TFluxosIPTU::CancelarEmissaoLote(lote); }),
               (TMensagem{TTipoMensagem::Erro, QStringLiteral("O lote não possui lançamentos emitidos. Cancelamento não realizado!")}));
     EXPECT_EQ(Ui.Shown(TScriptedUserInteraction::TKind::Question)[0].Text,
               QStringLiteral("Cancelar a emissão de todos os lançamentos do lote %1?").arg(lote));
     EXPECT_TRUE(Ui.Shown(TScriptedUserInteraction::TKind::Text).empty());
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(Ui.Messages().isEmpty());
 }
 
 TEST_F(IPTUsTest, VisualizadorHabilitaBotoesPeloStatus)
@@ -489,7 +481,6 @@ TEST_F(IPTUsTest, CancelarLancamentoPeloVisualizador)
 {
     const int32_t lote = NovoLote();
     const int32_t id = Lancamentos(lote)[0];
-    TGravadorMensagens mensagens;
     TFIPTULancamento dialogo(&Janela);
     dialogo.id_lancamento = id;
     dialogo.show();
@@ -509,7 +500,6 @@ TEST_F(IPTUsTest, CancelarLancamentoPeloVisualizador)
     ASSERT_EQ(mostradas.size(), 1u);
     EXPECT_EQ(mostradas[0].MessageKind, mtInformation);
     EXPECT_EQ(mostradas[0].Text, QStringLiteral("Cancelamento realizado com sucesso!"));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
 }
 
 TEST_F(IPTUsTest, OpcoesDeImpressaoRecusamEGravamAsLinhasEmTodosOsLotes)
@@ -519,12 +509,11 @@ TEST_F(IPTUsTest, OpcoesDeImpressaoRecusamEGravamAsLinhasEmTodosOsLotes)
                                                               std::nullopt, std::nullopt, std::nullopt, 7, 1, 1, 1, 0, 7,
                                                               1, 1, 1, 0);
     Sql(QStringLiteral("update tb_iptu_lotes set dam_linha1 = 'PREFEITURA' where id_lote = %1").arg(lote1));
-    TGravadorMensagens mensagens;
     EXPECT_EQ(RecusaDe([&] { TOpcoesDAMsIPTU::Imprimir({lote1}, QString(), QString(), false, 2, true); }),
               (TMensagem{TTipoMensagem::Aviso, QStringLiteral("Modelo de impressão habilitado somente para Cotas Únicas!")}));
     EXPECT_EQ(RecusaDe([&] { TOpcoesDAMsIPTU::Imprimir({}, QString(), QString(), false, 0, true); }),
               (TMensagem{TTipoMensagem::Aviso, QStringLiteral("Selecione pelo menos 1 lote para impressão dos DAMs de IPTU!")}));
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(Ui.Messages().isEmpty());
 
     TFImprimirDAMsIPTU dialogo(&Janela);
     dialogo.show();
@@ -594,7 +583,6 @@ TEST_F(IPTUsTest, EspacoDeTrabalhoPeloMenuComLegendaBotoesEReselecaoAposVisualiz
         GlobalContainer().Resolve<IIptuLancamentoService>()->CancelarLancamento(id, QStringLiteral("Motivo de teste longo"));
         return true;
     });
-    TGravadorMensagens mensagens;
     form->bt_ver_lancamento->click();
     Esperar(*form);
     EXPECT_EQ(visto, segundo);

@@ -24,7 +24,6 @@
 #include "UFuncoesCalculoIPTU.h"
 #include "UFuncoesImovel.h"
 #include "UFuncoesCodigoBarra.h"
-#include "UMensagemUsuario.h"
 #include "UUsuarioLogado.h"
 #include "uCollectionRegistrar.h"
 #include "uPropertyRegistrar.h"
@@ -36,6 +35,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Report.Prepared.h"
 #include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.UI.ReportPreview.h"
 
 #include <QApplication>
@@ -472,9 +472,12 @@ TEST_F(ImpressoesImovel, ARedatedSingleQuotaPrintsWhatItsBarCodeCollectsWithItsP
     int32_t id = Value(QStringLiteral("select id_dam from tb_dam where id_tipo_dam = 3 and id_documento = %1 and parcela_num = 0")
                            .arg(lancamento))
                      .toInt();
-    TGravadorMensagens mensagens;
-    TDamService(std::make_shared<TGenericDAO<TDam>>(true, Connection(), DesktopMapping()))
-        .AlterarVencimentoGerandoNovoDAM(id, QDate(2024, 3, 20), 0, 7, 0, false);
+    {
+        TScriptedUserInteraction usuario;
+        TDamService(std::make_shared<TGenericDAO<TDam>>(true, Connection(), DesktopMapping()))
+            .AlterarVencimentoGerandoNovoDAM(id, QDate(2024, 3, 20), 0, 7, 0, false);
+        EXPECT_TRUE(usuario.Shown().empty()); // the screen tells the new DAM
+    }
     const QString codigo = Value(QStringLiteral("select codigo_barras from tb_dam where id_dam = %1").arg(id)).toString();
     ASSERT_EQ(TFuncoesCodigoBarra::LerCodigoBarraFEBRABAN(codigo).ValorCentavos, 60950);
 

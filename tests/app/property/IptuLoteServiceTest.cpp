@@ -16,6 +16,8 @@
 #include "uCollectionRegistrar.h"
 #include "uPropertyRegistrar.h"
 
+#include "Tarvik.UI.Interaction.Script.h"
+
 #include <map>
 
 using namespace Tarvik;
@@ -148,7 +150,7 @@ protected:
     }
 
     std::shared_ptr<TIptuLoteService> Lotes;
-    TGravadorMensagens Mensagens;
+    TScriptedUserInteraction Usuario; // a service shows nothing
 };
 
 TEST_F(IptuLote, DamLinesAsTypedAndTheirDefaults)
@@ -184,7 +186,7 @@ TEST_F(IptuLote, DueDatesFollowTheFiscalYearUnlessTheBatchIsCancelledOrTheYearCl
     EXPECT_EQ(lido->DataVencimento3aParcela, std::nullopt); // the year has none
     EXPECT_EQ(lido->QtdLancamentos, 1); // totals recounted
     EXPECT_EQ(lido->QtdProcessado, 1);
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 
     const int32_t cancelado = Lote();
     Executar("update tb_iptu_lotes set status = 'C' where id_lote = :id", {{"id", cancelado}});
@@ -198,7 +200,7 @@ TEST_F(IptuLote, DueDatesFollowTheFiscalYearUnlessTheBatchIsCancelledOrTheYearCl
     EXPECT_EQ(LerLote(cancelado)->DataVencimentoCotaUnica, QDate(2025, 2, 10));
     EXPECT_EQ(LerLote(encerrado)->DataVencimentoCotaUnica, QDate(2025, 2, 10));
     EXPECT_EQ(Estado(), antes);
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 }
 
 TEST_F(IptuLote, CancellingABatchCancelsItsOpenLaunches)
@@ -252,7 +254,7 @@ TEST_F(IptuLote, ABatchWithEmittedLaunchesOrInAClosedYearIsNotCancelled)
               (TMensagem{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}));
     EXPECT_EQ(Estado(), antes);
     EXPECT_EQ(StatusDam(dam), "L");
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 }
 
 TEST_F(IptuLote, CancellingABatchsEmissionKeepsTheLaunchesWithAPaidDam)
@@ -292,17 +294,17 @@ TEST_F(IptuLote, CancellingABatchsEmissionKeepsTheLaunchesWithAPaidDam)
     EXPECT_EQ(lido->QtdEmitido, 2);
     EXPECT_EQ(lido->QtdProcessado, 3);
     // The service says nothing; the screen's closing message counts the paid DAMs left.
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
     EXPECT_EQ(TIptuLoteService::MensagemCancelamentoEmissao(GlobalContainer().Resolve<IDamService>()->QtdDAMsPagosIPTULote(lote)),
               (TMensagem{TTipoMensagem::Aviso, "Cancelamento realizado com sucesso. Porém, 2 lançamentos não foram "
                                                "cancelados pois os DAMs já se encontram pagos."}));
 
     // Nothing emitted is left to cancel.
-    Mensagens.Limpar();
+    Usuario.Clear();
     Executar("update tb_iptu_lancamentos set status = 'P' where id_lote = :lote", {{"lote", lote}});
     EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(lote, MotivoValido); }),
               (TMensagem{TTipoMensagem::Erro, "O lote não possui lançamentos emitidos. Cancelamento não realizado!"}));
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 }
 
 TEST_F(IptuLote, CancellingOneLaunchsEmission)
@@ -323,14 +325,14 @@ TEST_F(IptuLote, CancellingOneLaunchsEmission)
     EXPECT_EQ(Estado(), antes);
     EXPECT_EQ(StatusDam(damPago), "P");
 
-    Mensagens.Limpar();
+    Usuario.Clear();
     EXPECT_TRUE(Lotes->CancelarEmissao(lote, aberto, MotivoValido));
     EXPECT_EQ(LerLancamento(aberto)->Status, "P");
     EXPECT_EQ(StatusDam(damAberto), "C");
     EXPECT_EQ(LerLancamento(vizinho)->Status, "E");
     EXPECT_EQ(StatusDam(damVizinho), "L");
     EXPECT_EQ(LerLote(lote)->QtdEmitido, 2);
-    EXPECT_TRUE(Mensagens.Mensagens().empty()); // the closing message is the whole batch's
+    EXPECT_TRUE(Usuario.Shown().empty()); // the closing message is the whole batch's
 
     // A launch of another batch, or of a closed year, is not touched.
     EXPECT_FALSE(Lotes->CancelarEmissao(lote + 100, vizinho, MotivoValido));
@@ -341,7 +343,7 @@ TEST_F(IptuLote, CancellingOneLaunchsEmission)
     EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(encerrado, lancamentoEncerrado, MotivoValido); }), exercicioEncerrado);
     EXPECT_EQ(Recusa([&] { Lotes->CancelarEmissao(encerrado, MotivoValido); }), exercicioEncerrado);
     EXPECT_EQ(LerLancamento(lancamentoEncerrado)->Status, "E");
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 }
 
 TEST_F(IptuLote, AFailureHalfwayChangesNothing)
@@ -357,7 +359,7 @@ TEST_F(IptuLote, AFailureHalfwayChangesNothing)
     EXPECT_NE(Refusal([&] { Lotes->CancelarEmissao(lote, lancamento, MotivoValido); }), "(no EBusinessException)");
     EXPECT_NE(Refusal([&] { Lotes->CancelarEmissao(lote, MotivoValido); }), "(no EBusinessException)");
     EXPECT_EQ(Estado(), antes); // the first instalment's cancellation went back too
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 }
 
 TEST(IptuLoteMensagens, ClosingMessageOfAnEmissionCancellation)
@@ -404,7 +406,7 @@ TEST_F(IptuLote, CancellingALaunch)
               (TMensagem{TTipoMensagem::Aviso, "O exercício 01/01/2024 já está encerrado!"}));
     EXPECT_EQ(LerLancamento(encerrado)->Status, "P");
     // The closing message is the screen's.
-    EXPECT_TRUE(Mensagens.Mensagens().empty());
+    EXPECT_TRUE(Usuario.Shown().empty());
 }
 
 TEST_F(IptuLote, TheIptuFunctionsForwardToTheServices)

@@ -4,7 +4,8 @@
 
 #include "DataService.ParametroIptu.h"
 #include "UFuncoesCalculoIPTU.h"
-#include "UMensagemUsuario.h"
+
+#include "Tarvik.UI.Interaction.Script.h"
 
 using namespace Tarvik;
 
@@ -312,7 +313,7 @@ struct TEtapaRecusada {
 TEST_F(ParametroIptuService, AFailingSetUpStepStillOpensTheYearAndTheOpeningAnswersIt)
 {
     const QDate ano(2031, 1, 1);
-    TGravadorMensagens mensagens;
+    TScriptedUserInteraction usuario;
     QStringList etapas;
     {
         TEtapaRecusada recusa(ano, [](const QString &sql) { Executar(sql); });
@@ -324,10 +325,10 @@ TEST_F(ParametroIptuService, AFailingSetUpStepStillOpensTheYearAndTheOpeningAnsw
     ASSERT_EQ(etapas.size(), 1);
     EXPECT_TRUE(etapas[0].startsWith(QStringLiteral("Valores dos itens de fator: "))) << etapas[0].toStdString();
     EXPECT_TRUE(etapas[0].contains(QStringLiteral("etapa recusada no teste"))) << etapas[0].toStdString();
-    // The screen tells the user; the service says nothing itself.
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    // The screen tells the user; the service shows nothing itself.
+    EXPECT_TRUE(usuario.Shown().empty());
 
     // An opening without failures answers none, the failures of the one before forgotten.
     EXPECT_TRUE(Servico->ProcessarNovoExercicio(QDate(2032, 1, 1), QDate(2032, 3, 10), QVariant()).isEmpty());
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    EXPECT_TRUE(usuario.Shown().empty());
 }

@@ -29,6 +29,7 @@
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
 #include "Tarvik.Persistence.Explorer.h"
 #include "Tarvik.Security.Interfaces.h"
+#include "Tarvik.UI.Interaction.Script.h"
 #include "Tarvik.UI.ReportPreview.h"
 #include "Tarvik.Utils.Format.h"
 
@@ -324,9 +325,11 @@ TEST_F(RelatoriosIPTU, ARefusedKeyOpensNothingAndAnEmptyListingPrintsItsHeaders)
     const size_t antes = Previas();
     EXPECT_THROW(TFuncoesImovel::ImprimirProtocoloEntrega(FLote), EBusinessException);
     Acesso->Permissoes.remove(QStringLiteral("LAN_IPTU_LOTE_IMP_IMOB"));
-    TGravadorMensagens mensagens;
-    EXPECT_THROW(TFuncoesImovel::ImprimirImoveisIsentos(FLote), EBusinessException);
-    EXPECT_TRUE(mensagens.Mensagens().empty());
+    {
+        TScriptedUserInteraction usuario;
+        EXPECT_THROW(TFuncoesImovel::ImprimirImoveisIsentos(FLote), EBusinessException);
+        EXPECT_TRUE(usuario.Shown().empty()); // the refusal is the only word
+    }
     EXPECT_EQ(Previas(), antes);
 
     TFireDacQuery::ExecuteRaw(SqlConnection(), QStringLiteral("UPDATE TB_IPTU_LANCAMENTOS SET STATUS = 'P'"));

@@ -109,7 +109,6 @@ protected:
         FGanchoAnterior = TReportPreview::SetShowHook(
             [this](TReportPreview *APreview) { Previas.push_back(std::shared_ptr<TReportPreview>(APreview)); });
         Ui = std::make_unique<TScriptedUserInteraction>();
-        Mensagens = std::make_unique<TGravadorMensagens>();
 
         // A public body taking services, revenues for IR, INSS and an extra line.
         Executar("INSERT INTO TB_TOMADOR (ID_TOMADOR, TIPO, NOME, CPF_CNPJ, ID_LOGRADOURO, ENDERECO_NUMERO, ID_BAIRRO, CEP, "
@@ -131,7 +130,6 @@ protected:
     {
         Servico.reset();
         Previas.clear();
-        Mensagens.reset();
         Ui.reset();
         TReportPreview::SetShowHook(FGanchoAnterior);
         LiberarDmDocumentos();
@@ -237,7 +235,6 @@ protected:
     std::shared_ptr<TNotaFiscalServiceEmissao> Servico;
     std::vector<std::shared_ptr<TReportPreview>> Previas;
     std::unique_ptr<TScriptedUserInteraction> Ui;
-    std::unique_ptr<TGravadorMensagens> Mensagens;
 
 private:
     TPixSettings FPixAnterior;
@@ -530,7 +527,7 @@ TEST_F(EmissaoNotaFiscal, TheReasonNeedsFifteenCharactersBesidesTheBlanks)
     for (const TDamLido &dam : Dams())
         EXPECT_EQ(dam.Status, QStringLiteral("C"));
     EXPECT_EQ(Value("select count(*) from tb_dam where id_documento = 1 and cancelamento_motivo = '" + motivo + "'").toInt(), 2);
-    EXPECT_TRUE(Mensagens->Mensagens().empty());
+    EXPECT_TRUE(Ui->Messages().isEmpty());
 }
 
 TEST_F(EmissaoNotaFiscal, AReasonLongerThanItsColumnIsRefusedBeforeAnythingChanges)
