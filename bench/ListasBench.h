@@ -62,6 +62,56 @@ public:
     }
 };
 
+// The rows the benchmarks add to the copy, each an INSERT for the body of a loop over :I (laco).
+
+// "EXECUTE BLOCK": ACorpo runs for I = 0 .. AVezes - 1.
+inline QString laco(int AVezes, const QString &ACorpo)
+{
+    return QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN ").arg(AVezes) + ACorpo +
+           QStringLiteral(" I = I + 1; END END");
+}
+
+// Taxpayer :I + 100, a company; one in ten inactive ('03'); names spread out of the key's order.
+inline QString inserirContribuinte()
+{
+    return QStringLiteral(
+        "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, INSCRICAO_MUNICIPAL, ID_LOGRADOURO, "
+        "ENDERECO_NUMERO, ID_BAIRRO, CEP, ID_SERVICO, STATUS, REGIME_TRIBUTACAO, SIMPLES_NACIONAL) VALUES ("
+        ":I + 100, 'J', LPAD(:I, 14, '0'), 'CONTRIBUINTE ' || MOD(:I * 7919, 20011), LPAD(:I, 8, '0'), 1, '1', 1, "
+        "'40020000', 1, IIF(MOD(:I, 10) = 0, '03', '02'), 7, 'N');");
+}
+
+// Business permit :I + 100 of the taxpayer AContribuinte, launched on ALancamento, valid a year
+// from then, with its main activity; each an SQL expression.
+inline QString inserirAlvara(const QString &AContribuinte, const QString &ALancamento, const QString &AStatus)
+{
+    return QStringLiteral("INSERT INTO TB_ALVARA (ID_ALVARA, ID_CONTRIBUINTE, ID_TIPO_ALVARA, DATA_LANCAMENTO, "
+                          "DATA_VENCIMENTO, DATA_INICIO, DATA_FIM, REC1_ID, REC1_VALOR, VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, "
+                          "STATUS) VALUES (:I + 100, %1, 1, %2, DATEADD(10 DAY TO %2), %2, DATEADD(365 DAY TO %2), 7, 80, 80, "
+                          "0, %3); "
+                          "INSERT INTO TB_ALVARA_CNAE (ID, ALVARA_ID, CNAE, DESCRICAO, PRINCIPAL) VALUES (:I + 100, :I + 100, "
+                          "'4721-1/02', 'PADARIA E CONFEITARIA COM PREDOMINÂNCIA DE REVENDA', 'S');")
+        .arg(AContribuinte, ALancamento, AStatus);
+}
+
+// A DAM of taxpayer 2 under agreement 1 with one revenue line (revenue 6 on its base), each member
+// an SQL expression.
+struct TDamBench {
+    QString Id, Tipo, Documento, Lancamento, Vencimento, Parcela, Parcelas, Base, Aliquota, Valor, Status;
+};
+
+inline QString inserirDam(const TDamBench &ADam)
+{
+    return QStringLiteral("INSERT INTO TB_DAM (ID_DAM, ID_TIPO_DAM, ID_DOCUMENTO, ID_CONTRIBUINTE, ID_CONVENIO, "
+                          "DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, PARCELA_NUM, PARCELA_QTD, "
+                          "BASE_CALCULO_VALOR, BASE_CALCULO_ALIQUOTA, REC1_ID, REC1_TIPO_VALOR, REC1_BASE_CALCULO, REC1_VALOR, "
+                          "VALOR_PARCELA, VALOR_TOTAL, STATUS, QTD_IMPRESSAO, PIX) VALUES (%1, %2, %3, 2, 1, %4, %5, %5, %6, "
+                          "%7, %8, %9, 6, 'P', %8, %10, %10, %10, %11, 0, 'N');")
+        .arg(ADam.Id, ADam.Tipo, ADam.Documento, ADam.Lancamento, ADam.Vencimento, ADam.Parcela, ADam.Parcelas, ADam.Base,
+             ADam.Aliquota)
+        .arg(ADam.Valor, ADam.Status);
+}
+
 inline double medianMs(std::vector<double> &AValues)
 {
     std::sort(AValues.begin(), AValues.end());

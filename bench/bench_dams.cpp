@@ -25,15 +25,11 @@ public:
         RegisterCollectionClasses();
         RegisterDataAccessClasses();
         // A year of DAMs of every type up to the server's date: about 16,500 in the month listed.
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_DAM (ID_DAM, ID_TIPO_DAM, ID_DOCUMENTO, ID_CONTRIBUINTE, ID_CONVENIO, DATA_LANCAMENTO, "
-                 "DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, PARCELA_NUM, PARCELA_QTD, BASE_CALCULO_VALOR, "
-                 "BASE_CALCULO_ALIQUOTA, REC1_ID, REC1_TIPO_VALOR, REC1_BASE_CALCULO, REC1_VALOR, VALOR_PARCELA, VALOR_TOTAL, "
-                 "STATUS, QTD_IMPRESSAO, PIX) VALUES (:I + 100, MOD(:I, 6) + 1, :I + 1, 2, 1, "
-                 "DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, CURRENT_DATE + 10, 0, 1, 1000, 5, 6, 'P', "
-                 "1000, 50, 50, 50, DECODE(MOD(:I, 3), 0, 'L', 1, 'P', 'C'), 0, 'N'); I = I + 1; END END")
-                 .arg(Dams));
+        exec(laco(Dams, inserirDam({QStringLiteral(":I + 100"), QStringLiteral("MOD(:I, 6) + 1"), QStringLiteral(":I + 1"),
+                                    QStringLiteral("DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE)"),
+                                    QStringLiteral("CURRENT_DATE + 10"), QStringLiteral("0"), QStringLiteral("1"),
+                                    QStringLiteral("1000"), QStringLiteral("5"), QStringLiteral("50"),
+                                    QStringLiteral("DECODE(MOD(:I, 3), 0, 'L', 1, 'P', 'C')")})));
     }
 };
 

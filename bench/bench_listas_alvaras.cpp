@@ -30,36 +30,21 @@ public:
         RegisterCollectionClasses();
         RegisterPermitsClasses();
         RegisterDataAccessClasses();
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, INSCRICAO_MUNICIPAL, ID_LOGRADOURO, "
-                 "ENDERECO_NUMERO, ID_BAIRRO, CEP, ID_SERVICO, STATUS, REGIME_TRIBUTACAO, SIMPLES_NACIONAL) VALUES ("
-                 ":I + 100, 'J', LPAD(:I, 14, '0'), 'CONTRIBUINTE ' || :I, LPAD(:I, 8, '0'), 1, '1', 1, '40020000', 1, "
-                 "'02', 7, 'N'); I = I + 1; END END")
-                 .arg(Contribuintes));
+        exec(laco(Contribuintes, inserirContribuinte()));
         // A year of permits up to the server's date: about 3,300 of each in the month listed.
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_ALVARA (ID_ALVARA, ID_CONTRIBUINTE, ID_TIPO_ALVARA, DATA_LANCAMENTO, DATA_VENCIMENTO, "
-                 "DATA_INICIO, DATA_FIM, REC1_ID, REC1_VALOR, VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, STATUS) VALUES (:I + 100, "
-                 "100 + MOD(:I, %2), 1, DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, CURRENT_DATE, "
-                 "CURRENT_DATE + 365, 7, 80, 80, 0, DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C')); "
-                 "INSERT INTO TB_ALVARA_CNAE (ID, ALVARA_ID, CNAE, DESCRICAO, PRINCIPAL) VALUES (:I + 100, :I + 100, "
-                 "'4721-1/02', 'PADARIA E CONFEITARIA COM PREDOMINÂNCIA DE REVENDA', 'S'); I = I + 1; END END")
-                 .arg(Alvaras)
-                 .arg(Contribuintes));
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_HABITE (ID_HABITE, TIPO, DATA_EMISSAO, DATA_VENCIMENTO, OBRA_NOME, OBRA_AREA_TOTAL, "
-                 "OBRA_QTD_UNIDADES, OBRA_DATA_INICIAL, NUMERO_ALVARA, ID_LOGRADOURO, ENDERECO_NUMERO, ID_BAIRRO, CEP, "
-                 "ID_CONTRIBUINTE, RESPONSAVEL_TECNICO, CREA_NUM, CREA_UF, ESPECIFICACAO, REC1_ID, REC1_TIPO_VALOR, "
-                 "REC1_VALOR, VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, STATUS) VALUES (:I + 100, 'T', "
-                 "DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, 'EDIFÍCIO ' || :I, 120, 4, "
-                 "DATE '2023-01-10', 'A-77', 1, '300', 1, '40020000', 100 + MOD(:I, %2), 'JOÃO ENGENHEIRO', '12345', 'BA', "
-                 "'Quatro apartamentos', 7, 'V', 300, 300, 0, DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C')); "
-                 "I = I + 1; END END")
-                 .arg(Habites)
-                 .arg(Contribuintes));
+        exec(laco(Alvaras, inserirAlvara(QStringLiteral("100 + MOD(:I, %1)").arg(Contribuintes),
+                                         QStringLiteral("DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE)"),
+                                         QStringLiteral("DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C')"))));
+        exec(laco(Habites,
+                  QStringLiteral(
+                      "INSERT INTO TB_HABITE (ID_HABITE, TIPO, DATA_EMISSAO, DATA_VENCIMENTO, OBRA_NOME, OBRA_AREA_TOTAL, "
+                      "OBRA_QTD_UNIDADES, OBRA_DATA_INICIAL, NUMERO_ALVARA, ID_LOGRADOURO, ENDERECO_NUMERO, ID_BAIRRO, CEP, "
+                      "ID_CONTRIBUINTE, RESPONSAVEL_TECNICO, CREA_NUM, CREA_UF, ESPECIFICACAO, REC1_ID, REC1_TIPO_VALOR, "
+                      "REC1_VALOR, VALOR_TOTAL_RECEITAS, QTD_IMPRESSAO, STATUS) VALUES (:I + 100, 'T', "
+                      "DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, 'EDIFÍCIO ' || :I, 120, 4, "
+                      "DATE '2023-01-10', 'A-77', 1, '300', 1, '40020000', 100 + MOD(:I, %1), 'JOÃO ENGENHEIRO', '12345', "
+                      "'BA', 'Quatro apartamentos', 7, 'V', 300, 300, 0, DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C'));")
+                      .arg(Contribuintes)));
     }
 };
 

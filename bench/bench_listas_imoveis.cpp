@@ -77,16 +77,13 @@ public:
                  "qtd_parcelas, vvt_valor, vve_valor, vvi_valor, iptu_valor, iptu_valor_original, tcl_valor, tcc_valor, "
                  "tip_valor, tlp_valor, iptu_valor_total) values (100 + :i, 1, :imovel, 'E', timestamp '2024-02-01 08:00:00', "
                  "'BENCH', 3, 10000, 5000, 15000, 120, 120, 10, 0, 0, 5, 135); "
-                 "p = 0; while (p <= 3) do begin "
-                 "insert into tb_dam (id_dam, id_tipo_dam, id_documento, id_contribuinte, id_convenio, data_lancamento, "
-                 "data_vencimento, data_vencimento_original, parcela_num, parcela_qtd, base_calculo_valor, "
-                 "base_calculo_aliquota, rec1_id, rec1_tipo_valor, rec1_base_calculo, rec1_valor, valor_parcela, valor_total, "
-                 "status, qtd_impressao, pix) values (1000000 + :i * 4 + :p, 3, 100 + :i, 2, 1, "
-                 "dateadd(mod(:i, 7) day to date '2024-02-01'), date '2024-03-10', date '2024-03-10', :p, 3, 15000, 1, 6, "
-                 "'P', 15000, iif(:p = 0, 135, 45), iif(:p = 0, 135, 45), iif(:p = 0, 135, 45), "
-                 "decode(mod(:i + :p, 5), 0, 'P', 1, 'C', 'L'), 0, 'N'); "
-                 "p = p + 1; end i = i + 1; end end")
-                 .arg(Lancamentos));
+                 "p = 0; while (p <= 3) do begin ")
+                 .arg(Lancamentos) +
+             inserirDam({QStringLiteral("1000000 + :i * 4 + :p"), QStringLiteral("3"), QStringLiteral("100 + :i"),
+                         QStringLiteral("dateadd(mod(:i, 7) day to date '2024-02-01')"), QStringLiteral("date '2024-03-10'"),
+                         QStringLiteral(":p"), QStringLiteral("3"), QStringLiteral("15000"), QStringLiteral("1"),
+                         QStringLiteral("iif(:p = 0, 135, 45)"), QStringLiteral("decode(mod(:i + :p, 5), 0, 'P', 1, 'C', 'L')")}) +
+             QStringLiteral(" p = p + 1; end i = i + 1; end end"));
     }
 };
 

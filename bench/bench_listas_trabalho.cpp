@@ -33,27 +33,20 @@ public:
         RegisterTaxpayerClasses();
         RegisterDataAccessClasses();
         RegisterTaxpayerForms();
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_CONTRIBUINTE (ID_CONTRIBUINTE, TIPO, CPF_CNPJ, NOME, INSCRICAO_MUNICIPAL, ID_LOGRADOURO, "
-                 "ENDERECO_NUMERO, ID_BAIRRO, CEP, ID_SERVICO, STATUS, REGIME_TRIBUTACAO, SIMPLES_NACIONAL) VALUES ("
-                 ":I + 100, 'J', LPAD(:I, 14, '0'), 'CONTRIBUINTE ' || MOD(:I * 7919, 20011), LPAD(:I, 8, '0'), 1, '1', 1, "
-                 "'40020000', 1, IIF(MOD(:I, 10) = 0, '03', '02'), 7, 'N'); "
-                 "IF (MOD(:I, 10) = 0) THEN INSERT INTO TB_ALVARA (ID_ALVARA, ID_CONTRIBUINTE, ID_TIPO_ALVARA, DATA_LANCAMENTO, "
-                 "DATA_VENCIMENTO, DATA_INICIO, DATA_FIM, STATUS) VALUES (:I + 100, :I + 100, 1, DATE '2024-01-15', "
-                 "DATE '2024-01-31', DATE '2024-01-01', DATE '2024-12-31', 'E'); "
-                 "I = I + 1; END END")
-                 .arg(Contribuintes));
+        // A tenth of the taxpayers with a permit.
+        exec(laco(Contribuintes, inserirContribuinte() + QStringLiteral(" IF (MOD(:I, 10) = 0) THEN BEGIN ") +
+                                     inserirAlvara(QStringLiteral(":I + 100"), QStringLiteral("DATE '2024-01-15'"),
+                                                   QStringLiteral("'E'")) +
+                                     QStringLiteral(" END")));
         // A year of invoices up to the server's month: about 8,300 in the month the workspace opens on.
-        exec(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                 "INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_AUTOMATICO, NOTA_SERIE, DATA_LANCAMENTO, DATA_VENCIMENTO, "
-                 "ID_PRESTADOR, ID_TOMADOR, ID_SERVICO, QTD_EMITIDA, TIPO_RECIBO, VALOR_TOTAL, VALOR_BASE_CALCULO, ISS_ID, "
-                 "ISS_TIPO_VALOR, ISS_BASE_CALCULO, ISS_REFERENCIA, ISS_VALOR, STATUS) VALUES (:I + 100, :I + 100, '001', "
-                 "DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, 100 + MOD(:I, %2), 1, 1, 0, 'B', 1000, 1000, "
-                 "6, 'P', 1000, 5, 50, DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C')); I = I + 1; END END")
-                 .arg(Notas)
-                 .arg(Contribuintes));
+        exec(laco(Notas, QStringLiteral(
+                             "INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_AUTOMATICO, NOTA_SERIE, DATA_LANCAMENTO, "
+                             "DATA_VENCIMENTO, ID_PRESTADOR, ID_TOMADOR, ID_SERVICO, QTD_EMITIDA, TIPO_RECIBO, VALOR_TOTAL, "
+                             "VALOR_BASE_CALCULO, ISS_ID, ISS_TIPO_VALOR, ISS_BASE_CALCULO, ISS_REFERENCIA, ISS_VALOR, STATUS) "
+                             "VALUES (:I + 100, :I + 100, '001', DATEADD(-MOD(:I, 365) DAY TO CURRENT_DATE), CURRENT_DATE + 10, "
+                             "100 + MOD(:I, %1), 1, 1, 0, 'B', 1000, 1000, 6, 'P', 1000, 5, 50, "
+                             "DECODE(MOD(:I, 3), 0, 'L', 1, 'E', 'C'));")
+                             .arg(Contribuintes)));
     }
 };
 

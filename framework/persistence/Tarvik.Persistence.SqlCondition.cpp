@@ -1,6 +1,7 @@
 #include "Tarvik.Persistence.SqlCondition.h"
 
 #include "Tarvik.Persistence.Drivers.FireDAC.h"
+#include "Tarvik.Persistence.SqlText.h"
 
 namespace Tarvik {
 
@@ -64,14 +65,21 @@ QString TListingSql::RowsByKeysText(int AKeys) const
     QStringList params;
     for (int i = 0; i < AKeys; ++i)
         params << QLatin1Char(':') + KeyParam(i);
-    // The filter again, over the page's rows only: the text then takes every value of the listing.
     QString sql = QStringLiteral("select * from (") + Base + QStringLiteral(") where ") + KeyField + QStringLiteral(" in (") +
                   params.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (!Where.trimmed().isEmpty())
-        sql += QStringLiteral(" and (") + Where + QLatin1Char(')');
     if (!OrderBy.trimmed().isEmpty())
         sql += QStringLiteral(" order by ") + OrderBy;
     return sql;
+}
+
+TSqlParams TListingSql::BaseParams() const
+{
+    const QStringList names = ParseSqlParameters(Base).Names;
+    TSqlParams params;
+    for (const auto &param : Params)
+        if (names.contains(param.first, Qt::CaseInsensitive))
+            params.append(param);
+    return params;
 }
 
 // Without the order: the engine would sort every row only to count them.

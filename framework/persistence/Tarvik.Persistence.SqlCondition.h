@@ -55,8 +55,12 @@ struct TListingSql {
     // The keys of one page, in the listing's order: "select first n skip m KeyField from (CountBase)"
     // + where + order by.
     QString PageKeysText(int first, int skip) const;
-    // The rows of AKeys keys (parameters :GV_KEY0..) that meet the filter, in the listing's order.
+    // The rows of AKeys keys (parameters :GV_KEY0..), in the listing's order: Base by key alone.
+    // The filter is not applied again: the engine would take the filter's index over the keys'
+    // and read every row the filter meets.
     QString RowsByKeysText(int AKeys) const;
+    // Base's own values, without the filter's: what RowsByKeysText takes besides the keys.
+    TSqlParams BaseParams() const;
     static QString KeyParam(int AIndex) { return QStringLiteral("GV_KEY%1").arg(AIndex); }
     // "select * from (CountBase, else Base)" + where: the rows a count or a grouped count wraps.
     QString CountedText() const;

@@ -171,6 +171,7 @@ TListingLoader::TResult TListingLoader::execute(IQuery &query, const TRequest &r
                 break;
             // Always a page's number of keys (the last one repeated): one statement text for every page.
             TListingSql rows = request.Sql;
+            rows.Params = rows.BaseParams();
             for (int i = 0; i < request.PageSize; ++i)
                 rows.Params.append({TListingSql::KeyParam(i), keys.value(i, keys.last()).value(0)});
             rows.AssignTo(query, rows.RowsByKeysText(request.PageSize));

@@ -51,7 +51,10 @@ QString TFAlvaras::SqlAlvaras()
                           "c.nome as contribuinte_nome, ta.descricao as tipo_alvara, ac.cnae as cnae_principal_codigo, "
                           "ac.descricao as cnae_principal_descricao "
                           "from tb_alvara a "
-                          "inner join tb_alvara_tipo ta on (ta.id_tipo_alvara = a.id_tipo_alvara) "
+                          // The type is a required key, so a left join lists the same rows and keeps the
+                          // permits the driving table: joined inner, the engine may read the few types
+                          // first and then every permit of each through the type's index.
+                          "left join tb_alvara_tipo ta on (ta.id_tipo_alvara = a.id_tipo_alvara) "
                           "left join tb_alvara_cnae ac on (ac.alvara_id = a.id_alvara and ac.principal = 'S') "
                           "inner join tb_contribuinte c on (c.id_contribuinte = a.id_contribuinte)");
 }

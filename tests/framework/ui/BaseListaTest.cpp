@@ -126,14 +126,20 @@ TEST_F(BaseListaTest, TheCountersStatementGivesTheGridsRowCount)
 namespace {
 
 // A list of banks with a per-row value computed by a subquery (how many banks share its quantity),
-// counted over the banks alone, in the given order and with the given filter on open.
+// counted over the banks alone, in the given order and with the given filter on open; given a
+// greatest quantity, the statement takes it as a value of its own.
 class TListaComValorPorLinha : public TFTarvikUIBaseLista {
 public:
-    TListaComValorPorLinha(const QList<ROrderInfo> &AOrdem, const QString &AFiltro, const QVariant &AValor)
+    TListaComValorPorLinha(const QList<ROrderInfo> &AOrdem, const QString &AFiltro, const QVariant &AValor,
+                           TOperadorCondicional AOperador = toIgual, const QVariant &AQtdMaxima = {})
         : TFTarvikUIBaseLista(QStringLiteral("Bancos"), QStringLiteral("FListaComValorPorLinha"))
     {
-        SetSQLQuery(QStringLiteral("select b.*, (select count(*) from tc_banco o where o.qtd = b.qtd) as IRMAOS from tc_banco b"));
-        SetSQLCountQuery(QStringLiteral("select b.* from tc_banco b"));
+        const QString ate = AQtdMaxima.isValid() ? QStringLiteral(" where b.qtd <= :QTD_MAXIMA") : QString();
+        SetSQLQuery(QStringLiteral("select b.*, (select count(*) from tc_banco o where o.qtd = b.qtd) as IRMAOS from tc_banco b") +
+                    ate);
+        SetSQLCountQuery(QStringLiteral("select b.* from tc_banco b") + ate);
+        if (AQtdMaxima.isValid())
+            view()->DataSet()->setParamValue(QStringLiteral("QTD_MAXIMA"), AQtdMaxima);
         DefinirCampoId(QStringLiteral("ID"));
         Coluna({QStringLiteral("viewID"), QStringLiteral("ID"), QStringLiteral("CÓDIGO"), -1, 70, {}, TFieldKind::fkInteger});
         Coluna({QStringLiteral("viewNOME"), QStringLiteral("NOME"), QStringLiteral("NOME"), -1, 200});
@@ -143,7 +149,7 @@ public:
         for (const ROrderInfo &item : AOrdem)
             AddOrder(item.Column, item.Direction);
         if (!AFiltro.isEmpty())
-            FiltrarAoAbrir(AFiltro, AValor);
+            FiltrarAoAbrir(AFiltro, AValor, AOperador);
     }
 
 protected:
@@ -183,11 +189,16 @@ TEST_F(BaseListaTest, APageReadByItsKeysListsTheRowsOfTheWholeStatement)
         QVariant Valor;
         QString Chave; // of the pages' reading
         QString Esperado; // the whole statement's order and filter
+        TOperadorCondicional Operador = toIgual;
+        QVariant QtdMaxima; // the statement's own value
     };
     const QList<TCaso> casos = {
         {{ROrderInfo(QStringLiteral("NOME"), odDescending)}, {}, {}, QStringLiteral("ID"), QStringLiteral("order by NOME desc")},
         {{ROrderInfo(QStringLiteral("QTD"), odAscending), ROrderInfo(QStringLiteral("ID"), odDescending)},
          QStringLiteral("QTD"), 3, QStringLiteral("ID"), QStringLiteral("where QTD = 3 order by QTD, ID desc")},
+        // The statement's own value and the filter's: the rows by key take the statement's only.
+        {{ROrderInfo(QStringLiteral("NOME"), odDescending)}, QStringLiteral("QTD"), 2, QStringLiteral("ID"),
+         QStringLiteral("where QTD <> 2 and QTD <= 4 order by NOME desc"), toDiferente, 4},
         // The per-row value in the order or in the filter: the pages are read whole.
         {{ROrderInfo(QStringLiteral("IRMAOS"), odAscending), ROrderInfo(QStringLiteral("ID"), odAscending)}, {}, {}, QString(),
          QStringLiteral("order by IRMAOS, ID")},
@@ -196,7 +207,7 @@ TEST_F(BaseListaTest, APageReadByItsKeysListsTheRowsOfTheWholeStatement)
     };
     for (const TCaso &caso : casos) {
         SCOPED_TRACE(caso.Esperado.toStdString());
-        TListaComValorPorLinha lista(caso.Ordem, caso.Filtro, caso.Valor);
+        TListaComValorPorLinha lista(caso.Ordem, caso.Filtro, caso.Valor, caso.Operador, caso.QtdMaxima);
         lista.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !lista.Carregando(); }, 20000))
             << lista.grid()->Model()->LastError().toStdString();
