@@ -207,6 +207,13 @@ int TItensDam::rowCount(const QModelIndex &AParent) const
 
 int TItensDam::columnCount(const QModelIndex &AParent) const { return AParent.isValid() ? 0 : QtdColunas; }
 
+QString CodigoReceitaFormatado(const QString &ACodigo)
+{
+    if (ACodigo.size() != 8)
+        return ACodigo;
+    return ACodigo.left(4) + QLatin1Char('.') + ACodigo.mid(4, 2) + QLatin1Char('.') + ACodigo.mid(6, 2);
+}
+
 QVariant TItensDam::data(const QModelIndex &AIndex, int ARole) const
 {
     if (!AIndex.isValid() || AIndex.row() >= static_cast<int>(FItens.size()))
@@ -219,11 +226,8 @@ QVariant TItensDam::data(const QModelIndex &AIndex, int ARole) const
     if (ARole != Qt::DisplayRole)
         return {};
     switch (AIndex.column()) {
-    case colCodigo: {
-        // "LLLL.LL.LL" over the budget code's digits.
-        const QString c = item.CodigoReceita;
-        return c.size() == 8 ? c.left(4) + QLatin1Char('.') + c.mid(4, 2) + QLatin1Char('.') + c.mid(6, 2) : c;
-    }
+    case colCodigo:
+        return CodigoReceitaFormatado(item.CodigoReceita);
     case colDescricao:
         return item.Descricao;
     case colValor:

@@ -16,6 +16,9 @@
 struct TDam;
 struct TReceita;
 
+// A revenue's budget code as shown, "LLLL.LL.LL" over its eight stored digits (any other as stored).
+QString CodigoReceitaFormatado(const QString &ACodigo);
+
 struct TItemDam {
     int32_t Ordem = 0;
     int32_t IdReceita = 0;

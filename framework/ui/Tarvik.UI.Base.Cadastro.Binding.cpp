@@ -58,9 +58,9 @@ QString rotuloDe(const QWidget *AEditor)
 
 } // namespace
 
-int LarguraDeEditor(const QWidget *AEditor, int ACaracteres)
+int LarguraDeEditor(const QWidget *AEditor, int ACaracteres, int AMargem)
 {
-    return AEditor->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ACaracteres + 12;
+    return AEditor->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ACaracteres + AMargem;
 }
 
 TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TAssociationInfo &AAssociation,

@@ -42,8 +42,9 @@
 namespace Tarvik {
 
 // The width of a line edit that holds ACaracteres characters of digits: what a bound number,
-// date or short text gets, and what an unbound editor beside them takes to line up.
-int LarguraDeEditor(const QWidget *AEditor, int ACaracteres = 16);
+// date or short text gets, and what an unbound editor beside them takes to line up. AMargem is
+// what the editor draws beside its text (a lookup edit's button takes more).
+int LarguraDeEditor(const QWidget *AEditor, int ACaracteres = 16, int AMargem = 12);
 
 // One entry of a pick list: the value stored and the text shown.
 struct TOpcao {

@@ -417,7 +417,7 @@ int TFTarvikUIBaseCadastro::adicionarColuna(const TColumnInfo &AColumn, const QS
     default:
         break;
     }
-    return grid->AddColumn(TGridColumn(QStringLiteral("view") + AColumn.Name, AColumn.Name, ACaption, -1, AWidth, format, kind));
+    return grid->AddColumn(ColunaDoCampo(AColumn.Name, ACaption, -1, AWidth, kind, format));
 }
 
 QStringList TFTarvikUIBaseCadastro::ColunasInexistentes(const IDBConnectionPtr &AConnection)

@@ -204,6 +204,13 @@ protected:
     {
         return adicionarColuna(MappedColumn<M>(), ACaption, AWidth, ADisplayFormat);
     }
+    // A grid column of a field of the form's own statement (a joined table's), as the list
+    // workspaces declare theirs; AEstilo: the style its cells take.
+    int Coluna(const QString &AField, const QString &ACaption, int AWidth, TFieldKind AKind = TFieldKind::fkText,
+               const QString &AFormato = {}, bool AVisivel = true, const QString &AEstilo = {})
+    {
+        return grid->AddColumn(ColunaDoCampo(AField, ACaption, -1, AWidth, AKind, AFormato, AVisivel, AEstilo));
+    }
 
     // "Novo [INS]" and "Salvar [F4]": a form that adds its own steps calls these as its inherited
     // handlers.

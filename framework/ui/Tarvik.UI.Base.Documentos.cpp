@@ -65,11 +65,9 @@ TDocumentoLista::TPermissoes TDocumentoLista::PermissoesDe(const QString &APrefi
 int TFTarvikUIBaseDocumentos::ColunaSituacao(int ABanda, const QString &AEmitido, const QString &ALancado,
                                              const QString &ACancelado)
 {
-    TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"),
-                         ABanda, 95);
     const QStringList textos{AEmitido, ALancado, ACancelado};
-    situacao.StyleRule = [textos](const QVariant &AValor) { return estiloDaSituacao(AValor, textos); };
-    return Coluna(situacao);
+    return Coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), ABanda, 95,
+                  [textos](const QVariant &AValor) { return estiloDaSituacao(AValor, textos); });
 }
 
 void TFTarvikUIBaseDocumentos::definirDocumento(TDocumentoLista ADocumento)

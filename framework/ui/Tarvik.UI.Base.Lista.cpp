@@ -152,10 +152,16 @@ void TFTarvikUIBaseLista::ContadoresAcimaDaGrade()
 void TFTarvikUIBaseLista::SetSQLQuery(const QString &ASql) { FQuery->SQL() << ASql; }
 
 int TFTarvikUIBaseLista::Coluna(const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind,
-                               const QString &AFormato, bool AVisivel)
+                                const QString &AFormato, bool AVisivel, const QString &AEstilo)
 {
-    TGridColumn coluna(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
-    coluna.Visible = AVisivel;
+    return Coluna(ColunaDoCampo(AField, ACaption, ABanda, ALargura, AKind, AFormato, AVisivel, AEstilo));
+}
+
+int TFTarvikUIBaseLista::Coluna(const QString &AField, const QString &ACaption, int ABanda, int ALargura,
+                                std::function<QString(const QVariant &)> ARegra)
+{
+    TGridColumn coluna = ColunaDoCampo(AField, ACaption, ABanda, ALargura);
+    coluna.StyleRule = std::move(ARegra);
     return Coluna(coluna);
 }
 

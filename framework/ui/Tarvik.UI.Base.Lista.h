@@ -85,9 +85,13 @@ protected:
     void DefinirCampoId(const QString &AFieldName) { FCampoId = AFieldName; }
     int AdicionarBanda(const QString &ACaption) { return FGrid->AddBand(ACaption); }
     int Coluna(const TGridColumn &AColuna) { return FGrid->AddColumn(AColuna); }
-    // A column of the field AField (named "view" + AField) under band ABanda.
+    // A column of the field AField (named "view" + AField) under band ABanda; AEstilo: the style of
+    // the controls data module its cells take.
     int Coluna(const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind = TFieldKind::fkText,
-               const QString &AFormato = {}, bool AVisivel = true);
+               const QString &AFormato = {}, bool AVisivel = true, const QString &AEstilo = {});
+    // A text column whose cells take the style ARegra gives their value (a status by its colour).
+    int Coluna(const QString &AField, const QString &ACaption, int ABanda, int ALargura,
+               std::function<QString(const QVariant &)> ARegra);
     // A button of the "Operações" group (or of "Serviços").
     QPushButton *AdicionarBotao(const QString &ANome, const QString &ACaption, const std::function<void()> &AAcao,
                                 bool AServicos = false);

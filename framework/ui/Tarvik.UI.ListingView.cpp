@@ -10,6 +10,15 @@
 
 namespace Tarvik {
 
+TGridColumn ColunaDoCampo(const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind,
+                          const QString &AFormato, bool AVisivel, const QString &AEstilo)
+{
+    TGridColumn coluna(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
+    coluna.Visible = AVisivel;
+    coluna.ContentStyle = AEstilo;
+    return coluna;
+}
+
 bool IsNumericKind(TFieldKind kind) { return kind == TFieldKind::fkInteger || kind == TFieldKind::fkNumeric; }
 
 QString FormatColumnValue(const TGridColumn &column, const QVariant &value)

@@ -77,6 +77,12 @@ struct TValueListEntry {
 };
 using TValueListReady = std::function<void(const QList<TValueListEntry> &)>;
 
+// The column of the field AField, named "view" + AField as the grids' columns are; AEstilo: the
+// style of the controls data module its cells take.
+TGridColumn ColunaDoCampo(const QString &AField, const QString &ACaption, int ABanda, int ALargura,
+                          TFieldKind AKind = TFieldKind::fkText, const QString &AFormato = {}, bool AVisivel = true,
+                          const QString &AEstilo = {});
+
 // A value as a column shows it: numbers by the display format (Brazilian separators), dates by
 // it or as dd/mm/yyyy.
 QString FormatColumnValue(const TGridColumn &column, const QVariant &value);

@@ -29,7 +29,6 @@ TFCadReceitas::TFCadReceitas(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
     ed_codigo_orcamento = AddEditor<TMaskEdit>("ed_codigo_orcamento", 0, form, QStringLiteral("Código Orçamento.:"));
     // Only the digits are stored: the mask keeps its points out of the value.
     ed_codigo_orcamento->SetEditMask(QStringLiteral("9999.99.99;0;_"));
-    ed_codigo_orcamento->setMaximumWidth(ed_codigo_orcamento->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14 + 16);
     Bind<&TReceita::Codigo>(ed_codigo_orcamento);
     ed_descricao = Campo<&TReceita::Descricao>("ed_descricao", form, QStringLiteral("Descrição........:"));
     MaiusculasAoDigitar(ed_descricao);

@@ -193,28 +193,28 @@ TFDAMs::TFDAMs(QWidget *AParent)
     descritor.Cancelado = QStringLiteral("DAM Cancelado!");
     descritor.TituloExportacao = QStringLiteral("DAMS");
     descritor.Botoes = {{TAcaoDocumento::Novo, QStringLiteral("&Novo DAM")},
-                  {TAcaoDocumento::Duplicar, QStringLiteral("&Duplicar DAM")},
-                  {TAcaoDocumento::Editar, QStringLiteral("&Editar DAM")},
-                  {TAcaoDocumento::Cancelar, QStringLiteral("&Cancelar DAM")},
-                  {TAcaoDocumento::Outra, QStringLiteral("Alterar &Vencimento"), false, QStringLiteral("bt_alterar_vencimento"),
-                   [this] { AlterarVencimentoSelecionado(); }, &bt_alterar_vencimento},
-                  {TAcaoDocumento::Outra, QStringLiteral("&Baixar DAM"), false, QStringLiteral("bt_baixar"),
-                   [this] { BaixarSelecionado(); }, &bt_baixar},
-                  {TAcaoDocumento::Outra, QStringLiteral("&Arquivo Retorno"), false, QStringLiteral("btArquivoRetorno"),
-                   [this] { AbrirRetornosBancarios(); }, &btArquivoRetorno},
-                  {TAcaoDocumento::Outra, QStringLiteral("DAMs de IPTU"), false, QStringLiteral("bt_dams_iptu"),
-                   [] { TFDAMsIPTU::Abrir(QString(), 0); }, &bt_dams_iptu},
-                  {TAcaoDocumento::Emitir, QStringLiteral("Em&itir DAM"), true, {}, emitirAtual},
-                  {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar DAMs"), true},
-                  {TAcaoDocumento::Exportar, QStringLiteral("Exportar"), true}};
+                        {TAcaoDocumento::Duplicar, QStringLiteral("&Duplicar DAM")},
+                        {TAcaoDocumento::Editar, QStringLiteral("&Editar DAM")},
+                        {TAcaoDocumento::Cancelar, QStringLiteral("&Cancelar DAM")},
+                        {TAcaoDocumento::Outra, QStringLiteral("Alterar &Vencimento"), false, QStringLiteral("bt_alterar_vencimento"),
+                         [this] { AlterarVencimentoSelecionado(); }, &bt_alterar_vencimento},
+                        {TAcaoDocumento::Outra, QStringLiteral("&Baixar DAM"), false, QStringLiteral("bt_baixar"),
+                         [this] { BaixarSelecionado(); }, &bt_baixar},
+                        {TAcaoDocumento::Outra, QStringLiteral("&Arquivo Retorno"), false, QStringLiteral("btArquivoRetorno"),
+                         [this] { AbrirRetornosBancarios(); }, &btArquivoRetorno},
+                        {TAcaoDocumento::Outra, QStringLiteral("DAMs de IPTU"), false, QStringLiteral("bt_dams_iptu"),
+                         [] { TFDAMsIPTU::Abrir(QString(), 0); }, &bt_dams_iptu},
+                        {TAcaoDocumento::Emitir, QStringLiteral("Em&itir DAM"), true, {}, emitirAtual},
+                        {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar DAMs"), true},
+                        {TAcaoDocumento::Exportar, QStringLiteral("Exportar"), true}};
     descritor.Itens = {{TAcaoDocumento::Novo, QStringLiteral("Incluir DAM"), QStringLiteral("MenuInserirDAM")},
-                 {TAcaoDocumento::Duplicar, QStringLiteral("Duplicar DAM"), QStringLiteral("MenuDuplicarDAM")},
-                 {TAcaoDocumento::Editar, QStringLiteral("Editar DAM"), QStringLiteral("MenuEditarDAM")},
-                 {TAcaoDocumento::Cancelar, QStringLiteral("Cancelar DAM"), QStringLiteral("MenuCancelarDAM")},
-                 {TAcaoDocumento::Outra, QStringLiteral("Alterar Vencimento do DAM"), QStringLiteral("MenuAlterarVencimentoDAM"),
-                  [this] { AlterarVencimentoSelecionado(); }, &MenuAlterarVencimentoDAM},
-                 {TAcaoDocumento::Emitir, QStringLiteral("Imprimir DAM"), QStringLiteral("MenuImprimirDAM"), emitirAtual},
-                 {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar DAM"), QStringLiteral("MenuFiltrarDAM")}};
+                       {TAcaoDocumento::Duplicar, QStringLiteral("Duplicar DAM"), QStringLiteral("MenuDuplicarDAM")},
+                       {TAcaoDocumento::Editar, QStringLiteral("Editar DAM"), QStringLiteral("MenuEditarDAM")},
+                       {TAcaoDocumento::Cancelar, QStringLiteral("Cancelar DAM"), QStringLiteral("MenuCancelarDAM")},
+                       {TAcaoDocumento::Outra, QStringLiteral("Alterar Vencimento do DAM"), QStringLiteral("MenuAlterarVencimentoDAM"),
+                        [this] { AlterarVencimentoSelecionado(); }, &MenuAlterarVencimentoDAM},
+                       {TAcaoDocumento::Emitir, QStringLiteral("Imprimir DAM"), QStringLiteral("MenuImprimirDAM"), emitirAtual},
+                       {TAcaoDocumento::Filtrar, QStringLiteral("Filtrar DAM"), QStringLiteral("MenuFiltrarDAM")}};
     DefinirDocumento(&TDam::IdDam, &TDam::Status, std::move(descritor));
 }
 

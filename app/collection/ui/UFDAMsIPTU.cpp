@@ -178,74 +178,61 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
     SetSQLCountQuery(TDAMsIPTULogica::SqlContagem());
     DefinirCampoId(QStringLiteral("ID_DAM"));
     const QString dinheiro = QStringLiteral("#,0.00");
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true,
-                               const QString &AFormato = QString()) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, AFormato, AKind);
-        if (AKind == TFieldKind::fkDate)
-            c.DisplayFormat = QStringLiteral("dd/mm/yyyy");
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
+    const QString data = QStringLiteral("dd/mm/yyyy");
     const auto valor = [&](const QString &AField, const QString &ACaption, int ABanda, bool AVisivel = true) {
-        return coluna(AField, ACaption, ABanda, 110, TFieldKind::fkNumeric, AVisivel, dinheiro);
+        return Coluna(AField, ACaption, ABanda, 110, TFieldKind::fkNumeric, dinheiro, AVisivel);
     };
     using K = TFieldKind;
 
     const int dam = AdicionarBanda(QStringLiteral("DAM IPTU"));
-    coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO DAM"), dam, 110, K::fkInteger);
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), dam, 95);
-        situacao.StyleRule = estiloSituacao;
-        Coluna(situacao);
-    }
-    coluna(QStringLiteral("STATUS"), QStringLiteral("SITUAÇÃO (CÓDIGO)"), dam, 60, K::fkText, false);
-    coluna(QStringLiteral("PAGAMENTO_LANCAMENTO"), QStringLiteral("PAGAMENTO DO LANÇAMENTO"), dam, 230);
-    coluna(QStringLiteral("LOTE_EXERCICIO"), QStringLiteral("EXERCÍCIO"), dam, 80, K::fkDate, false);
-    coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), dam, 65, K::fkInteger);
-    coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), dam, 115, K::fkInteger);
-    coluna(QStringLiteral("SEQUENCIAL_PROCESSAMENTO"), QStringLiteral("SEQ. PROCESSAMENTO"), dam, 80, K::fkInteger, false);
-    coluna(QStringLiteral("PARCELA_DESCRICAO"), QStringLiteral("PARCELA"), dam, 90);
-    coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA (NÚMERO)"), dam, 60, K::fkInteger, false);
-    coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("QTD. PARCELAS DAM"), dam, 60, K::fkInteger, false);
-    coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 110, K::fkDate);
-    coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 110, K::fkDate);
-    coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 85, K::fkDate, false);
+    Coluna(QStringLiteral("ID_DAM"), QStringLiteral("CÓDIGO DAM"), dam, 110, K::fkInteger);
+    Coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), dam, 95, estiloSituacao);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("SITUAÇÃO (CÓDIGO)"), dam, 60, K::fkText, {}, false);
+    Coluna(QStringLiteral("PAGAMENTO_LANCAMENTO"), QStringLiteral("PAGAMENTO DO LANÇAMENTO"), dam, 230);
+    Coluna(QStringLiteral("LOTE_EXERCICIO"), QStringLiteral("EXERCÍCIO"), dam, 80, K::fkDate, data, false);
+    Coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), dam, 65, K::fkInteger);
+    Coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), dam, 115, K::fkInteger);
+    Coluna(QStringLiteral("SEQUENCIAL_PROCESSAMENTO"), QStringLiteral("SEQ. PROCESSAMENTO"), dam, 80, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("PARCELA_DESCRICAO"), QStringLiteral("PARCELA"), dam, 90);
+    Coluna(QStringLiteral("PARCELA_NUM"), QStringLiteral("PARCELA (NÚMERO)"), dam, 60, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("PARCELA_QTD"), QStringLiteral("QTD. PARCELAS DAM"), dam, 60, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), dam, 110, K::fkDate, data);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), dam, 110, K::fkDate, data);
+    Coluna(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("VENCIMENTO ORIGINAL"), dam, 85, K::fkDate, data, false);
     valor(QStringLiteral("BASE_CALCULO_VALOR"), QStringLiteral("VALOR BASE"), dam, false);
     valor(QStringLiteral("VALOR_PARCELA"), QStringLiteral("VALOR PARCELA"), dam, false);
     valor(QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO"), dam, false);
     valor(QStringLiteral("MULTA"), QStringLiteral("MULTA"), dam, false);
     valor(QStringLiteral("JUROS"), QStringLiteral("JUROS"), dam, false);
     valor(QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL"), dam);
-    coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("PAGAMENTO"), dam, 105, K::fkDate);
+    Coluna(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("PAGAMENTO"), dam, 105, K::fkDate, data);
     valor(QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR PAGO"), dam);
-    coluna(QStringLiteral("TIPO_BAIXA"), QStringLiteral("TIPO BAIXA"), dam, 60, K::fkText, false);
-    coluna(QStringLiteral("QTD_IMPRESSAO"), QStringLiteral("IMPRESSÕES"), dam, 70, K::fkInteger, false);
-    coluna(QStringLiteral("LINHA_DIGITAVEL"), QStringLiteral("LINHA DIGITÁVEL"), dam, 330, K::fkText, false);
-    coluna(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CÓDIGO DE BARRAS"), dam, 300, K::fkText, false);
-    coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA CANCELAMENTO"), dam, 85, K::fkDate, false);
-    coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO CANCELAMENTO"), dam, 250, K::fkText, false);
-    coluna(QStringLiteral("RETORNO_ID"), QStringLiteral("RETORNO"), dam, 60, K::fkInteger, false);
-    coluna(QStringLiteral("ID_CONVENIO"), QStringLiteral("CONVÊNIO"), dam, 60, K::fkInteger, false);
-    coluna(QStringLiteral("PIX"), QStringLiteral("PIX"), dam, 40, K::fkText, false);
+    Coluna(QStringLiteral("TIPO_BAIXA"), QStringLiteral("TIPO BAIXA"), dam, 60, K::fkText, {}, false);
+    Coluna(QStringLiteral("QTD_IMPRESSAO"), QStringLiteral("IMPRESSÕES"), dam, 70, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("LINHA_DIGITAVEL"), QStringLiteral("LINHA DIGITÁVEL"), dam, 330, K::fkText, {}, false);
+    Coluna(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("CÓDIGO DE BARRAS"), dam, 300, K::fkText, {}, false);
+    Coluna(QStringLiteral("CANCELAMENTO_DATA"), QStringLiteral("DATA CANCELAMENTO"), dam, 85, K::fkDate, data, false);
+    Coluna(QStringLiteral("CANCELAMENTO_MOTIVO"), QStringLiteral("MOTIVO CANCELAMENTO"), dam, 250, K::fkText, {}, false);
+    Coluna(QStringLiteral("RETORNO_ID"), QStringLiteral("RETORNO"), dam, 60, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_CONVENIO"), QStringLiteral("CONVÊNIO"), dam, 60, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("PIX"), QStringLiteral("PIX"), dam, 40, K::fkText, {}, false);
 
     const int localizacao = AdicionarBanda(QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"));
-    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO"), localizacao, 215);
-    coluna(QStringLiteral("IMOVEL_CODIGO"), QStringLiteral("CÓD. IMÓVEL"), localizacao, 75, K::fkInteger, false);
-    coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("VERSÃO DO IMÓVEL"), localizacao, 75, K::fkInteger, false);
-    coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), localizacao, 150, K::fkText, false);
-    coluna(QStringLiteral("FATOR_OCUPACAO"), QStringLiteral("OCUPAÇÃO"), localizacao, 150, K::fkText, false);
+    Coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO"), localizacao, 215);
+    Coluna(QStringLiteral("IMOVEL_CODIGO"), QStringLiteral("CÓD. IMÓVEL"), localizacao, 75, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("VERSÃO DO IMÓVEL"), localizacao, 75, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), localizacao, 150, K::fkText, {}, false);
+    Coluna(QStringLiteral("FATOR_OCUPACAO"), QStringLiteral("OCUPAÇÃO"), localizacao, 150, K::fkText, {}, false);
 
     const int proprietario = AdicionarBanda(QStringLiteral("PROPRIETÁRIO"));
-    coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), proprietario, 45, K::fkText, false);
-    coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 140);
-    coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME"), proprietario, 260);
+    Coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), proprietario, 45, K::fkText, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 140);
+    Coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME"), proprietario, 260);
 
     const int calculo = AdicionarBanda(QStringLiteral("CÁLCULO DO IPTU"));
-    coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("PARCELAS"), calculo, 65, K::fkInteger, false);
-    coluna(QStringLiteral("ISENTO_IPTU"), QStringLiteral("ISENTO IPTU"), calculo, 65, K::fkText, false);
-    coluna(QStringLiteral("ISENTO_TSU"), QStringLiteral("ISENTO TSU"), calculo, 65, K::fkText, false);
+    Coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("PARCELAS"), calculo, 65, K::fkInteger, {}, false);
+    Coluna(QStringLiteral("ISENTO_IPTU"), QStringLiteral("ISENTO IPTU"), calculo, 65, K::fkText, {}, false);
+    Coluna(QStringLiteral("ISENTO_TSU"), QStringLiteral("ISENTO TSU"), calculo, 65, K::fkText, {}, false);
     valor(QStringLiteral("VVT_VALOR"), QStringLiteral("VVT"), calculo, false);
     valor(QStringLiteral("VVE_VALOR"), QStringLiteral("VVE"), calculo, false);
     valor(QStringLiteral("VVI_VALOR"), QStringLiteral("VVI"), calculo, false);
@@ -259,24 +246,24 @@ TFDAMsIPTU::TFDAMsIPTU(QWidget *AParent)
     valor(QStringLiteral("IPTU_VALOR_TOTAL"), QStringLiteral("TOTAL IPTU"), calculo);
 
     const int endereco = AdicionarBanda(QStringLiteral("ENDEREÇO DO IMÓVEL"));
-    coluna(QStringLiteral("LOGRADOURO"), QStringLiteral("LOGRADOURO"), endereco, 220);
-    coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 60);
-    coluna(QStringLiteral("LOGRADOURO_COMPLEMENTO"), QStringLiteral("COMPLEMENTO"), endereco, 120, K::fkText, false);
-    coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), endereco, 150);
-    coluna(QStringLiteral("LOGRADOURO_CEP"), QStringLiteral("CEP"), endereco, 75, K::fkText, false);
-    coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), endereco, 150, K::fkText, false);
-    coluna(QStringLiteral("UF"), QStringLiteral("UF"), endereco, 35, K::fkText, false);
+    Coluna(QStringLiteral("LOGRADOURO"), QStringLiteral("LOGRADOURO"), endereco, 220);
+    Coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 60);
+    Coluna(QStringLiteral("LOGRADOURO_COMPLEMENTO"), QStringLiteral("COMPLEMENTO"), endereco, 120, K::fkText, {}, false);
+    Coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), endereco, 150);
+    Coluna(QStringLiteral("LOGRADOURO_CEP"), QStringLiteral("CEP"), endereco, 75, K::fkText, {}, false);
+    Coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), endereco, 150, K::fkText, {}, false);
+    Coluna(QStringLiteral("UF"), QStringLiteral("UF"), endereco, 35, K::fkText, {}, false);
 
     for (int n = 1; n <= 5; ++n) {
         const int banda = AdicionarBanda(QStringLiteral("RECEITA %1").arg(n));
         const QString rec = QStringLiteral("REC%1_").arg(n);
-        coluna(rec + QStringLiteral("ID"), QStringLiteral("ID"), banda, 45, K::fkInteger, false);
-        coluna(rec + QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), banda, 70, K::fkText, false);
-        coluna(rec + QStringLiteral("DESCRICAO"), QStringLiteral("RECEITA"), banda, 160, K::fkText, n == 1);
-        coluna(rec + QStringLiteral("TIPO_VALOR"), QStringLiteral("TIPO"), banda, 45, K::fkText, false);
+        Coluna(rec + QStringLiteral("ID"), QStringLiteral("ID"), banda, 45, K::fkInteger, {}, false);
+        Coluna(rec + QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), banda, 70, K::fkText, {}, false);
+        Coluna(rec + QStringLiteral("DESCRICAO"), QStringLiteral("RECEITA"), banda, 160, K::fkText, {}, n == 1);
+        Coluna(rec + QStringLiteral("TIPO_VALOR"), QStringLiteral("TIPO"), banda, 45, K::fkText, {}, false);
         valor(rec + QStringLiteral("BASE_CALCULO"), QStringLiteral("BASE"), banda, false);
-        coluna(rec + QStringLiteral("REFERENCIA"), QStringLiteral("REFERÊNCIA"), banda, 80, K::fkNumeric, false,
-               QStringLiteral("#,0.00##"));
+        Coluna(rec + QStringLiteral("REFERENCIA"), QStringLiteral("REFERÊNCIA"), banda, 80, K::fkNumeric,
+               QStringLiteral("#,0.00##"), false);
         valor(rec + QStringLiteral("VALOR"), QStringLiteral("VALOR"), banda, n == 1);
     }
 

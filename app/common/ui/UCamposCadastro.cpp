@@ -1,9 +1,12 @@
 #include "UCamposCadastro.h"
 
+#include "Tarvik.UI.Base.Cadastro.Binding.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 
@@ -16,7 +19,8 @@ TCampoBusca CampoBusca(QFormLayout *ALayout, const char *AName, const QString &A
     campo.Edit = new Tarvik::TButtonEdit(linha);
     campo.Edit->setObjectName(QLatin1String(AName));
     SomenteDigitos(campo.Edit, ADigitos);
-    campo.Edit->setFixedWidth(campo.Edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (ADigitos + 2) + 36);
+    // Beside the digits, the lookup button.
+    campo.Edit->setFixedWidth(Tarvik::LarguraDeEditor(campo.Edit, ADigitos + 2, 36));
     h->addWidget(campo.Edit);
     campo.Descricao = new QLabel(linha);
     campo.Descricao->setObjectName(QLatin1String(ALabelName));
@@ -36,6 +40,20 @@ QTableWidget *TabelaDeLinhas(QWidget *AParent, const QStringList &ACabecalhos)
     tabela->verticalHeader()->setDefaultSectionSize(22);
     tabela->horizontalHeader()->setStretchLastSection(true);
     return tabela;
+}
+
+void PreencherLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos)
+{
+    for (int c = 0; c < ATextos.size(); ++c)
+        ATabela->setItem(ALinha, c, new QTableWidgetItem(ATextos.at(c)));
+}
+
+QPushButton *BotaoDaBarra(QHBoxLayout *ABarra, const QString &ATexto)
+{
+    auto *botao = new QPushButton(ATexto);
+    botao->setAutoDefault(false);
+    ABarra->addWidget(botao);
+    return botao;
 }
 
 void SomenteDigitos(QLineEdit *AEditor, int ADigitos)

@@ -7,7 +7,9 @@
 #include <functional>
 
 class QFormLayout;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 struct TCampoBusca {
@@ -24,6 +26,11 @@ TCampoBusca CampoBusca(QFormLayout *ALayout, const char *AName, const QString &A
 // last column stretched. Unnamed: the base form takes every named control of its sheets for an
 // editor.
 QTableWidget *TabelaDeLinhas(QWidget *AParent, const QStringList &ACabecalhos);
+// Row ALinha of such a grid shows ATextos, one a column.
+void PreencherLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos);
+
+// A button at the end of a bar of buttons under such a grid; Enter does not press it.
+QPushButton *BotaoDaBarra(QHBoxLayout *ABarra, const QString &ATexto);
 
 // The editor takes digits only, at most ADigitos of them.
 void SomenteDigitos(QLineEdit *AEditor, int ADigitos);

@@ -7,6 +7,7 @@
 #include "UCamposCadastro.h"
 #include "UEditoresLetras.h"
 #include "UFCadReceitas.h"
+#include "UItensDam.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -21,22 +22,6 @@
 using namespace Tarvik;
 
 namespace {
-
-QPushButton *ImpostosBotao(QHBoxLayout *ABarra, const QString &ATexto)
-{
-    auto *botao = new QPushButton(ATexto);
-    botao->setAutoDefault(false);
-    ABarra->addWidget(botao);
-    return botao;
-}
-
-QString ImpostosCodigoReceita(const QString &ACodigo)
-{
-    // "LLLL.LL.LL" over the stored digits.
-    if (ACodigo.size() != 8)
-        return ACodigo;
-    return ACodigo.left(4) + QLatin1Char('.') + ACodigo.mid(4, 2) + QLatin1Char('.') + ACodigo.mid(6, 2);
-}
 
 // A click of the editor: a refusal of the calculation is shown in its box, anything else goes to
 // the program's handler.
@@ -97,9 +82,9 @@ TEditorImpostos::TEditorImpostos(const TAparencia &AAparencia, TTabelaImpostos &
     auto *lista = new QVBoxLayout(pagina_grid);
     lista->setContentsMargins(0, 0, 0, 0);
     auto *barra = new QHBoxLayout;
-    btAdicionar = ImpostosBotao(barra, FAparencia.Adicionar);
-    btEditar = ImpostosBotao(barra, FAparencia.Editar);
-    btRemover = ImpostosBotao(barra, FAparencia.Remover);
+    btAdicionar = BotaoDaBarra(barra, FAparencia.Adicionar);
+    btEditar = BotaoDaBarra(barra, FAparencia.Editar);
+    btRemover = BotaoDaBarra(barra, FAparencia.Remover);
     barra->addStretch(1);
     lista->addLayout(barra);
     QStringList cabecalhos;
@@ -147,8 +132,8 @@ TEditorImpostos::TEditorImpostos(const TAparencia &AAparencia, TTabelaImpostos &
     ed_aliquota->setMaximumWidth(140);
     editor->addRow(FAparencia.RotuloValor, ed_aliquota);
     auto *barraEditor = new QHBoxLayout;
-    btOK = ImpostosBotao(barraEditor, QStringLiteral("OK"));
-    btCancelar = ImpostosBotao(barraEditor, QStringLiteral("Cancelar"));
+    btOK = BotaoDaBarra(barraEditor, QStringLiteral("OK"));
+    btCancelar = BotaoDaBarra(barraEditor, QStringLiteral("Cancelar"));
     barraEditor->addStretch(1);
     editor->addRow(QString(), barraEditor);
     pcImpostos->addWidget(pagina_edicao);
@@ -219,7 +204,7 @@ void TEditorImpostos::Mostrar()
     for (const TLinhaReceita &l : linhas) {
         QStringList textos;
         if (FAparencia.ColunaCodigo)
-            textos << ImpostosCodigoReceita(l.CodigoReceita);
+            textos << CodigoReceitaFormatado(l.CodigoReceita);
         textos << l.Descricao << l.BaseCalculoDescricao << l.ReferenciaDescricao
                << FormatFloat(QStringLiteral("#,0.00"), l.Valor);
         for (int c = 0; c < textos.size(); ++c) {

@@ -35,20 +35,6 @@ namespace {
 
 const QString AlvaraPrincipal = QStringLiteral("PRINCIPAL");
 
-void AlvaraLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos)
-{
-    for (int c = 0; c < ATextos.size(); ++c)
-        ATabela->setItem(ALinha, c, new QTableWidgetItem(ATextos.at(c)));
-}
-
-QPushButton *AlvaraBotao(QHBoxLayout *ABarra, const QString &ATexto)
-{
-    auto *botao = new QPushButton(ATexto);
-    botao->setAutoDefault(false);
-    ABarra->addWidget(botao);
-    return botao;
-}
-
 } // namespace
 
 TFCadAlvara::TFCadAlvara(QWidget *AParent)
@@ -60,18 +46,13 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
                                "from tb_alvara a "
                                "left join tb_contribuinte c on c.id_contribuinte = a.id_contribuinte "
                                "left join tb_alvara_tipo t on t.id_tipo_alvara = a.id_tipo_alvara"));
-    const auto coluna = [this](const char *ANome, const QString &ACaption, int ALargura, TFieldKind ATipo,
-                               const QString &AFormato = {}) {
-        const QString campo = QLatin1String(ANome);
-        view->AddColumn(TGridColumn(QStringLiteral("view") + campo, campo, ACaption, -1, ALargura, AFormato, ATipo));
-    };
-    coluna("ID_ALVARA", QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
-    coluna("DATA_LANCAMENTO", QStringLiteral("EMISSÃO"), 90, TFieldKind::fkDate);
-    coluna("DATA_VENCIMENTO", QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
-    coluna("STATUS", QStringLiteral("STATUS"), 75, TFieldKind::fkText);
-    coluna("CONTRIBUINTE_NOME", QStringLiteral("CONTRIBUINTE"), 280, TFieldKind::fkText);
-    coluna("TIPO_DESCRICAO", QStringLiteral("TIPO"), 220, TFieldKind::fkText);
-    coluna("VALOR_TOTAL_RECEITAS", QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
+    Coluna(QStringLiteral("ID_ALVARA"), QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("DATA_LANCAMENTO"), QStringLiteral("EMISSÃO"), 90, TFieldKind::fkDate);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), 75);
+    Coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("CONTRIBUINTE"), 280);
+    Coluna(QStringLiteral("TIPO_DESCRICAO"), QStringLiteral("TIPO"), 220);
+    Coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
     AddOrder(QStringLiteral("viewID_ALVARA"), odDescending);
 
     SetAlturaCadastro(640);
@@ -148,9 +129,9 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     auto *listaCnaes = new QVBoxLayout(paginaCnaes);
     listaCnaes->setContentsMargins(0, 0, 0, 0);
     auto *barraCnae = new QHBoxLayout;
-    spdAdicionarCNAE = AlvaraBotao(barraCnae, QStringLiteral("Adicionar CNAE"));
-    spdDefinirPrincipal = AlvaraBotao(barraCnae, QStringLiteral("Definir como CNAE principal"));
-    spdRemoverCNAE = AlvaraBotao(barraCnae, QStringLiteral("Remover CNAE"));
+    spdAdicionarCNAE = BotaoDaBarra(barraCnae, QStringLiteral("Adicionar CNAE"));
+    spdDefinirPrincipal = BotaoDaBarra(barraCnae, QStringLiteral("Definir como CNAE principal"));
+    spdRemoverCNAE = BotaoDaBarra(barraCnae, QStringLiteral("Remover CNAE"));
     barraCnae->addStretch(1);
     listaCnaes->addLayout(barraCnae);
     cdsCnaes = TabelaDeLinhas(paginaCnaes, {QStringLiteral("CNAE"), QStringLiteral("DENOMINAÇÃO"), QStringLiteral("PRINCIPAL")});
@@ -169,8 +150,8 @@ TFCadAlvara::TFCadAlvara(QWidget *AParent)
     ck_cnae_principal = new QCheckBox(QStringLiteral("CNAE Principal"), paginaCnae);
     editorCnae->addRow(QString(), ck_cnae_principal);
     auto *barraEditorCnae = new QHBoxLayout;
-    btAdicionarCnaeOK = AlvaraBotao(barraEditorCnae, QStringLiteral("OK"));
-    btAdicionarCnaeCancelar = AlvaraBotao(barraEditorCnae, QStringLiteral("Cancelar"));
+    btAdicionarCnaeOK = BotaoDaBarra(barraEditorCnae, QStringLiteral("OK"));
+    btAdicionarCnaeCancelar = BotaoDaBarra(barraEditorCnae, QStringLiteral("Cancelar"));
     barraEditorCnae->addStretch(1);
     editorCnae->addRow(QString(), barraEditorCnae);
     pcCnaes->addWidget(paginaCnae);
@@ -354,7 +335,7 @@ void TFCadAlvara::CarregarCnaes()
     int r = 0;
     cdsCnaes->setRowCount(static_cast<int>(alvara().Cnaes.size()));
     for (const TAlvaraCnae *c : alvara().Cnaes)
-        AlvaraLinha(cdsCnaes, r++, {c->Cnae, c->Descricao, c->Principal == QLatin1String("S") ? AlvaraPrincipal : QString()});
+        PreencherLinha(cdsCnaes, r++, {c->Cnae, c->Descricao, c->Principal == QLatin1String("S") ? AlvaraPrincipal : QString()});
 }
 
 THorariosAlvara TFCadAlvara::horarios() const

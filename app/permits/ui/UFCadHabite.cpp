@@ -59,18 +59,13 @@ TFCadHabite::TFCadHabite(QWidget *AParent)
     SetSQLQuery(QStringLiteral("select h.id_habite, h.data_emissao, h.data_vencimento, h.status, h.obra_nome, "
                                "c.nome as contribuinte_nome, h.valor_total_receitas "
                                "from tb_habite h left join tb_contribuinte c on c.id_contribuinte = h.id_contribuinte"));
-    const auto coluna = [this](const char *ANome, const QString &ACaption, int ALargura, TFieldKind ATipo,
-                               const QString &AFormato = {}) {
-        const QString campo = QLatin1String(ANome);
-        view->AddColumn(TGridColumn(QStringLiteral("view") + campo, campo, ACaption, -1, ALargura, AFormato, ATipo));
-    };
-    coluna("ID_HABITE", QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
-    coluna("DATA_EMISSAO", QStringLiteral("EMISSÃO"), 90, TFieldKind::fkDate);
-    coluna("DATA_VENCIMENTO", QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
-    coluna("STATUS", QStringLiteral("STATUS"), 75, TFieldKind::fkText);
-    coluna("CONTRIBUINTE_NOME", QStringLiteral("CONTRIBUINTE"), 260, TFieldKind::fkText);
-    coluna("OBRA_NOME", QStringLiteral("OBRA"), 240, TFieldKind::fkText);
-    coluna("VALOR_TOTAL_RECEITAS", QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
+    Coluna(QStringLiteral("ID_HABITE"), QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("DATA_EMISSAO"), QStringLiteral("EMISSÃO"), 90, TFieldKind::fkDate);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), 75);
+    Coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("CONTRIBUINTE"), 260);
+    Coluna(QStringLiteral("OBRA_NOME"), QStringLiteral("OBRA"), 240);
+    Coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
     AddOrder(QStringLiteral("viewID_HABITE"), odDescending);
 
     SetAlturaCadastro(760);

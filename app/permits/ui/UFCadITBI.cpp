@@ -96,18 +96,14 @@ TFCadITBI::TFCadITBI(QWidget *AParent)
     SetSQLQuery(QStringLiteral("select i.id_itbi, i.data_transacao, i.data_vencimento, i.status, "
                                "c.nome as adquirente_nome, i.valor_transacao, i.valor_total_receitas "
                                "from tb_itbi i left join tb_contribuinte c on c.id_contribuinte = i.id_adquirente"));
-    const auto coluna = [this](const char *ANome, const QString &ACaption, int ALargura, TFieldKind ATipo,
-                               const QString &AFormato = {}) {
-        const QString campo = QLatin1String(ANome);
-        view->AddColumn(TGridColumn(QStringLiteral("view") + campo, campo, ACaption, -1, ALargura, AFormato, ATipo));
-    };
-    coluna("ID_ITBI", QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
-    coluna("DATA_TRANSACAO", QStringLiteral("TRANSAÇÃO"), 95, TFieldKind::fkDate);
-    coluna("DATA_VENCIMENTO", QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
-    coluna("STATUS", QStringLiteral("STATUS"), 75, TFieldKind::fkText);
-    coluna("ADQUIRENTE_NOME", QStringLiteral("ADQUIRENTE"), 280, TFieldKind::fkText);
-    coluna("VALOR_TRANSACAO", QStringLiteral("VALOR TRANSAÇÃO"), 120, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
-    coluna("VALOR_TOTAL_RECEITAS", QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
+    Coluna(QStringLiteral("ID_ITBI"), QStringLiteral("NÚMERO"), 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("DATA_TRANSACAO"), QStringLiteral("TRANSAÇÃO"), 95, TFieldKind::fkDate);
+    Coluna(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VENCIMENTO"), 105, TFieldKind::fkDate);
+    Coluna(QStringLiteral("STATUS"), QStringLiteral("STATUS"), 75);
+    Coluna(QStringLiteral("ADQUIRENTE_NOME"), QStringLiteral("ADQUIRENTE"), 280);
+    Coluna(QStringLiteral("VALOR_TRANSACAO"), QStringLiteral("VALOR TRANSAÇÃO"), 120, TFieldKind::fkNumeric,
+           QStringLiteral("#,0.00"));
+    Coluna(QStringLiteral("VALOR_TOTAL_RECEITAS"), QStringLiteral("VALOR"), 90, TFieldKind::fkNumeric, QStringLiteral("#,0.00"));
     AddOrder(QStringLiteral("viewID_ITBI"), odDescending);
 
     SetAlturaCadastro(820);

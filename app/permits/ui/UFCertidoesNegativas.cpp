@@ -36,43 +36,32 @@ TFCertidoesNegativas::TFCertidoesNegativas(QWidget *AParent)
 {
     SetSQLQuery(SqlCertidoes());
     DefinirCampoId(QStringLiteral("ID_CERTIDAO"));
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura, TFieldKind AKind,
-                               const QString &AEstilo = QString(), bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura, QString(), AKind);
-        if (AKind == TFieldKind::fkDateTime)
-            c.DisplayFormat = QStringLiteral("dd/mm/yyyy hh:nn:ss");
-        c.ContentStyle = AEstilo;
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
+    const QString dataHora = QStringLiteral("dd/mm/yyyy hh:nn:ss");
     const int certidao = AdicionarBanda(QStringLiteral("CERTIDÃO"));
-    coluna(QStringLiteral("ID_CERTIDAO"), QStringLiteral("CÓDIGO CERTIDÃO"), certidao, 80, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("NUMERO_CERTIDAO"), QStringLiteral("NÚMERO CERTIDÃO"), certidao, 160, TFieldKind::fkInteger,
+    Coluna(QStringLiteral("ID_CERTIDAO"), QStringLiteral("CÓDIGO CERTIDÃO"), certidao, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("NUMERO_CERTIDAO"), QStringLiteral("NÚMERO CERTIDÃO"), certidao, 160, TFieldKind::fkInteger, {}, true,
            QStringLiteral("stTextColorRed"));
-    coluna(QStringLiteral("VALIDADE"), QStringLiteral("VALIDADE"), certidao, 90, TFieldKind::fkDate);
-    coluna(QStringLiteral("CODIGO_AUTENTICIDADE_DESCRICAO"), QStringLiteral("CÓDIGO DE AUTENTICIDADE"), certidao, 230,
-           TFieldKind::fkText, QStringLiteral("stTextColorPurple"));
-    coluna(QStringLiteral("CODIGO_AUTENTICIDADE"), QStringLiteral("CÓDIGO DE AUTENTICIDADE (SEM FORMATAÇÃO)"), certidao, 150,
+    Coluna(QStringLiteral("VALIDADE"), QStringLiteral("VALIDADE"), certidao, 90, TFieldKind::fkDate);
+    Coluna(QStringLiteral("CODIGO_AUTENTICIDADE_DESCRICAO"), QStringLiteral("CÓDIGO DE AUTENTICIDADE"), certidao, 230,
+           TFieldKind::fkText, {}, true, QStringLiteral("stTextColorPurple"));
+    Coluna(QStringLiteral("CODIGO_AUTENTICIDADE"), QStringLiteral("CÓDIGO DE AUTENTICIDADE (SEM FORMATAÇÃO)"), certidao, 150,
            TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("DATA_HORA_EMISSAO"), QStringLiteral("DATA/HORA EMISSÃO"), certidao, 200, TFieldKind::fkDateTime);
-    coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), certidao, 90, TFieldKind::fkText, QStringLiteral("stTextColorGray"));
-    {
-        TGridColumn resultado(QStringLiteral("viewRESULTADO_DESCRICAO"), QStringLiteral("RESULTADO_DESCRICAO"),
-                              QStringLiteral("RESULTADO"), certidao, 95);
-        resultado.StyleRule = [](const QVariant &AValor) {
-            return AValor.toString() == QLatin1String("NEGATIVA") ? QStringLiteral("stDocumentoEmitido")
-                                                                  : QStringLiteral("stDocumentoCancelado");
-        };
-        Coluna(resultado);
-    }
-    coluna(QStringLiteral("RESULTADO"), QStringLiteral("RESULTADO (CÓDIGO)"), certidao, 60, TFieldKind::fkText, {}, false);
-    coluna(QStringLiteral("LEGISLACAO"), QStringLiteral("LEGISLAÇÃO"), certidao, 200, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("DATA_HORA_EMISSAO"), QStringLiteral("DATA/HORA EMISSÃO"), certidao, 200, TFieldKind::fkDateTime,
+           dataHora);
+    Coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), certidao, 90, TFieldKind::fkText, {}, true,
+           QStringLiteral("stTextColorGray"));
+    Coluna(QStringLiteral("RESULTADO_DESCRICAO"), QStringLiteral("RESULTADO"), certidao, 95, [](const QVariant &AValor) {
+        return AValor.toString() == QLatin1String("NEGATIVA") ? QStringLiteral("stDocumentoEmitido")
+                                                              : QStringLiteral("stDocumentoCancelado");
+    });
+    Coluna(QStringLiteral("RESULTADO"), QStringLiteral("RESULTADO (CÓDIGO)"), certidao, 60, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("LEGISLACAO"), QStringLiteral("LEGISLAÇÃO"), certidao, 200, TFieldKind::fkText, {}, false);
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger, {}, false);
-    coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 65, TFieldKind::fkText,
+    Coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("CONTRIBUINTE_TIPO"), QStringLiteral("TIPO"), contribuinte, 65, TFieldKind::fkText, {}, true,
            QStringLiteral("stTextColorTeal"));
-    coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150, TFieldKind::fkText);
-    coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME"), contribuinte, 300, TFieldKind::fkText,
+    Coluna(QStringLiteral("CONTRIBUINTE_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), contribuinte, 150);
+    Coluna(QStringLiteral("CONTRIBUINTE_NOME"), QStringLiteral("NOME"), contribuinte, 300, TFieldKind::fkText, {}, true,
            QStringLiteral("stTextColorBlue"));
 
     AddOrder(QStringLiteral("DATA_HORA_EMISSAO"), odDescending);

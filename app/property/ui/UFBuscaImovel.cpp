@@ -52,16 +52,6 @@ TFBuscaImovel::TFBuscaImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
 {
     setObjectName(QStringLiteral("FBuscaImovel"));
     SetSQLQuery(SqlBusca());
-    const auto coluna = [this](const char *ACampo, const QString &ACaption, int ALargura, bool AVisivel = true,
-                               TFieldKind ATipo = TFieldKind::fkText, const QString &AFormato = QString()) {
-        const QString campo = QLatin1String(ACampo);
-        TGridColumn c(QStringLiteral("view") + campo, campo, ACaption, -1, ALargura, AFormato, ATipo);
-        c.Visible = AVisivel;
-        const int indice = view->AddColumn(c);
-        if (!AVisivel)
-            view->SetColumnVisible(indice, false);
-        return indice;
-    };
     TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
                          QStringLiteral("SITUAÇÃO"), -1, 90);
     // The rule sees the cell's value: "CANCELADO" is shown exactly for command "C".
@@ -69,26 +59,26 @@ TFBuscaImovel::TFBuscaImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(QStringL
         return EstiloSituacao(AValor.toString().trimmed() == QLatin1String("CANCELADO") ? QStringLiteral("C") : QString());
     };
     view->AddColumn(situacao);
-    coluna("CODIGO", QStringLiteral("INSCRIÇÃO"), 80, true, TFieldKind::fkInteger);
-    coluna("LOCALIZACAO_CARTOGRAFICA", QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), 200);
-    coluna("PROPRIETARIO_TIPO", QStringLiteral("TIPO"), 45);
-    coluna("PROPRIETARIO_NOME", QStringLiteral("NOME DO PROPRIETÁRIO"), 280);
-    coluna("USUARIO", QStringLiteral("USUÁRIO"), 90);
-    coluna("DATA", QStringLiteral("ÚLTIMA MODIFICAÇÃO"), 130, true, TFieldKind::fkDateTime);
-    coluna("LOGRADOURO", QStringLiteral("LOGRADOURO"), 240);
-    coluna("LOGRADOURO_NUMERO", QStringLiteral("NÚMERO"), 70);
-    coluna("BAIRRO", QStringLiteral("BAIRRO"), 150);
-    coluna("CIDADE", QStringLiteral("CIDADE"), 150);
-    coluna("UF", QStringLiteral("UF"), 40);
-    coluna("ID_ISENCAO", QStringLiteral("CÓDIGO ISENÇÃO"), 100, false, TFieldKind::fkInteger);
-    coluna("INSCRICAO_DISTRITO", QStringLiteral("DISTRITO"), 60, false, TFieldKind::fkInteger);
-    coluna("INSCRICAO_SETOR", QStringLiteral("SETOR"), 60, false, TFieldKind::fkInteger);
-    coluna("INSCRICAO_QUADRA", QStringLiteral("QUADRA"), 60, false, TFieldKind::fkInteger);
-    coluna("INSCRICAO_LOTE", QStringLiteral("LOTE"), 60, false, TFieldKind::fkInteger);
-    coluna("INSCRICAO_UNIDADE", QStringLiteral("UNIDADE"), 60, false, TFieldKind::fkInteger);
-    coluna("COMANDO", QStringLiteral("COMANDO"), 60, false);
-    coluna("ID_PROPRIETARIO", QStringLiteral("CÓD. PROPRIETÁRIO"), 90, false, TFieldKind::fkInteger);
-    coluna("PROPRIETARIO_CPF_CNPJ", QStringLiteral("CPF/CNPJ"), 130, false);
+    Coluna(QStringLiteral("CODIGO"), QStringLiteral("INSCRIÇÃO"), 80, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), 200);
+    Coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), 45);
+    Coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME DO PROPRIETÁRIO"), 280);
+    Coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), 90);
+    Coluna(QStringLiteral("DATA"), QStringLiteral("ÚLTIMA MODIFICAÇÃO"), 130, TFieldKind::fkDateTime);
+    Coluna(QStringLiteral("LOGRADOURO"), QStringLiteral("LOGRADOURO"), 240);
+    Coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), 70);
+    Coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), 150);
+    Coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), 150);
+    Coluna(QStringLiteral("UF"), QStringLiteral("UF"), 40);
+    Coluna(QStringLiteral("ID_ISENCAO"), QStringLiteral("CÓDIGO ISENÇÃO"), 100, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("INSCRICAO_DISTRITO"), QStringLiteral("DISTRITO"), 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("INSCRICAO_SETOR"), QStringLiteral("SETOR"), 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("INSCRICAO_QUADRA"), QStringLiteral("QUADRA"), 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("INSCRICAO_LOTE"), QStringLiteral("LOTE"), 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("INSCRICAO_UNIDADE"), QStringLiteral("UNIDADE"), 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("COMANDO"), QStringLiteral("COMANDO"), 60, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("ID_PROPRIETARIO"), QStringLiteral("CÓD. PROPRIETÁRIO"), 90, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), 130, TFieldKind::fkText, {}, false);
     for (const char *parte : {"viewINSCRICAO_DISTRITO", "viewINSCRICAO_SETOR", "viewINSCRICAO_QUADRA",
                               "viewINSCRICAO_LOTE", "viewINSCRICAO_UNIDADE"})
         AddOrder(QLatin1String(parte), odAscending);

@@ -233,72 +233,64 @@ TFIPTUs::TFIPTUs(QWidget *AParent)
     SetSQLQuery(SqlLancamentos());
     DefinirCampoId(QStringLiteral("ID_LANCAMENTO"));
     view()->DataSet()->setParamValue(QStringLiteral("id_lote"), -1);
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption, ABanda, ALargura,
-                      AKind == TFieldKind::fkNumeric ? QStringLiteral("#,0.00") : QString(), AKind);
-        c.Visible = AVisivel;
-        if (AField == QLatin1String("STATUS_DESCRICAO"))
-            c.StyleRule = estiloLancamento;
-        return Coluna(c);
-    };
+    const QString dinheiro = QStringLiteral("#,0.00");
     const int lancamento = AdicionarBanda(QStringLiteral("LANÇAMENTO"));
-    coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), lancamento, 105);
-    coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), lancamento, 135, TFieldKind::fkInteger);
-    coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), lancamento, 55, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO"), lancamento, 100, TFieldKind::fkInteger);
-    coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("CÓDIGO DA VERSÃO"), lancamento, 80, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("SEQUENCIAL_PROCESSAMENTO"), QStringLiteral("PROCESSAMENTO"), lancamento, 95,
-           TFieldKind::fkInteger, false);
+    Coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), lancamento, 105, estiloLancamento);
+    Coluna(QStringLiteral("ID_LANCAMENTO"), QStringLiteral("LANÇAMENTO"), lancamento, 135, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("ID_LOTE"), QStringLiteral("LOTE"), lancamento, 55, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("CODIGO_IMOVEL"), QStringLiteral("INSCRIÇÃO"), lancamento, 100, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("ID_IMOVEL"), QStringLiteral("CÓDIGO DA VERSÃO"), lancamento, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("SEQUENCIAL_PROCESSAMENTO"), QStringLiteral("PROCESSAMENTO"), lancamento, 95, TFieldKind::fkInteger, {},
+           false);
     const int localizacao = AdicionarBanda(QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"));
-    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), localizacao, 235);
+    Coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), localizacao, 235);
     const QList<QPair<QString, QString>> partes = {{QStringLiteral("INSCRICAO_DISTRITO"), QStringLiteral("DISTRITO")},
                                                    {QStringLiteral("INSCRICAO_SETOR"), QStringLiteral("SETOR")},
                                                    {QStringLiteral("INSCRICAO_QUADRA"), QStringLiteral("QUADRA")},
                                                    {QStringLiteral("INSCRICAO_LOTE"), QStringLiteral("LOTE")},
                                                    {QStringLiteral("INSCRICAO_UNIDADE"), QStringLiteral("UNIDADE")}};
     for (const auto &[campo, titulo] : partes)
-        coluna(campo, titulo, localizacao, 60, TFieldKind::fkInteger, false);
+        Coluna(campo, titulo, localizacao, 60, TFieldKind::fkInteger, {}, false);
     const int proprietario = AdicionarBanda(QStringLiteral("PROPRIETÁRIO"));
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), proprietario, 60, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), proprietario, 45, TFieldKind::fkText, false);
-    coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 130, TFieldKind::fkText, false);
-    coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME DO PROPRIETÁRIO"), proprietario, 250);
+    Coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), proprietario, 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), proprietario, 45, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 130, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME DO PROPRIETÁRIO"), proprietario, 250);
     const int calculo = AdicionarBanda(QStringLiteral("CÁLCULO DO IPTU"));
-    coluna(QStringLiteral("IPTU_VALOR_TOTAL"), QStringLiteral("TOTAL IPTU"), calculo, 105, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("TSU_VALOR"), QStringLiteral("TSU"), calculo, 85, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("IPTU_VALOR"), QStringLiteral("IPTU"), calculo, 85, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("IPTU_VALOR_ORIGINAL"), QStringLiteral("IPTU ANTES DO MÍNIMO"), calculo, 95,
-           TFieldKind::fkNumeric, false);
-    coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("PARCELAS"), calculo, 65, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("ISENTO_IPTU"), QStringLiteral("ISENTO IPTU"), calculo, 105);
-    coluna(QStringLiteral("ISENTO_TSU"), QStringLiteral("ISENTO TSU"), calculo, 100);
-    coluna(QStringLiteral("VVT_VALOR"), QStringLiteral("VVT"), calculo, 95, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("VVE_VALOR"), QStringLiteral("VVE"), calculo, 95, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("VVI_VALOR"), QStringLiteral("VVI"), calculo, 95, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("TCL_VALOR"), QStringLiteral("TCL"), calculo, 75, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("TCC_VALOR"), QStringLiteral("TCC"), calculo, 75, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("TIP_VALOR"), QStringLiteral("TIP"), calculo, 75, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("TLP_VALOR"), QStringLiteral("TLP"), calculo, 75, TFieldKind::fkNumeric);
+    Coluna(QStringLiteral("IPTU_VALOR_TOTAL"), QStringLiteral("TOTAL IPTU"), calculo, 105, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("TSU_VALOR"), QStringLiteral("TSU"), calculo, 85, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("IPTU_VALOR"), QStringLiteral("IPTU"), calculo, 85, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("IPTU_VALOR_ORIGINAL"), QStringLiteral("IPTU ANTES DO MÍNIMO"), calculo, 95, TFieldKind::fkNumeric,
+           dinheiro, false);
+    Coluna(QStringLiteral("QTD_PARCELAS"), QStringLiteral("PARCELAS"), calculo, 65, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ISENTO_IPTU"), QStringLiteral("ISENTO IPTU"), calculo, 105);
+    Coluna(QStringLiteral("ISENTO_TSU"), QStringLiteral("ISENTO TSU"), calculo, 100);
+    Coluna(QStringLiteral("VVT_VALOR"), QStringLiteral("VVT"), calculo, 95, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("VVE_VALOR"), QStringLiteral("VVE"), calculo, 95, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("VVI_VALOR"), QStringLiteral("VVI"), calculo, 95, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("TCL_VALOR"), QStringLiteral("TCL"), calculo, 75, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("TCC_VALOR"), QStringLiteral("TCC"), calculo, 75, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("TIP_VALOR"), QStringLiteral("TIP"), calculo, 75, TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("TLP_VALOR"), QStringLiteral("TLP"), calculo, 75, TFieldKind::fkNumeric, dinheiro);
     for (const char *receita : {"IPTU_ID", "TCL_ID", "TCC_ID", "TIP_ID", "TLP_ID"})
-        coluna(QString::fromLatin1(receita), QStringLiteral("RECEITA ") + QString::fromLatin1(receita).section('_', 0, 0),
-               calculo, 70, TFieldKind::fkInteger, false);
+        Coluna(QString::fromLatin1(receita), QStringLiteral("RECEITA ") + QString::fromLatin1(receita).section('_', 0, 0),
+               calculo, 70, TFieldKind::fkInteger, {}, false);
     const int endereco = AdicionarBanda(QStringLiteral("ENDEREÇO DO IMÓVEL"));
-    coluna(QStringLiteral("LOGRADOURO_ID"), QStringLiteral("CÓD. LOGRADOURO"), endereco, 70, TFieldKind::fkInteger);
-    coluna(QStringLiteral("LOGRADOURO_TIPO"), QStringLiteral("TIPO"), endereco, 70);
-    coluna(QStringLiteral("I_ENDERECO"), QStringLiteral("LOGRADOURO"), endereco, 200);
-    coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 60);
-    coluna(QStringLiteral("LOGRADOURO_CEP"), QStringLiteral("CEP"), endereco, 75);
-    coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), endereco, 130);
-    coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), endereco, 120);
-    coluna(QStringLiteral("UF"), QStringLiteral("UF"), endereco, 35);
-    coluna(QStringLiteral("OCUPACAO"), QStringLiteral("OCUPAÇÃO"), endereco, 110);
-    coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), endereco, 130);
+    Coluna(QStringLiteral("LOGRADOURO_ID"), QStringLiteral("CÓD. LOGRADOURO"), endereco, 70, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("LOGRADOURO_TIPO"), QStringLiteral("TIPO"), endereco, 70);
+    Coluna(QStringLiteral("I_ENDERECO"), QStringLiteral("LOGRADOURO"), endereco, 200);
+    Coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 60);
+    Coluna(QStringLiteral("LOGRADOURO_CEP"), QStringLiteral("CEP"), endereco, 75);
+    Coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), endereco, 130);
+    Coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), endereco, 120);
+    Coluna(QStringLiteral("UF"), QStringLiteral("UF"), endereco, 35);
+    Coluna(QStringLiteral("OCUPACAO"), QStringLiteral("OCUPAÇÃO"), endereco, 110);
+    Coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), endereco, 130);
     const int alteracao = AdicionarBanda(QStringLiteral("ÚLTIMA ALTERAÇÃO"));
-    coluna(QStringLiteral("LANCAMENTO_STATUS"), QStringLiteral("STATUS"), alteracao, 50, TFieldKind::fkText, false);
-    coluna(QStringLiteral("STATUS_DATAHORA"), QStringLiteral("DATA/HORA"), alteracao, 130, TFieldKind::fkDateTime);
-    coluna(QStringLiteral("STATUS_USUARIO"), QStringLiteral("USUÁRIO"), alteracao, 90);
-    coluna(QStringLiteral("STATUS_MOTIVO"), QStringLiteral("MOTIVO"), alteracao, 250);
+    Coluna(QStringLiteral("LANCAMENTO_STATUS"), QStringLiteral("STATUS"), alteracao, 50, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("STATUS_DATAHORA"), QStringLiteral("DATA/HORA"), alteracao, 130, TFieldKind::fkDateTime);
+    Coluna(QStringLiteral("STATUS_USUARIO"), QStringLiteral("USUÁRIO"), alteracao, 90);
+    Coluna(QStringLiteral("STATUS_MOTIVO"), QStringLiteral("MOTIVO"), alteracao, 250);
     AddOrder(QStringLiteral("ID_LANCAMENTO"), odAscending);
 
     // ---- Legend: the selected batch's counts ----

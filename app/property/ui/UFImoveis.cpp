@@ -169,79 +169,71 @@ TFImoveis::TFImoveis(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Im�
     SetSQLQuery(SqlImoveis());
     SetSQLCountQuery(SqlContagemImoveis());
     DefinirCampoId(QStringLiteral("CODIGO"));
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption.isEmpty() ? AField : ACaption, ABanda, ALargura,
-                      AKind == TFieldKind::fkNumeric ? QStringLiteral("#,0.00") : QString(), AKind);
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
+    const QString dinheiro = QStringLiteral("#,0.00");
     const int imovel = AdicionarBanda(QStringLiteral("IMÓVEL"));
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), imovel, 85);
-        situacao.StyleRule = estiloSituacaoImovel;
-        Coluna(situacao);
-    }
-    coluna(QStringLiteral("ID"), QStringLiteral("ID"), imovel, 60, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("CODIGO"), QStringLiteral("INSCRIÇÃO"), imovel, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("SEQUENCIAL"), QStringLiteral("SEQUENCIAL"), imovel, 70, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("ID_ISENCAO"), QStringLiteral("CÓDIGO ISENÇÃO"), imovel, 80, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("ISENCAO_DESCRICAO"), QStringLiteral("DESCRIÇÃO ISENÇÃO"), imovel, 160, TFieldKind::fkText, false);
+    Coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), imovel, 85, estiloSituacaoImovel);
+    Coluna(QStringLiteral("ID"), QStringLiteral("ID"), imovel, 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("CODIGO"), QStringLiteral("INSCRIÇÃO"), imovel, 75, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("SEQUENCIAL"), QStringLiteral("SEQUENCIAL"), imovel, 70, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ID_ISENCAO"), QStringLiteral("CÓDIGO ISENÇÃO"), imovel, 80, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("ISENCAO_DESCRICAO"), QStringLiteral("DESCRIÇÃO ISENÇÃO"), imovel, 160, TFieldKind::fkText, {}, false);
 
     const int localizacao = AdicionarBanda(QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"));
-    coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), localizacao, 175);
+    Coluna(QStringLiteral("LOCALIZACAO_CARTOGRAFICA"), QStringLiteral("LOCALIZAÇÃO CARTOGRÁFICA"), localizacao, 175);
     const QList<QPair<QString, QString>> partes = {{QStringLiteral("INSCRICAO_DISTRITO"), QStringLiteral("DISTRITO")},
                                                    {QStringLiteral("INSCRICAO_SETOR"), QStringLiteral("SETOR")},
                                                    {QStringLiteral("INSCRICAO_QUADRA"), QStringLiteral("QUADRA")},
                                                    {QStringLiteral("INSCRICAO_LOTE"), QStringLiteral("LOTE")},
                                                    {QStringLiteral("INSCRICAO_UNIDADE"), QStringLiteral("UNIDADE")}};
     for (const auto &[campo, titulo] : partes)
-        coluna(campo, titulo, localizacao, 60, TFieldKind::fkInteger, false);
+        Coluna(campo, titulo, localizacao, 60, TFieldKind::fkInteger, {}, false);
 
     const int fator = AdicionarBanda(QStringLiteral("FATOR LOCALIZAÇÃO"));
-    coluna(QStringLiteral("ID_FATOR_LOCALIZACAO"), QStringLiteral("CÓDIGO"), fator, 60, TFieldKind::fkInteger);
-    coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), fator, 160);
+    Coluna(QStringLiteral("ID_FATOR_LOCALIZACAO"), QStringLiteral("CÓDIGO"), fator, 60, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("FATOR_LOCALIZACAO"), QStringLiteral("FATOR LOCALIZAÇÃO"), fator, 160);
     view()->SetBandVisible(fator, false);
 
     const int proprietario = AdicionarBanda(QStringLiteral("PROPRIETÁRIO"));
-    coluna(QStringLiteral("ID_PROPRIETARIO"), QStringLiteral("CÓDIGO"), proprietario, 60, TFieldKind::fkInteger, false);
-    coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), proprietario, 45);
-    coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 140, TFieldKind::fkText, false);
-    coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME DO PROPRIETÁRIO"), proprietario, 250);
+    Coluna(QStringLiteral("ID_PROPRIETARIO"), QStringLiteral("CÓDIGO"), proprietario, 60, TFieldKind::fkInteger, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_TIPO"), QStringLiteral("TIPO"), proprietario, 45);
+    Coluna(QStringLiteral("PROPRIETARIO_CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), proprietario, 140, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("PROPRIETARIO_NOME"), QStringLiteral("NOME DO PROPRIETÁRIO"), proprietario, 250);
 
     const int endereco = AdicionarBanda(QStringLiteral("ENDEREÇO"));
-    coluna(QStringLiteral("LOGRADOURO"), {}, endereco, 220);
-    coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 65);
-    coluna(QStringLiteral("BAIRRO"), {}, endereco, 140);
-    coluna(QStringLiteral("CIDADE"), {}, endereco, 130);
-    coluna(QStringLiteral("UF"), {}, endereco, 35);
+    Coluna(QStringLiteral("LOGRADOURO"), QStringLiteral("LOGRADOURO"), endereco, 220);
+    Coluna(QStringLiteral("LOGRADOURO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 65);
+    Coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), endereco, 140);
+    Coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), endereco, 130);
+    Coluna(QStringLiteral("UF"), QStringLiteral("UF"), endereco, 35);
 
     const int terreno = AdicionarBanda(QStringLiteral("INFORMAÇÕES DO TERRENO"));
     for (const auto &f : FatoresTerrenoImovel)
-        coluna(QLatin1String(f.Campo), QString::fromUtf8(f.Titulo), terreno, 130);
+        Coluna(QLatin1String(f.Campo), QString::fromUtf8(f.Titulo), terreno, 130);
     const int edificacao = AdicionarBanda(QStringLiteral("INFORMAÇÕES DA EDIFICAÇÃO"));
     for (const auto &f : FatoresEdificacaoImovel)
-        coluna(QLatin1String(f.Campo), QString::fromUtf8(f.Titulo), edificacao, 130);
+        Coluna(QLatin1String(f.Campo), QString::fromUtf8(f.Titulo), edificacao, 130);
 
     const int dimensoes = AdicionarBanda(QStringLiteral("DIMENSÕES"));
-    coluna(QStringLiteral("AREA_TERRENO"), QStringLiteral("ÁREA DO TERRENO (m²)"), dimensoes, 120, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("AREA_UNIDADE"), QStringLiteral("ÁREA DA UNIDADE (m²)"), dimensoes, 120, TFieldKind::fkNumeric);
-    coluna(QStringLiteral("AREA_TOTAL_EDIFICACAO"), QStringLiteral("ÁREA TOTAL DA EDIFICAÇÃO (m²)"), dimensoes, 170,
-           TFieldKind::fkNumeric);
-    coluna(QStringLiteral("QTD_PAVIMENTOS_EDIFICACAO"), QStringLiteral("QTD PAVIMENTOS"), dimensoes, 100,
-           TFieldKind::fkInteger);
-    coluna(QStringLiteral("TESTADA_IMOVEL"), QStringLiteral("TESTADA DO IMÓVEL (m)"), dimensoes, 130, TFieldKind::fkNumeric);
+    Coluna(QStringLiteral("AREA_TERRENO"), QStringLiteral("ÁREA DO TERRENO (m²)"), dimensoes, 120, TFieldKind::fkNumeric,
+           dinheiro);
+    Coluna(QStringLiteral("AREA_UNIDADE"), QStringLiteral("ÁREA DA UNIDADE (m²)"), dimensoes, 120, TFieldKind::fkNumeric,
+           dinheiro);
+    Coluna(QStringLiteral("AREA_TOTAL_EDIFICACAO"), QStringLiteral("ÁREA TOTAL DA EDIFICAÇÃO (m²)"), dimensoes, 170,
+           TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("QTD_PAVIMENTOS_EDIFICACAO"), QStringLiteral("QTD PAVIMENTOS"), dimensoes, 100, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("TESTADA_IMOVEL"), QStringLiteral("TESTADA DO IMÓVEL (m)"), dimensoes, 130, TFieldKind::fkNumeric,
+           dinheiro);
 
     const int servicos = AdicionarBanda(QStringLiteral("SERVIÇOS URBANOS"));
-    coluna(QStringLiteral("SU_CALCAMENTO"), QStringLiteral("CALÇAMENTO"), servicos, 80);
-    coluna(QStringLiteral("SU_CALCAMENTO_TESTADA"), QStringLiteral("TESTADA CALÇAMENTO (m)"), servicos, 140,
-           TFieldKind::fkNumeric);
-    coluna(QStringLiteral("SU_ILUMINACAO"), QStringLiteral("ILUMINAÇÃO"), servicos, 80);
-    coluna(QStringLiteral("SU_ILUMINACAO_TESTADA"), QStringLiteral("TESTADA ILUMINAÇÃO (m)"), servicos, 140,
-           TFieldKind::fkNumeric);
-    coluna(QStringLiteral("SU_LIMPEZA"), QStringLiteral("LIMPEZA"), servicos, 70);
-    coluna(QStringLiteral("SU_LIMPEZA_TESTADA"), QStringLiteral("TESTADA LIMPEZA (m)"), servicos, 130, TFieldKind::fkNumeric);
+    Coluna(QStringLiteral("SU_CALCAMENTO"), QStringLiteral("CALÇAMENTO"), servicos, 80);
+    Coluna(QStringLiteral("SU_CALCAMENTO_TESTADA"), QStringLiteral("TESTADA CALÇAMENTO (m)"), servicos, 140,
+           TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("SU_ILUMINACAO"), QStringLiteral("ILUMINAÇÃO"), servicos, 80);
+    Coluna(QStringLiteral("SU_ILUMINACAO_TESTADA"), QStringLiteral("TESTADA ILUMINAÇÃO (m)"), servicos, 140,
+           TFieldKind::fkNumeric, dinheiro);
+    Coluna(QStringLiteral("SU_LIMPEZA"), QStringLiteral("LIMPEZA"), servicos, 70);
+    Coluna(QStringLiteral("SU_LIMPEZA_TESTADA"), QStringLiteral("TESTADA LIMPEZA (m)"), servicos, 130, TFieldKind::fkNumeric,
+           dinheiro);
     const QList<QPair<QString, QString>> outros = {
         {QStringLiteral("SU_AGUA"), QStringLiteral("ÁGUA")},          {QStringLiteral("SU_COLETA_LIXO"), QStringLiteral("COLETA DE LIXO")},
         {QStringLiteral("SU_ESGOTO"), QStringLiteral("ESGOTO")},      {QStringLiteral("SU_SARJETA"), QStringLiteral("SARJETA")},
@@ -249,12 +241,12 @@ TFImoveis::TFImoveis(QWidget *AParent) : TFTarvikUIBaseLista(QStringLiteral("Im�
         {QStringLiteral("SU_TELEFONE"), QStringLiteral("TELEFONE")},  {QStringLiteral("SU_FOSSA"), QStringLiteral("FOSSA")},
         {QStringLiteral("SU_POCO"), QStringLiteral("POÇO")}};
     for (const auto &[campo, titulo] : outros)
-        coluna(campo, titulo, servicos, 80);
+        Coluna(campo, titulo, servicos, 80);
 
     const int alteracao = AdicionarBanda(QStringLiteral("ÚLTIMA ALTERAÇÃO"));
-    coluna(QStringLiteral("COMANDO"), QStringLiteral("COMANDO"), alteracao, 75);
-    coluna(QStringLiteral("DATA"), QStringLiteral("DATA/HORA"), alteracao, 130, TFieldKind::fkDateTime);
-    coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), alteracao, 90);
+    Coluna(QStringLiteral("COMANDO"), QStringLiteral("COMANDO"), alteracao, 75);
+    Coluna(QStringLiteral("DATA"), QStringLiteral("DATA/HORA"), alteracao, 130, TFieldKind::fkDateTime);
+    Coluna(QStringLiteral("USUARIO"), QStringLiteral("USUÁRIO"), alteracao, 90);
 
     AddOrder(QStringLiteral("INSCRICAO_DISTRITO"), odAscending);
     AddOrder(QStringLiteral("INSCRICAO_SETOR"), odAscending);

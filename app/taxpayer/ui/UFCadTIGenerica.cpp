@@ -9,10 +9,10 @@ TFCadTIGenerica::TFCadTIGenerica(QWidget *AParent)
     : TFCadTabelaInterna(QStringLiteral("Tabela Genérica"), QStringLiteral("select * from ti_generica"), AParent)
 {
     setObjectName(QStringLiteral("FCadTIGenerica"));
-    FColunaId = ColunaDaListagem(QStringLiteral("ID"), QStringLiteral("ID"), 60, false);
-    FColunaTabela = ColunaDaListagem(QStringLiteral("TABELA"), QStringLiteral("TABELA"), 160, false);
-    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
-    ColunaDaListagem(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 400);
+    FColunaId = Coluna(QStringLiteral("ID"), QStringLiteral("ID"), 60, TFieldKind::fkText, {}, false);
+    FColunaTabela = Coluna(QStringLiteral("TABELA"), QStringLiteral("TABELA"), 160, TFieldKind::fkText, {}, false);
+    Coluna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
+    Coluna(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 400);
 }
 
 bool TFCadTIGenerica::UsuarioLogadoEhSistema()

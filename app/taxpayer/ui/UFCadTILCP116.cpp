@@ -7,7 +7,7 @@ TFCadTILCP116::TFCadTILCP116(QWidget *AParent)
                          AParent)
 {
     setObjectName(QStringLiteral("FCadTILCP116"));
-    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 95);
-    ColunaDaListagem(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 600);
+    Coluna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 95);
+    Coluna(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 600);
     AddOrder(QStringLiteral("viewCODIGO"), odAscending);
 }

@@ -5,6 +5,6 @@ TFCadTIMotivoSituacaoCadastral::TFCadTIMotivoSituacaoCadastral(QWidget *AParent)
                          QStringLiteral("select * from ti_motivo_situacao_cadastral"), AParent)
 {
     setObjectName(QStringLiteral("FCadTIMotivoSituacaoCadastral"));
-    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
-    ColunaDaListagem(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 500);
+    Coluna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
+    Coluna(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 500);
 }

@@ -13,13 +13,10 @@ TFCadTINotaNumeracao::TFCadTINotaNumeracao(QWidget *AParent)
 {
     setObjectName(QStringLiteral("FCadTINotaNumeracao"));
     SetSQLQuery(QStringLiteral("select * from ti_nota_numeracao"));
-    const auto coluna = [this](const TColumnInfo &AColuna, const QString &ACaption, int AWidth, const char *AEstilo) {
-        TGridColumn c(QStringLiteral("view") + AColuna.Name, AColuna.Name, ACaption, -1, AWidth);
-        c.ContentStyle = QLatin1String(AEstilo);
-        grid->AddColumn(c);
-    };
-    coluna(MappedColumn<&TNotaNumeracao::CodNumeracao>(), QStringLiteral("CÓDIGO"), 90, "stTextColorMaroon");
-    coluna(MappedColumn<&TNotaNumeracao::Descricao>(), QStringLiteral("DESCRIÇÃO"), 250, "stTextColorBlue");
+    Coluna(MappedColumn<&TNotaNumeracao::CodNumeracao>().Name, QStringLiteral("CÓDIGO"), 90, TFieldKind::fkText, {}, true,
+           QStringLiteral("stTextColorMaroon"));
+    Coluna(MappedColumn<&TNotaNumeracao::Descricao>().Name, QStringLiteral("DESCRIÇÃO"), 250, TFieldKind::fkText, {}, true,
+           QStringLiteral("stTextColorBlue"));
     AddOrder(QStringLiteral("viewDESCRICAO"), odAscending);
 
     auto *form = new QFormLayout(TabSheet1);

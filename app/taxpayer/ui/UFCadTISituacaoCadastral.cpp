@@ -4,6 +4,6 @@ TFCadTISituacaoCadastral::TFCadTISituacaoCadastral(QWidget *AParent)
     : TFCadTabelaInterna(QStringLiteral("Situação Cadastral"), QStringLiteral("select * from ti_situacao_cadastral"), AParent)
 {
     setObjectName(QStringLiteral("FCadTISituacaoCadastral"));
-    ColunaDaListagem(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
-    ColunaDaListagem(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 350);
+    Coluna(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 90);
+    Coluna(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 350);
 }

@@ -13,6 +13,4 @@ public:
 protected:
     // The listing "select * from <table>" with a code and a description column.
     TFCadTabelaInterna(const QString &ACaption, const QString &ASql, QWidget *AParent);
-    // A grid column over a field of the listing.
-    int ColunaDaListagem(const QString &AField, const QString &ACaption, int AWidth, bool AVisivel = true);
 };

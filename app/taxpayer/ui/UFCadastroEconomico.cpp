@@ -61,24 +61,13 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
     // Every lookup of the list is a left join by key: the taxpayers alone are as many rows.
     SetSQLCountQuery(QStringLiteral("select c.* from tb_contribuinte c"));
     DefinirCampoId(QStringLiteral("ID_CONTRIBUINTE"));
-    const auto coluna = [this](const QString &AField, const QString &ACaption, int ABanda, int ALargura,
-                               TFieldKind AKind = TFieldKind::fkText, bool AVisivel = true) {
-        TGridColumn c(QStringLiteral("view") + AField, AField, ACaption.isEmpty() ? AField : ACaption, ABanda, ALargura,
-                      AKind == TFieldKind::fkNumeric ? QStringLiteral("#,0.00") : QString(), AKind);
-        c.Visible = AVisivel;
-        return Coluna(c);
-    };
+    const QString dinheiro = QStringLiteral("#,0.00");
     const int contribuinte = AdicionarBanda(QStringLiteral("CONTRIBUINTE"));
-    {
-        TGridColumn situacao(QStringLiteral("viewSTATUS_DESCRICAO"), QStringLiteral("STATUS_DESCRICAO"),
-                             QStringLiteral("SITUAÇÃO"), contribuinte, 95);
-        situacao.StyleRule = estiloSituacaoContribuinte;
-        Coluna(situacao);
-    }
-    coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("TIPO"), {}, contribuinte, 55);
-    coluna(QStringLiteral("CPF_CNPJ_FORMATADO"), QStringLiteral("CPF / CNPJ"), contribuinte, 165);
-    coluna(QStringLiteral("NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 260);
+    Coluna(QStringLiteral("STATUS_DESCRICAO"), QStringLiteral("SITUAÇÃO"), contribuinte, 95, estiloSituacaoContribuinte);
+    Coluna(QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("CÓDIGO"), contribuinte, 75, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("TIPO"), QStringLiteral("TIPO"), contribuinte, 55);
+    Coluna(QStringLiteral("CPF_CNPJ_FORMATADO"), QStringLiteral("CPF / CNPJ"), contribuinte, 165);
+    Coluna(QStringLiteral("NOME"), QStringLiteral("NOME DO CONTRIBUINTE"), contribuinte, 260);
     const QList<QPair<QString, QString>> ocultas = {
         {QStringLiteral("NOME_FANTASIA"), QStringLiteral("NOME FANTASIA")},
         {QStringLiteral("DATA_ABERTURA"), QStringLiteral("DATA DE ABERTURA")},
@@ -92,29 +81,29 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
         {QStringLiteral("SIMPLES_NACIONAL"), QStringLiteral("SIMPLES NACIONAL")},
         {QStringLiteral("AUTONOMO_COM_TLL"), QStringLiteral("AUTONOMO COM TLL")}};
     for (const auto &[field, caption] : ocultas)
-        coluna(field, caption, contribuinte, 110,
-               field == QStringLiteral("DATA_ABERTURA") ? TFieldKind::fkDate : TFieldKind::fkText, false);
+        Coluna(field, caption, contribuinte, 110,
+               field == QStringLiteral("DATA_ABERTURA") ? TFieldKind::fkDate : TFieldKind::fkText, {}, false);
 
     const int servico = AdicionarBanda(QStringLiteral("SERVIÇO CREDENCIADO"));
-    coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
-    coluna(QStringLiteral("SERVICO"), QStringLiteral("SERVIÇO"), servico, 200);
+    Coluna(QStringLiteral("ID_SERVICO"), QStringLiteral("CÓDIGO"), servico, 75, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("SERVICO"), QStringLiteral("SERVIÇO"), servico, 200);
     const int alvara = AdicionarBanda(QStringLiteral("ÚLTIMO ALVARÁ EMITIDO"));
-    coluna(QStringLiteral("ALV_DATA_LANCAMENTO"), QStringLiteral("DATA"), alvara, 90, TFieldKind::fkDate);
-    coluna(QStringLiteral("ALV_TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), alvara, 200);
+    Coluna(QStringLiteral("ALV_DATA_LANCAMENTO"), QStringLiteral("DATA"), alvara, 90, TFieldKind::fkDate);
+    Coluna(QStringLiteral("ALV_TIPO_ALVARA"), QStringLiteral("TIPO DE ALVARÁ"), alvara, 200);
     const int endereco = AdicionarBanda(QStringLiteral("ENDEREÇO"));
-    coluna(QStringLiteral("ID_LOGRADOURO"), QStringLiteral("CÓD. LOGR."), endereco, 95, TFieldKind::fkInteger);
-    coluna(QStringLiteral("LOGRADOURO"), {}, endereco, 200);
-    coluna(QStringLiteral("ID_BAIRRO"), QStringLiteral("COD. BAIRRO"), endereco, 105, TFieldKind::fkInteger);
-    coluna(QStringLiteral("BAIRRO"), {}, endereco, 130);
-    coluna(QStringLiteral("CIDADE"), {}, endereco, 130);
-    coluna(QStringLiteral("UF"), {}, endereco, 30);
-    coluna(QStringLiteral("CEP"), {}, endereco, 70);
-    coluna(QStringLiteral("ENDERECO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 60);
-    coluna(QStringLiteral("ENDERECO_COMPLEMENTO"), QStringLiteral("COMPLEMENTO"), endereco, 120);
+    Coluna(QStringLiteral("ID_LOGRADOURO"), QStringLiteral("CÓD. LOGR."), endereco, 95, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("LOGRADOURO"), QStringLiteral("LOGRADOURO"), endereco, 200);
+    Coluna(QStringLiteral("ID_BAIRRO"), QStringLiteral("COD. BAIRRO"), endereco, 105, TFieldKind::fkInteger);
+    Coluna(QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), endereco, 130);
+    Coluna(QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), endereco, 130);
+    Coluna(QStringLiteral("UF"), QStringLiteral("UF"), endereco, 30);
+    Coluna(QStringLiteral("CEP"), QStringLiteral("CEP"), endereco, 70);
+    Coluna(QStringLiteral("ENDERECO_NUMERO"), QStringLiteral("NÚMERO"), endereco, 60);
+    Coluna(QStringLiteral("ENDERECO_COMPLEMENTO"), QStringLiteral("COMPLEMENTO"), endereco, 120);
     const int pagamento = AdicionarBanda(QStringLiteral("DADOS DE PAGAMENTO"));
-    coluna(QStringLiteral("PAGAMENTO_BANCO"), QStringLiteral("BANCO"), pagamento, 60);
-    coluna(QStringLiteral("PAGAMENTO_AGENCIA"), QStringLiteral("AGÊNCIA"), pagamento, 70);
-    coluna(QStringLiteral("PAGAMENTO_CONTA"), QStringLiteral("CONTA"), pagamento, 90);
+    Coluna(QStringLiteral("PAGAMENTO_BANCO"), QStringLiteral("BANCO"), pagamento, 60);
+    Coluna(QStringLiteral("PAGAMENTO_AGENCIA"), QStringLiteral("AGÊNCIA"), pagamento, 70);
+    Coluna(QStringLiteral("PAGAMENTO_CONTA"), QStringLiteral("CONTA"), pagamento, 90);
     const int outras = AdicionarBanda(QStringLiteral("OUTRAS INFORMAÇÕES"));
     const QList<QPair<QString, QString>> tll = {
         {QStringLiteral("TLL_AREA_COMERCIAL"), QStringLiteral("ÁREA COMERCIAL")},
@@ -127,9 +116,11 @@ TFCadastroEconomico::TFCadastroEconomico(QWidget *AParent)
         {QStringLiteral("TLL_JOGOS_NUMERO_MESAS"), QStringLiteral("JOGOS NÚMERO DE MESAS")},
         {QStringLiteral("TLL_JOGOS_NUMERO_PISTAS"), QStringLiteral("JOGOS NÚMERO PISTAS")},
         {QStringLiteral("TLL_JOGOS_NUMERO_APARELHOS"), QStringLiteral("JOGOS NÚMERO DE APARELHOS")}};
-    for (const auto &[field, caption] : tll)
-        coluna(field, caption, outras, 90,
-               field == QStringLiteral("TLL_AREA_COMERCIAL") ? TFieldKind::fkNumeric : TFieldKind::fkInteger, false);
+    for (const auto &[field, caption] : tll) {
+        const bool area = field == QStringLiteral("TLL_AREA_COMERCIAL");
+        Coluna(field, caption, outras, 90, area ? TFieldKind::fkNumeric : TFieldKind::fkInteger, area ? dinheiro : QString(),
+               false);
+    }
     view()->SetBandVisible(outras, false);
 
     AddOrder(QStringLiteral("NOME"), odAscending);
