@@ -443,6 +443,9 @@ TVinculo &TVinculo::ZeroSeVazio()
 QVariant TVinculo::Valor() const
 {
     const QVariant valor = valorDoVinculo();
+    // Switched off, an editor that stores NULL stores it even where empty means 0.
+    if (FNuloSeDesabilitado && desabilitado())
+        return valor;
     return FZeroSeVazio && valor.isNull() ? FColumn->Normalize(0) : valor;
 }
 
@@ -557,6 +560,34 @@ void TVinculo::Mostrar(const QVariant &AValor)
     }
 }
 
+QVariant TVinculo::Exibido() const
+{
+    if (auto *check = qobject_cast<QCheckBox *>(FEditor))
+        return check->isChecked();
+    if (auto *combo = qobject_cast<QComboBox *>(FEditor))
+        return QVariantList{combo->currentIndex(), combo->currentText()};
+    if (auto *radio = qobject_cast<TRadioGroup *>(FEditor))
+        return radio->ItemIndex();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(FEditor))
+        return memo->toPlainText();
+    if (auto *memo = qobject_cast<QTextEdit *>(FEditor))
+        return memo->toPlainText();
+    if (auto *edit = qobject_cast<QLineEdit *>(FEditor))
+        return edit->text();
+    return QVariant();
+}
+
+bool TVinculo::DesligadoEVazio() const
+{
+    if (!FNuloSeDesabilitado || !desabilitado())
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(FEditor))
+        return combo->currentIndex() < 0;
+    if (auto *edit = qobject_cast<QLineEdit *>(FEditor))
+        return edit->text().isEmpty();
+    return false;
+}
+
 TVinculo &TVinculos::add(std::unique_ptr<TVinculo> AVinculo)
 {
     const TEntityDescriptor &descritor = AVinculo->Descritor();
@@ -608,6 +639,23 @@ QStringList TVinculos::MembrosSemMarca(const TEntity &AEntity, int ARodada) cons
         if (marca.isValid() && vinculo->Ler(AEntity) != marca)
             membros << vinculo->Membro();
     }
+    return membros;
+}
+
+QVariantList TVinculos::Exibidos() const
+{
+    QVariantList exibidos;
+    for (const auto &vinculo : FItens)
+        exibidos << vinculo->Exibido();
+    return exibidos;
+}
+
+QStringList TVinculos::MembrosMostradosDeOutroModo(const QVariantList &AExibidos) const
+{
+    QStringList membros;
+    for (size_t i = 0; i < FItens.size() && i < size_t(AExibidos.size()); ++i)
+        if (FItens[i]->Exibido() != AExibidos.at(int(i)) && !FItens[i]->DesligadoEVazio())
+            membros << FItens[i]->Membro();
     return membros;
 }
 

@@ -108,6 +108,12 @@ public:
     QVariant Valor() const;
     // Shows a value of the member in the editor.
     void Mostrar(const QVariant &AValor);
+    // What the editor shows (its text, check or choice), to tell whether anything showed another
+    // value in it since.
+    QVariant Exibido() const;
+    // Switched off by the form's rules (NuloSeDesabilitado, disabled or on a hidden page) and
+    // showing nothing: it stores NULL, as it shows.
+    bool DesligadoEVazio() const;
 
 private:
     enum class TTipo { Padrao, Referencia, Digitos, Indice, Contagem, TextoOuNulo };
@@ -152,6 +158,11 @@ public:
     // members whose mark is gone since.
     void GravarMarcas(TEntity &AEntity, int ARodada) const;
     QStringList MembrosSemMarca(const TEntity &AEntity, int ARodada) const;
+    // What every bound editor shows, in the order they were bound; and the members whose editor
+    // shows something else than in AExibidos (an editor the form's rules switched off and emptied
+    // shows what it stores).
+    QVariantList Exibidos() const;
+    QStringList MembrosMostradosDeOutroModo(const QVariantList &AExibidos) const;
     // The binding of an editor, or nullptr.
     TVinculo *Of(const QWidget *AEditor) const;
     const std::vector<std::unique_ptr<TVinculo>> &Itens() const { return FItens; }

@@ -357,8 +357,11 @@ void TFTarvikUIBaseCadastro::FormToObject()
 
 void TFTarvikUIBaseCadastro::ObjectToForm()
 {
-    if (!FVinculos.IsEmpty() && Objeto())
+    if (!FVinculos.IsEmpty() && Objeto()) {
         FVinculos.ObjectToForm(*Objeto());
+        if (FExibidos)
+            FExibidos = FVinculos.Exibidos();
+    }
 }
 
 QStringList TFTarvikUIBaseCadastro::MembrosEscritosAMao(const IDBConnectionPtr &AConnection)
@@ -370,6 +373,22 @@ QStringList TFTarvikUIBaseCadastro::MembrosEscritosAMao(const IDBConnectionPtr &
     const TEntityDescriptor &descritor = FVinculos.Itens().front()->Descritor();
     const std::shared_ptr<TEntity> antes = Objeto();
     QStringList escritos;
+    for (const int rodada : {0, 1, 2}) {
+        const std::shared_ptr<TEntity> mostrada = descritor.Create();
+        if (rodada > 0)
+            FVinculos.GravarMarcas(*mostrada, rodada);
+        SetObjeto(mostrada);
+        FExibidos = QVariantList();
+        try {
+            ObjectToForm();
+        } catch (const std::exception &) {
+        }
+        const QVariantList exibidos = *FExibidos;
+        FExibidos.reset();
+        for (const QString &membro : FVinculos.MembrosMostradosDeOutroModo(exibidos))
+            if (!escritos.contains(membro))
+                escritos << membro;
+    }
     for (const int rodada : {1, 2}) {
         const std::shared_ptr<TEntity> entidade = descritor.Create();
         SetObjeto(entidade);

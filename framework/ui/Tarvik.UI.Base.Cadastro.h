@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <optional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -109,8 +111,10 @@ public:
     // after running the listing once on AConnection; empty when all are there.
     QStringList ColunasInexistentes(const IDBConnectionPtr &AConnection);
     // The bound members the form's own FormToObject also writes by hand, found by letting the
-    // binding write marks a form never writes and looking for the marks gone afterwards (the
-    // form's own code reads through a DAO on AConnection).
+    // binding write marks a form never writes and looking for the marks gone afterwards; and
+    // those whose editor the form's own ObjectToForm shows by hand, found by an editor showing
+    // after it something else than the binding showed (an empty entity, then one of marks). The
+    // form's own code reads through a DAO on AConnection.
     QStringList MembrosEscritosAMao(const IDBConnectionPtr &AConnection);
 
     // ICadastroHost: editors, focus and screen.
@@ -238,6 +242,7 @@ private:
 
     TVinculos FVinculos;
     int FRodadaDeMarcas = 0; // while MembrosEscritosAMao runs: the binding writes marks
+    std::optional<QVariantList> FExibidos; // while it runs: what the binding showed, once shown
 
     TCadastroLogic *FLogica;
     int FPanelCadastroOriginalHeight = 124;

@@ -437,6 +437,10 @@ TFCadImovel::TFCadImovel(QWidget *AParent) : TFTarvikUIBaseCadastro(TituloCadast
         grade->setRowStretch(4, 1);
     }
     Vinculos().Of(ed_qtd_pavimentos)->Contagem();
+    // The measures show 0 where nothing was stored.
+    for (QWidget *editor : std::initializer_list<QWidget *>{ed_area_terreno, ed_area_unidade, ed_area_total_edificacao,
+                                                            ed_testada_imovel, ed_qtd_pavimentos})
+        Vinculos().Of(editor)->ZeroSeVazio();
     // What the rules switch off (a building's measures for land alone, a frontage without its
     // service) is stored empty.
     for (QWidget *editor : std::initializer_list<QWidget *>{ed_area_unidade, ed_area_total_edificacao, ed_qtd_pavimentos,
@@ -747,11 +751,6 @@ void TFCadImovel::ObjectToForm()
         ed_iluminacao_testada->SetValue(0);
     if (ed_limpeza->currentIndex() == 0 && !i.SuLimpezaTestada)
         ed_limpeza_testada->SetValue(0);
-    for (TCurrencyEdit *area : {ed_area_terreno, ed_area_unidade, ed_area_total_edificacao, ed_testada_imovel})
-        if (area->text().isEmpty())
-            area->SetValue(0);
-    if (ed_qtd_pavimentos->text().isEmpty())
-        ed_qtd_pavimentos->setText(QStringLiteral("0"));
 }
 
 // ---- Rules of the land and building pages ----

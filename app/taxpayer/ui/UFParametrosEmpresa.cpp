@@ -231,7 +231,7 @@ TFParametrosEmpresa::TFParametrosEmpresa(QWidget *AParent) : TFTarvikUIBaseCadas
     caixaFone->addWidget(new QLabel(QStringLiteral("Juros de Mora:"), linhaFone));
     ed_multa_diaria = new TCurrencyEdit(linhaFone);
     ed_multa_diaria->setObjectName(QStringLiteral("ed_multa_diaria"));
-    Bind<&TParametro::MultaDiaria>(ed_multa_diaria);
+    Bind<&TParametro::MultaDiaria>(ed_multa_diaria).ZeroSeVazio();
     SetTag(ed_multa_diaria, 1);
     ed_multa_diaria->SetDisplayFormat(QStringLiteral(",0.00 %"));
     ed_multa_diaria->setMaximumWidth(80);
@@ -239,7 +239,7 @@ TFParametrosEmpresa::TFParametrosEmpresa(QWidget *AParent) : TFTarvikUIBaseCadas
     caixaFone->addWidget(new QLabel(QStringLiteral("Teto:"), linhaFone));
     ed_multa_teto = new TCurrencyEdit(linhaFone);
     ed_multa_teto->setObjectName(QStringLiteral("ed_multa_teto"));
-    Bind<&TParametro::MultaTeto>(ed_multa_teto);
+    Bind<&TParametro::MultaTeto>(ed_multa_teto).ZeroSeVazio();
     SetTag(ed_multa_teto, 1);
     ed_multa_teto->SetDisplayFormat(QStringLiteral(",0.00 %"));
     ed_multa_teto->setMaximumWidth(80);
@@ -757,11 +757,7 @@ void TFParametrosEmpresa::ObjectToForm()
     // The numbering's key is a letter, which no binding of a lookup takes.
     const TNotaNumeracao *numeracao = p.NotaNumeracao.Get();
     ed_numeracao_nota->setText(numeracao ? numeracao->CodNumeracao : QString());
-    ed_multa_diaria->SetValue(p.MultaDiaria.value_or(0));
-    ed_multa_teto->SetValue(p.MultaTeto.value_or(0));
     FCertidaoExibida = p.CertidaoProxNumero;
-    const TModeloCertidaoNegativa *modelo = p.CertidaoModelo.Get();
-    ed_modelo_certidao_negativa->setText(modelo ? QString::number(modelo->Id) : QString());
     FHabiteExibido = GlobalContainer().Resolve<IHabiteService>()->getIdAtual() + 1;
     ed_habite_prox_numero->setText(QString::number(*FHabiteExibido));
     const QString banco = p.ExibirBancoPrestador.value_or(QString());

@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace Tarvik;
@@ -295,7 +297,8 @@ TEST_F(CadastrosRegistradosTest, EveryRegisteredFormFindsItsColumns)
     const QStringList formularios = TFormManager::CadastroClassNames();
     ASSERT_TRUE(formularios.contains("TFCadNaturezaItbi"));
     for (const QString &formulario : formularios) {
-        if (formulario == "TFCadNaturezaRenomeada" || formulario == "TFCadNaturezaEscritaAMao")
+        if (formulario == "TFCadNaturezaRenomeada" || formulario.startsWith("TFCadNaturezaEscritaAMao") ||
+            formulario.startsWith("TFCadNaturezaMostrada"))
             continue;
         EXPECT_EQ(TFormManager::VerificarCadastro(formulario, Connection()), QStringList()) << qPrintable(formulario);
     }
@@ -321,6 +324,66 @@ TEST_F(CadastrosRegistradosTest, ABoundMemberAlsoWrittenByHandFailsNamingTheForm
     TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaEscritaAMao>(QStringLiteral("TFCadNaturezaEscritaAMao"));
     EXPECT_EQ(TFormManager::VerificarCadastro(QStringLiteral("TFCadNaturezaEscritaAMao"), Connection()),
               QStringList{"TFCadNaturezaEscritaAMao: o membro Descricao está vinculado a um editor e também é escrito à mão"});
+}
+
+namespace {
+
+// The sample form whose ObjectToForm, after the binding, shows something by hand (case N below).
+template <int N>
+class TFCadNaturezaMostradaAMao : public TFCadNaturezaItbi {
+public:
+    explicit TFCadNaturezaMostradaAMao(QWidget *parent = nullptr) : TFCadNaturezaItbi(parent)
+    {
+        edtObservacao = AddEditor<QLineEdit>("edtObservacao", 0, static_cast<QFormLayout *>(TabSheet1->layout()),
+                                             QStringLiteral("Observação"));
+    }
+    void ObjectToForm() override
+    {
+        TFCadNaturezaItbi::ObjectToForm();
+        const auto &natureza = static_cast<const TNaturezaItbi &>(*Objeto());
+        if constexpr (N == 0)
+            edtDescricao->setText(QStringLiteral("NATUREZA ") + natureza.Descricao);
+        else if constexpr (N == 1) {
+            if (edtDescricao->text().isEmpty())
+                edtDescricao->setText(QStringLiteral("SEM DESCRIÇÃO"));
+        } else if constexpr (N == 2)
+            cbPermitirTransmitente->setCurrentIndex(0);
+        else
+            edtObservacao->setText(natureza.Descricao.left(3));
+    }
+    QLineEdit *edtObservacao;
+};
+
+template <int N>
+QString registrarMostradaAMao()
+{
+    const QString nome = QStringLiteral("TFCadNaturezaMostradaAMao%1").arg(N);
+    TFormManager::RegisterCadastroClass<TNaturezaItbi, TFCadNaturezaMostradaAMao<N>>(nome);
+    return nome;
+}
+
+} // namespace
+
+TEST_F(CadastrosRegistradosTest, ABoundEditorShownByHandInObjectToFormFailsNamingTheMember)
+{
+    struct TCaso {
+        const char *Linha;
+        QString Formulario;
+        QStringList Membros;
+    };
+    const TCaso casos[] = {
+        {"the description shown with a prefix", registrarMostradaAMao<0>(), {"Descricao"}},
+        {"an empty description shown as a text of the form's", registrarMostradaAMao<1>(), {"Descricao"}},
+        {"the pick list set to its first item whatever the member holds", registrarMostradaAMao<2>(), {"PermitirTransmitente"}},
+        {"an editor bound to nothing filled from a member", registrarMostradaAMao<3>(), {}},
+    };
+    for (const TCaso &caso : casos) {
+        QStringList esperado;
+        for (const QString &membro : caso.Membros)
+            esperado << caso.Formulario +
+                            QStringLiteral(": o membro %1 está vinculado a um editor e também é escrito à mão").arg(membro);
+        EXPECT_EQ(TFormManager::VerificarCadastro(caso.Formulario, Connection()), esperado) << caso.Linha;
+    }
 }
 
 TEST_F(CadastrosRegistradosTest, ARenamedColumnFailsNamingTheFormAndTheColumn)
@@ -594,6 +657,17 @@ TEST(CadastroBindingKinds, AZeroKindStoresNothingAsZeroBothWays)
     e.Reducao->clear();
     e.Vinculos.FormToObject(t);
     EXPECT_EQ(t.Reducao, 0.0);
+    // Switched off by the form's rules, it stores NULL whatever it shows.
+    e.Vinculos.Of(e.Reducao)->NuloSeDesabilitado();
+    for (const char *texto : {"", "7,25"}) {
+        e.Reducao->setText(QString::fromUtf8(texto));
+        e.Reducao->setEnabled(false);
+        e.Vinculos.FormToObject(t);
+        EXPECT_FALSE(t.Reducao.has_value()) << texto;
+        e.Reducao->setEnabled(true);
+        e.Vinculos.FormToObject(t);
+        EXPECT_EQ(t.Reducao, std::strlen(texto) == 0 ? 0.0 : 7.25) << texto;
+    }
     // Only a number takes it.
     TVinculos texto;
     QLineEdit editor;
