@@ -188,6 +188,29 @@ struct TNumberPattern {
     }
 };
 
+// A number pattern's sections read into their pieces. Kept for the patterns a thread used last:
+// a report formats row after row with the same few.
+struct TNumberSections {
+    QString Pattern;
+    QStringList Texts;
+    std::vector<TNumberPattern> Pieces;
+};
+
+const TNumberSections &numberPattern(const QString &pattern)
+{
+    thread_local std::vector<TNumberSections> recent;
+    for (const TNumberSections &known : recent)
+        if (known.Pattern == pattern)
+            return known;
+    if (recent.size() >= 16)
+        recent.clear();
+    TNumberSections read{pattern, numberSections(pattern), {}};
+    for (const QString &section : read.Texts)
+        read.Pieces.emplace_back(section);
+    recent.push_back(std::move(read));
+    return recent.back();
+}
+
 } // namespace
 
 QString FloatToStr(double value)
@@ -224,25 +247,25 @@ QString FormatFloat(const QString &pattern, double value)
     if (!std::isfinite(value) || pattern.isEmpty())
         return FloatToStr(value);
 
-    const QStringList sections = numberSections(pattern);
+    const TNumberSections &sections = numberPattern(pattern);
     auto sectionOr0 = [&sections](int index) {
-        return index < sections.size() && !sections[index].isEmpty() ? index : 0;
+        return index < sections.Texts.size() && !sections.Texts[index].isEmpty() ? index : 0;
     };
 
     const TDecimal exact = TDecimal::FromDouble(value);
     int section = sectionOr0(exact.IsZero() ? 2 : (exact.Negative() ? 1 : 0));
-    TNumberPattern format(sections[section]);
-    TDecimal rounded = exact.Rounded(format.maxDecimals, TRoundMode::HalfAwayFromZero);
+    const TNumberPattern *format = &sections.Pieces[section];
+    TDecimal rounded = exact.Rounded(format->maxDecimals, TRoundMode::HalfAwayFromZero);
     if (rounded.IsZero() && section != sectionOr0(2)) {
         // Rounded to nothing: shown as zero, by the zero section when there is one.
         section = sectionOr0(2);
-        format = TNumberPattern(sections[section]);
-        rounded = exact.Rounded(format.maxDecimals, TRoundMode::HalfAwayFromZero);
+        format = &sections.Pieces[section];
+        rounded = exact.Rounded(format->maxDecimals, TRoundMode::HalfAwayFromZero);
     }
 
     // A negative value takes a sign only where no section of its own was written for it.
     const bool sign = rounded.Negative() && !rounded.IsZero() && section == 0;
-    return (sign ? QStringLiteral("-") : QString()) + format.render(rounded);
+    return (sign ? QStringLiteral("-") : QString()) + format->render(rounded);
 }
 
 // ---------------------------------------------------------------------------------------------

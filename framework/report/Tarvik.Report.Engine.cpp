@@ -679,6 +679,12 @@ private:
         const TReportPage &page = *FPage;
         FOut.Pages.push_back(TPreparedPage());
         TPreparedPage &out = FOut.Pages.back();
+        // Room for about as many items as the page before: growing a page item by item moves
+        // its items over and over.
+        if (FOut.Pages.size() > 1) {
+            const size_t before = FOut.Pages[FOut.Pages.size() - 2].Items.size();
+            out.Items.reserve(before + before / 4);
+        }
         out.Size = page.Size();
         out.Landscape = page.Landscape;
         ++FPagesOfDesign;

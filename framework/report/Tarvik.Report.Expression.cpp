@@ -171,6 +171,9 @@ QHash<QString, TReportFunction> &functionTable()
             return QVariant(FormatFloat(ReportValueToText(a[0]), ReportValueToNumber(a[1])));
         });
         add("FORMATDATETIME", 2, 2, [](const QVariantList &a) {
+            // A date is formatted as it is, with no trip through the local time zone.
+            if (a[1].typeId() == QMetaType::QDate)
+                return QVariant(FormatDateTime(ReportValueToText(a[0]), a[1].toDate()));
             return QVariant(FormatDateTime(ReportValueToText(a[0]), ReportValueToDateTime(a[1])));
         });
         add("FORMATMASKTEXT", 2, 2, [](const QVariantList &a) {

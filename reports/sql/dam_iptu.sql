@@ -1,5 +1,6 @@
-select case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end as status_descricao,
-case d.parcela_num when 0 then 'ÚNICA' when 1 then '1a COTA' when 2 then '2a COTA' when 3 then '3a COTA' end as parcela_descricao,
+select cast(case d.status when 'C' then 'CANCELADO' when 'L' then 'LANÇADO' when 'P' then 'PAGO' end as varchar(9)) as status_descricao,
+cast(case d.parcela_num when 0 then 'ÚNICA' when 1 then '1a COTA' when 2 then '2a COTA' when 3 then '3a COTA' end as varchar(7)) as parcela_descricao,
+-- as varchar: a CASE of literals is CHAR, which comes back padded with blanks to its length in bytes
 lt.data_exercicio, d.id_dam, d.id_contribuinte, d.data_lancamento, d.data_vencimento, d.data_pagamento,
 d.parcela_num, d.parcela_qtd, d.valor_total, d.valor_parcela, d.juros, d.multa, d.desconto, d.valor_pago, d.status,
 i.codigo as codigo_imovel, i.proprietario_tipo, i.proprietario_cpf_cnpj, i.proprietario_nome,

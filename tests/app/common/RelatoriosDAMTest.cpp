@@ -124,6 +124,9 @@ protected:
     const QDate Abril1 = QDate(2024, 4, 1);
     const QDate Abril30 = QDate(2024, 4, 30);
 
+    // The texts of a page of the last report shown, one item each.
+    QStringList TextosDaPagina(int APagina) const { return FPreviews.back()->Report().PageTexts(APagina); }
+
 private:
     QTemporaryDir FDir;
     std::vector<std::unique_ptr<TReportPreview>> FPreviews;
@@ -264,6 +267,11 @@ TEST_F(RelatoriosDAM, IptuDamsOfPaidStatusListOnlyPaidInstalmentsOfListedPropert
         << qPrintable(RelDAMLinha(lista, QStringLiteral("ÚNICA")));
     EXPECT_TRUE(lista.contains(QStringLiteral("1a COTA")));
     EXPECT_FALSE(lista.contains(QStringLiteral("2a COTA")));
+    // The status and instalment texts print as written, not padded with blanks beyond their column.
+    const QStringList itens = TextosDaPagina(0);
+    EXPECT_TRUE(itens.contains(QStringLiteral("PAGO")) && itens.contains(QStringLiteral("ÚNICA"))
+                && itens.contains(QStringLiteral("1a COTA")))
+        << qPrintable(itens.join(QLatin1Char('|')));
     EXPECT_TRUE(lista.contains(QStringLiteral("RUA CHILE")));
     EXPECT_TRUE(lista.contains(QStringLiteral("0001.0001.0010.0005.0000")));
     // 1001's owner group: 360,00 + 133,33. 1002 has no occupation item and is listed all the same.
