@@ -2,6 +2,9 @@
 
 #include <QThreadPool>
 
+#include <chrono>
+#include <thread>
+
 namespace Tarvik {
 
 namespace {
@@ -29,7 +32,9 @@ template <typename F> void runContained(F &proc) noexcept
 // Events on their way to the global thread pool. One pool task at a time delivers them, taking
 // what waits, instead of one task per event: a request logs several records, and starting and
 // waking a pool thread for each costs more than delivering it. One at a time keeps a logger's
-// events in the order they were logged (a second task could overtake the first).
+// events in the order they were logged (a second task could overtake the first). Once nothing
+// waits the task looks again every millisecond for a while before it ends, so that a busy
+// server's loggers only queue their events, never waking a thread for them.
 class TPoolDelivery {
 public:
     static TPoolDelivery &Instance()
@@ -56,23 +61,42 @@ public:
 private:
     static constexpr int MaxRunning = 1;
     static constexpr std::size_t Batch = 64;
+    static constexpr auto Nap = std::chrono::milliseconds(1);
+    static constexpr int NapsBeforeEnd = 20;
+    // A task gives its pool thread back after this long, so that the pool's other tasks (the
+    // database appender's writers among them) get their turn on a pool of few threads; another
+    // task takes over what still waits.
+    static constexpr auto Slice = std::chrono::milliseconds(100);
 
     void Deliver()
     {
         std::vector<std::function<void()>> taken;
+        int naps = 0;
+        const auto started = std::chrono::steady_clock::now();
         for (;;) {
             taken.clear();
+            const bool sliceOver = std::chrono::steady_clock::now() - started > Slice;
             {
                 std::lock_guard lock(FMutex);
-                if (FWaiting.empty()) {
+                if (FWaiting.empty() && (naps == NapsBeforeEnd || sliceOver)) {
                     --FRunning;
                     return;
                 }
-                while (!FWaiting.empty() && taken.size() < Batch) {
+                while (!sliceOver && !FWaiting.empty() && taken.size() < Batch) {
                     taken.push_back(std::move(FWaiting.front()));
                     FWaiting.pop_front();
                 }
             }
+            if (sliceOver) { // events wait: the next task delivers them
+                QThreadPool::globalInstance()->start([this] { Deliver(); });
+                return;
+            }
+            if (taken.empty()) {
+                ++naps;
+                std::this_thread::sleep_for(Nap);
+                continue;
+            }
+            naps = 0;
             // The events' controllers, and so their appenders, live until the batch's flushes ran.
             const TLogDeliveryBatch batch;
             for (std::function<void()> &proc : taken)

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -54,10 +55,17 @@ QDateTime recordTime()
     return QDateTime::fromMSecsSinceEpoch(now, Qt::OffsetFromUTC, offset);
 }
 
+quint64 nextRecordSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
 // One field of a record as its JSON member: the name and how to read the value.
 struct TLogMember {
     QString Name;
     std::function<QVariant(const TLog &)> Get;
+    bool IsMessage = false;
 };
 
 } // namespace
@@ -141,7 +149,7 @@ QString LocalLogTimeText(const QDateTime &time)
 // ---- TLog ----
 
 TLog::TLog(const QString &AEmpresaSlug, const QString &ALoggerName, TLogType ALogType, TLogLevel ALevel)
-    : FDateTime(recordTime()), FEmpresaSlug(AEmpresaSlug), FLoggerName(ALoggerName), FLogType(ALogType), FLevel(ALevel)
+    : FSerial(nextRecordSerial()), FDateTime(recordTime()), FEmpresaSlug(AEmpresaSlug), FLoggerName(ALoggerName), FLogType(ALogType), FLevel(ALevel)
 {
 }
 
@@ -164,7 +172,7 @@ const std::vector<TLogMember> &membersOf(const TLogTable &table)
             {QStringLiteral("LoggerName"), [](const TLog &log) { return QVariant(log.LoggerName()); }},
             {QStringLiteral("LogType"), [](const TLog &log) { return QVariant(LogTypeName(log.LogType())); }},
             {QStringLiteral("Level"), [](const TLog &log) { return QVariant(LogLevelName(log.Level())); }},
-            {QStringLiteral("Message"), [](const TLog &log) { return QVariant(log.Message()); }},
+            {QStringLiteral("Message"), [](const TLog &log) { return QVariant(log.Message()); }, true},
         };
         for (const TLogColumn &column : table.Columns) {
             QString member;
@@ -189,15 +197,116 @@ QJsonObject TLog::ToJson() const
     return json;
 }
 
+struct TLog::TJsonTexts {
+    const TLog *Record = nullptr;
+    quint64 Serial = 0;
+    bool HasAscii = false;
+    bool AsciiFromUtf8 = true; // false when a number reads differently in plain ASCII
+    QByteArray Utf8, Ascii, MessageUtf8, MessageAscii;
+};
+
 QString TLog::ToAsciiJson() const
 {
-    QByteArray text;
-    text.reserve(FMessage.size() * 2 + 512);
-    AppendAsciiJson(text);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(AsciiJsonTexts().Ascii);
 }
 
 void TLog::AppendAsciiJson(QByteArray &out) const
+{
+    out += AsciiJsonTexts().Ascii;
+}
+
+void TLog::AppendJson(QByteArray &out) const
+{
+    out += Utf8Json().Utf8;
+}
+
+const QByteArray &TLog::MessageJson() const
+{
+    return Utf8Json().MessageUtf8;
+}
+
+const QByteArray &TLog::MessageAsciiJson() const
+{
+    return AsciiJsonTexts().MessageAscii;
+}
+
+TLog::TJsonTexts &TLog::Utf8Json() const
+{
+    thread_local TJsonTexts texts;
+    if (texts.Record == this && texts.Serial == FSerial)
+        return texts;
+    texts.Record = this;
+    texts.Serial = FSerial;
+    texts.HasAscii = false;
+    texts.AsciiFromUtf8 = true;
+    texts.Utf8.clear();
+    texts.Ascii.clear();
+    texts.MessageUtf8.clear();
+    texts.MessageAscii.clear();
+    {
+        QByteArray &message = texts.MessageUtf8;
+        AppendJsonString(message, FMessage);
+        QByteArray &out = texts.Utf8;
+        out.reserve(message.size() * 2 + 512);
+        out += '{';
+        bool first = true;
+        for (const TLogMember &member : membersOf(Table())) {
+            if (!first)
+                out += ',';
+            first = false;
+            AppendJsonString(out, member.Name);
+            out += ':';
+            if (member.IsMessage) {
+                out += message;
+                continue;
+            }
+            const QVariant value = member.Get(*this);
+            switch (value.typeId()) {
+            case QMetaType::QString:
+                AppendJsonString(out, *static_cast<const QString *>(value.constData()));
+                break;
+            case QMetaType::Int:
+                out += QByteArray::number(value.toInt());
+                break;
+            case QMetaType::LongLong: {
+                const qint64 number = value.toLongLong();
+                out += QByteArray::number(number);
+                // Beyond this the plain-ASCII text writes the number as a double.
+                if (number <= -9000000000000000LL || number >= 9000000000000000LL)
+                    texts.AsciiFromUtf8 = false;
+                break;
+            }
+            case QMetaType::Bool:
+                out += value.toBool() ? "true" : "false";
+                break;
+            default: {
+                // QJsonDocument writes only arrays and objects: the value is the inside of a one-item array.
+                const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+                out.append(array.constData() + 1, array.size() - 2);
+                texts.AsciiFromUtf8 = false;
+            }
+            }
+        }
+        out += '}';
+    }
+    return texts;
+}
+
+TLog::TJsonTexts &TLog::AsciiJsonTexts() const
+{
+    TJsonTexts &texts = Utf8Json();
+    if (!texts.HasAscii) {
+        AppendJsonAsAscii(texts.MessageAscii, texts.MessageUtf8);
+        if (texts.AsciiFromUtf8)
+            AppendJsonAsAscii(texts.Ascii, texts.Utf8);
+        else
+            WriteAsciiJson(texts.Ascii);
+        texts.HasAscii = true;
+    }
+    return texts;
+}
+
+void TLog::WriteAsciiJson(QByteArray &out) const
 {
     out += '{';
     bool first = true;
@@ -229,40 +338,6 @@ void TLog::AppendAsciiJson(QByteArray &out) const
             break;
         }
         out += AsciiJson(QJsonValue::fromVariant(value)).toLatin1();
-    }
-    out += '}';
-}
-
-void TLog::AppendJson(QByteArray &out) const
-{
-    out += '{';
-    bool first = true;
-    for (const TLogMember &member : membersOf(Table())) {
-        if (!first)
-            out += ',';
-        first = false;
-        AppendJsonString(out, member.Name);
-        out += ':';
-        const QVariant value = member.Get(*this);
-        switch (value.typeId()) {
-        case QMetaType::QString:
-            AppendJsonString(out, *static_cast<const QString *>(value.constData()));
-            break;
-        case QMetaType::Int:
-            out += QByteArray::number(value.toInt());
-            break;
-        case QMetaType::LongLong:
-            out += QByteArray::number(value.toLongLong());
-            break;
-        case QMetaType::Bool:
-            out += value.toBool() ? "true" : "false";
-            break;
-        default: {
-            // QJsonDocument writes only arrays and objects: the value is the inside of a one-item array.
-            const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
-            out.append(array.constData() + 1, array.size() - 2);
-        }
-        }
     }
     out += '}';
 }
@@ -341,7 +416,7 @@ THttpResponseLog::THttpResponseLog(const QString &AEmpresaSlug, const QString &A
 
 QString THttpResponseLog::BuildMessage() const
 {
-    return httpMessage(QStringLiteral("%1 %2 %3").arg(Protocol).arg(StatusCode).arg(StatusReason), Headers, Content);
+    return httpMessage(Protocol + QLatin1Char(' ') + QString::number(StatusCode) + QLatin1Char(' ') + StatusReason, Headers, Content);
 }
 
 const TLogTable &THttpResponseLog::Table() const

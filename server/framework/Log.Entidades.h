@@ -74,6 +74,10 @@ public:
     void AppendAsciiJson(QByteArray &out) const;
     // QJsonDocument(ToJson()).toJson(QJsonDocument::Compact), written straight from the fields.
     void AppendJson(QByteArray &out) const;
+    // The message as a JSON string, quotes included: as AppendJsonString and as
+    // AppendAsciiJsonString write it.
+    const QByteArray &MessageJson() const;
+    const QByteArray &MessageAsciiJson() const;
     // The four record tables.
     static const std::vector<const TLogTable *> &Tables();
 
@@ -86,6 +90,14 @@ protected:
 
 private:
     friend class TLogStore;
+    struct TJsonTexts;
+    // The JSON texts of the record, written once for the file and the system log (each of which
+    // writes the message twice): a thread keeps those of the last record it wrote.
+    TJsonTexts &Utf8Json() const;
+    TJsonTexts &AsciiJsonTexts() const;
+    void WriteAsciiJson(QByteArray &out) const;
+    // Tells this record from one made later at the same address.
+    const quint64 FSerial;
     QString FId;
     QDateTime FDateTime;
     QString FEmpresaSlug;

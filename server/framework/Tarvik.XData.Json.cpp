@@ -132,6 +132,61 @@ void AppendJsonString(QByteArray &out, QStringView text)
     out += '"';
 }
 
+void AppendJsonAsAscii(QByteArray &out, const QByteArray &json)
+{
+    static const char hex[] = "0123456789abcdef";
+    auto escape = [&out](char16_t code) {
+        const char text[] = {'\\', 'u', hex[(code >> 12) & 0xF], hex[(code >> 8) & 0xF], hex[(code >> 4) & 0xF], hex[code & 0xF]};
+        out.append(text, 6);
+    };
+    out.reserve(out.size() + json.size() + json.size() / 4);
+    const auto *at = reinterpret_cast<const unsigned char *>(json.constData());
+    const auto *const end = at + json.size();
+    const auto *run = at;
+    while (at != end) {
+        const unsigned char byte = *at;
+        if (byte < 0x80 && byte != '\\') {
+            ++at;
+            continue;
+        }
+        out.append(reinterpret_cast<const char *>(run), at - run);
+        if (byte == '\\') {
+            // The short escapes of control characters are four-digit ones in plain ASCII.
+            const unsigned char next = at + 1 != end ? at[1] : 0;
+            const char16_t control = next == 'b' ? 0x8 : next == 'f' ? 0xC : next == 'n' ? 0xA : next == 'r' ? 0xD : next == 't' ? 0x9 : 0;
+            if (control) {
+                escape(control);
+                at += 2;
+            } else {
+                // \" \\ and \uXXXX stay as they are.
+                const qsizetype length = next == 'u' ? 6 : 2;
+                out.append(reinterpret_cast<const char *>(at), qMin<qsizetype>(length, end - at));
+                at += qMin<qsizetype>(length, end - at);
+            }
+        } else {
+            // A UTF-8 sequence, whole as AppendJsonString writes it: its UTF-16 units escaped.
+            const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (end - at < length) {
+                at = end;
+                run = at;
+                break;
+            }
+            char32_t point = byte & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+            for (int i = 1; i < length; ++i)
+                point = (point << 6) | (at[i] & 0x3F);
+            if (QChar::requiresSurrogates(point)) {
+                escape(QChar::highSurrogate(point));
+                escape(QChar::lowSurrogate(point));
+            } else {
+                escape(char16_t(point));
+            }
+            at += length;
+        }
+        run = at;
+    }
+    out.append(reinterpret_cast<const char *>(run), end - run);
+}
+
 QString AsciiJson(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -19,6 +19,10 @@ QString AsciiJson(const QJsonValue &value);
 // The text as a JSON string, quotes included, byte for byte as QJsonDocument writes it (UTF-8,
 // its escapes, a lone surrogate as a "\u" escape).
 void AppendJsonString(QByteArray &out, QStringView text);
+// JSON text written by AppendJsonString and plain numbers, literals and punctuation, appended
+// to out as the plain-ASCII JSON of the same value: what AppendAsciiJsonString gives for its
+// strings, the rest as it is.
+void AppendJsonAsAscii(QByteArray &out, const QByteArray &json);
 
 } // namespace Tarvik
 

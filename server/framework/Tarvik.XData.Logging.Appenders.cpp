@@ -63,11 +63,11 @@ QByteArray TTkEventLogJsonAppender::EntryBytes(const TLogEvent &event, bool *wri
 {
     *write = true;
     if (const TLog *record = recordOf(event)) {
-        // Written straight into the entry's bytes: the text is plain ASCII.
+        // The record's JSON texts are written once for every appender: plain ASCII here.
         QByteArray entry;
         entry.reserve(record->Message().size() * 4 + 1024);
         entry += "{\"message\":";
-        AppendAsciiJsonString(entry, record->Message());
+        entry += record->MessageAsciiJson();
         entry += ",\"XDataLog\":";
         record->AppendAsciiJson(entry);
         entry += '}';
@@ -307,7 +307,11 @@ QByteArray TJsonLinesFileLogAppender::EventLine(const TLogEvent &event)
     line += "\"level\":";
     AppendJsonString(line, LogLevelName(event.Level));
     line += ",\"message\":";
-    AppendJsonString(line, message);
+    // The event's text is mostly the record's message itself, whose JSON the record keeps.
+    if (record && message == record->Message())
+        line += record->MessageJson();
+    else
+        AppendJsonString(line, message);
     // A tenant's lines say whose they are.
     if (!event.Slug.isEmpty()) {
         line += ",\"slug\":";

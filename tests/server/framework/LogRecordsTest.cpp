@@ -67,12 +67,29 @@ TEST(LogRecordMessage, RendersEachKindAsItsReaderExpects)
                                             QStringLiteral("{\"Nome\":\"São João 😀\u0001\"}"), 5000000000LL),
          QStringLiteral("HTTP/1.1 200 OK") + crlf + QStringLiteral("X: \"a\\b\"\t") + crlf + crlf +
              QStringLiteral("{\"Nome\":\"São João 😀\u0001\"}") + crlf},
+        {"request with every kind of escape and a length the plain-ASCII text writes as a double",
+         std::make_unique<THttpRequestLog>(QString(), QStringLiteral("Util"), QStringLiteral("POST"), QStringLiteral("/ç"),
+                                           QStringLiteral("?a=\b\f\n\r\t\u007f\u0080\u07ff\u0800\uffff"),
+                                           QStringLiteral("HTTP/1.1"), QString(), QStringLiteral("X: \\\"") + crlf,
+                                           QStringLiteral("só ") + QChar(0xD800) + QStringLiteral(" e ") + QChar(0xDC00) +
+                                               QStringLiteral(" 𝄞"),
+                                           9000000000000001LL),
+         QStringLiteral("POST /ç?a=\b\f\n\r\t\u007f\u0080\u07ff\u0800\uffff HTTP/1.1") + crlf + QStringLiteral("X: \\\"") +
+             crlf + crlf + QStringLiteral("só ") + QChar(0xD800) + QStringLiteral(" e ") + QChar(0xDC00) + QStringLiteral(" 𝄞") + crlf},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.Record->Message(), c.Message) << c.Name;
         // The system log's text of the record is its JSON object, written in one pass.
         EXPECT_EQ(c.Record->ToAsciiJson(), AsciiJson(c.Record->ToJson())) << c.Name;
         EXPECT_EQ(QJsonDocument::fromJson(c.Record->ToAsciiJson().toUtf8()).object(), c.Record->ToJson()) << c.Name;
+        QByteArray json;
+        c.Record->AppendJson(json);
+        EXPECT_EQ(json, QJsonDocument(c.Record->ToJson()).toJson(QJsonDocument::Compact)) << c.Name;
+        // The message's own JSON strings, which the appenders write beside the record.
+        QByteArray message;
+        AppendJsonString(message, c.Message);
+        EXPECT_EQ(c.Record->MessageJson(), message) << c.Name;
+        EXPECT_EQ(QString::fromLatin1(c.Record->MessageAsciiJson()), AsciiJsonString(c.Message)) << c.Name;
     }
 
     const QStringList words{QStringLiteral("INCLUSÃO"), QStringLiteral("ALTERAÇÃO"), QStringLiteral("EXCLUSÃO"),
