@@ -121,8 +121,13 @@ QString TLoggingMiddleware::ContentText(const QByteArray &AContent, qint64 ALimi
         skip = 2;
     } else {
         QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        (void)QString(check.decode(AContent));
+        QString whole = check.decode(AContent);
         windows1252 = check.hasError();
+        // Valid UTF-8 that fits is that text already.
+        if (!windows1252 && ALimit >= AContent.size()) {
+            whole.remove(QChar(0));
+            return whole;
+        }
     }
     const qsizetype limit = qsizetype(qMin<qint64>(ALimit, AContent.size()));
     const QByteArray kept = AContent.left(limit).mid(skip);

@@ -1,5 +1,7 @@
 #include "Tarvik.XData.Http.h"
 
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -28,6 +30,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -267,7 +270,10 @@ private:
         request.Method = QString::fromStdString(in.getMethod());
         request.RawUri = QString::fromStdString(in.getURI());
         request.Protocol = QString::fromStdString(in.getVersion());
-        request.RemoteIp = QString::fromStdString(in.clientAddress().host().toString());
+        // One handler serves one connection: its peer is written out once.
+        if (FRemoteIp.isNull())
+            FRemoteIp = QString::fromStdString(in.clientAddress().host().toString());
+        request.RemoteIp = FRemoteIp;
         for (const auto &header : in)
             request.Headers.append({QString::fromStdString(header.first), QString::fromStdString(header.second)});
         try {
@@ -306,6 +312,7 @@ private:
     }
 
     std::shared_ptr<TRouter> FRouter;
+    QString FRemoteIp;
 };
 
 // The open connections of a listener, so that its stop can end those waiting for a request.
@@ -383,6 +390,19 @@ private:
     bool FFirst = true;
 };
 
+// The Date header's text of the current second, written out once a second per thread.
+const std::string &httpDate()
+{
+    thread_local std::time_t second = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != second) {
+        second = now;
+        text = Poco::DateTimeFormatter::format(Poco::Timestamp::fromEpochTime(now), Poco::DateTimeFormat::HTTP_FORMAT);
+    }
+    return text;
+}
+
 // Serves the requests of one connection in turn until the peer or the listener ends it. The
 // listener's parameters keep no limit of requests per connection (0), which the session's
 // count relies on.
@@ -409,7 +429,7 @@ public:
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
                 Poco::Net::HTTPServerRequestImpl request(response, session, FParams.get());
-                response.setDate(Poco::Timestamp());
+                response.set("Date", httpDate());
                 response.setVersion(request.getVersion());
                 response.setKeepAlive(FParams->getKeepAlive() && request.getKeepAlive() && session.canKeepAlive());
                 if (!FParams->getSoftwareVersion().empty())

@@ -136,15 +136,14 @@ QStringList TLogBatchWriter::Write(const std::vector<const TLog *> &ARecords)
     for (const TLog *record : ARecords) {
         const QString id = TSmartGuid36Generator::NewKey(now);
         ids << id;
-        const QVariant values[] = {id,
-                                   record->DateTime(),
-                                   record->EmpresaSlug(),
-                                   record->LoggerName(),
-                                   LogTypeName(record->LogType()),
-                                   LogLevelName(record->Level()),
-                                   record->Message()};
-        for (const QVariant &value : values)
-            base.AddField(storedText(value));
+        // The base fields as storedText gives them, without going through QVariant.
+        base.AddField(id);
+        base.AddField(LogTimeText(record->DateTime(), ' '));
+        base.AddField(TLogStore::Storable(record->EmpresaSlug()));
+        base.AddField(TLogStore::Storable(record->LoggerName()));
+        base.AddField(LogTypeName(record->LogType()));
+        base.AddField(LogLevelName(record->Level()));
+        base.AddField(TLogStore::Storable(record->Message()));
         base.EndRow();
         const TLogTable &table = record->Table();
         TPostgresCopyRows &rows = children[&table];

@@ -31,6 +31,9 @@ void TPostgresCopyRows::AddField(const QString &AText)
     const char *run = utf8.constData();
     const char *const end = run + utf8.size();
     for (const char *at = run; at != end; ++at) {
+        // Every character to escape sorts at or below the backslash.
+        if (static_cast<unsigned char>(*at) > '\\')
+            continue;
         char escaped;
         switch (*at) {
         case '\\':

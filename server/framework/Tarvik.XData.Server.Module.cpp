@@ -30,6 +30,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -40,6 +41,12 @@ namespace Tarvik {
 namespace {
 
 thread_local TXDataOperationContext *currentContext = nullptr;
+
+quint64 nextModuleSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
 
 struct TModuleRegistry {
     std::mutex Mutex;
@@ -508,7 +515,7 @@ TTarvikXDataServerModule::TTarvikXDataServerModule(const QString &ASlug, const Q
                                                    const QString &ABaseUrl, IDBConnectionPoolPtr AConnectionPool,
                                                    const QString &AModelName, const TTkLogAppenderList &ALogAppenders)
     : THttpServerModule(ABaseUrl), FModuleName(AModuleName), FSlug(ASlug), FModelName(AModelName),
-      FConnectionPool(std::move(AConnectionPool))
+      FConnectionPool(std::move(AConnectionPool)), FSerial(nextModuleSerial())
 {
     installRequestLookup();
     {
@@ -606,6 +613,19 @@ void TTarvikXDataServerModule::AddServiceOperation(TServiceOperation operation)
 }
 
 const TServiceOperation *TTarvikXDataServerModule::FindOperation(const THttpRequest &request, bool *methodAllowed) const
+{
+    TXDataOperationContext *context = TXDataOperationContext::Current();
+    if (!context || &context->FModule != this || &context->Request() != &request)
+        return LookUpOperation(request, methodAllowed);
+    if (!context->FRouted) {
+        context->FRoute = LookUpOperation(request, &context->FRouteAllowed);
+        context->FRouted = true;
+    }
+    *methodAllowed = context->FRouteAllowed;
+    return context->FRoute;
+}
+
+const TServiceOperation *TTarvikXDataServerModule::LookUpOperation(const THttpRequest &request, bool *methodAllowed) const
 {
     *methodAllowed = false;
     const QStringList parts = RelativePath(request).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -750,6 +770,24 @@ QString TTarvikXDataServerModule::RenderSqlParams(const QVariantList &params, co
 }
 
 std::shared_ptr<const TTarvikXDataServerModule::TSqlLogShape> TTarvikXDataServerModule::SqlLogShape(const QString &sql, int count)
+{
+    // A thread runs the same statement text (the same string) again and again: its shape is at
+    // hand without building the key. The text kept here keeps its characters where they are.
+    struct TLastShape {
+        quint64 Module = 0;
+        QString Sql;
+        int Count = -1;
+        std::shared_ptr<const TSqlLogShape> Shape;
+    };
+    thread_local TLastShape last;
+    if (last.Module == FSerial && last.Count == count && last.Sql.constData() == sql.constData() && last.Sql.size() == sql.size())
+        return last.Shape;
+    const std::shared_ptr<const TSqlLogShape> shape = SharedSqlLogShape(sql, count);
+    last = {FSerial, sql, count, shape};
+    return shape;
+}
+
+std::shared_ptr<const TTarvikXDataServerModule::TSqlLogShape> TTarvikXDataServerModule::SharedSqlLogShape(const QString &sql, int count)
 {
     const QString key = QString::number(count) + QLatin1Char(':') + sql;
     {

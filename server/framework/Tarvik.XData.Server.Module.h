@@ -68,6 +68,7 @@ private:
 };
 
 class TTarvikXDataServerModule;
+struct TServiceOperation;
 
 // The request being served on this thread.
 class TXDataOperationContext {
@@ -93,8 +94,13 @@ public:
     int ReplyExpandLevelFloor() const { return FReplyExpandLevel; }
 
 private:
+    friend class TTarvikXDataServerModule;
     TTarvikXDataServerModule &FModule;
     int FReplyExpandLevel = 0;
+    // The operation the request goes to, looked up once for the middlewares and the module.
+    bool FRouted = false;
+    bool FRouteAllowed = false;
+    const TServiceOperation *FRoute = nullptr;
     THttpContext &FContext;
     TXDataOperationContext *FOuter;
     IDBConnectionPtr FConnection;
@@ -210,6 +216,7 @@ private:
     // The six generic operations and the own ones of every contract of the model.
     void AddContractOperations();
     const TServiceOperation *FindOperation(const THttpRequest &request, bool *methodAllowed) const;
+    const TServiceOperation *LookUpOperation(const THttpRequest &request, bool *methodAllowed) const;
     void LogSqlCommand(const TSqlExecutingArgs &args);
     // The parameter names of a statement and those of them that are secret, worked out once per
     // statement text.
@@ -218,6 +225,7 @@ private:
         QSet<QString> Hidden;
     };
     std::shared_ptr<const TSqlLogShape> SqlLogShape(const QString &sql, int count);
+    std::shared_ptr<const TSqlLogShape> SharedSqlLogShape(const QString &sql, int count);
     void Answer(THttpContext &context, const std::function<void()> &work);
 
     QString FModuleName;
@@ -236,6 +244,8 @@ private:
     std::function<void()> FEntitySetGuard;
     std::mutex FSqlShapesMutex;
     QHash<QString, std::shared_ptr<const TSqlLogShape>> FSqlShapes;
+    // Tells this module from one made later at the same address.
+    const quint64 FSerial;
 };
 
 // The reply of an operation answering a criteria, as the generic List: the request's query
