@@ -1,5 +1,7 @@
 #include "Tarvik.XData.Json.h"
 
+#include <cstring>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,52 +86,59 @@ void AppendAsciiJsonString(QByteArray &out, QStringView text)
 void AppendJsonString(QByteArray &out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
+    // Written straight into room for the longest text (a six-byte escape per character), then
+    // cut to what was written.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6 + 2);
+    char *into = out.data() + start;
+    *into++ = '"';
     const char16_t *at = text.utf16();
     const char16_t *const end = at + text.size();
     while (at != end) {
         const char16_t code = *at++;
         if (code >= 0x80) {
             if (code < 0x800) {
-                out += char(0xC0 | (code >> 6));
-                out += char(0x80 | (code & 0x3F));
+                *into++ = char(0xC0 | (code >> 6));
+                *into++ = char(0x80 | (code & 0x3F));
             } else if (!QChar::isSurrogate(code)) {
-                out += char(0xE0 | (code >> 12));
-                out += char(0x80 | ((code >> 6) & 0x3F));
-                out += char(0x80 | (code & 0x3F));
+                *into++ = char(0xE0 | (code >> 12));
+                *into++ = char(0x80 | ((code >> 6) & 0x3F));
+                *into++ = char(0x80 | (code & 0x3F));
             } else if (QChar::isHighSurrogate(code) && at != end && QChar::isLowSurrogate(*at)) {
                 const char32_t point = QChar::surrogateToUcs4(code, *at++);
-                out += char(0xF0 | (point >> 18));
-                out += char(0x80 | ((point >> 12) & 0x3F));
-                out += char(0x80 | ((point >> 6) & 0x3F));
-                out += char(0x80 | (point & 0x3F));
+                *into++ = char(0xF0 | (point >> 18));
+                *into++ = char(0x80 | ((point >> 12) & 0x3F));
+                *into++ = char(0x80 | ((point >> 6) & 0x3F));
+                *into++ = char(0x80 | (point & 0x3F));
             } else {
                 const char escape[] = {'\\', 'u', hex[code >> 12], hex[(code >> 8) & 0xF], hex[(code >> 4) & 0xF], hex[code & 0xF]};
-                out.append(escape, 6);
+                std::memcpy(into, escape, 6);
+                into += 6;
             }
             continue;
         }
         if (code >= 0x20 && code != u'"' && code != u'\\') {
-            out += char(code);
+            *into++ = char(code);
             continue;
         }
-        out += '\\';
+        *into++ = '\\';
         switch (code) {
-        case u'"': out += '"'; break;
-        case u'\\': out += '\\'; break;
-        case 0x8: out += 'b'; break;
-        case 0xC: out += 'f'; break;
-        case 0xA: out += 'n'; break;
-        case 0xD: out += 'r'; break;
-        case 0x9: out += 't'; break;
+        case u'"': *into++ = '"'; break;
+        case u'\\': *into++ = '\\'; break;
+        case 0x8: *into++ = 'b'; break;
+        case 0xC: *into++ = 'f'; break;
+        case 0xA: *into++ = 'n'; break;
+        case 0xD: *into++ = 'r'; break;
+        case 0x9: *into++ = 't'; break;
         default: {
             const char escape[] = {'u', '0', '0', hex[code >> 4], hex[code & 0xF]};
-            out.append(escape, 5);
+            std::memcpy(into, escape, 5);
+            into += 5;
         }
         }
     }
-    out += '"';
+    *into++ = '"';
+    out.resize(into - out.constData());
 }
 
 void AppendJsonAsAscii(QByteArray &out, const QByteArray &json)
