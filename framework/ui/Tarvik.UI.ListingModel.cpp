@@ -228,18 +228,8 @@ TListingModel::TListingModel(TListingView *view, QObject *parent) : QAbstractTab
     });
     connect(view, &TListingView::columnsChanged, this, [this] {
         beginResetModel();
-        dropShownRows();
         endResetModel();
     });
-}
-
-void TListingModel::dropShownRows()
-{
-    if (!FShowingPrevious)
-        return;
-    FShowingPrevious = false;
-    FShownPages.clear();
-    FRowCount = 0;
 }
 
 TListingModel::~TListingModel()
@@ -252,14 +242,7 @@ void TListingModel::Open(const TListingSql &sql, bool ACount)
 {
     if (!FLoader)
         FLoader = new TListingLoader(this, [this](const TListingLoader::TResult &r) { deliver(r); });
-    // The rows shown stay until the first page comes, so the view is not painted empty in between.
-    const bool keepShown = FSqlMode && FRowCount > 0;
-    if (!keepShown)
-        beginResetModel();
-    if (keepShown && !FShowingPrevious) {
-        FShownPages = FPages;
-        FShowingPrevious = true;
-    }
+    beginResetModel();
     FSqlMode = true;
     FSql = sql;
     FFields.clear();
@@ -270,13 +253,11 @@ void TListingModel::Open(const TListingSql &sql, bool ACount)
     FPages.clear();
     FPageUse.clear();
     FPending.clear();
+    FRowCount = 0;
     FCountKnown = false;
     FCountAfterFirstPage = -1;
     FLastError.clear();
-    if (!keepShown) {
-        FRowCount = 0;
-        endResetModel();
-    }
+    endResetModel();
     requestPage(0);
     if (!ACount)
         return;
@@ -303,7 +284,6 @@ void TListingModel::SetCount(int count)
 void TListingModel::ShowMemoryRows()
 {
     beginResetModel();
-    dropShownRows();
     if (FLoader)
         FLoader->SetGeneration(++FGeneration);
     FSqlMode = false;
@@ -378,13 +358,6 @@ void TListingModel::deliver(const TListingLoader::TResult &result)
         ++FDropped;
         return;
     }
-    if (FShowingPrevious && result.Kind == TListingLoader::TKind::Page && result.Page == 0) {
-        // This statement's first page (or its failure) replaces the previous rows, in the same
-        // turn of the event loop as its rows come in: one paint.
-        beginResetModel();
-        dropShownRows();
-        endResetModel();
-    }
     if (!result.Error.isEmpty()) {
         if (result.Kind == TListingLoader::TKind::Page)
             FPending.remove(result.Page);
@@ -455,10 +428,6 @@ QVariant TListingModel::Value(int row, int column) const
     if (row < 0 || row >= FRowCount)
         return {};
     const int page = row / FPageSize;
-    if (FShowingPrevious) {
-        const auto shown = FShownPages.constFind(page);
-        return shown == FShownPages.cend() ? QVariant() : shown->value(row % FPageSize).value(column);
-    }
     const auto it = FPages.constFind(page);
     if (it == FPages.cend()) {
         requestPage(page);

@@ -114,9 +114,7 @@ public:
 
     // SQL mode: lists this statement (a new generation); the first page comes first, then the count.
     // Without ACount the caller counts the rows itself, in a statement of its own, and gives the
-    // number to SetCount. Rows of the previous statement already shown stay on screen, inert, until
-    // this one's first page (or its failure) replaces them: a reload is painted once, not first
-    // empty.
+    // number to SetCount.
     void Open(const TListingSql &sql, bool ACount = true);
     // The row count of this generation's statement, counted by the caller; shown once the first
     // page is, as the model's own count would be.
@@ -157,8 +155,6 @@ private:
     void requestPage(int page) const;
     void deliver(const TListingLoader::TResult &result);
     void setRowCount(int count);
-    // Ends the previous statement's rows kept on screen (inside a reset of the caller's).
-    void dropShownRows();
 
     QPointer<TListingView> FView;
     TListingLoader *FLoader = nullptr;
@@ -171,9 +167,6 @@ private:
     int FRowCount = 0;
     bool FCountKnown = false;
     int FCountAfterFirstPage = -1; // a caller's count that came before the first page
-    // The previous statement's pages while this one's first page is on its way (FRowCount is theirs).
-    QHash<int, TPageRows> FShownPages;
-    bool FShowingPrevious = false;
     mutable QHash<int, TPageRows> FPages;
     mutable QHash<int, quint64> FPageUse;
     mutable quint64 FUseClock = 0;

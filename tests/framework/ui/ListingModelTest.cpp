@@ -98,26 +98,6 @@ TEST_F(ListingModelTest, AReloadNeverShowsRowsOfAnOlderQuery)
         EXPECT_GT(name.mid(5).toInt(), 250) << name.toStdString();
 }
 
-// A reload leaves the rows shown on screen, inert (no page of the old statement is asked for),
-// until its first page replaces them in one reset: the view is never painted empty in between.
-TEST_F(ListingModelTest, AReloadShowsThePreviousRowsUntilItsFirstPageReplacesThem)
-{
-    Generate(300);
-    Model->Open(Statement());
-    ASSERT_TRUE(WaitFor([&] { return Model->CountKnown(); }));
-    QSignalSpy resets(Model.get(), &QAbstractItemModel::modelReset);
-    Model->Open(Statement(QStringLiteral("(ID > :F1)"), {{QStringLiteral("F1"), 250}}, QStringLiteral("ID DESC")));
-    EXPECT_EQ(resets.size(), 0);
-    EXPECT_EQ(Model->rowCount(), 300);
-    EXPECT_EQ(Model->data(Model->index(0, 1)).toString(), "NOME 000001");
-    EXPECT_TRUE(Model->Value(250, 1).isNull()); // a page never loaded stays blank
-    ASSERT_TRUE(WaitFor([&] { return Model->CountKnown(); }));
-    EXPECT_EQ(resets.size(), 1);
-    EXPECT_EQ(Model->rowCount(), 50);
-    EXPECT_EQ(Model->LoadedPages(), QList<int>{0});
-    EXPECT_EQ(Model->data(Model->index(0, 1)).toString(), "NOME 000300");
-}
-
 TEST_F(ListingModelTest, FirstPageShowsBeforeTheCountAndLocateReachesAnyPage)
 {
     Generate(1000);
