@@ -58,6 +58,17 @@ QString rotuloDe(const QWidget *AEditor)
 
 } // namespace
 
+TLocalizador LocalizadorDoDAO(std::function<std::shared_ptr<IDAO<>>()> ADAO)
+{
+    return [ADAO = std::move(ADAO)](const TEntityDescriptor &AAlvo, const TColumnInfo &AColuna, const QVariant &AValor) {
+        const std::shared_ptr<IDAO<>> dao = ADAO();
+        if (!dao)
+            throw ETarvikCoreException(QStringLiteral("%1.%2: busca sem DAO.").arg(AAlvo.ClassName, AColuna.Member));
+        const auto achados = dao->CreateCriteria(AAlvo.Type).Add(TExpression::Eq(AColuna.Member, AValor)).Take(1).List();
+        return achados.empty() ? QVariant() : AAlvo.IdValue(*achados.front());
+    };
+}
+
 int LarguraDeEditor(const QWidget *AEditor, int ACaracteres, int AMargem)
 {
     return AEditor->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ACaracteres + AMargem;
@@ -65,7 +76,7 @@ int LarguraDeEditor(const QWidget *AEditor, int ACaracteres, int AMargem)
 
 TVinculo::TVinculo(QWidget *AEditor, const TEntityDescriptor &ADescriptor, const TAssociationInfo &AAssociation,
                    const TEntityDescriptor &ATarget)
-    : FEditor(AEditor), FDescriptor(&ADescriptor), FColumn(&ATarget.Key()), FAssociacao(&AAssociation)
+    : FEditor(AEditor), FDescriptor(&ADescriptor), FColumn(&ATarget.Key()), FAssociacao(&AAssociation), FAlvo(&ATarget)
 {
     if (!AEditor)
         throw ETarvikCoreException(QStringLiteral("%1.%2: editor nulo.").arg(ADescriptor.ClassName, AAssociation.Member));
@@ -156,6 +167,15 @@ TVinculo &TVinculo::Referencia()
     return *this;
 }
 
+TVinculo &TVinculo::referenciaPor(const TEntityDescriptor &ATarget, const TColumnInfo &AColumn)
+{
+    exigir(FAssociacao && FAlvo->Type == ATarget.Type && ehTexto(AColumn.Type) && qobject_cast<QLineEdit *>(FEditor), *this,
+           "ReferenciaPor");
+    FTipo = TTipo::ReferenciaPor;
+    FBusca = &AColumn;
+    return *this;
+}
+
 TVinculo &TVinculo::Digitos()
 {
     exigir(ehTexto(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Digitos");
@@ -170,10 +190,12 @@ TVinculo &TVinculo::Indice()
     return *this;
 }
 
-TVinculo &TVinculo::Contagem()
+TVinculo &TVinculo::Contagem(bool ACortarFracao)
 {
-    exigir(ehInteiro(FColumn->Type) && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
+    const bool coluna = ehInteiro(FColumn->Type) || (ACortarFracao && ehNumero(FColumn->Type) && FColumn->Scale == 0);
+    exigir(coluna && qobject_cast<QLineEdit *>(FEditor), *this, "Contagem");
     FTipo = TTipo::Contagem;
+    FCortarFracao = ACortarFracao;
     return *this;
 }
 
@@ -194,6 +216,10 @@ TVinculo &TVinculo::NuloSeDesabilitado()
 
 QVariant TVinculo::Marca(int ARodada) const
 {
+    // A lookup by another column shows its target's column, which a key written alone outside a
+    // manager cannot give: it takes no mark.
+    if (FTipo == TTipo::ReferenciaPor)
+        return QVariant();
     const bool primeira = ARodada == 1;
     const TColumnInfo &coluna = *FColumn;
     QVariant marca;
@@ -287,17 +313,26 @@ QVariant TVinculo::valorDoTipo(const QString &AText) const
     case TTipo::Contagem: {
         if (texto.isEmpty())
             return vazio;
-        if (!soAlgarismos(texto))
+        QString inteiro = texto;
+        if (FCortarFracao) {
+            const qsizetype virgula = texto.indexOf(QLatin1Char(','));
+            const QString fracao = virgula >= 0 ? texto.mid(virgula + 1) : QString();
+            if (virgula >= 0 && (fracao.isEmpty() || soAlgarismos(fracao)))
+                inteiro = virgula > 0 ? texto.left(virgula) : QStringLiteral("0");
+        }
+        if (!soAlgarismos(inteiro))
             recusar(FTipo == TTipo::Contagem ? QStringLiteral("\"%1\" não é uma quantidade; digite só algarismos.").arg(texto)
                                               : QStringLiteral("\"%1\" não é um código válido.").arg(texto));
         bool ok = false;
-        const qlonglong valor = texto.toLongLong(&ok);
+        const qlonglong valor = inteiro.toLongLong(&ok);
         if (!ok || (coluna.Type == TFieldType::Integer && valor > std::numeric_limits<int32_t>::max()))
             recusar(QStringLiteral("\"%1\" é grande demais.").arg(texto));
         if (FAssociacao && valor == 0)
             return QVariant();
         return coluna.Normalize(valor);
     }
+    case TTipo::ReferenciaPor:
+        return valorDaBusca(texto);
     case TTipo::Digitos: {
         QString digitos;
         for (const QChar c : texto) {
@@ -323,6 +358,22 @@ QVariant TVinculo::valorDoTipo(const QString &AText) const
         break;
     }
     return valorDoTexto(AText);
+}
+
+// The key of the target whose column holds the text typed; none for an empty editor.
+QVariant TVinculo::valorDaBusca(const QString &ATexto) const
+{
+    if (ATexto.isEmpty())
+        return QVariant();
+    if (FBusca->Length > 0 && ATexto.size() > FBusca->Length)
+        recusar(QStringLiteral("\"%1\" passa de %2 caracteres.").arg(ATexto).arg(FBusca->Length));
+    if (!FLocalizador || !*FLocalizador)
+        throw ETarvikCoreException(QStringLiteral("%1.%2: nenhum localizador para a busca por %3.")
+                                       .arg(FDescriptor->ClassName, Membro(), FBusca->Member));
+    const QVariant chave = (*FLocalizador)(*FAlvo, *FBusca, FBusca->Normalize(ATexto));
+    if (chave.isNull())
+        recusar(QStringLiteral("o código \"%1\" não está cadastrado.").arg(ATexto));
+    return chave;
 }
 
 int TVinculo::indiceDaOpcao(const QVariant &AValor) const
@@ -519,6 +570,9 @@ void TVinculo::Mostrar(const QVariant &AValor)
         return;
     }
     switch (FTipo) {
+    case TTipo::ReferenciaPor:
+        static_cast<QLineEdit *>(FEditor)->setText(AValor.toString());
+        return;
     case TTipo::Referencia:
         // No record referred to: an empty lookup edit.
         static_cast<QLineEdit *>(FEditor)->setText(AValor.isNull() || AValor.toLongLong() == 0 ? QString()
@@ -588,12 +642,24 @@ bool TVinculo::DesligadoEVazio() const
     return false;
 }
 
+void TVinculo::MostrarDe(const TEntity &AEntity)
+{
+    if (FTipo != TTipo::ReferenciaPor) {
+        Mostrar(Ler(AEntity));
+        return;
+    }
+    // Reading the target loads it; the entity itself is not changed.
+    const std::shared_ptr<TEntity> alvo = FAssociacao->Lazy(const_cast<TEntity &>(AEntity)).TargetEntity();
+    Mostrar(alvo ? FBusca->Get(*alvo) : QVariant());
+}
+
 TVinculo &TVinculos::add(std::unique_ptr<TVinculo> AVinculo)
 {
     const TEntityDescriptor &descritor = AVinculo->Descritor();
     if (!FItens.empty() && FItens.front()->Descritor().Type != descritor.Type)
         throw ETarvikCoreException(QStringLiteral("%1.%2: os editores de um formulário se vinculam a uma só classe (%3).")
                                        .arg(descritor.ClassName, AVinculo->Membro(), FItens.front()->Descritor().ClassName));
+    AVinculo->FLocalizador = FLocalizador;
     FItens.push_back(std::move(AVinculo));
     return *FItens.back();
 }
@@ -620,7 +686,7 @@ void TVinculos::ObjectToForm(const TEntity &AEntity) const
 {
     verificarClasse(AEntity);
     for (const auto &vinculo : FItens)
-        vinculo->Mostrar(vinculo->Ler(AEntity));
+        vinculo->MostrarDe(AEntity);
 }
 
 void TVinculos::GravarMarcas(TEntity &AEntity, int ARodada) const

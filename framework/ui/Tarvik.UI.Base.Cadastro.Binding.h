@@ -20,6 +20,7 @@
 //
 //     Bind<&TItbi::IdAdquirente>(ed_adquirente).Referencia();   // a lookup edit's key, 0 for none
 //     Bind<&TContribuinte::Servico>(ed_servico);                // an association: its key, the same
+//     Bind<&TBairro::Cidade>(ed_cidade).ReferenciaPor<&TCidade::Codigo>(); // by another column
 //     Bind<&TContribuinte::CpfCnpj>(ed_cpf_cnpj).Digitos();     // a masked document kept as digits
 //     Bind<&TItbi::TipoInstrumento>(ed_tipo).Indice();          // a combo's position is the code
 //     Bind<&TImovel::Pavimentos>(ed_pavimentos).Contagem();     // a whole count, digits only
@@ -29,12 +30,14 @@
 //
 // Texts refused by a kind name the field by its label on the form.
 
+#include "Tarvik.Persistence.Interfaces.h"
 #include "Tarvik.Persistence.Mapping.Members.h"
 
 #include <QList>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -45,6 +48,11 @@ namespace Tarvik {
 // date or short text gets, and what an unbound editor beside them takes to line up. AMargem is
 // what the editor draws beside its text (a lookup edit's button takes more).
 int LarguraDeEditor(const QWidget *AEditor, int ACaracteres = 16, int AMargem = 12);
+
+// The key of the row of ATarget whose column AColumn holds AValor; null when no row does.
+using TLocalizador = std::function<QVariant(const TEntityDescriptor &ATarget, const TColumnInfo &AColumn, const QVariant &AValor)>;
+// The lookups through the DAO that ADAO gives when one runs (a form's, set after it is built).
+TLocalizador LocalizadorDoDAO(std::function<std::shared_ptr<IDAO<>>()> ADAO);
 
 // One entry of a pick list: the value stored and the text shown.
 struct TOpcao {
@@ -81,13 +89,19 @@ public:
     // The key of another record typed in a lookup edit, over an integer member: none is an empty
     // editor, stored as NULL or 0 (and 0 shows as empty).
     TVinculo &Referencia();
+    // An association shown in a line edit by another text column C of its target (a bank by its
+    // code, a city by its IBGE code): the text typed is looked up in that column when the editor
+    // is read, and a text no row holds is refused.
+    template <auto C> TVinculo &ReferenciaPor() { return referenciaPor(MappedDescriptorOf<C>(), MappedColumn<C>()); }
     // A text typed with a mask (CPF, CNPJ, CEP, NIT, phone) kept as its digits alone; shown in
     // the mask again. A letter or any sign outside the mask is refused.
     TVinculo &Digitos();
     // A combo box whose item index is the code stored (no item: NULL, or 0 for a plain member).
     TVinculo &Indice();
-    // A whole count: digits alone (no sign, separator or letter), refused otherwise.
-    TVinculo &Contagem();
+    // A whole count: digits alone (no sign, separator or letter), refused otherwise. With
+    // ACortarFracao, over a numeric column without decimals: a decimal comma is taken too, and
+    // what follows it is cut off.
+    TVinculo &Contagem(bool ACortarFracao = false);
     // A text trimmed, NULL (or empty, for a plain member) when nothing is left; longer than the
     // column, refused.
     TVinculo &TextoOuNulo();
@@ -106,7 +120,8 @@ public:
     // The editor's value as the member takes it. Raises EcxEditValidationError with the editor's
     // message when its text is not a value of the member's kind (or not one of the pick list).
     QVariant Valor() const;
-    // Shows a value of the member in the editor.
+    // Shows a value of the member in the editor (of the column looked up by, for a lookup by
+    // another column).
     void Mostrar(const QVariant &AValor);
     // What the editor shows (its text, check or choice), to tell whether anything showed another
     // value in it since.
@@ -114,9 +129,19 @@ public:
     // Switched off by the form's rules (NuloSeDesabilitado, disabled or on a hidden page) and
     // showing nothing: it stores NULL, as it shows.
     bool DesligadoEVazio() const;
+    // Shows what the entity holds for the member (an association by another column: that
+    // column of its target).
+    void MostrarDe(const TEntity &AEntity);
+    // Whether leaving the editor reads it at once: a lookup by another column is said by the
+    // lookup edit itself when it is left, and read when the form is.
+    bool LidoAoSair() const { return FTipo != TTipo::ReferenciaPor; }
 
 private:
-    enum class TTipo { Padrao, Referencia, Digitos, Indice, Contagem, TextoOuNulo };
+    friend class TVinculos;
+    enum class TTipo { Padrao, Referencia, ReferenciaPor, Digitos, Indice, Contagem, TextoOuNulo };
+
+    TVinculo &referenciaPor(const TEntityDescriptor &ATarget, const TColumnInfo &AColumn);
+    QVariant valorDaBusca(const QString &ATexto) const;
 
     QVariant valorDoVinculo() const;
     QVariant valorDoEditor() const;
@@ -131,12 +156,16 @@ private:
     const TEntityDescriptor *FDescriptor;
     const TColumnInfo *FColumn;
     const TAssociationInfo *FAssociacao = nullptr;
+    const TEntityDescriptor *FAlvo = nullptr;  // an association's target
+    const TColumnInfo *FBusca = nullptr;       // the target's column a lookup goes by
+    std::shared_ptr<const TLocalizador> FLocalizador;
     QList<TOpcao> FOpcoes;
     QString FSim = QStringLiteral("S"), FNao = QStringLiteral("N");
     bool FTextoVazio = false;
     TTipo FTipo = TTipo::Padrao;
     bool FNuloSeDesabilitado = false;
     bool FZeroSeVazio = false;
+    bool FCortarFracao = false;
 };
 
 // The bound editors of one form.
@@ -165,6 +194,8 @@ public:
     QStringList MembrosMostradosDeOutroModo(const QVariantList &AExibidos) const;
     // The binding of an editor, or nullptr.
     TVinculo *Of(const QWidget *AEditor) const;
+    // How the lookups by another column find their row (the form's: through its DAO).
+    void SetLocalizador(TLocalizador ALocalizador) { *FLocalizador = std::move(ALocalizador); }
     const std::vector<std::unique_ptr<TVinculo>> &Itens() const { return FItens; }
     bool IsEmpty() const { return FItens.empty(); }
 
@@ -173,6 +204,7 @@ private:
     void verificarClasse(const TEntity &AEntity) const;
 
     std::vector<std::unique_ptr<TVinculo>> FItens;
+    std::shared_ptr<TLocalizador> FLocalizador = std::make_shared<TLocalizador>();
 };
 
 } // namespace Tarvik

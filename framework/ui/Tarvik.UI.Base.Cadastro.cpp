@@ -157,6 +157,8 @@ TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro(const QString &ADesignedCaption, 
     FLogica->SetTituloProjetado(ADesignedCaption);
     view = FLogica->View();
     criarComponentes(ADesignedCaption);
+    // A bound lookup by another column finds its row through the form's DAO.
+    FVinculos.SetLocalizador(LocalizadorDoDAO([this] { return DAO(); }));
     connect(grid, &TGridView::currentRowChanged, this, [this](int row) {
         if (!FSincronizandoLinha)
             executar([this, row] { FLogica->SetLinhaAtual(row); });
@@ -983,7 +985,7 @@ bool TFTarvikUIBaseCadastro::eventFilter(QObject *AWatched, QEvent *AEvent)
         executar([this, w] {
             ValidarEditor(w);
             // A bound editor left with a text that is no value of its member says so at once.
-            if (const TVinculo *vinculo = FVinculos.Of(w); vinculo && w->isEnabled())
+            if (const TVinculo *vinculo = FVinculos.Of(w); vinculo && w->isEnabled() && vinculo->LidoAoSair())
                 vinculo->Valor();
         });
     }

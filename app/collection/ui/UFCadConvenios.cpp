@@ -50,7 +50,7 @@ TFCadConvenios::TFCadConvenios(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     const TCampoBusca banco = CampoBusca(form, "ed_banco", QStringLiteral("Banco........:"), "lb_banco", 7);
     ed_banco = banco.Edit;
     lb_banco = banco.Descricao;
-    SetTag(ed_banco, 1);
+    Bind<&TConvenio::Banco>(ed_banco).ReferenciaPor<&TBanco::Codigo>();
     ed_banco_agencia = AddEditor<QLineEdit>("ed_banco_agencia", 1, form, QStringLiteral("Local de Pagamento...:"));
     Bind<&TConvenio::BancoAgencia>(ed_banco_agencia).TextoVazio();
     MaiusculasAoDigitar(ed_banco_agencia);
@@ -158,8 +158,6 @@ void TFCadConvenios::btNovoClick()
 void TFCadConvenios::ObjectToForm()
 {
     TFTarvikUIBaseCadastro::ObjectToForm();
-    const TBanco *banco = static_cast<const TConvenio &>(*Objeto()).Banco.Get();
-    ed_banco->setText(banco ? banco->Codigo : QString());
     ed_tipoPropertiesChange();
 }
 

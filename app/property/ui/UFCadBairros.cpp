@@ -23,10 +23,5 @@ TFCadBairros::TFCadBairros(QWidget *AParent) : TFCadEnderecoMunicipio(QStringLit
     ed_bairro = Campo<&TBairro::Descricao>("ed_bairro", form, QStringLiteral("Nome do Bairro:"));
     MaiusculasAoDigitar(ed_bairro);
     CriarCampoCidade(form, QStringLiteral("Cód. Cidade...:"));
-}
-
-void TFCadBairros::ObjectToForm()
-{
-    TFCadEnderecoMunicipio::ObjectToForm();
-    ed_cidade->setText(CodigoIbge(static_cast<const TBairro &>(*Objeto()).Cidade));
+    Bind<&TBairro::Cidade>(ed_cidade).ReferenciaPor<&TCidade::Codigo>();
 }

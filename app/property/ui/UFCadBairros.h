@@ -8,7 +8,5 @@ class TFCadBairros : public TFCadEnderecoMunicipio {
 public:
     explicit TFCadBairros(QWidget *AParent = nullptr);
 
-    void ObjectToForm() override;
-
     QLineEdit *ed_codigo, *ed_bairro;
 };

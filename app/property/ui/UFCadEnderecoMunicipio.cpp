@@ -35,12 +35,6 @@ void TFCadEnderecoMunicipio::CriarCampoCidade(QFormLayout *ALayout, const QStrin
         QStringLiteral("Cidade não encontrado!"), QStringLiteral("Codigo"), QStringLiteral("Descricao"));
 }
 
-QString TFCadEnderecoMunicipio::CodigoIbge(const TLazy<TCidade> &ACidade)
-{
-    const TCidade *cidade = ACidade.Get();
-    return cidade ? cidade->Codigo : QString();
-}
-
 void TFCadEnderecoMunicipio::btNovoClick()
 {
     TFTarvikUIBaseCadastro::btNovoClick();

@@ -33,10 +33,8 @@ public:
 protected:
     using TFTarvikUIBaseCadastro::TFTarvikUIBaseCadastro;
 
-    // The city lookup on the layout, bound into the entity's Cidade.
+    // The city lookup on the layout; the form binds it to its entity's city by the IBGE code.
     void CriarCampoCidade(QFormLayout *ALayout, const QString &ARotulo);
-    // The city's IBGE code of an association, or an empty text.
-    static QString CodigoIbge(const Tarvik::TLazy<TCidade> &ACidade);
 
     void btNovoClick() override;
     void showEvent(QShowEvent *AEvent) override;

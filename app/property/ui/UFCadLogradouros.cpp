@@ -36,11 +36,5 @@ TFCadLogradouros::TFCadLogradouros(QWidget *AParent) : TFCadEnderecoMunicipio(QS
         ed_tipo, lb_tipo, true, ModoPadraoBusca, QStringLiteral("Escolha o Tipo de Logradouro"),
         QStringLiteral("Tipo de Logradouro não encontrado!"), QString(), QStringLiteral("Descricao"));
     CriarCampoCidade(form, QStringLiteral("Cidade...:"));
-}
-
-void TFCadLogradouros::ObjectToForm()
-{
-    TFCadEnderecoMunicipio::ObjectToForm();
-    // The city is typed by its IBGE code, not by its key.
-    ed_cidade->setText(CodigoIbge(static_cast<const TLogradouro &>(*Objeto()).Cidade));
+    Bind<&TLogradouro::Cidade>(ed_cidade).ReferenciaPor<&TCidade::Codigo>();
 }

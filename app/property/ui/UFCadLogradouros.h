@@ -8,8 +8,6 @@ class TFCadLogradouros : public TFCadEnderecoMunicipio {
 public:
     explicit TFCadLogradouros(QWidget *AParent = nullptr);
 
-    void ObjectToForm() override;
-
     QLineEdit *ed_codigo, *ed_descricao;
     Tarvik::TButtonEdit *ed_tipo;
     QLabel *lb_tipo;

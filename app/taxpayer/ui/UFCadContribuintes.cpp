@@ -116,23 +116,6 @@ const QRegularExpression &ContribContagemPermitida()
     return permitida;
 }
 
-bool ContribContagemValida(const QLineEdit *AEdit) { return ContribContagemPermitida().match(AEdit->text().trimmed()).hasMatch(); }
-
-// A whole count: what is typed after the decimal comma is cut off. The save refuses any other
-// text first (ValidarContagens), so nothing typed turns into null here.
-std::optional<double> ContribContagem(const QLineEdit *AEdit)
-{
-    const QString texto = AEdit->text().trimmed().section(QLatin1Char(','), 0, 0);
-    if (AEdit->text().trimmed().isEmpty())
-        return std::nullopt;
-    return texto.isEmpty() ? 0.0 : texto.toDouble();
-}
-
-void ContribMostrarContagem(QLineEdit *AEdit, const std::optional<double> &AValor)
-{
-    AEdit->setText(AValor ? QString::number(static_cast<qint64>(*AValor)) : QString());
-}
-
 // The situation cell: the active-taxpayer style for "ATIVA", the cancelled-document style otherwise.
 class TContribSituacaoDelegate : public QStyledItemDelegate {
 public:
@@ -484,7 +467,6 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     auto contagem = [this](QFormLayout *ALayout, const char *ANome, const QString &ARotulo) {
         auto *e = new QLineEdit(TabOutras);
         e->setObjectName(QLatin1String(ANome));
-        e->setMaximumWidth(100);
         e->setValidator(new QRegularExpressionValidator(ContribContagemPermitida(), e));
         ALayout->addRow(ARotulo, e);
         return e;
@@ -505,6 +487,20 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
     ed_tll_jogos_numero_pistas = contagem(outras2, "ed_tll_jogos_numero_pistas", QStringLiteral("Jogos - Nº Pistas:"));
     ed_tll_jogos_numero_aparelhos = contagem(outras2, "ed_tll_jogos_numero_aparelhos", QStringLiteral("Jogos - Nº Aparelhos:"));
     ed_tll_ensino_numero_salas = contagem(outras2, "ed_tll_ensino_numero_salas", QStringLiteral("Ensino - Nº Salas:"));
+    // The counts that are licence-fee bases: whole numbers, a fraction typed is cut off.
+    Bind<&TContribuinte::TllNumeroEmpregados>(ed_tll_numero_empregados).Contagem(true);
+    Bind<&TContribuinte::TllHoteisNumeroQuartos>(ed_tll_hoteis_numero_quartos).Contagem(true);
+    Bind<&TContribuinte::TllHospitaisNumeroLeitos>(ed_tll_hospitais_numero_leitos).Contagem(true);
+    Bind<&TContribuinte::TllBarbeiroNumeroCadeiras>(ed_tll_barbeiro_numero_cadeiras).Contagem(true);
+    Bind<&TContribuinte::TllCinemaTeatroNumLugares>(ed_tll_cinema_teatro_numero_lugares).Contagem(true);
+    Bind<&TContribuinte::TllJogosNumeroMesas>(ed_tll_jogos_numero_mesas).Contagem(true);
+    Bind<&TContribuinte::TllJogosNumeroPistas>(ed_tll_jogos_numero_pistas).Contagem(true);
+    Bind<&TContribuinte::TllJogosNumeroAparelhos>(ed_tll_jogos_numero_aparelhos).Contagem(true);
+    Bind<&TContribuinte::TllEnsinoNumeroSalas>(ed_tll_ensino_numero_salas).Contagem(true);
+    for (QLineEdit *e : {ed_tll_numero_empregados, ed_tll_hoteis_numero_quartos, ed_tll_hospitais_numero_leitos,
+                         ed_tll_barbeiro_numero_cadeiras, ed_tll_cinema_teatro_numero_lugares, ed_tll_jogos_numero_mesas,
+                         ed_tll_jogos_numero_pistas, ed_tll_jogos_numero_aparelhos, ed_tll_ensino_numero_salas})
+        e->setMaximumWidth(100);
 
     // Observação
     TabObservacao = new QWidget;
@@ -743,27 +739,9 @@ bool TFCadContribuintes::ValidarNitPis()
     return false;
 }
 
-bool TFCadContribuintes::ValidarContagens()
-{
-    for (QLineEdit *contagem : TabOutras->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^ed_tll_(.*_)?numero_")))) {
-        if (ContribContagemValida(contagem))
-            continue;
-        QString rotulo = contagem->objectName();
-        for (QFormLayout *coluna : contagem->parentWidget()->findChildren<QFormLayout *>())
-            if (const auto *label = qobject_cast<QLabel *>(coluna->labelForField(contagem)))
-                rotulo = label->text();
-        rotulo.remove(QRegularExpression(QStringLiteral(":$")));
-        Tarvik::UserInteraction().ShowMessage(
-            mtError, QStringLiteral("O campo \"%1\" aceita somente números inteiros.").arg(rotulo));
-        setarFoco(contagem);
-        return false;
-    }
-    return true;
-}
-
 void TFCadContribuintes::btSalvarClick()
 {
-    if (!ValidarContagens() || !ValidarCpfCnpj() || !ValidarNitPis())
+    if (!ValidarCpfCnpj() || !ValidarNitPis())
         return;
     TFTarvikUIBaseCadastro::btSalvarClick();
     if (!editando()) {
@@ -817,15 +795,6 @@ void TFCadContribuintes::FormToObject()
     TContribuinte &c = contribuinte();
     if (!c.Status.Get())
         c.Status = DAO()->Manager().Find<TSituacaoCadastral>(QStringLiteral("02"));
-    c.TllNumeroEmpregados = ContribContagem(ed_tll_numero_empregados);
-    c.TllHoteisNumeroQuartos = ContribContagem(ed_tll_hoteis_numero_quartos);
-    c.TllHospitaisNumeroLeitos = ContribContagem(ed_tll_hospitais_numero_leitos);
-    c.TllBarbeiroNumeroCadeiras = ContribContagem(ed_tll_barbeiro_numero_cadeiras);
-    c.TllCinemaTeatroNumLugares = ContribContagem(ed_tll_cinema_teatro_numero_lugares);
-    c.TllJogosNumeroMesas = ContribContagem(ed_tll_jogos_numero_mesas);
-    c.TllJogosNumeroPistas = ContribContagem(ed_tll_jogos_numero_pistas);
-    c.TllJogosNumeroAparelhos = ContribContagem(ed_tll_jogos_numero_aparelhos);
-    c.TllEnsinoNumeroSalas = ContribContagem(ed_tll_ensino_numero_salas);
 }
 
 void TFCadContribuintes::ObjectToForm()
@@ -839,15 +808,6 @@ void TFCadContribuintes::ObjectToForm()
     PaginaEndereco->MostrarCidadeDe(c.Logradouro.Get());
     TFTarvikUIBaseCadastro::ObjectToForm();
     ed_tipoPropertiesChange();
-    ContribMostrarContagem(ed_tll_numero_empregados, c.TllNumeroEmpregados);
-    ContribMostrarContagem(ed_tll_hoteis_numero_quartos, c.TllHoteisNumeroQuartos);
-    ContribMostrarContagem(ed_tll_hospitais_numero_leitos, c.TllHospitaisNumeroLeitos);
-    ContribMostrarContagem(ed_tll_barbeiro_numero_cadeiras, c.TllBarbeiroNumeroCadeiras);
-    ContribMostrarContagem(ed_tll_cinema_teatro_numero_lugares, c.TllCinemaTeatroNumLugares);
-    ContribMostrarContagem(ed_tll_jogos_numero_mesas, c.TllJogosNumeroMesas);
-    ContribMostrarContagem(ed_tll_jogos_numero_pistas, c.TllJogosNumeroPistas);
-    ContribMostrarContagem(ed_tll_jogos_numero_aparelhos, c.TllJogosNumeroAparelhos);
-    ContribMostrarContagem(ed_tll_ensino_numero_salas, c.TllEnsinoNumeroSalas);
     FCnaes.clear();
     for (std::size_t i = 0; i < c.Cnaes.size(); ++i)
         FCnaes.push_back(c.Cnaes.Shared(i));

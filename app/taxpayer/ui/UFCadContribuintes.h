@@ -46,8 +46,6 @@ public:
     // The number tests; false after saying why, the focus back on the editor.
     bool ValidarCpfCnpj();
     bool ValidarNitPis();
-    // The counts of "Outras Informações" hold whole numbers; names the first that does not.
-    bool ValidarContagens();
 
     void btCnaeNovoClick();
     void btCnaeEditarClick();

@@ -104,16 +104,6 @@ TFCadTomadores::TFCadTomadores(QWidget *AParent) : TFTarvikUIBaseCadastro(QStrin
     ENDERECO_ESTRANGEIRO->setObjectName(QStringLiteral("ENDERECO_ESTRANGEIRO"));
     PageControlEndereco->addWidget(ENDERECO_NACIONAL);
     PageControlEndereco->addWidget(ENDERECO_ESTRANGEIRO);
-    ed_uf = ENDERECO_NACIONAL->ed_uf;
-    ed_cidade = ENDERECO_NACIONAL->ed_cidade;
-    lb_cidade = ENDERECO_NACIONAL->lb_cidade;
-    ed_logradouro = ENDERECO_NACIONAL->ed_logradouro;
-    lb_logradouro = ENDERECO_NACIONAL->lb_logradouro;
-    ed_numero = ENDERECO_NACIONAL->ed_numero;
-    ed_complemento = ENDERECO_NACIONAL->ed_complemento;
-    ed_bairro = ENDERECO_NACIONAL->ed_bairro;
-    lb_bairro = ENDERECO_NACIONAL->lb_bairro;
-    ed_cep = ENDERECO_NACIONAL->ed_cep;
 
     auto *estrangeiro = new QFormLayout(ENDERECO_ESTRANGEIRO);
     ed_endereco_estrangeiro =

@@ -48,16 +48,6 @@ public:
     QStackedWidget *PageControlEndereco = nullptr;
     TPaginaEndereco *ENDERECO_NACIONAL = nullptr;
     TPaginaEnderecoEstrangeiro *ENDERECO_ESTRANGEIRO = nullptr;
-    QComboBox *ed_uf = nullptr;
-    Tarvik::TButtonEdit *ed_cidade = nullptr;
-    QLabel *lb_cidade = nullptr;
-    Tarvik::TButtonEdit *ed_logradouro = nullptr;
-    QLabel *lb_logradouro = nullptr;
-    QLineEdit *ed_numero = nullptr;
-    QLineEdit *ed_complemento = nullptr;
-    Tarvik::TButtonEdit *ed_bairro = nullptr;
-    QLabel *lb_bairro = nullptr;
-    Tarvik::TMaskEdit *ed_cep = nullptr;
     QLineEdit *ed_endereco_estrangeiro = nullptr;
 
 protected:

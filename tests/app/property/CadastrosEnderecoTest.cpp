@@ -4,6 +4,7 @@
 // proposed for a new record, and the one-description forms.
 
 #include "KlvCadastroTest.h"
+#include "TestRecusas.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.UI.ButtonEdit.Manager.h"
@@ -141,6 +142,12 @@ TEST_F(CadastrosEnderecoTest, StreetsAndDistrictsListTheMunicipalitysCityAndProp
         TButtonEditManager::GetInstance()->ButtonEditOnExit(ruas->ed_cidade,
                                                             *TButtonEditManager::GetInstance()->Parametros(ruas->ed_cidade));
         EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Cidade não encontrado!")});
+        // Saved so anyway: refused naming the field (the program shows it in a box), the street's
+        // city unchanged.
+        const TRecusasGravadas recusas;
+        Salvar(*ruas);
+        EXPECT_EQ(recusas.Mensagens(), QStringList{QStringLiteral("Cidade: o código \"1234567\" não está cadastrado.")});
+        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_LOGRADOURO WHERE DESCRICAO = 'CHILE' AND ID_CIDADE = 1")), 1);
     }
     {
         // A proposed IBGE code of the opener wins over the municipality's; without the filter

@@ -6,6 +6,7 @@
 #include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
+#include "TestRecusas.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
@@ -342,8 +343,8 @@ TEST_F(CadastroContribuintesFormTest, AStatusEntryGoesOnTopDatedTodayAndSetsTheS
 }
 
 // The counts that are tax bases take digits (and a decimal comma, whose fraction is cut off) as
-// they are typed or pasted; a text that reaches one by other means is refused at the save, naming
-// the field, and never stored as an empty count.
+// they are typed or pasted; a text that reaches one by other means is refused at the save by the
+// count's binding, naming the field, and never stored as an empty count.
 TEST_F(CadastroContribuintesFormTest, CountEditorsTakeDigitsOnlyAndNeverBecomeNullInSilence)
 {
     auto form = Abrir();
@@ -362,10 +363,13 @@ TEST_F(CadastroContribuintesFormTest, CountEditorsTakeDigitsOnlyAndNeverBecomeNu
     EXPECT_EQ(form->ed_tll_ensino_numero_salas->text(), QString());
 
     form->ed_tll_jogos_numero_mesas->setText(QStringLiteral("5 mesas"));
-    UI->Clear();
-    Salvar(*form);
-    EXPECT_TRUE(UI->Messages().contains(QStringLiteral("O campo \"Jogos - Nº Mesas\" aceita somente números inteiros.")))
-        << qPrintable(UI->Messages().join('|'));
+    // The refusal goes to the exception handler (the program's shows it in a box).
+    {
+        const TRecusasGravadas recusas;
+        UI->Clear();
+        Salvar(*form);
+        EXPECT_EQ(recusas.Mensagens(), QStringList{QStringLiteral("Jogos - Nº Mesas: \"5 mesas\" não é uma quantidade; digite só algarismos.")});
+    }
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TB_CONTRIBUINTE WHERE CPF_CNPJ = '11144477735'")).toInt(), 0);
     EXPECT_EQ(form->PageControlCadastro->currentWidget(), form->TabOutras);
 

@@ -9,6 +9,7 @@
 #include "TestAccessControl.h"
 #include "TestDesktopDatabase.h"
 #include "TestPictures.h"
+#include "TestRecusas.h"
 
 #include "Entidades.Klv.h"
 #include "Tarvik.Core.Container.h"
@@ -150,20 +151,25 @@ protected:
     // lookups set them).
     static void PreencherTomadorJuridico(TFCadTomadores &form, const QString &cnpj, const QString &nome)
     {
+        TPaginaEndereco &pagina = *form.ENDERECO_NACIONAL;
         form.ed_tipo->setCurrentIndex(1);
         form.ed_nome->setText(nome);
         form.ed_cpf_cnpj->setText(cnpj);
         form.ed_orgao_publico->setCurrentIndex(1);
-        form.ed_uf->setCurrentIndex(TFCadTomadores::Ufs.indexOf(QStringLiteral("BA")));
-        form.ed_cidade->setText(QStringLiteral("2927408"));
-        form.ed_logradouro->setText(QStringLiteral("1"));
-        form.ed_bairro->setText(QStringLiteral("1"));
-        form.ed_numero->setText(QStringLiteral("10"));
-        form.ed_cep->setText(QStringLiteral("40020000"));
+        pagina.ed_uf->setCurrentIndex(TFCadTomadores::Ufs.indexOf(QStringLiteral("BA")));
+        pagina.ed_cidade->setText(QStringLiteral("2927408"));
+        pagina.ed_logradouro->setText(QStringLiteral("1"));
+        pagina.ed_bairro->setText(QStringLiteral("1"));
+        pagina.ed_numero->setText(QStringLiteral("10"));
+        pagina.ed_cep->setText(QStringLiteral("40020000"));
         auto &tomador = static_cast<TTomador &>(*form.Objeto());
         tomador.Logradouro.SetKey(1);
         tomador.Bairro.SetKey(1);
     }
+
+    // Each form's address page.
+    static TPaginaEndereco &PaginaDe(TFCadContribuintes &AForm) { return *AForm.PaginaEndereco; }
+    static TPaginaEndereco &PaginaDe(TFCadTomadores &AForm) { return *AForm.ENDERECO_NACIONAL; }
 
     // The address page of a form opened on its first row (by name), whose stored street is 1 and
     // district 1 of Salvador with the complement "SALA 1": edited, it shows the street's unit and
@@ -178,25 +184,26 @@ protected:
         ASSERT_TRUE(form);
         auto *aba = form->template findChild<QWidget *>(QStringLiteral("TabEndereco"));
         ASSERT_TRUE(aba);
+        TPaginaEndereco &pagina = PaginaDe(*form);
         form->btEditar->click();
         completar(*form);
         form->PageControlCadastro->setCurrentWidget(aba);
-        EXPECT_EQ(form->ed_uf->currentText(), QStringLiteral("BA"));
-        EXPECT_EQ(form->ed_cidade->text(), QStringLiteral("2927408"));
-        EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("SALVADOR"));
-        EXPECT_EQ(form->ed_logradouro->text(), QStringLiteral("1"));
-        EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("CHILE"));
-        EXPECT_EQ(form->ed_bairro->text(), QStringLiteral("1"));
-        EXPECT_EQ(form->lb_bairro->text(), QStringLiteral("CENTRO"));
-        EXPECT_EQ(form->ed_complemento->text(), QStringLiteral("SALA 1"));
-        EXPECT_TRUE(form->ed_logradouro->isEnabled());
-        EXPECT_TRUE(form->ed_bairro->isEnabled());
+        EXPECT_EQ(pagina.ed_uf->currentText(), QStringLiteral("BA"));
+        EXPECT_EQ(pagina.ed_cidade->text(), QStringLiteral("2927408"));
+        EXPECT_EQ(pagina.lb_cidade->text(), QStringLiteral("SALVADOR"));
+        EXPECT_EQ(pagina.ed_logradouro->text(), QStringLiteral("1"));
+        EXPECT_EQ(pagina.lb_logradouro->text(), QStringLiteral("CHILE"));
+        EXPECT_EQ(pagina.ed_bairro->text(), QStringLiteral("1"));
+        EXPECT_EQ(pagina.lb_bairro->text(), QStringLiteral("CENTRO"));
+        EXPECT_EQ(pagina.ed_complemento->text(), QStringLiteral("SALA 1"));
+        EXPECT_TRUE(pagina.ed_logradouro->isEnabled());
+        EXPECT_TRUE(pagina.ed_bairro->isEnabled());
         Grab(*form, form->objectName().toLower() + QStringLiteral("-edicao-endereco.png"));
 
-        form->ed_complemento->setFocus();
-        QTest::keyClick(form->ed_complemento, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form->ed_complemento, QString(60, QLatin1Char('X')));
-        EXPECT_EQ(form->ed_complemento->text(), QString(50, QLatin1Char('X')));
+        pagina.ed_complemento->setFocus();
+        QTest::keyClick(pagina.ed_complemento, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pagina.ed_complemento, QString(60, QLatin1Char('X')));
+        EXPECT_EQ(pagina.ed_complemento->text(), QString(50, QLatin1Char('X')));
         UI->Clear();
         Salvar(*form);
         const QString linha = QStringLiteral("SELECT %1 FROM %2 WHERE NOME = '%3'").arg(QStringLiteral("%1"), tabela,
@@ -210,22 +217,22 @@ protected:
 
         form->btEditar->click();
         form->PageControlCadastro->setCurrentWidget(aba);
-        form->ed_uf->setCurrentIndex(F::Ufs.indexOf(QStringLiteral("SE")));
-        EXPECT_TRUE(form->ed_cidade->text().isEmpty());
-        EXPECT_TRUE(form->ed_logradouro->text().isEmpty());
-        EXPECT_FALSE(form->ed_logradouro->isEnabled());
+        pagina.ed_uf->setCurrentIndex(F::Ufs.indexOf(QStringLiteral("SE")));
+        EXPECT_TRUE(pagina.ed_cidade->text().isEmpty());
+        EXPECT_TRUE(pagina.ed_logradouro->text().isEmpty());
+        EXPECT_FALSE(pagina.ed_logradouro->isEnabled());
         // No such code, and Salvador's code under another state.
         for (const QString &desconhecida : {QStringLiteral("999"), QStringLiteral("2927408")}) {
             SCOPED_TRACE(desconhecida.toStdString());
-            form->ed_cidade->setFocus(Qt::MouseFocusReason);
-            QTest::keyClick(form->ed_cidade, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(form->ed_cidade, desconhecida);
+            pagina.ed_cidade->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(pagina.ed_cidade, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(pagina.ed_cidade, desconhecida);
             UI->Clear();
-            QTest::keyClick(form->ed_cidade, Qt::Key_Tab);
+            QTest::keyClick(pagina.ed_cidade, Qt::Key_Tab);
             QTest::qWait(30);
             EXPECT_EQ(UI->Messages(), QStringList{QStringLiteral("Cidade não encontrada!")});
-            EXPECT_TRUE(form->ed_cidade->hasFocus());
-            EXPECT_TRUE(form->lb_cidade->text().isEmpty());
+            EXPECT_TRUE(pagina.ed_cidade->hasFocus());
+            EXPECT_TRUE(pagina.lb_cidade->text().isEmpty());
         }
         form->btCancelar->click();
     }
@@ -249,18 +256,11 @@ TEST_F(CadastrosContribuinteTest, TheIssRateIsCappedAtFiveByLaw)
     }
     // Left with 5,01, or saved with it: the law's text goes to the exception handler (the
     // program's shows it in a box) and nothing is written.
-    QStringList recusas;
-    const TExceptionHandler anterior = SetExceptionHandler([&recusas](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const Exception &erro) {
-            recusas << erro.Message();
-        }
-    });
+    TRecusasGravadas recusas;
     form->ed_aliquota_iss->setFocus();
     form->ed_descricao->setFocus();
-    EXPECT_EQ(recusas, QStringList{TFCadServicos::MsgAliquotaIssMaxima});
-    recusas.clear();
+    EXPECT_EQ(recusas.Mensagens(), QStringList{TFCadServicos::MsgAliquotaIssMaxima});
+    recusas.Limpar();
     form->ed_descricao->setText(QStringLiteral("CONSULTORIA"));
     form->ed_codigo_servico->setText(QStringLiteral("01.01"));
     form->ed_deduzir_inss->setCurrentIndex(1);
@@ -268,8 +268,7 @@ TEST_F(CadastrosContribuinteTest, TheIssRateIsCappedAtFiveByLaw)
     form->ed_irrf_deducao->setText(QStringLiteral("0"));
     const int antes = Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO"));
     Salvar(*form);
-    SetExceptionHandler(anterior);
-    EXPECT_EQ(recusas, QStringList{TFCadServicos::MsgAliquotaIssMaxima});
+    EXPECT_EQ(recusas.Mensagens(), QStringList{TFCadServicos::MsgAliquotaIssMaxima});
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM TB_SERVICO")), antes);
 }
 
@@ -411,35 +410,36 @@ TEST_F(CadastrosContribuinteTest, TakerStreetAndDistrictLookupsAreFilteredOnTheC
                                                 ModoPadraoCadastro);
     ASSERT_TRUE(form);
     auto *manager = TButtonEditManager::GetInstance().get();
+    TPaginaEndereco &pagina = *form->ENDERECO_NACIONAL;
     form->btNovo->click();
     form->ed_tipo->setCurrentIndex(1);
     form->PageControlCadastro->setCurrentIndex(1);
-    EXPECT_FALSE(form->ed_cidade->isEnabled());
-    form->ed_uf->setCurrentIndex(TFCadTomadores::Ufs.indexOf(QStringLiteral("BA")));
-    EXPECT_TRUE(form->ed_cidade->isEnabled());
-    EXPECT_FALSE(form->ed_logradouro->isEnabled());
+    EXPECT_FALSE(pagina.ed_cidade->isEnabled());
+    pagina.ed_uf->setCurrentIndex(TFCadTomadores::Ufs.indexOf(QStringLiteral("BA")));
+    EXPECT_TRUE(pagina.ed_cidade->isEnabled());
+    EXPECT_FALSE(pagina.ed_logradouro->isEnabled());
 
-    form->ed_cidade->setText(QStringLiteral("2927408"));
-    EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("SALVADOR"));
-    EXPECT_EQ(manager->Parametros(form->ed_cidade)->FTitulo, QStringLiteral("Selecione a Cidade"));
-    EXPECT_EQ(manager->Parametros(form->ed_cidade)->FMensagem, QStringLiteral("Cidade não encontrada!"));
-    EXPECT_TRUE(form->ed_logradouro->isEnabled());
-    EXPECT_TRUE(form->ed_bairro->isEnabled());
+    pagina.ed_cidade->setText(QStringLiteral("2927408"));
+    EXPECT_EQ(pagina.lb_cidade->text(), QStringLiteral("SALVADOR"));
+    EXPECT_EQ(manager->Parametros(pagina.ed_cidade)->FTitulo, QStringLiteral("Selecione a Cidade"));
+    EXPECT_EQ(manager->Parametros(pagina.ed_cidade)->FMensagem, QStringLiteral("Cidade não encontrada!"));
+    EXPECT_TRUE(pagina.ed_logradouro->isEnabled());
+    EXPECT_TRUE(pagina.ed_bairro->isEnabled());
 
-    form->ed_logradouro->setText(QStringLiteral("3"));
-    EXPECT_TRUE(form->lb_logradouro->text().isEmpty()) << qPrintable(form->lb_logradouro->text());
+    pagina.ed_logradouro->setText(QStringLiteral("3"));
+    EXPECT_TRUE(pagina.lb_logradouro->text().isEmpty()) << qPrintable(pagina.lb_logradouro->text());
     // The city travels as a bound value, never spliced into the statement.
     const TSqlCondition busca = manager->UltimaBusca();
     EXPECT_FALSE(busca.Text.contains(QStringLiteral("= 1)"))) << qPrintable(busca.Text);
     EXPECT_TRUE(busca.Params.contains(qMakePair(QStringLiteral("id_cidade_filtro"), QVariant(1)))) << qPrintable(busca.Text);
-    form->ed_logradouro->setText(QStringLiteral("1"));
-    EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("CHILE"));
-    form->ed_bairro->setText(QStringLiteral("2"));
-    EXPECT_EQ(form->lb_bairro->text(), QStringLiteral("BARRA"));
+    pagina.ed_logradouro->setText(QStringLiteral("1"));
+    EXPECT_EQ(pagina.lb_logradouro->text(), QStringLiteral("CHILE"));
+    pagina.ed_bairro->setText(QStringLiteral("2"));
+    EXPECT_EQ(pagina.lb_bairro->text(), QStringLiteral("BARRA"));
     for (const auto &[edit, titulo, mensagem] :
-         {std::tuple{form->ed_logradouro, QStringLiteral("Selecione o Logradouro   [Filtro: Cidade = SALVADOR]"),
+         {std::tuple{pagina.ed_logradouro, QStringLiteral("Selecione o Logradouro   [Filtro: Cidade = SALVADOR]"),
                      QStringLiteral("Logradouro não encontrado!")},
-          std::tuple{form->ed_bairro, QStringLiteral("Selecione o Bairro   [Filtro: Cidade = SALVADOR]"),
+          std::tuple{pagina.ed_bairro, QStringLiteral("Selecione o Bairro   [Filtro: Cidade = SALVADOR]"),
                      QStringLiteral("Bairro não encontrado!")}}) {
         EXPECT_EQ(manager->Parametros(edit)->FTitulo, titulo);
         EXPECT_EQ(manager->Parametros(edit)->FMensagem, mensagem);
@@ -449,20 +449,20 @@ TEST_F(CadastrosContribuinteTest, TakerStreetAndDistrictLookupsAreFilteredOnTheC
     // The street form opened from the lookup starts on the typed city, unfiltered.
     TFCadLogradouros ruas;
     ruas.iniciar_com_filtro = true;
-    manager->Parametros(form->ed_logradouro)->ProcButtonEditOnBeforeClick(nullptr, &ruas);
+    manager->Parametros(pagina.ed_logradouro)->ProcButtonEditOnBeforeClick(nullptr, &ruas);
     EXPECT_EQ(ruas.ibge_cidade, QStringLiteral("2927408"));
     EXPECT_FALSE(ruas.iniciar_com_filtro);
 
     // Another city clears street and district; a code that names no city leaves them closed.
-    form->ed_cidade->setText(QStringLiteral("2910800"));
-    EXPECT_EQ(form->lb_cidade->text(), QStringLiteral("FEIRA DE SANTANA"));
-    EXPECT_TRUE(form->ed_logradouro->text().isEmpty());
-    EXPECT_TRUE(form->ed_bairro->text().isEmpty());
-    form->ed_logradouro->setText(QStringLiteral("3"));
-    EXPECT_EQ(form->lb_logradouro->text(), QStringLiteral("GETÚLIO VARGAS"));
-    form->ed_cidade->setText(QStringLiteral("1234567"));
-    EXPECT_FALSE(form->ed_logradouro->isEnabled());
-    EXPECT_FALSE(form->ed_bairro->isEnabled());
+    pagina.ed_cidade->setText(QStringLiteral("2910800"));
+    EXPECT_EQ(pagina.lb_cidade->text(), QStringLiteral("FEIRA DE SANTANA"));
+    EXPECT_TRUE(pagina.ed_logradouro->text().isEmpty());
+    EXPECT_TRUE(pagina.ed_bairro->text().isEmpty());
+    pagina.ed_logradouro->setText(QStringLiteral("3"));
+    EXPECT_EQ(pagina.lb_logradouro->text(), QStringLiteral("GETÚLIO VARGAS"));
+    pagina.ed_cidade->setText(QStringLiteral("1234567"));
+    EXPECT_FALSE(pagina.ed_logradouro->isEnabled());
+    EXPECT_FALSE(pagina.ed_bairro->isEnabled());
 }
 
 TEST_F(CadastrosContribuinteTest, OnlyTheMunicipalitysOwnCnpjMayBeSharedByTakers)

@@ -406,6 +406,7 @@ struct TTiposTeste : public TEntity {
     std::optional<QString> Documento;
     std::optional<int32_t> Instrumento;
     int32_t Pavimentos = 0;
+    std::optional<double> Quartos;
     std::optional<QString> Matricula;
     QString Complemento;
     std::optional<QString> Cartorio;
@@ -420,6 +421,7 @@ struct TTiposTeste : public TEntity {
         m.Column<&TTiposTeste::Documento>("DOCUMENTO").Length(14);
         m.Column<&TTiposTeste::Instrumento>("INSTRUMENTO");
         m.Column<&TTiposTeste::Pavimentos>("PAVIMENTOS");
+        m.Column<&TTiposTeste::Quartos>("QUARTOS").Precision(15, 0);
         m.Column<&TTiposTeste::Matricula>("MATRICULA").Length(10);
         m.Column<&TTiposTeste::Complemento>("COMPLEMENTO").Length(10);
         m.Column<&TTiposTeste::Cartorio>("CARTORIO").Length(20);
@@ -432,7 +434,7 @@ struct TEditoresTipos {
     QTabWidget *Abas = new QTabWidget(&Janela);
     QWidget *Dados = new QWidget, *Registro = new QWidget;
     QLineEdit *Dono = new QLineEdit, *Outro = new QLineEdit, *Documento = new QLineEdit, *Pavimentos = new QLineEdit,
-              *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit,
+              *Quartos = new QLineEdit, *Matricula = new QLineEdit, *Complemento = new QLineEdit, *Cartorio = new QLineEdit,
               *Reducao = new QLineEdit;
     QComboBox *Instrumento = new QComboBox;
     TVinculos Vinculos;
@@ -445,6 +447,7 @@ struct TEditoresTipos {
         dados->addRow(QStringLiteral("CPF/CNPJ:"), Documento);
         dados->addRow(QStringLiteral("Instrumento:"), Instrumento);
         dados->addRow(QStringLiteral("Pavimentos....:"), Pavimentos);
+        dados->addRow(QStringLiteral("Quartos:"), Quartos);
         dados->addRow(QStringLiteral("Matrícula:"), Matricula);
         dados->addRow(QStringLiteral("Complemento:"), Complemento);
         dados->addRow(QStringLiteral("Redução:"), Reducao);
@@ -459,6 +462,7 @@ struct TEditoresTipos {
         Vinculos.Bind<&TTiposTeste::Documento>(Documento).Digitos();
         Vinculos.Bind<&TTiposTeste::Instrumento>(Instrumento).Indice();
         Vinculos.Bind<&TTiposTeste::Pavimentos>(Pavimentos).Contagem();
+        Vinculos.Bind<&TTiposTeste::Quartos>(Quartos).Contagem(true);
         Vinculos.Bind<&TTiposTeste::Matricula>(Matricula).TextoOuNulo();
         Vinculos.Bind<&TTiposTeste::Complemento>(Complemento).TextoOuNulo();
         Vinculos.Bind<&TTiposTeste::Cartorio>(Cartorio).TextoOuNulo().NuloSeDesabilitado();
@@ -512,6 +516,15 @@ TEST(CadastroBindingKinds, EachKindReadsWhatTheEditorHoldsOrRefusesNamingTheFiel
          "Pavimentos: \"1.200\" não é uma quantidade; digite só algarismos."},
         {"count fraction", &TEditoresTipos::Pavimentos, "1,5", nulo, "Pavimentos: \"1,5\" não é uma quantidade; digite só algarismos."},
         {"count too large", &TEditoresTipos::Pavimentos, "99999999999", nulo, "Pavimentos: \"99999999999\" é grande demais."},
+        {"count cut", &TEditoresTipos::Quartos, "7,9", 7, {}},
+        {"count cut, no fraction typed", &TEditoresTipos::Quartos, "7,", 7, {}},
+        {"count cut, fraction only", &TEditoresTipos::Quartos, ",5", 0, {}},
+        {"count cut, whole", &TEditoresTipos::Quartos, " 12 ", 12, {}},
+        {"count cut empty, nullable member", &TEditoresTipos::Quartos, "", nulo, {}},
+        {"count cut letters", &TEditoresTipos::Quartos, "5 mesas", nulo, "Quartos: \"5 mesas\" não é uma quantidade; digite só algarismos."},
+        {"count cut, letters in the fraction", &TEditoresTipos::Quartos, "5,x", nulo,
+         "Quartos: \"5,x\" não é uma quantidade; digite só algarismos."},
+        {"count cut thousands", &TEditoresTipos::Quartos, "1.200", nulo, "Quartos: \"1.200\" não é uma quantidade; digite só algarismos."},
         {"text", &TEditoresTipos::Matricula, "  M-123  ", "M-123", {}},
         {"text empty, nullable", &TEditoresTipos::Matricula, "", nulo, {}},
         {"text blanks, nullable", &TEditoresTipos::Matricula, "    ", nulo, {}},
@@ -720,6 +733,7 @@ TEST(CadastroBindingKinds, AKindThatDoesNotFitItsMemberOrEditorIsAFaultOfTheForm
         std::function<void(TVinculos &)> Vincular;
     } casos[] = {
         {"count over a text", [&](TVinculos &v) { v.Bind<&TTiposTeste::Matricula>(&texto).Contagem(); }},
+        {"count over a numeric column, fraction not cut", [&](TVinculos &v) { v.Bind<&TTiposTeste::Quartos>(&texto).Contagem(); }},
         {"digits over an integer", [&](TVinculos &v) { v.Bind<&TTiposTeste::Pavimentos>(&texto).Digitos(); }},
         {"index of a line edit", [&](TVinculos &v) { v.Bind<&TTiposTeste::Instrumento>(&texto).Indice(); }},
         {"reference in a combo", [&](TVinculos &v) { v.Bind<&TTiposTeste::IdDono>(&combo).Referencia(); }},
@@ -829,4 +843,115 @@ TEST(CadastroBindingKinds, AnAssociationIsItsTargetsKeyBothWays)
     QComboBox combo;
     TVinculos outros;
     EXPECT_THROW(outros.Bind<&TDonoTeste::Alvo>(&combo), ETarvikCoreException);
+}
+
+namespace {
+
+// A district's city typed by its IBGE code, as the address forms bind it, looked up in the fixture
+// (city 1: SALVADOR, 2927408).
+struct TEditoresCidade {
+    QWidget Janela;
+    QLineEdit *Cidade = new QLineEdit;
+    TVinculos Vinculos;
+
+    TEditoresCidade(const std::shared_ptr<IDAO<>> &ADao, bool ANuloSeDesabilitado)
+    {
+        auto *layout = new QFormLayout(&Janela);
+        layout->addRow(QStringLiteral("Cód. Cidade...:"), Cidade);
+        Vinculos.SetLocalizador(LocalizadorDoDAO([ADao] { return ADao; }));
+        TVinculo &vinculo = Vinculos.Bind<&TBairro::Cidade>(Cidade).ReferenciaPor<&TCidade::Codigo>();
+        if (ANuloSeDesabilitado)
+            vinculo.NuloSeDesabilitado();
+    }
+};
+
+} // namespace
+
+class CadastroBindingBuscaTest : public CadastroTest {};
+
+// An association typed by another column of its target: the text is looked up in that column and
+// read as the target's key; nothing is NULL; a text no row holds, or longer than the column, is
+// refused naming the field.
+TEST_F(CadastroBindingBuscaTest, ALookupByAnotherColumnReadsTheKeyOfTheRowThatHoldsTheText)
+{
+    const QVariant nulo;
+    const struct {
+        const char *Caso;
+        QString Texto;
+        bool Desabilitado, NuloSeDesabilitado;
+        QVariant Chave;
+        QString Recusa;
+    } casos[] = {
+        {"good", "2927408", false, false, 1, {}},
+        {"blanks around", " 2927408 ", false, false, 1, {}},
+        {"empty", "", false, false, nulo, {}},
+        {"blanks only", "   ", false, false, nulo, {}},
+        {"letters", "29274AB", false, false, nulo, "Cód. Cidade: o código \"29274AB\" não está cadastrado."},
+        {"no such code", "1234567", false, false, nulo, "Cód. Cidade: o código \"1234567\" não está cadastrado."},
+        {"too long", "29274080", false, false, nulo, "Cód. Cidade: \"29274080\" passa de 7 caracteres."},
+        {"disabled, read as any other", "2927408", true, false, 1, {}},
+        {"disabled, null by choice", "2927408", true, true, nulo, {}},
+        {"disabled, null by choice, no such code", "1234567", true, true, nulo, {}},
+    };
+    for (const auto &caso : casos) {
+        TEditoresCidade e(DAO, caso.NuloSeDesabilitado);
+        e.Cidade->setText(caso.Texto);
+        e.Cidade->setEnabled(!caso.Desabilitado);
+        QString recusa;
+        const QVariant chave = lido(*e.Vinculos.Of(e.Cidade), recusa);
+        EXPECT_EQ(recusa, caso.Recusa) << caso.Caso;
+        if (caso.Recusa.isEmpty()) {
+            EXPECT_EQ(chave.isNull(), caso.Chave.isNull()) << caso.Caso;
+            EXPECT_EQ(chave.toString(), caso.Chave.toString()) << caso.Caso;
+        }
+    }
+}
+
+// Shown: the target's column (none, empty); written back: the target of the code typed, nothing as
+// NULL, and a refused code leaves the entity as it was.
+TEST_F(CadastroBindingBuscaTest, ALookupByAnotherColumnShowsThatColumnAndWritesItsTarget)
+{
+    TEditoresCidade e(DAO, false);
+    const std::shared_ptr<TBairro> centro = std::static_pointer_cast<TBairro>(DAO->Find(typeid(TBairro), 1));
+    ASSERT_TRUE(centro);
+    e.Vinculos.ObjectToForm(*centro);
+    EXPECT_EQ(e.Cidade->text(), "2927408");
+    TBairro novo;
+    e.Vinculos.ObjectToForm(novo);
+    EXPECT_EQ(e.Cidade->text(), "");
+
+    // A new district refers to the city found by its key (read once it belongs to a manager).
+    e.Cidade->setText(QStringLiteral("2927408"));
+    e.Vinculos.FormToObject(novo);
+    EXPECT_FALSE(novo.Cidade.Loaded());
+    EXPECT_EQ(novo.Cidade.Key().toInt(), 1);
+    e.Cidade->setText(QStringLiteral("1234567"));
+    EXPECT_THROW(e.Vinculos.FormToObject(novo), EcxEditValidationError);
+    EXPECT_EQ(novo.Cidade.Key().toInt(), 1);
+    // The same code again keeps the city read.
+    e.Cidade->setText(QStringLiteral("2927408"));
+    const TCidade *salvador = centro->Cidade.Get();
+    ASSERT_TRUE(salvador);
+    e.Vinculos.FormToObject(*centro);
+    EXPECT_EQ(centro->Cidade.Get(), salvador);
+    e.Cidade->clear();
+    e.Vinculos.FormToObject(novo);
+    EXPECT_EQ(novo.Cidade.Get(), nullptr);
+}
+
+TEST(CadastroBindingKinds, ALookupByAnotherColumnFitsOnlyAnAssociationToThatColumnsClass)
+{
+    QLineEdit texto;
+    const struct {
+        const char *Caso;
+        std::function<void(TVinculos &)> Vincular;
+    } casos[] = {
+        {"over a plain member", [&](TVinculos &v) { v.Bind<&TTiposTeste::IdDono>(&texto).ReferenciaPor<&TCidade::Codigo>(); }},
+        {"by a column of another class", [&](TVinculos &v) { v.Bind<&TBairro::Cidade>(&texto).ReferenciaPor<&TBanco::Codigo>(); }},
+        {"by a column that is no text", [&](TVinculos &v) { v.Bind<&TBairro::Cidade>(&texto).ReferenciaPor<&TCidade::IdCidade>(); }},
+    };
+    for (const auto &caso : casos) {
+        TVinculos vinculos;
+        EXPECT_THROW(caso.Vincular(vinculos), ETarvikCoreException) << caso.Caso;
+    }
 }
