@@ -66,11 +66,6 @@ QString ContribValorCombo(const QComboBox *ACombo)
     return ACombo->currentIndex() >= 0 ? ACombo->currentData().toString() : QString();
 }
 
-void ContribEscolher(QComboBox *ACombo, const QString &AValor)
-{
-    ACombo->setCurrentIndex(AValor.isEmpty() ? -1 : ACombo->findData(AValor));
-}
-
 QComboBox *ContribCombo(QWidget *AParent, const char *AName, const QList<QPair<QString, QString>> &AItens)
 {
     auto *combo = new QComboBox(AParent);
@@ -92,12 +87,6 @@ QTableWidget *ContribTabela(QWidget *AParent, const char *AName, const QStringLi
     tabela->verticalHeader()->hide();
     tabela->horizontalHeader()->setStretchLastSection(true);
     return tabela;
-}
-
-void ContribLinha(QTableWidget *ATabela, int ALinha, const QStringList &ATextos)
-{
-    for (int c = 0; c < ATextos.size(); ++c)
-        ATabela->setItem(ALinha, c, new QTableWidgetItem(ATextos.at(c)));
 }
 
 QPushButton *ContribBotao(QHBoxLayout *ABarra, const char *AName, const QString &ATexto)
@@ -349,17 +338,7 @@ TFCadContribuintes::TFCadContribuintes(QWidget *AParent)
         },
         [this] { return editando(); }, TabEndereco);
     caixaEndereco->addWidget(PaginaEndereco);
-    ed_uf = PaginaEndereco->ed_uf;
-    ed_cidade = PaginaEndereco->ed_cidade;
-    lb_cidade = PaginaEndereco->lb_cidade;
-    ed_logradouro = PaginaEndereco->ed_logradouro;
-    lb_logradouro = PaginaEndereco->lb_logradouro;
-    ed_numero = PaginaEndereco->ed_numero;
-    ed_numero->setMaxLength(15);
-    ed_complemento = PaginaEndereco->ed_complemento;
-    ed_bairro = PaginaEndereco->ed_bairro;
-    lb_bairro = PaginaEndereco->lb_bairro;
-    ed_cep = PaginaEndereco->ed_cep;
+    PaginaEndereco->ed_numero->setMaxLength(15);
 
     // CNAEs
     TabCnae = new QWidget;
@@ -836,7 +815,7 @@ void TFCadContribuintes::mostrarCnaes()
     cdsCnae->setRowCount(static_cast<int>(FCnaes.size()));
     for (int i = 0; i < static_cast<int>(FCnaes.size()); ++i) {
         const auto &e = FCnaes[i];
-        ContribLinha(cdsCnae, i, {e->Cnae, e->Denominacao,
+        PreencherLinha(cdsCnae, i, {e->Cnae, e->Denominacao,
                                   e->Principal.value_or(QString()) == QLatin1String("S") ? ContribPrincipal : QString()});
     }
     if (!FCnaes.empty())
@@ -960,7 +939,7 @@ void TFCadContribuintes::mostrarRepresentantes()
     cdsRepresentante->setRowCount(static_cast<int>(FRepresentantes.size()));
     for (int i = 0; i < static_cast<int>(FRepresentantes.size()); ++i) {
         const auto &e = FRepresentantes[i];
-        ContribLinha(cdsRepresentante, i, {e->Tipo, ContribNumeroFormatado(e->CpfCnpj), e->NomeRazaoSocial});
+        PreencherLinha(cdsRepresentante, i, {e->Tipo, ContribNumeroFormatado(e->CpfCnpj), e->NomeRazaoSocial});
     }
     if (!FRepresentantes.empty() && cdsRepresentante->currentRow() < 0)
         cdsRepresentante->setCurrentCell(0, 0);
@@ -1062,7 +1041,7 @@ void TFCadContribuintes::mostrarSituacoes()
         const auto &e = FSituacoes[i];
         const TSituacaoCadastral *s = e->Situacao.Get();
         const TMotivoSituacaoCadastral *m = e->MotivoSituacao.Get();
-        ContribLinha(cdsSituacaoCadastral, i,
+        PreencherLinha(cdsSituacaoCadastral, i,
                      {e->Data.toString(QStringLiteral("dd/MM/yyyy")), s ? s->Codigo : QString(), s ? s->Descricao : QString(),
                       m ? m->Codigo : QString(), m ? m->Descricao : QString(), e->Observacao});
     }

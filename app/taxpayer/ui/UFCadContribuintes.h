@@ -99,16 +99,6 @@ public:
     // Endereço
     QWidget *TabEndereco = nullptr;
     TPaginaEndereco *PaginaEndereco = nullptr;
-    QComboBox *ed_uf = nullptr;
-    Tarvik::TButtonEdit *ed_cidade = nullptr;
-    QLabel *lb_cidade = nullptr;
-    Tarvik::TButtonEdit *ed_logradouro = nullptr;
-    QLabel *lb_logradouro = nullptr;
-    QLineEdit *ed_numero = nullptr;
-    QLineEdit *ed_complemento = nullptr;
-    Tarvik::TButtonEdit *ed_bairro = nullptr;
-    QLabel *lb_bairro = nullptr;
-    Tarvik::TMaskEdit *ed_cep = nullptr;
     // CNAEs
     QWidget *TabCnae = nullptr;
     QWidget *PanelCnaeBotoes = nullptr;

@@ -97,12 +97,12 @@ protected:
         form.ed_nome->setText(nome);
         form.ed_autonomo->setCurrentIndex(1);
         form.ed_servico->setText(QStringLiteral("1"));
-        form.ed_uf->setCurrentIndex(TFCadContribuintes::Ufs.indexOf(QStringLiteral("BA")));
-        form.ed_cidade->setText(QStringLiteral("2927408"));
-        form.ed_logradouro->setText(QStringLiteral("1"));
-        form.ed_bairro->setText(QStringLiteral("1"));
-        form.ed_numero->setText(QStringLiteral("10"));
-        form.ed_cep->setText(QStringLiteral("40020000"));
+        form.PaginaEndereco->ed_uf->setCurrentIndex(TFCadContribuintes::Ufs.indexOf(QStringLiteral("BA")));
+        form.PaginaEndereco->ed_cidade->setText(QStringLiteral("2927408"));
+        form.PaginaEndereco->ed_logradouro->setText(QStringLiteral("1"));
+        form.PaginaEndereco->ed_bairro->setText(QStringLiteral("1"));
+        form.PaginaEndereco->ed_numero->setText(QStringLiteral("10"));
+        form.PaginaEndereco->ed_cep->setText(QStringLiteral("40020000"));
         auto &c = static_cast<TContribuinte &>(*form.Objeto());
         c.Logradouro.SetKey(1);
         c.Bairro.SetKey(1);

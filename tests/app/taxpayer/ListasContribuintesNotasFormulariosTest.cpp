@@ -143,12 +143,12 @@ TEST_F(ListasContribuintesNotasTest, TheTaxpayersSubListsAreEditedAndSavedFromNe
     novo->ed_nome->setText(QStringLiteral("JOAO DA LISTA"));
     novo->ed_autonomo->setCurrentIndex(1);
     novo->ed_servico->setText(QStringLiteral("1"));
-    novo->ed_uf->setCurrentIndex(TFCadContribuintes::Ufs.indexOf(QStringLiteral("BA")));
-    novo->ed_cidade->setText(QStringLiteral("2927408"));
-    novo->ed_logradouro->setText(QStringLiteral("1"));
-    novo->ed_bairro->setText(QStringLiteral("1"));
-    novo->ed_numero->setText(QStringLiteral("10"));
-    novo->ed_cep->setText(QStringLiteral("40020000"));
+    novo->PaginaEndereco->ed_uf->setCurrentIndex(TFCadContribuintes::Ufs.indexOf(QStringLiteral("BA")));
+    novo->PaginaEndereco->ed_cidade->setText(QStringLiteral("2927408"));
+    novo->PaginaEndereco->ed_logradouro->setText(QStringLiteral("1"));
+    novo->PaginaEndereco->ed_bairro->setText(QStringLiteral("1"));
+    novo->PaginaEndereco->ed_numero->setText(QStringLiteral("10"));
+    novo->PaginaEndereco->ed_cep->setText(QStringLiteral("40020000"));
     auto &c = static_cast<TContribuinte &>(*novo->Objeto());
     c.Logradouro.SetKey(1);
     c.Bairro.SetKey(1);
