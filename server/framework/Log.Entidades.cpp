@@ -187,6 +187,10 @@ const std::vector<TLogMember> &membersOf(const TLogTable &table)
     return members;
 }
 
+// Whole numbers up to here are exact as a JSON number (a double): the plain-ASCII text writes
+// larger ones as a double.
+bool exactAsJsonNumber(qint64 number) { return number > -9000000000000000LL && number < 9000000000000000LL; }
+
 } // namespace
 
 QJsonObject TLog::ToJson() const
@@ -271,8 +275,7 @@ TLog::TJsonTexts &TLog::Utf8Json() const
             case QMetaType::LongLong: {
                 const qint64 number = value.toLongLong();
                 out += QByteArray::number(number);
-                // Beyond this the plain-ASCII text writes the number as a double.
-                if (number <= -9000000000000000LL || number >= 9000000000000000LL)
+                if (!exactAsJsonNumber(number))
                     texts.AsciiFromUtf8 = false;
                 break;
             }
@@ -328,8 +331,7 @@ void TLog::WriteAsciiJson(QByteArray &out) const
             out += value.toBool() ? "true" : "false";
             continue;
         case QMetaType::LongLong:
-            // Exact as a JSON number (a double) up to here, as AsciiJson writes it.
-            if (const qint64 number = value.toLongLong(); number > -9000000000000000LL && number < 9000000000000000LL) {
+            if (const qint64 number = value.toLongLong(); exactAsJsonNumber(number)) {
                 out += QByteArray::number(number);
                 continue;
             }
